@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every build, test and run-time dependency with apt-get. Safe to run again:
+# it only calls apt-get when a package is missing, and updates the lists once.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev libmspack-dev libshp-dev
+  libkainjow-mustache-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  python3-aiosmtpd xvfb xauth x11-apps imagemagick
+  fonts-dejavu-core xdg-utils ccache
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,61 @@
+#include "core/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+QString& folderPath() {
+    static QString value;
+    return value;
+}
+} // namespace
+
+QString ProgramFolder::resolve(const QStringList& arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--home") && i + 1 < arguments.size())
+            return QDir::cleanPath(QDir(arguments[i + 1]).absolutePath());
+        if (arguments[i].startsWith(QLatin1String("--home=")))
+            return QDir::cleanPath(QDir(arguments[i].mid(7)).absolutePath());
+    }
+    const QString fromEnvironment = qEnvironmentVariable("TAVRIN_HOME");
+    if (!fromEnvironment.isEmpty())
+        return QDir::cleanPath(QDir(fromEnvironment).absolutePath());
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void ProgramFolder::setPath(const QString& folder) {
+    folderPath() = QDir::cleanPath(folder);
+}
+
+QString ProgramFolder::path() {
+    return QDir::toNativeSeparators(folderPath());
+}
+
+QString ProgramFolder::filePath(const QString& name) {
+    return QDir::toNativeSeparators(folderPath() + QLatin1Char('/') + name);
+}
+
+bool ProgramFolder::prepare(const QList<DeliveredFile>& delivered, QString* error) {
+    QDir dir(folderPath());
+    if (!dir.exists() && !QDir().mkpath(folderPath())) {
+        *error = QStringLiteral("Unable to create the program folder '%1'.").arg(path());
+        return false;
+    }
+    for (const DeliveredFile& file : delivered) {
+        const QString target = dir.filePath(file.name);
+        if (QFileInfo::exists(target))
+            continue;
+        const QString partial = target + QStringLiteral(".partial");
+        QFile::remove(partial);
+        QString reason;
+        if (!file.create(partial, &reason) || !QFile::rename(partial, target)) {
+            QFile::remove(partial);
+            *error = QStringLiteral("Unable to create '%1' in the program folder: %2")
+                         .arg(QDir::toNativeSeparators(target), reason);
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Every message box, input box, file or folder dialog and "open this document" of the program
+// goes through the installed Prompter. Production uses QtPrompter; tests install a scripted one.
+
+enum class MsgIcon { None, Information, Warning, Critical, Question };
+enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+// The values are those the program stores and compares (6 Yes, 7 No, ...).
+enum class MsgAnswer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+inline const QString kProgramCaption = QStringLiteral("Orlenta Tavrin");
+
+struct MessageRequest {
+    QString text;
+    QString caption = kProgramCaption;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::OK;
+    int defaultButton = 1; // 1 = first button, 2 = second, 3 = third
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    virtual MsgAnswer message(const MessageRequest& request) = 0;
+    // The text typed, or nothing when cancelled.
+    virtual std::optional<QString> input(const QString& prompt, const QString& caption,
+                                         const QString& defaultText) = 0;
+    // A chosen path, or an empty string when cancelled.
+    virtual QString openFileName(const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString folderName(const QString& caption, const QString& folder) = 0;
+    // Opens a file or URL with the desktop's handler; false when nothing could open it.
+    virtual bool openDocument(const QString& pathOrUrl) = 0;
+
+    static Prompter& instance();
+    // Installs a prompter (not owned); nullptr puts the Qt one back.
+    static void install(Prompter* prompter);
+};
+
+// The common case: a message box through the installed prompter.
+MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::OK,
+                 MsgIcon icon = MsgIcon::None, const QString& caption = kProgramCaption,
+                 int defaultButton = 1);
