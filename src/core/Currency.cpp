@@ -1,0 +1,67 @@
+#include "core/Currency.h"
+
+#include <cmath>
+
+Currency Currency::fromDouble(double value) {
+    return fromRaw(std::int64_t(std::llround(value * double(kScale))));
+}
+
+std::optional<Currency> Currency::parse(const QString& input) {
+    QString text = input.trimmed();
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        text.remove(0, 1);
+    } else if (text.startsWith(QLatin1Char('+'))) {
+        text.remove(0, 1);
+    }
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    whole.remove(QLatin1Char(','));
+    if ((whole.isEmpty() && fraction.isEmpty()) || fraction.size() > 4 || whole.size() > 14)
+        return std::nullopt;
+    std::int64_t raw = 0;
+    for (QChar c : whole) {
+        if (!c.isDigit())
+            return std::nullopt;
+        raw = raw * 10 + c.digitValue();
+    }
+    std::int64_t decimals = 0;
+    for (int i = 0; i < 4; ++i) {
+        int digit = 0;
+        if (i < fraction.size()) {
+            if (!fraction[i].isDigit())
+                return std::nullopt;
+            digit = fraction[i].digitValue();
+        }
+        decimals = decimals * 10 + digit;
+    }
+    raw = raw * kScale + decimals;
+    return fromRaw(negative ? -raw : raw);
+}
+
+QString Currency::toString() const {
+    const std::uint64_t magnitude =
+        m_raw < 0 ? std::uint64_t(0) - std::uint64_t(m_raw) : std::uint64_t(m_raw);
+    return QStringLiteral("%1%2.%3")
+        .arg(m_raw < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / kScale)
+        .arg(magnitude % kScale, 4, 10, QLatin1Char('0'));
+}
+
+Currency Currency::multipliedBy(double factor) const {
+    // long double keeps every 64-bit amount exact before the one rounding.
+    return fromRaw(std::int64_t(std::llroundl((long double)m_raw * (long double)factor)));
+}
+
+Currency Currency::roundedToCents() const {
+    const std::int64_t cents = m_raw / 100;
+    const std::int64_t rest = m_raw % 100;
+    std::int64_t rounded = cents;
+    if (rest > 50 || (rest == 50 && (cents % 2 != 0)))
+        ++rounded;
+    else if (rest < -50 || (rest == -50 && (cents % 2 != 0)))
+        --rounded;
+    return fromCents(rounded);
+}

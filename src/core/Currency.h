@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+// The engine's currency type: an exact amount with four decimal places, held as a count of
+// ten-thousandths in 64 bits. No floating point is involved in storing, adding or printing it.
+class Currency {
+public:
+    static constexpr std::int64_t kScale = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency fromRaw(std::int64_t tenThousandths) {
+        Currency c;
+        c.m_raw = tenThousandths;
+        return c;
+    }
+    static constexpr Currency fromCents(std::int64_t cents) { return fromRaw(cents * 100); }
+    // Nearest amount, halves away from zero.
+    static Currency fromDouble(double value);
+    // Reads "1234.5", "-12", "1,234.5678" (C locale digits, optional grouping commas);
+    // nothing when the text is not a plain amount or has more than four decimals.
+    static std::optional<Currency> parse(const QString& text);
+
+    constexpr std::int64_t raw() const { return m_raw; }
+    double toDouble() const { return double(m_raw) / kScale; }
+    // Plain form with four decimals, "-1234.5000".
+    QString toString() const;
+
+    // The amount times a factor, rounded to four decimals (halves away from zero).
+    Currency multipliedBy(double factor) const;
+    // Rounded to whole cents, halves to the even cent.
+    Currency roundedToCents() const;
+
+    constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
+    constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
+    constexpr Currency operator-() const { return fromRaw(-m_raw); }
+    Currency& operator+=(Currency o) {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    Currency& operator-=(Currency o) {
+        m_raw -= o.m_raw;
+        return *this;
+    }
+    constexpr auto operator<=>(const Currency&) const = default;
+
+private:
+    std::int64_t m_raw = 0;
+};
+
+Q_DECLARE_METATYPE(Currency)
