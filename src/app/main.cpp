@@ -1,4 +1,5 @@
 #include "core/ProgramFolder.h"
+#include "ui/QtPrompter.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Orlenta"));
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
+    QtPrompter prompter;
+    Prompter::install(&prompter);
     ProgramFolder::setPath(ProgramFolder::resolve(QApplication::arguments()));
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Orlenta Tavrin"));

@@ -4,7 +4,8 @@
 #include <optional>
 
 // Every message box, input box, file or folder dialog and "open this document" of the program
-// goes through the installed Prompter. Production uses QtPrompter; tests install a scripted one.
+// goes through the installed Prompter. The program installs the Qt one (ui/QtPrompter) at start;
+// tests install a scripted one.
 
 enum class MsgIcon { None, Information, Warning, Critical, Question };
 enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
@@ -39,7 +40,7 @@ public:
     virtual bool openDocument(const QString& pathOrUrl) = 0;
 
     static Prompter& instance();
-    // Installs a prompter (not owned); nullptr puts the Qt one back.
+    // Installs a prompter (not owned); nullptr removes it.
     static void install(Prompter* prompter);
 };
 

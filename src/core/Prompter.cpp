@@ -1,6 +1,6 @@
-#include "ui/Prompter.h"
+#include "core/Prompter.h"
 
-#include "ui/QtPrompter.h"
+#include <QtGlobal>
 
 namespace {
 Prompter*& installed() {
@@ -10,8 +10,9 @@ Prompter*& installed() {
 } // namespace
 
 Prompter& Prompter::instance() {
-    static QtPrompter qtPrompter;
-    return installed() ? *installed() : qtPrompter;
+    if (!installed())
+        qFatal("A prompt was asked for before a prompter was installed");
+    return *installed();
 }
 
 void Prompter::install(Prompter* prompter) {
