@@ -1,0 +1,23 @@
+#include "shell/EndProgram.h"
+
+#include "shell/AppState.h"
+#include "ui/WindowHelpers.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+void EndProgram(int returnCode) {
+    AppState& app = App();
+    if (app.EndingProgram)
+        return;
+    app.EndingProgram = true;
+
+    UnloadAllFormsExcept(app.MainWindow);
+    if (app.MainWindow)
+        app.MainWindow->close();
+    QCoreApplication::processEvents();
+
+    app.ProgramEnded = true;
+    if (app.Quit)
+        app.Quit(returnCode);
+}

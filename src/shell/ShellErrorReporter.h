@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/ErrorReporter.h"
+
+// The program's error reporters: each shows its message through the Prompter, counts the error in
+// App().SevereErrorCount and ends the program when it must. Nothing is shown once the program
+// is ending.
+class ShellErrorReporter : public ErrorReporter {
+public:
+    // Reports are counted; from this many on, the next report is critical.
+    static constexpr int kSevereErrorLimit = 4;
+
+    void nonCritical(const QString& moduleName, const RuntimeError& err, const QString& handlerName,
+                     const QString& additionalInfo) override;
+    void internal(const QString& moduleName, const QString& procedureName, const QString& details,
+                  long internalErrorCode) override;
+    void critical(const QString& moduleName, const RuntimeError& err,
+                  const QString& handlerName) override;
+    void startup(const QString& prompt, const QString& title, bool allowContinue) override;
+};
