@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/Currency.h"
+#include "core/QuoteLine.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// The totals a quote window shows, every one kept in exact currency.
+struct QuoteTotals {
+    // Lines of the shown view, or of the rows selected in it.
+    Currency viewParts;
+    Currency viewLabour;
+    Currency viewTotal;
+    // The whole job.
+    Currency jobParts;
+    Currency jobLabour;
+    Currency markupTotal;
+    Currency estimate;
+    Currency supplementary;
+    Currency sublet;
+    Currency adjustment;
+    Currency jobSum;    // estimate + supplementary + sublet - adjustment
+    Currency baseTotal; // job sum - markup total
+    Currency gst;
+    Currency grandTotal; // job sum + GST - discount - excess, to the cent (halves to even)
+
+    // Walks the lines once. selectedIds holds the QuoteDetailIDs of the rows selected in the
+    // shown view (empty: no selection). gstPercent is the configuration's GST (empty: none).
+    // A line with a corrupt Type (-5) or Revision (-12) is reported once and the walk goes on.
+    static QuoteTotals calculate(const QList<QuoteLine>& lines, int view,
+                                 const QSet<qint32>& selectedIds, std::optional<float> gstPercent,
+                                 Currency discount, Currency excess);
+
+    // "Totals for Selected Estimate Items" with rows selected, else "Estimate Totals".
+    static QString viewTotalsFrameCaption(int view, int selectedCount);
+};
