@@ -150,6 +150,12 @@ QString QuoteWindowCaption(const QString& vehicleText, int view) {
     return caption + CapitalisedViewName(view) + QStringLiteral(" View");
 }
 
+void ReportNoActiveQuote(const QString& procedureName) {
+    ReportInternalError(kEditorModule, procedureName,
+                        QStringLiteral("an active quote was expected, but not found"),
+                        InternalError::NO_ACTIVE_QUOTE);
+}
+
 bool IsPartsItemType(int itemType) {
     return itemType == ItemType::Part || itemType == ItemType::Extra;
 }

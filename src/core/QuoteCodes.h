@@ -67,5 +67,8 @@ QString AddCurrentViewNameToStr(int viewType, const QString& s);
 // A quote window's caption: "<vehicle> - <View> View", or "<View> View" with no vehicle.
 QString QuoteWindowCaption(const QString& vehicleText, int view);
 
+// The report an editor command makes when it needs an active quote window and finds none (-26).
+void ReportNoActiveQuote(const QString& procedureName);
+
 bool IsPartsItemType(int itemType);
 bool IsLabourItemType(int itemType);

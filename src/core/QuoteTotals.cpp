@@ -2,6 +2,9 @@
 
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
+#include "core/RegionalRules.h"
+
+#include <QLocale>
 
 #include <cmath>
 
@@ -74,6 +77,13 @@ QuoteTotals QuoteTotals::calculate(const QList<QuoteLine>& lines, int view,
     t.gst = gstPercent ? percentOf(t.jobSum, *gstPercent) : Currency();
     t.grandTotal = (t.jobSum + t.gst - discount - excess).roundedToCents();
     return t;
+}
+
+std::optional<Currency> QuoteTotals::amountInBox(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLocale().currencySymbol())
+        return Currency();
+    return ReadCurrencyAmount(trimmed);
 }
 
 QString QuoteTotals::viewTotalsFrameCaption(int view, int selectedCount) {

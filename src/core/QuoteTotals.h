@@ -34,6 +34,10 @@ struct QuoteTotals {
                                  const QSet<qint32>& selectedIds, std::optional<float> gstPercent,
                                  Currency discount, Currency excess);
 
+    // The discount or excess a totals box holds: empty (or only the currency sign) is 0; nothing
+    // when the text is not an amount, which leaves the totals as they were.
+    static std::optional<Currency> amountInBox(const QString& text);
+
     // "Totals for Selected Estimate Items" with rows selected, else "Estimate Totals".
     static QString viewTotalsFrameCaption(int view, int selectedCount);
 };

@@ -95,6 +95,17 @@ TEST(QuoteCodes, ViewNamesBitsAndCaptions) {
     EXPECT_EQ(r.code, -12);
 }
 
+TEST(QuoteCodes, NoActiveQuoteReport) {
+    RecordingErrorReporter reporter;
+    ReportNoActiveQuote("mnuEditItem_Click");
+    ASSERT_EQ(reporter.reports().size(), 1);
+    const auto& r = reporter.reports().first();
+    EXPECT_EQ(r.moduleName, "mdiQuoteEd");
+    EXPECT_EQ(r.handlerOrProcedure, "mnuEditItem_Click");
+    EXPECT_EQ(r.text, "an active quote was expected, but not found");
+    EXPECT_EQ(r.code, -26);
+}
+
 TEST(QuoteCodes, ItemTypesCountAsPartsOrLabour) {
     for (int type : {0, 1})
         EXPECT_TRUE(IsPartsItemType(type) && !IsLabourItemType(type)) << type;

@@ -123,6 +123,18 @@ TEST(QuoteTotals, EmptyQuoteShowsZeroTotals) {
     EXPECT_EQ(t.grandTotal, money("-5"));
 }
 
+TEST(QuoteTotals, DiscountAndExcessBoxes) {
+    struct Case {
+        const char* text;
+        std::optional<Currency> amount;
+    };
+    for (const Case& c :
+         {Case{"", Currency()}, Case{"$", Currency()}, Case{" ", Currency()},
+          Case{"$1,234.50", money("1234.50")}, Case{"12.5", money("12.5")},
+          Case{"($5.00)", money("-5")}, Case{"abc", std::nullopt}, Case{"12..5", std::nullopt}})
+        EXPECT_EQ(QuoteTotals::amountInBox(c.text), c.amount) << c.text;
+}
+
 TEST(QuoteTotals, FiveHundredLinesStayExactWhereSinglesDrift) {
     const Currency charge = money("246.91");
     QList<QuoteLine> lines;
