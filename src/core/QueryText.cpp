@@ -85,7 +85,7 @@ std::optional<QString> TryFormatDataFieldValue(int fieldType, const QString& val
         const auto number = ReadNumber(value);
         if (!number || !std::isfinite(*number))
             return std::nullopt;
-        return QString::number(*number, 'g', QLocale::FloatingPointShortest);
+        return QString::number(*number, 'f', QLocale::FloatingPointShortest);
     }
     case kByte:
     case kInteger:

@@ -51,6 +51,7 @@ TEST(QueryText, FormatsValuesByFieldType) {
         {Money, "100", "100"},
         {Single, "2.5", "2.5"},
         {Double, "0.1", "0.1"},
+        {Double, "1e-7", "0.0000001"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatDataFieldValue(c.type, c.value), c.literal) << c.type << " " << c.value;
