@@ -19,9 +19,13 @@ QString errorPart(const QString& moduleName, const RuntimeError& err) {
 }
 } // namespace
 
+bool ShellErrorReporter::silent() const {
+    return App().EndingProgram || m_criticalShown;
+}
+
 void ShellErrorReporter::nonCritical(const QString& moduleName, const RuntimeError& err,
                                      const QString& handlerName, const QString& additionalInfo) {
-    if (App().EndingProgram)
+    if (silent())
         return;
     if (limitReached()) {
         critical(moduleName, err, handlerName);
@@ -43,7 +47,7 @@ void ShellErrorReporter::nonCritical(const QString& moduleName, const RuntimeErr
 
 void ShellErrorReporter::internal(const QString& moduleName, const QString& procedureName,
                                   const QString& details, long internalErrorCode) {
-    if (App().EndingProgram)
+    if (silent())
         return;
     if (limitReached()) {
         critical(moduleName, RuntimeError(), QString());
@@ -74,7 +78,7 @@ void ShellErrorReporter::internal(const QString& moduleName, const QString& proc
 
 void ShellErrorReporter::critical(const QString& moduleName, const RuntimeError& err,
                                   const QString& handlerName) {
-    if (App().EndingProgram)
+    if (silent())
         return;
     QString cause;
     if (limitReached())
@@ -104,12 +108,14 @@ void ShellErrorReporter::critical(const QString& moduleName, const RuntimeError&
         kNewParagraph +
         QStringLiteral("If neither step works, shut down Tavrin immediately. Damage and data loss "
                        "could occur if you continue to run Tavrin.");
+    m_criticalShown = true;
     MsgBox(text, MsgButtons::OK, MsgIcon::Critical);
     EndProgram(1);
+    m_criticalShown = false;
 }
 
 void ShellErrorReporter::startup(const QString& prompt, const QString& title, bool allowContinue) {
-    if (App().EndingProgram)
+    if (silent())
         return;
     if (!allowContinue) {
         critical(QStringLiteral("modTavrinProcs"), RuntimeError(), prompt);

@@ -17,4 +17,11 @@ public:
     void critical(const QString& moduleName, const RuntimeError& err,
                   const QString& handlerName) override;
     void startup(const QString& prompt, const QString& title, bool allowContinue) override;
+
+private:
+    bool silent() const;
+
+    // Set while a critical message is on screen: the program is about to end, so reports raised
+    // meanwhile (by timers, say) are not shown.
+    bool m_criticalShown = false;
 };

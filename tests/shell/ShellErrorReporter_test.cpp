@@ -226,3 +226,34 @@ TEST_F(ErrorReporting, StartupErrorWithoutContinuingIsCritical) {
     EXPECT_EQ(prompter.last().caption, "Orlenta Tavrin");
     EXPECT_EQ(quitCodes, QList<int>{1});
 }
+
+namespace {
+// Raises another report from inside the critical message box, as a timer might.
+class NestingPrompter : public ScriptedPrompter {
+public:
+    MsgAnswer message(const MessageRequest& request) override {
+        const MsgAnswer answer = ScriptedPrompter::message(request);
+        if (prompts().size() == 1)
+            ReportNonCriticalError("frmQMain", RuntimeError(5, "Invalid call"), "tmrClock_Timer");
+        return answer;
+    }
+};
+} // namespace
+
+TEST(ErrorReportingWhileCritical, ReportsDuringTheCriticalMessageAreNotShown) {
+    App().reset();
+    QList<int> quitCodes;
+    App().Quit = [&quitCodes](int code) { quitCodes.append(code); };
+    ShellErrorReporter reporter;
+    ErrorReporter::install(&reporter);
+    {
+        NestingPrompter prompter;
+        prompter.answer(MsgAnswer::OK);
+        ReportCriticalError("frmQMain", RuntimeError(3, "Return without GoSub"), "");
+        EXPECT_EQ(prompter.prompts().size(), 1);
+    }
+    EXPECT_EQ(quitCodes, QList<int>{1});
+    EXPECT_EQ(App().SevereErrorCount, 0);
+    ErrorReporter::install(nullptr);
+    App().reset();
+}
