@@ -84,7 +84,9 @@ void Delay(double seconds) {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         timer.start(int(wanted - elapsed.elapsed()));
-        loop.exec();
+        // Only the timer ends the loop with 0; anything else means the program is quitting.
+        if (loop.exec() != 0)
+            return;
     }
 }
 
