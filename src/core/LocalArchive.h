@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// The local archive: one copy of each quote database last opened or closed without fault, kept in
+// the program folder's "Archive" folder under the database's name with ".LZH" appended.
+
+// Negative results of ArchiveCopy, with the names shown to the user.
+namespace LzError {
+constexpr int BadInHandle = -1;
+constexpr int BadOutHandle = -2;
+constexpr int Read = -3;
+constexpr int Write = -4;
+constexpr int GlobalAlloc = -5;
+constexpr int GlobalLock = -6;
+constexpr int BadValue = -7;
+constexpr int UnknownAlgorithm = -8;
+constexpr int Unknown = -255;
+} // namespace LzError
+
+QString LzErrorName(int code);
+
+QString ArchiveFolder();
+// The archive of a database ("X.MDB" and "X.MDB.LZH" both give Archive\X.MDB.LZH; an empty name
+// gives Archive\TAVRIN2.MDB.LZH).
+QString ArchiveFileName(const QString& database);
+// The database an archive restores, in the program folder ("X.MDB.LZH" gives X.MDB; an empty name
+// gives TAVRIN2.MDB; any other name gets ".MDB" after its base name).
+QString ArchiveDatabaseName(const QString& name);
+
+// Copies source to target unchanged, except that a source in the MS-DOS COMPRESS ("SZDD") format
+// is expanded. The target is written under a temporary name and renamed at the end, so a failed
+// copy leaves an existing target as it was. Returns the bytes written or a negative LzError code
+// (after warning the user).
+int ArchiveCopy(const QString& source, const QString& target);
+
+// Copies the database file to its archive. Returns ArchiveCopy's result, or -255 on an error.
+int CompressAndArchiveDatabase(const QString& database);
+// Copies the archive of the database back to its working copy in the program folder.
+int DecompressAndRestoreArchiveDatabase(const QString& database);
