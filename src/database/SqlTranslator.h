@@ -1,0 +1,58 @@
+#pragma once
+
+#include "database/DialectFunctions.h"
+#include "database/FieldType.h"
+#include "database/SchemaLookup.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Translates the desktop engine's SQL dialect (saved queries, criteria, filters) into SQLite SQL
+// that matches the adapter's storage: Boolean -1/0, Currency as ten-thousandths, Date/Time as
+// days since 1899-12-30, text compared without regard to case.
+//
+//   TranslatedSql t = translateStatement("SELECT * FROM Quote WHERE QuoteID = [parQuoteID]",
+//   schema);
+//   // t.sql holds one '?' per parameter, named in t.parameterNames.
+//
+// Every failure throws RuntimeError with an engine error number and a description naming the
+// offending text.
+
+struct ParameterDecl {
+    QString name;
+    FieldType type = FieldType::Text;
+};
+
+struct TranslatedSql {
+    enum class Kind { Select, Insert, Update, Delete, Other };
+    Kind kind = Kind::Other;
+    QString sql;                     // SQLite SQL, '?' for each parameter
+    QStringList parameterNames;      // one per '?', in order; "" for an anonymous '?'
+    QList<ParameterDecl> declared;   // PARAMETERS name Type
+    QList<ColumnInfo> resultColumns; // SELECT only: output names and (inferred) types
+    QString singleSourceTable;       // SELECT from exactly one table, no join/group/distinct/union
+    QStringList sourceFieldOfColumn; // per result column: the base field name, or "" when computed
+    QStringList sourceTableOfColumn; // per result column: the base table name, or "" when computed
+};
+
+// Engine error numbers raised by the translator.
+namespace SqlError {
+constexpr long InvalidStatement = 3129;   // not a statement the engine knows
+constexpr long SyntaxInExpression = 3075; // malformed expression or condition
+constexpr long SyntaxInFrom = 3131;
+constexpr long UnknownSource = 3078; // no such table or query
+constexpr long UnknownField = 3127;  // INSERT INTO / UPDATE names a missing field
+constexpr long AmbiguousField = 3079;
+constexpr long UndefinedFunction = 3085;
+constexpr long TooComplex = 3360; // nesting or size beyond the translator's limits
+constexpr long NotUpdatable = 3073;
+} // namespace SqlError
+
+// A whole statement: SELECT, INSERT INTO, UPDATE or DELETE, optionally after PARAMETERS.
+TranslatedSql translateStatement(const QString& dialectSql, const SchemaLookup& schema);
+
+// A criteria / filter / WHERE expression over the given columns (emitted as bare quoted names);
+// may hold '?' for bound values. Refuses anything that is not one expression.
+TranslatedSql translateCondition(const QString& expression, const QList<ColumnInfo>& scope,
+                                 const SchemaLookup& schema);

@@ -1,0 +1,160 @@
+#include "core/Clock.h"
+#include "database/DialectFunctions.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+class DialectFunctionsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+        registerDialectFunctions(db);
+    }
+    void TearDown() override {
+        sqlite3_close(db);
+        Clock::reset();
+    }
+
+    // The single value of a SELECT, "NULL" for null, "error: ..." when it fails.
+    QString value(const QString& sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            return "prepare: " + QString::fromUtf8(sqlite3_errmsg(db));
+        QString result;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            result =
+                sqlite3_column_type(st, 0) == SQLITE_NULL
+                    ? QStringLiteral("NULL")
+                    : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else
+            result = "error: " + QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return result;
+    }
+
+    sqlite3* db = nullptr;
+};
+
+TEST_F(DialectFunctionsTest, LikeMatchesTheDesktopWildcards) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        const char* expected;
+    } cases[] = {
+        {"Smith", "sm*", "1"},   {"Smith", "*TH", "1"},
+        {"Smith", "S?ith", "1"}, {"Smith", "S?th", "0"},
+        {"Smith", "Smith", "1"}, {"Smith", "Smit", "0"},
+        {"AB12", "AB##", "1"},   {"AB1X", "AB##", "0"},
+        {"b", "[a-c]", "1"},     {"d", "[a-c]", "0"},
+        {"d", "[!a-c]", "1"},    {"B", "[!a-c]", "0"},
+        {"a*b", "a[*]b", "1"},   {"axb", "a[*]b", "0"},
+        {"a?b", "a[?]b", "1"},   {"50%", "50%", "1"},
+        {"5_0", "5_0", "1"},     {"510", "5_0", "0"},
+        {"", "*", "1"},          {"", "?", "0"},
+        {"abcabd", "*ab?", "1"}, {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", "0"},
+        {"ÄRGER", "är*", "1"},   {"x", "[", "error"},
+        {"x", "[z-a]", "error"},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QStringLiteral("SELECT jet_like('%1', '%2')")
+                                .arg(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern));
+        const QString got = value(sql);
+        if (QString::fromLatin1(c.expected) == "error")
+            EXPECT_TRUE(got.startsWith("error: Invalid pattern"))
+                << c.pattern << " " << got.toStdString();
+        else
+            EXPECT_EQ(got, QString::fromLatin1(c.expected)) << c.text << " LIKE " << c.pattern;
+    }
+    EXPECT_EQ(value("SELECT jet_like(NULL, '*')"), "NULL");
+    EXPECT_EQ(value("SELECT jet_like(12345, '12*')"), "1");
+}
+
+TEST_F(DialectFunctionsTest, FormatWritesDatesAndNumbers) {
+    const double apr13 = double(QDate(1899, 12, 30).daysTo(QDate(1996, 4, 13)));
+    struct Case {
+        double value;
+        const char* format;
+        const char* kind;
+        const char* expected;
+    } cases[] = {
+        {apr13, "mm-dd-yyyy", "D", "04-13-1996"},
+        {apr13, "dd/mm/yyyy", "D", "13/04/1996"},
+        {apr13, "d/m/yy", "D", "13/4/96"},
+        {apr13, "dddd, d mmmm yyyy", "D", "Saturday, 13 April 1996"},
+        {apr13, "ddd dd-mmm-yyyy", "D", "Sat 13-Apr-1996"},
+        {apr13 + 0.75, "hh:nn:ss", "D", "18:00:00"},
+        {apr13 + 0.75, "h:mm AM/PM", "D", "6:00 PM"},
+        {apr13 + 0.25, "yyyy-mm-dd hh:mm", "D", "1996-04-13 06:00"},
+        {apr13, "\"Date: \"yyyy", "D", "Date: 1996"},
+        {apr13, "Short Date", "D", "13/04/1996"},
+        {apr13, "Long Date", "D", "Saturday, 13 April 1996"},
+        {apr13, "Medium Date", "D", "13-Apr-96"},
+        {apr13, "", "D", "13/04/1996"},
+        {apr13 + 0.5, "", "D", "13/04/1996 12:00:00 PM"},
+        {1, "dd/mm/yyyy", "D", "31/12/1899"},
+        {1234567.891, "$###,###,##0.00", "N", "$1,234,567.89"},
+        {-5, "$###,##0.00", "N", "-$5.00"},
+        {0.5, "#0.00", "N", "0.50"},
+        {2.0 / 3, "0.0", "N", "0.7"},
+        {0.125, "0.00%", "N", "12.50%"},
+        {1234.5, "Standard", "N", "1,234.50"},
+        {12345000, "Currency", "C", "$1,234.50"},
+        {-12345000, "Currency", "C", "($1,234.50)"},
+        {12345000, "", "C", "1234.5"},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QStringLiteral("SELECT jet_format(%1, '%2', '%3')")
+                                .arg(QString::number(c.value, 'g', 17), QLatin1String(c.format),
+                                     QLatin1String(c.kind));
+        EXPECT_EQ(value(sql), QString::fromUtf8(c.expected)) << c.format << " of " << c.value;
+    }
+    EXPECT_EQ(value("SELECT jet_format(NULL, 'yyyy', 'D')"), "NULL");
+    EXPECT_EQ(value("SELECT jet_format('Smith', '>', 'T')"), "SMITH");
+}
+
+TEST_F(DialectFunctionsTest, TextFunctionsFollowTheEngineRules) {
+    struct Case {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"jet_left('abc', 5)", "abc"},
+        {"jet_left('abc', 0)", ""},
+        {"jet_right('abc', 2)", "bc"},
+        {"jet_right('abc', 0)", ""},
+        {"jet_mid('abc', 4, 1)", ""},
+        {"jet_mid('abc', 2, NULL)", "bc"},
+        {"jet_len('héllo')", "5"},
+        {"jet_len(NULL)", "NULL"},
+        {"jet_concat(NULL, NULL)", "NULL"},
+        {"jet_concat(1, 2.5)", "12.5"},
+        {"jet_text(35168.5, 'D')", "13/04/1996 12:00:00 PM"},
+        {"jet_text(0.25, 'D')", "6:00:00 AM"},
+        {"jet_text(12345, 'C')", "1.2345"},
+        {"jet_cint(2.5) || jet_cint(3.5) || jet_cint(-2.5)", "24-2"},
+        {"jet_datepart('w', 35168)", "7"},
+        {"jet_dateadd('m', 1, 35094)", "35124.0"}, // 31 Jan 1996 + 1 month = 29 Feb 1996
+        {"jet_datediff('d', 35168, 35169.9)", "1"},
+        {"jet_str(5)", " 5"},
+        {"jet_val('  -3.5e')", "-3.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.sql))),
+                  QString::fromUtf8(c.expected))
+            << c.sql;
+    for (const char* bad :
+         {"jet_mid('abc', 0, 1)", "jet_left('abc', -1)", "jet_space(-1)", "jet_cdate('tomorrow')"})
+        EXPECT_TRUE(value(QStringLiteral("SELECT %1").arg(QLatin1String(bad))).startsWith("error"))
+            << bad;
+}
+
+TEST_F(DialectFunctionsTest, NowAndDateComeFromTheProgramClock) {
+    Clock::setNow(QDateTime(QDate(1996, 4, 13), QTime(18, 0)));
+    EXPECT_EQ(value("SELECT jet_date()"), "35168.0");
+    EXPECT_EQ(value("SELECT jet_now()"), "35168.75");
+    EXPECT_EQ(value("SELECT jet_time()"), "0.75");
+}
+
+} // namespace
