@@ -1,0 +1,70 @@
+#pragma once
+
+#include "catalogue/RecordsetListModel.h"
+#include "core/Currency.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QLineEdit;
+class QListView;
+class QPushButton;
+class frmPartsList;
+
+// "Charge Items: Labour": a labour line of a quote. The caller hands in the rates of the quote's
+// rate class; the user picks a subclass (its kind of work and hourly rate) and settles the
+// description, rate and hours. A remove-and-replace line may name its part through the part
+// search. OK and Close only hide the dialog.
+class frmLabour : public QDialog {
+    Q_OBJECT
+public:
+    struct InterfaceData {
+        int CancelFlag = -1;
+        QString Description;
+        Currency Rate;
+        float Hrs = 0;
+        int ItemType = 0; // 2 remove and replace, 3 repair, 4 paint
+        qint32 RateTypeID = 0;
+    };
+
+    explicit frmLabour(QWidget* parent = nullptr);
+    ~frmLabour() override;
+
+    // Rates: the rate class's rates (SubClass, Type, Rate, LastModified, RateTypeID); the
+    // caller keeps them open while the dialog runs. A null Description is refused (false); a new
+    // line passes "" with type 0 and RateTypeID 0.
+    bool SetInterfaceData(const QString& RatesBase, const Recordset& Rates, const QString& Make,
+                          const QString& Model, const QString& Year, const QString& Body,
+                          const QString& Description, Currency Rate, float Hrs, int ItemType,
+                          qint32 RateTypeID);
+    // The settled line when OK or Close closed the dialog, else only CancelFlag -1.
+    InterfaceData GetInterfaceData() const;
+    void SetType(int ItemType);
+
+public slots:
+    void reject() override;
+
+private:
+    void dblRateSubClass_Click(int row);
+    void cmdSelectPart_Click();
+    void cmdOk_Click();
+
+    QString m_make, m_model, m_year, m_body;
+    InterfaceData m_data;
+    bool m_closedByButton = false;
+    bool m_showingLine = false; // the list is put on an edited line's rate
+    QPointer<frmPartsList> m_partsList;
+
+    RecordsetListModel* m_rates;
+    QLineEdit* txtRateClass;
+    QLineEdit* txtLastModified;
+    QLineEdit* txtRateDuration;
+    QListView* dblRateSubClass;
+    QPushButton* cmdSelectPart;
+    QLineEdit* txtDescription;
+    QPushButton* cmdPartsList;
+    QLineEdit* txtRate;
+    QLineEdit* txtHours;
+    QPushButton* cmdOk;
+    QPushButton* cmdClose;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "catalogue/RecordsetListModel.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class PartSearchBoxes;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class frmPartsList;
+
+// "Part Search": picks the part a remove-and-replace labour line concerns, with its R/R hours;
+// changed hours can be stored back into the catalogue.
+class frmPartSearch : public QDialog {
+    Q_OBJECT
+public:
+    struct InterfaceData {
+        int CancelFlag = -1;
+        QString Name;
+        float RRUnits = -1; // -1: the hours box was empty
+    };
+
+    explicit frmPartSearch(QWidget* parent = nullptr);
+    ~frmPartSearch() override;
+
+    void SetInterfaceData(const QString& Make, const QString& Model, const QString& Year,
+                          const QString& Body);
+    void SetVehicleType(const QString& Make, const QString& Model, const QString& Year,
+                        const QString& Body);
+    InterfaceData GetInterfaceData() const;
+
+public slots:
+    void reject() override;
+
+private:
+    void BuildPartsList(const QString& name, const QString& abbrev, const QString& make,
+                        const QString& model, const QString& year, const QString& body);
+    void dblPartSearch_Click(int row);
+    void cmdPartsList_Click();
+    void cmdOk_Click();
+
+    InterfaceData m_data;
+    bool m_closedByButton = false;
+    int m_pickedRow = -1;
+    QPointer<frmPartsList> m_partsList;
+
+    RecordsetListModel* m_parts;
+    QListView* dblPartSearch;
+    QPushButton* cmdRebuildPartsList;
+    QPushButton* cmdFindAllParts;
+    QLineEdit* txtLastModified;
+    QLineEdit* txtCostDuration;
+    PartSearchBoxes* m_boxes;
+    QLineEdit* txtRRUnits;
+    QPushButton* cmdOk;
+    QPushButton* cmdClose;
+};
