@@ -1,0 +1,1096 @@
+#include "database/Connection.h"
+
+#include "core/Clock.h"
+#include "database/EngineError.h"
+#include "database/Recordset.h"
+#include "database/RecordsetImpl.h"
+#include "database/TableDef.h"
+#include "database/ValueCodec.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <sqlite3.h>
+
+namespace {
+
+const char* const kCatalogDdl[] = {
+    "CREATE TABLE IF NOT EXISTS __catalog_fields (table_name TEXT NOT NULL COLLATE NOCASE, "
+    "field_name TEXT NOT NULL COLLATE NOCASE, ordinal INTEGER NOT NULL, type INTEGER NOT NULL, "
+    "size INTEGER NOT NULL, attributes INTEGER NOT NULL, required INTEGER NOT NULL, "
+    "allow_zero_length INTEGER NOT NULL, default_value TEXT, "
+    "PRIMARY KEY (table_name, field_name))",
+    "CREATE TABLE IF NOT EXISTS __catalog_indexes (table_name TEXT NOT NULL COLLATE NOCASE, "
+    "index_name TEXT NOT NULL COLLATE NOCASE, is_primary INTEGER NOT NULL, "
+    "is_unique INTEGER NOT NULL, fields TEXT NOT NULL, PRIMARY KEY (table_name, index_name))",
+    "CREATE TABLE IF NOT EXISTS __catalog_relations (name TEXT PRIMARY KEY COLLATE NOCASE, "
+    "table_name TEXT NOT NULL, foreign_table TEXT NOT NULL, attributes INTEGER NOT NULL, "
+    "fields TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS __catalog_queries (name TEXT PRIMARY KEY COLLATE NOCASE, "
+    "sql TEXT NOT NULL)",
+};
+
+QString key(const QString& name) {
+    return name.toLower();
+}
+
+// Lock files are shared by every connection of this process to the same file.
+QMutex lockMutex;
+QHash<QString, int>& lockCounts() {
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+QString affinity(FieldType type) {
+    switch (type) {
+    case FieldType::Boolean:
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Currency:
+        return QStringLiteral("INTEGER");
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::DateTime:
+        return QStringLiteral("REAL");
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QStringLiteral("TEXT");
+    case FieldType::LongBinary:
+        return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("BLOB");
+}
+
+// The field type a column declared outside the catalog most likely has.
+FieldDef inferField(const QString& name, const QString& declared, bool rowidKey) {
+    const QString d = declared.toUpper();
+    FieldDef f;
+    f.Name = name;
+    f.Attributes = FieldDef::kUpdatable;
+    static const QRegularExpression sizeRe(QStringLiteral("\\((\\d+)\\)"));
+    if (d.contains(QLatin1String("BIT")) || d.contains(QLatin1String("BOOL")) ||
+        d.contains(QLatin1String("YESNO")))
+        f.Type = FieldType::Boolean;
+    else if (d.contains(QLatin1String("BYTE")) || d.contains(QLatin1String("TINYINT")))
+        f.Type = FieldType::Byte;
+    else if (d.contains(QLatin1String("SMALLINT")) || d.contains(QLatin1String("SHORT")))
+        f.Type = FieldType::Integer;
+    else if (d.contains(QLatin1String("MONEY")) || d.contains(QLatin1String("CURRENCY")))
+        f.Type = FieldType::Currency;
+    else if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        f.Type = FieldType::DateTime;
+    else if (d.contains(QLatin1String("INT")) || d.contains(QLatin1String("COUNTER")) ||
+             d.contains(QLatin1String("AUTOINCREMENT")))
+        f.Type = FieldType::Long;
+    else if (d.contains(QLatin1String("SINGLE")) || d.contains(QLatin1String("FLOAT4")))
+        f.Type = FieldType::Single;
+    else if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+             d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("NUMERIC")))
+        f.Type = FieldType::Double;
+    else if (d.contains(QLatin1String("MEMO")) || d.contains(QLatin1String("LONGTEXT")) ||
+             d.contains(QLatin1String("CLOB")))
+        f.Type = FieldType::Memo;
+    else if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")))
+        f.Type = FieldType::Text;
+    else
+        f.Type = FieldType::LongBinary;
+    f.Size = FieldDef::defaultSize(f.Type);
+    if (f.Type == FieldType::Text) {
+        const auto m = sizeRe.match(d);
+        f.Size = m.hasMatch() ? m.captured(1).toInt() : 255;
+        f.AllowZeroLength = true;
+    }
+    if (rowidKey && f.Type == FieldType::Long)
+        f.Attributes |= FieldDef::kAutoIncrement;
+    return f;
+}
+
+QString sqlLiteral(const QVariant& stored) {
+    switch (stored.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return QString::number(stored.toLongLong());
+    case QMetaType::Double:
+        return QString::number(stored.toDouble(), 'g', 17);
+    default: {
+        QString s = stored.toString();
+        s.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + s + QLatin1Char('\'');
+    }
+    }
+}
+
+} // namespace
+
+int Connection::TableInfo::fieldIndex(const QString& name) const {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const FieldDef* Connection::TableInfo::field(const QString& name) const {
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : &fields.at(i);
+}
+
+QString Connection::quoted(const QString& identifier) {
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+std::shared_ptr<Connection> Connection::open(const QString& path, bool exclusive, bool readOnly) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        throw EngineError::make(EngineError::kFileNotFound,
+                                QStringLiteral("Could not find file '%1'.").arg(path));
+    std::shared_ptr<Connection> c(new Connection);
+    c->m_path = path;
+    c->m_readOnly = readOnly;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const RuntimeError error = EngineError::fromSqlite(c->m_db, rc, path);
+        sqlite3_close(c->m_db);
+        c->m_db = nullptr;
+        throw error;
+    }
+    try {
+        c->configure(exclusive);
+        c->ensureCatalog();
+        c->refresh();
+    } catch (const RuntimeError& e) {
+        c->close();
+        if (e.number() == EngineError::kNotDatabase)
+            throw EngineError::make(EngineError::kNotDatabase,
+                                    QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        if (e.number() == EngineError::kCorrupt)
+            throw EngineError::make(
+                EngineError::kCorrupt,
+                QStringLiteral("The database '%1' is damaged and needs to be repaired.").arg(path));
+        throw;
+    }
+    c->createLockFile();
+    return c;
+}
+
+void Connection::create(const QString& path) {
+    if (QFileInfo::exists(path))
+        throw EngineError::make(EngineError::kDatabaseExists,
+                                QStringLiteral("Database '%1' already exists.").arg(path));
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    for (const char* ddl : kCatalogDdl)
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, ddl, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const RuntimeError error = EngineError::fromSqlite(db, rc, path);
+        sqlite3_close(db);
+        QFile::remove(path);
+        throw error;
+    }
+    sqlite3_close(db);
+}
+
+Connection::~Connection() {
+    close();
+}
+
+void Connection::close() {
+    if (!m_db)
+        return;
+    for (RecordsetImpl* rs : std::as_const(m_readers))
+        rs->detach();
+    m_readers.clear();
+    for (sqlite3_stmt* s : std::as_const(m_cache))
+        sqlite3_finalize(s);
+    m_cache.clear();
+    if (m_depth > 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_depth = 0;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    removeLockFile();
+}
+
+sqlite3* Connection::handle() const {
+    if (!m_db)
+        throw EngineError::make(EngineError::kInvalidOperation,
+                                QStringLiteral("Operation is not allowed when the object is "
+                                               "closed."));
+    return m_db;
+}
+
+void Connection::configure(bool exclusive) {
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    if (exclusive)
+        exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    // The first read tells whether this is a database at all.
+    {
+        Statement s = prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"), false);
+        s.step();
+    }
+    if (!m_readOnly) {
+        Statement s = prepare(QStringLiteral("PRAGMA journal_mode=WAL"), false);
+        s.step();
+    }
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    if (exclusive && !m_readOnly) {
+        exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        exec(QStringLiteral("COMMIT"));
+    }
+}
+
+void Connection::ensureCatalog() {
+    if (m_readOnly)
+        return;
+    Statement s = prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                         "'__catalog_queries'"),
+                          false);
+    s.step();
+    if (sqlite3_column_int(s.get(), 0) > 0)
+        return;
+    for (const char* ddl : kCatalogDdl)
+        exec(QString::fromLatin1(ddl));
+}
+
+void Connection::requireWritable() const {
+    if (m_readOnly)
+        throw EngineError::make(EngineError::kReadOnly,
+                                QStringLiteral("Cannot update. Database or object is "
+                                               "read-only."));
+}
+
+Statement Connection::prepare(const QString& sql, bool cache) {
+    sqlite3* db = handle();
+    if (cache) {
+        const auto it = m_cache.constFind(sql);
+        if (it != m_cache.constEnd())
+            return Statement(db, it.value(), true);
+    }
+    sqlite3_stmt* s = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()),
+                                      cache ? SQLITE_PREPARE_PERSISTENT : 0, &s, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(s);
+        throw EngineError::fromSqlite(db, rc);
+    }
+    if (!s)
+        throw EngineError::make(EngineError::kInvalidArgument,
+                                QStringLiteral("The statement is empty."));
+    if (cache) {
+        // A statement still stepping elsewhere cannot be shared: keep the cache to idle ones.
+        if (m_cache.size() > 200) {
+            for (sqlite3_stmt* old : std::as_const(m_cache))
+                sqlite3_finalize(old);
+            m_cache.clear();
+        }
+        m_cache.insert(sql, s);
+    }
+    return Statement(db, s, cache);
+}
+
+void Connection::exec(const QString& sql) {
+    Statement s = prepare(sql, false);
+    while (s.step()) {
+    }
+}
+
+qint64 Connection::run(const QString& sql, const QVariantList& stored) {
+    Statement s = prepare(sql);
+    s.bindAll(stored);
+    while (s.step()) {
+    }
+    return sqlite3_changes64(m_db);
+}
+
+PreparedSql Connection::translate(const QString& dialectSql) const {
+    PreparedSql p;
+    p.sql = dialectSql;
+    for (qsizetype i = 0; i < dialectSql.count(QLatin1Char('?')); ++i)
+        p.parameterNames.append(QString());
+    const QString first = dialectSql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if (first == QLatin1String("SELECT"))
+        p.kind = PreparedSql::Kind::Select;
+    else if (first == QLatin1String("INSERT"))
+        p.kind = PreparedSql::Kind::Insert;
+    else if (first == QLatin1String("UPDATE"))
+        p.kind = PreparedSql::Kind::Update;
+    else if (first == QLatin1String("DELETE"))
+        p.kind = PreparedSql::Kind::Delete;
+    return p;
+}
+
+PreparedSql Connection::translateCondition(const QString& expression,
+                                           const QList<ColumnInfo>&) const {
+    PreparedSql p;
+    p.sql = expression;
+    for (qsizetype i = 0; i < expression.count(QLatin1Char('?')); ++i)
+        p.parameterNames.append(QString());
+    return p;
+}
+
+void Connection::begin() {
+    settleReaders();
+    exec(QStringLiteral("SAVEPOINT tx%1").arg(m_depth + 1));
+    ++m_depth;
+}
+
+void Connection::commit() {
+    if (m_depth == 0)
+        throw EngineError::make(EngineError::kInvalidOperation,
+                                QStringLiteral("Commit without a transaction."));
+    settleReaders();
+    exec(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
+    --m_depth;
+}
+
+void Connection::rollback() {
+    if (m_depth == 0)
+        throw EngineError::make(EngineError::kInvalidOperation,
+                                QStringLiteral("Rollback without a transaction."));
+    settleReaders();
+    exec(QStringLiteral("ROLLBACK TO SAVEPOINT tx%1").arg(m_depth));
+    exec(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
+    --m_depth;
+    refresh();
+}
+
+void Connection::settleReaders() {
+    const auto readers = m_readers;
+    for (RecordsetImpl* rs : readers)
+        rs->finishReading();
+}
+
+void Connection::registerReader(RecordsetImpl* rs) {
+    m_readers.insert(rs);
+}
+void Connection::unregisterReader(RecordsetImpl* rs) {
+    m_readers.remove(rs);
+}
+
+void Connection::refresh() {
+    QMap<QString, TableInfo> tables;
+    {
+        Statement s = prepare(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
+            "ESCAPE '!' AND name NOT LIKE '!_!_%' ESCAPE '!'"));
+        while (s.step()) {
+            TableInfo t;
+            t.name =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            tables.insert(key(t.name), t);
+        }
+    }
+    bool hasCatalog = false;
+    {
+        Statement s = prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                             "'__catalog_fields'"));
+        s.step();
+        hasCatalog = sqlite3_column_int(s.get(), 0) > 0;
+    }
+    m_queries.clear();
+    m_relations.clear();
+    if (hasCatalog) {
+        Statement f = prepare(QStringLiteral(
+            "SELECT table_name, field_name, type, size, attributes, required, allow_zero_length, "
+            "default_value FROM __catalog_fields ORDER BY table_name, ordinal"));
+        while (f.step()) {
+            auto it = tables.find(key(ValueCodec::read(f.get(), 0, FieldType::Text).toString()));
+            if (it == tables.end())
+                continue;
+            FieldDef d;
+            d.Name = ValueCodec::read(f.get(), 1, FieldType::Text).toString();
+            d.Type = FieldType(sqlite3_column_int(f.get(), 2));
+            d.Size = sqlite3_column_int(f.get(), 3);
+            d.Attributes = sqlite3_column_int(f.get(), 4);
+            d.Required = sqlite3_column_int(f.get(), 5) != 0;
+            d.AllowZeroLength = sqlite3_column_int(f.get(), 6) != 0;
+            d.DefaultValue = ValueCodec::read(f.get(), 7, FieldType::Text).toString();
+            d.SourceTable = it->name;
+            it->fields.append(d);
+        }
+        Statement i = prepare(QStringLiteral("SELECT table_name, index_name, is_primary, "
+                                             "is_unique, fields FROM __catalog_indexes"));
+        while (i.step()) {
+            auto it = tables.find(key(ValueCodec::read(i.get(), 0, FieldType::Text).toString()));
+            if (it == tables.end())
+                continue;
+            IndexDef d;
+            d.Name = ValueCodec::read(i.get(), 1, FieldType::Text).toString();
+            d.Primary = sqlite3_column_int(i.get(), 2) != 0;
+            d.Unique = sqlite3_column_int(i.get(), 3) != 0 || d.Primary;
+            d.Fields = ValueCodec::read(i.get(), 4, FieldType::Text)
+                           .toString()
+                           .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            it->indexes.append(d);
+        }
+        Statement q = prepare(QStringLiteral("SELECT name, sql FROM __catalog_queries"));
+        while (q.step()) {
+            QueryInfo d;
+            d.name = ValueCodec::read(q.get(), 0, FieldType::Text).toString();
+            d.sql = ValueCodec::read(q.get(), 1, FieldType::Text).toString();
+            m_queries.insert(key(d.name), d);
+        }
+        Statement r = prepare(QStringLiteral("SELECT name, table_name, foreign_table, "
+                                             "attributes, fields FROM __catalog_relations"));
+        while (r.step()) {
+            Relation d;
+            d.Name = ValueCodec::read(r.get(), 0, FieldType::Text).toString();
+            d.Table = ValueCodec::read(r.get(), 1, FieldType::Text).toString();
+            d.ForeignTable = ValueCodec::read(r.get(), 2, FieldType::Text).toString();
+            d.Attributes = sqlite3_column_int(r.get(), 3);
+            const QStringList pairs = ValueCodec::read(r.get(), 4, FieldType::Text)
+                                          .toString()
+                                          .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            for (const QString& p : pairs)
+                d.Fields.append(
+                    {p.section(QLatin1Char('='), 0, 0), p.section(QLatin1Char('='), 1)});
+            m_relations.insert(key(d.Name), d);
+        }
+    }
+    // Tables made outside the catalog: their fields from the declared column types.
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        if (!it->fields.isEmpty())
+            continue;
+        Statement p = prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(it->name)), false);
+        QList<FieldDef> inferred;
+        int keys = 0;
+        while (p.step()) {
+            const QString name = ValueCodec::read(p.get(), 1, FieldType::Text).toString();
+            const QString declared = ValueCodec::read(p.get(), 2, FieldType::Text).toString();
+            const bool pk = sqlite3_column_int(p.get(), 5) > 0;
+            keys += pk ? 1 : 0;
+            FieldDef f = inferField(name, declared, pk);
+            f.Required = sqlite3_column_int(p.get(), 3) != 0;
+            f.SourceTable = it->name;
+            inferred.append(f);
+        }
+        if (keys > 1)
+            for (FieldDef& f : inferred)
+                f.Attributes &= ~FieldDef::kAutoIncrement;
+        it->fields = inferred;
+    }
+    for (auto it = tables.begin(); it != tables.end(); ++it)
+        for (int i = 0; i < it->fields.size(); ++i)
+            it->fields[i].OrdinalPosition = i;
+    m_tables = tables;
+}
+
+QStringList Connection::tableNames() const {
+    QStringList names;
+    for (const TableInfo& t : m_tables)
+        names.append(t.name);
+    return names; // QMap orders by the lower-case key
+}
+
+const Connection::TableInfo* Connection::table(const QString& name) const {
+    const auto it = m_tables.constFind(key(name));
+    return it == m_tables.constEnd() ? nullptr : &it.value();
+}
+
+const Connection::TableInfo& Connection::requireTable(const QString& name) const {
+    const TableInfo* t = table(name);
+    if (!t)
+        throw EngineError::make(EngineError::kObjectNotFound,
+                                QStringLiteral("The engine cannot find the input table or query "
+                                               "'%1'. Make sure it exists and that its name is "
+                                               "spelled correctly.")
+                                    .arg(name));
+    return *t;
+}
+
+const Connection::QueryInfo* Connection::query(const QString& name) const {
+    const auto it = m_queries.constFind(key(name));
+    return it == m_queries.constEnd() ? nullptr : &it.value();
+}
+
+QStringList Connection::queryNames() const {
+    QStringList names;
+    for (const QueryInfo& q : m_queries)
+        names.append(q.name);
+    return names;
+}
+
+QList<Relation> Connection::relations() const {
+    return m_relations.values();
+}
+
+QString Connection::columnDefinition(const FieldDef& field) {
+    const QString q = quoted(field.Name);
+    QString def = q + QLatin1Char(' ') + affinity(field.Type);
+    if (field.isAutoIncrement())
+        return def + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+    if (field.isText())
+        def += QStringLiteral(" COLLATE NOCASE");
+    if (const auto d = defaultStorage(field, false))
+        def += QStringLiteral(" DEFAULT ") + sqlLiteral(*d);
+    auto check = [&](const QString& kind, const QString& condition) {
+        def += QStringLiteral(" CONSTRAINT %1 CHECK (%2)")
+                   .arg(quoted(kind + QLatin1Char(':') + field.Name), condition);
+    };
+    const QString numeric = QStringLiteral("typeof(%1) IN ('integer','real','null')").arg(q);
+    auto range = [&](qint64 low, qint64 high) {
+        return QStringLiteral("%1 IS NULL OR (typeof(%1) IN ('integer','real') AND %1 BETWEEN "
+                              "%2 AND %3)")
+            .arg(q)
+            .arg(low)
+            .arg(high);
+    };
+    switch (field.Type) {
+    case FieldType::Boolean:
+        check(QStringLiteral("t"), QStringLiteral("%1 IS NULL OR %1 IN (-1, 0)").arg(q));
+        break;
+    case FieldType::Byte:
+        check(QStringLiteral("t"), range(0, 255));
+        break;
+    case FieldType::Integer:
+        check(QStringLiteral("t"), range(-32768, 32767));
+        break;
+    case FieldType::Long:
+        check(QStringLiteral("t"), range(-2147483648LL, 2147483647LL));
+        break;
+    case FieldType::Currency:
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::DateTime:
+        check(QStringLiteral("t"), numeric);
+        break;
+    case FieldType::Text:
+    case FieldType::Memo:
+        check(QStringLiteral("t"), QStringLiteral("typeof(%1) IN ('text','null')").arg(q));
+        break;
+    case FieldType::LongBinary:
+        break;
+    }
+    if (field.Required)
+        check(QStringLiteral("r"), q + QStringLiteral(" IS NOT NULL"));
+    if (field.isText() && !field.AllowZeroLength)
+        check(QStringLiteral("z"), q + QStringLiteral(" <> ''"));
+    if (field.Type == FieldType::Text && field.Size > 0)
+        check(QStringLiteral("s"), QStringLiteral("length(%1) <= %2").arg(q).arg(field.Size));
+    return def;
+}
+
+std::optional<QVariant> Connection::defaultStorage(const FieldDef& field, bool withFunctions) {
+    const QString text = field.DefaultValue.trimmed();
+    if (text.isEmpty() || field.isAutoIncrement())
+        return std::nullopt;
+    QVariant value;
+    if (text.size() >= 2 &&
+        (text.front() == QLatin1Char('\'') || text.front() == QLatin1Char('"')) &&
+        text.back() == text.front()) {
+        QString inner = text.mid(1, text.size() - 2);
+        inner.replace(QString(2, text.front()), QString(text.front()));
+        value = inner;
+    } else if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+               text.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0) {
+        value = true;
+    } else if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
+               text.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0) {
+        value = false;
+    } else if (withFunctions && (text.compare(QLatin1String("Now()"), Qt::CaseInsensitive) == 0)) {
+        value = Clock::now();
+    } else if (withFunctions && (text.compare(QLatin1String("Date()"), Qt::CaseInsensitive) == 0)) {
+        value = QDateTime(Clock::today(), QTime(0, 0));
+    } else {
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        if (ok) {
+            value = n;
+        } else {
+            const double d = text.toDouble(&ok);
+            if (!ok)
+                return std::nullopt;
+            value = field.Type == FieldType::Currency ? QVariant(text) : QVariant(d);
+        }
+    }
+    try {
+        return ValueCodec::toStorage(value, field);
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+QString Connection::sqliteIndexName(const QString& table, const QString& index) {
+    return QStringLiteral("ix_%1_%2").arg(table, index);
+}
+
+void Connection::createIndexes(const TableInfo& info) {
+    for (const IndexDef& index : info.indexes) {
+        if (index.Fields.size() == 1) {
+            const FieldDef* f = info.field(index.Fields.first());
+            if (f && f->isAutoIncrement())
+                continue; // the row key itself
+        }
+        QStringList cols;
+        for (const QString& f : index.Fields)
+            cols.append(quoted(f));
+        exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                 .arg(index.Primary || index.Unique ? QStringLiteral("UNIQUE ") : QString(),
+                      quoted(sqliteIndexName(info.name, index.Name)), quoted(info.name),
+                      cols.join(QStringLiteral(", "))));
+    }
+}
+
+void Connection::writeTableCatalog(const TableInfo& info) {
+    run(QStringLiteral("DELETE FROM __catalog_fields WHERE table_name = ?"), {info.name});
+    run(QStringLiteral("DELETE FROM __catalog_indexes WHERE table_name = ?"), {info.name});
+    for (int i = 0; i < info.fields.size(); ++i) {
+        const FieldDef& f = info.fields.at(i);
+        run(QStringLiteral("INSERT INTO __catalog_fields VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {info.name, f.Name, qint64(i), qint64(int(f.Type)), qint64(f.Size),
+             qint64(f.Attributes), qint64(f.Required ? 1 : 0), qint64(f.AllowZeroLength ? 1 : 0),
+             f.DefaultValue.isEmpty() ? QVariant() : QVariant(f.DefaultValue)});
+    }
+    for (const IndexDef& x : info.indexes)
+        run(QStringLiteral("INSERT INTO __catalog_indexes VALUES (?, ?, ?, ?, ?)"),
+            {info.name, x.Name, qint64(x.Primary ? 1 : 0), qint64(x.Unique ? 1 : 0),
+             x.Fields.join(QLatin1Char(';'))});
+}
+
+namespace {
+// Checks a table definition before it is written.
+void validateTable(const Connection::TableInfo& info) {
+    if (info.name.trimmed().isEmpty() || info.name.startsWith(QLatin1String("__")))
+        throw EngineError::make(EngineError::kInvalidArgument,
+                                QStringLiteral("'%1' is not a valid name.").arg(info.name));
+    if (info.fields.isEmpty())
+        throw EngineError::make(
+            EngineError::kInvalidArgument,
+            QStringLiteral("No field defined--cannot append table '%1'.").arg(info.name));
+    QSet<QString> names;
+    int autoFields = 0;
+    for (const FieldDef& f : info.fields) {
+        if (f.Name.trimmed().isEmpty())
+            throw EngineError::make(
+                EngineError::kInvalidArgument,
+                QStringLiteral("A field of table '%1' has no name.").arg(info.name));
+        if (names.contains(f.Name.toLower()))
+            throw EngineError::make(
+                EngineError::kFieldExists,
+                QStringLiteral("Field '%1' is defined more than once.").arg(f.Name));
+        names.insert(f.Name.toLower());
+        if (f.isAutoIncrement()) {
+            if (f.Type != FieldType::Long)
+                throw EngineError::make(EngineError::kInvalidArgument,
+                                        QStringLiteral("Only a Long field can be "
+                                                       "auto-incremented ('%1').")
+                                            .arg(f.Name));
+            ++autoFields;
+        }
+        if (!f.isText() && f.AllowZeroLength)
+            throw EngineError::make(EngineError::kInvalidArgument,
+                                    QStringLiteral("Field '%1' is not a text field and cannot "
+                                                   "allow zero-length strings.")
+                                        .arg(f.Name));
+    }
+    if (autoFields > 1)
+        throw EngineError::make(EngineError::kInvalidArgument,
+                                QStringLiteral("Table '%1' can have only one auto-increment "
+                                               "field.")
+                                    .arg(info.name));
+    QSet<QString> indexNames;
+    for (const IndexDef& x : info.indexes) {
+        if (x.Fields.isEmpty())
+            throw EngineError::make(EngineError::kInvalidArgument,
+                                    QStringLiteral("No field defined--cannot append index "
+                                                   "'%1'.")
+                                        .arg(x.Name));
+        if (indexNames.contains(x.Name.toLower()))
+            throw EngineError::make(EngineError::kFieldExists,
+                                    QStringLiteral("Index '%1' already exists.").arg(x.Name));
+        indexNames.insert(x.Name.toLower());
+        for (const QString& f : x.Fields)
+            if (info.fieldIndex(f) < 0)
+                throw EngineError::itemNotFound(f);
+    }
+}
+
+QString createTableSql(const QString& name, const QList<FieldDef>& fields) {
+    QStringList cols;
+    for (const FieldDef& f : fields)
+        cols.append(Connection::columnDefinition(f));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(Connection::quoted(name), cols.join(QStringLiteral(", ")));
+}
+} // namespace
+
+void Connection::createTable(const TableDef& def) {
+    requireWritable();
+    TableInfo info;
+    info.name = def.Name();
+    info.fields = def.Fields();
+    for (FieldDef& f : info.fields) {
+        if (f.Type != FieldType::Text)
+            f.Size = FieldDef::defaultSize(f.Type);
+        else if (f.Size <= 0)
+            f.Size = FieldDef::defaultSize(FieldType::Text);
+    }
+    info.indexes = def.Indexes();
+    validateTable(info);
+    if (table(info.name) || query(info.name))
+        throw EngineError::make(EngineError::kTableExists,
+                                QStringLiteral("Table '%1' already exists.").arg(info.name));
+    settleReaders();
+    begin();
+    try {
+        exec(createTableSql(info.name, info.fields));
+        createIndexes(info);
+        writeTableCatalog(info);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    refresh();
+}
+
+void Connection::dropTable(const QString& name) {
+    requireWritable();
+    const TableInfo info = requireTable(name);
+    settleReaders();
+    begin();
+    try {
+        exec(QStringLiteral("DROP TABLE %1").arg(quoted(info.name)));
+        run(QStringLiteral("DELETE FROM __catalog_fields WHERE table_name = ?"), {info.name});
+        run(QStringLiteral("DELETE FROM __catalog_indexes WHERE table_name = ?"), {info.name});
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    refresh();
+}
+
+void Connection::rebuildTable(const TableInfo& before, const TableInfo& after,
+                              const QHash<QString, QString>& sourceOfField) {
+    const QString temp = QStringLiteral("__rebuild_") + before.name;
+    QStringList into, from;
+    for (const FieldDef& f : after.fields) {
+        const QString src = sourceOfField.value(f.Name.toLower());
+        if (src.isEmpty())
+            continue;
+        into.append(quoted(f.Name));
+        from.append(quoted(src));
+    }
+    qint64 sequence = -1;
+    {
+        Statement s = prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                             "'sqlite_sequence'"));
+        s.step();
+        if (sqlite3_column_int(s.get(), 0) > 0) {
+            Statement q = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+            q.bindAll({before.name});
+            if (q.step())
+                sequence = sqlite3_column_int64(q.get(), 0);
+        }
+    }
+    exec(createTableSql(temp, after.fields));
+    exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    try {
+        if (!into.isEmpty())
+            exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                     .arg(quoted(temp), into.join(QStringLiteral(", ")),
+                          from.join(QStringLiteral(", ")), quoted(before.name)));
+    } catch (...) {
+        exec(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+        throw;
+    }
+    exec(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+    exec(QStringLiteral("DROP TABLE %1").arg(quoted(before.name)));
+    exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(after.name)));
+    if (sequence >= 0)
+        run(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
+            {sequence, after.name});
+    createIndexes(after);
+    writeTableCatalog(after);
+}
+
+void Connection::addField(const QString& tableName, FieldDef field) {
+    requireWritable();
+    const TableInfo before = requireTable(tableName);
+    if (before.fieldIndex(field.Name) >= 0)
+        throw EngineError::make(EngineError::kFieldExists,
+                                QStringLiteral("Field '%1' already exists in table '%2'.")
+                                    .arg(field.Name, before.name));
+    if (field.Type != FieldType::Text || field.Size <= 0)
+        field.Size = FieldDef::defaultSize(field.Type);
+    field.SourceTable = before.name;
+    TableInfo after = before;
+    after.fields.append(field);
+    validateTable(after);
+    settleReaders();
+    begin();
+    try {
+        bool altered = false;
+        if (!field.isAutoIncrement()) {
+            // In place when the engine can; otherwise (a required field over existing rows)
+            // by rebuilding the table.
+            Statement s = prepare(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                      .arg(quoted(before.name), columnDefinition(field)),
+                                  false);
+            const int rc = sqlite3_step(s.get());
+            altered = rc == SQLITE_DONE;
+            if (altered)
+                writeTableCatalog(after);
+        }
+        if (!altered) {
+            QHash<QString, QString> sources;
+            for (const FieldDef& f : before.fields)
+                sources.insert(f.Name.toLower(), f.Name);
+            rebuildTable(before, after, sources);
+        }
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    refresh();
+}
+
+void Connection::deleteField(const QString& tableName, const QString& fieldName) {
+    requireWritable();
+    const TableInfo before = requireTable(tableName);
+    const int at = before.fieldIndex(fieldName);
+    if (at < 0)
+        throw EngineError::itemNotFound(fieldName);
+    if (before.fields.size() == 1)
+        throw EngineError::make(
+            EngineError::kInvalidOperation,
+            QStringLiteral("Cannot delete the only field of table '%1'.").arg(before.name));
+    TableInfo after = before;
+    after.fields.removeAt(at);
+    // Indexes over the field go with it.
+    after.indexes.removeIf(
+        [&](const IndexDef& x) { return x.Fields.contains(fieldName, Qt::CaseInsensitive); });
+    QHash<QString, QString> sources;
+    for (const FieldDef& f : after.fields)
+        sources.insert(f.Name.toLower(), f.Name);
+    settleReaders();
+    begin();
+    try {
+        rebuildTable(before, after, sources);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    refresh();
+}
+
+void Connection::renameField(const QString& tableName, const QString& oldName,
+                             const QString& newName) {
+    requireWritable();
+    const TableInfo before = requireTable(tableName);
+    const int at = before.fieldIndex(oldName);
+    if (at < 0)
+        throw EngineError::itemNotFound(oldName);
+    const int clash = before.fieldIndex(newName);
+    if (clash >= 0 && clash != at)
+        throw EngineError::make(
+            EngineError::kFieldExists,
+            QStringLiteral("Field '%1' already exists in table '%2'.").arg(newName, before.name));
+    TableInfo after = before;
+    after.fields[at].Name = newName;
+    for (IndexDef& x : after.indexes)
+        for (QString& f : x.Fields)
+            if (f.compare(oldName, Qt::CaseInsensitive) == 0)
+                f = newName;
+    validateTable(after);
+    QHash<QString, QString> sources;
+    for (int i = 0; i < after.fields.size(); ++i)
+        sources.insert(after.fields.at(i).Name.toLower(), before.fields.at(i).Name);
+    settleReaders();
+    begin();
+    try {
+        rebuildTable(before, after, sources);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    refresh();
+}
+
+void Connection::addIndex(const QString& tableName, const IndexDef& index) {
+    requireWritable();
+    const TableInfo before = requireTable(tableName);
+    TableInfo after = before;
+    IndexDef x = index;
+    x.Unique = x.Unique || x.Primary;
+    after.indexes.append(x);
+    validateTable(after);
+    if (x.Primary)
+        for (const IndexDef& other : before.indexes)
+            if (other.Primary)
+                throw EngineError::make(
+                    EngineError::kInvalidOperation,
+                    QStringLiteral("Table '%1' already has a primary key.").arg(before.name));
+    TableInfo only = after;
+    only.indexes = {x};
+    settleReaders();
+    begin();
+    try {
+        createIndexes(only);
+        writeTableCatalog(after);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    refresh();
+}
+
+void Connection::deleteIndex(const QString& tableName, const QString& indexName) {
+    requireWritable();
+    const TableInfo before = requireTable(tableName);
+    TableInfo after = before;
+    const qsizetype removed = after.indexes.removeIf(
+        [&](const IndexDef& x) { return x.Name.compare(indexName, Qt::CaseInsensitive) == 0; });
+    if (removed == 0)
+        throw EngineError::itemNotFound(indexName);
+    settleReaders();
+    begin();
+    try {
+        for (const IndexDef& x : before.indexes)
+            if (x.Name.compare(indexName, Qt::CaseInsensitive) == 0)
+                exec(QStringLiteral("DROP INDEX IF EXISTS %1")
+                         .arg(quoted(sqliteIndexName(before.name, x.Name))));
+        writeTableCatalog(after);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    refresh();
+}
+
+void Connection::saveQuery(const QString& name, const QString& sql, bool mustBeNew) {
+    requireWritable();
+    if (name.trimmed().isEmpty())
+        throw EngineError::make(EngineError::kInvalidArgument,
+                                QStringLiteral("A saved query needs a name."));
+    if (mustBeNew && (query(name) || table(name)))
+        throw EngineError::make(EngineError::kTableExists,
+                                QStringLiteral("Object '%1' already exists.").arg(name));
+    if (!mustBeNew && !query(name))
+        throw EngineError::itemNotFound(name);
+    translate(sql); // refuses a text the engine cannot run
+    settleReaders();
+    run(QStringLiteral("INSERT OR REPLACE INTO __catalog_queries (name, sql) VALUES (?, ?)"),
+        {name, sql});
+    refresh();
+}
+
+void Connection::deleteQuery(const QString& name) {
+    requireWritable();
+    if (!query(name))
+        throw EngineError::itemNotFound(name);
+    settleReaders();
+    run(QStringLiteral("DELETE FROM __catalog_queries WHERE name = ?"), {name});
+    refresh();
+}
+
+void Connection::saveRelation(const Relation& relation) {
+    requireWritable();
+    if (relation.Name.trimmed().isEmpty())
+        throw EngineError::make(EngineError::kInvalidArgument,
+                                QStringLiteral("A relation needs a name."));
+    if (m_relations.contains(key(relation.Name)))
+        throw EngineError::make(
+            EngineError::kTableExists,
+            QStringLiteral("Relationship '%1' already exists.").arg(relation.Name));
+    const TableInfo& primary = requireTable(relation.Table);
+    const TableInfo& foreign = requireTable(relation.ForeignTable);
+    if (relation.Fields.isEmpty())
+        throw EngineError::make(EngineError::kInvalidArgument,
+                                QStringLiteral("No field defined--cannot append relation "
+                                               "'%1'.")
+                                    .arg(relation.Name));
+    QStringList pairs;
+    for (const Relation::FieldPair& p : relation.Fields) {
+        if (primary.fieldIndex(p.Name) < 0)
+            throw EngineError::itemNotFound(p.Name);
+        if (foreign.fieldIndex(p.ForeignName) < 0)
+            throw EngineError::itemNotFound(p.ForeignName);
+        pairs.append(p.Name + QLatin1Char('=') + p.ForeignName);
+    }
+    settleReaders();
+    run(QStringLiteral("INSERT INTO __catalog_relations VALUES (?, ?, ?, ?, ?)"),
+        {relation.Name, primary.name, foreign.name, qint64(relation.Attributes),
+         pairs.join(QLatin1Char(';'))});
+    refresh();
+}
+
+void Connection::deleteRelation(const QString& name) {
+    requireWritable();
+    if (!m_relations.contains(key(name)))
+        throw EngineError::itemNotFound(name);
+    settleReaders();
+    run(QStringLiteral("DELETE FROM __catalog_relations WHERE name = ?"), {name});
+    refresh();
+}
+
+std::optional<QList<ColumnInfo>> Connection::columns(const QString& tableOrQuery) const {
+    if (const TableInfo* t = table(tableOrQuery)) {
+        QList<ColumnInfo> cols;
+        for (const FieldDef& f : t->fields)
+            cols.append({f.Name, f.Type});
+        return cols;
+    }
+    if (const QueryInfo* q = query(tableOrQuery)) {
+        try {
+            return translate(q->sql).resultColumns;
+        } catch (const RuntimeError&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Connection::savedQuerySql(const QString& name) const {
+    if (const QueryInfo* q = query(name))
+        return q->sql;
+    return std::nullopt;
+}
+
+void Connection::createLockFile() {
+    const QFileInfo info(m_path);
+    m_lockPath =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".LDB");
+    QMutexLocker lock(&lockMutex);
+    int& count = lockCounts()[m_lockPath];
+    if (count == 0) {
+        QFile f(m_lockPath);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(QSysInfo::machineHostName().toUtf8() + ' ' +
+                    QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        }
+    }
+    ++count;
+    m_ownsLock = true;
+}
+
+void Connection::removeLockFile() {
+    if (!m_ownsLock)
+        return;
+    m_ownsLock = false;
+    QMutexLocker lock(&lockMutex);
+    int& count = lockCounts()[m_lockPath];
+    if (--count <= 0) {
+        lockCounts().remove(m_lockPath);
+        QFile::remove(m_lockPath);
+    }
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "database/FieldDef.h"
+#include "database/IndexDef.h"
+#include "database/Relation.h"
+#include "database/SchemaLookup.h"
+#include "database/Statement.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class RecordsetImpl;
+class TableDef;
+
+// A statement ready for SQLite: its text and what is known about its parameters and result.
+struct PreparedSql {
+    enum class Kind { Select, Insert, Update, Delete, Other };
+    Kind kind = Kind::Other;
+    QString sql;
+    QStringList parameterNames;
+    QList<ColumnInfo> declared;
+    QList<ColumnInfo> resultColumns;
+    QString singleSourceTable;
+    QStringList sourceFieldOfColumn;
+};
+
+// An open database file: the SQLite connection, the catalog read from the file, cached
+// statements, transactions and the recordsets open on it.
+class Connection : public SchemaLookup, public std::enable_shared_from_this<Connection> {
+public:
+    struct TableInfo {
+        QString name;
+        QList<FieldDef> fields;
+        QList<IndexDef> indexes;
+        int fieldIndex(const QString& name) const;
+        const FieldDef* field(const QString& name) const;
+    };
+    struct QueryInfo {
+        QString name;
+        QString sql;
+    };
+
+    static std::shared_ptr<Connection> open(const QString& path, bool exclusive, bool readOnly);
+    static void create(const QString& path);
+    ~Connection() override;
+
+    const QString& path() const { return m_path; }
+    bool readOnly() const { return m_readOnly; }
+    bool isOpen() const { return m_db != nullptr; }
+    void close();
+    sqlite3* handle() const;
+
+    // Statements: cached ones go back to the cache when released.
+    Statement prepare(const QString& sql, bool cache = true);
+    void exec(const QString& sql);
+    // Runs a statement with stored values bound; the number of rows changed.
+    qint64 run(const QString& sql, const QVariantList& stored);
+
+    // Turns a dialect statement or condition into SQLite SQL.
+    PreparedSql translate(const QString& dialectSql) const;
+    PreparedSql translateCondition(const QString& expression, const QList<ColumnInfo>& scope) const;
+
+    // Transactions nest as savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // Before any write: recordsets still reading lazily finish their reading.
+    void settleReaders();
+    void registerReader(RecordsetImpl* rs);
+    void unregisterReader(RecordsetImpl* rs);
+
+    // Catalog.
+    void refresh();
+    QStringList tableNames() const; // sorted without regard to case
+    const TableInfo* table(const QString& name) const;
+    const TableInfo& requireTable(const QString& name) const;
+    const QueryInfo* query(const QString& name) const;
+    QStringList queryNames() const;
+    QList<Relation> relations() const;
+
+    void createTable(const TableDef& def);
+    void dropTable(const QString& name);
+    void addField(const QString& table, FieldDef field);
+    void deleteField(const QString& table, const QString& field);
+    void renameField(const QString& table, const QString& oldName, const QString& newName);
+    void addIndex(const QString& table, const IndexDef& index);
+    void deleteIndex(const QString& table, const QString& index);
+    void saveQuery(const QString& name, const QString& sql, bool mustBeNew);
+    void deleteQuery(const QString& name);
+    void saveRelation(const Relation& relation);
+    void deleteRelation(const QString& name);
+
+    // The column description of a field (SQL DDL with its rule checks).
+    static QString columnDefinition(const FieldDef& field);
+    static QString quoted(const QString& identifier);
+    // The stored default of a field when its default expression is a constant (or, with
+    // functions, Now() and Date()).
+    static std::optional<QVariant> defaultStorage(const FieldDef& field, bool withFunctions);
+
+    // SchemaLookup
+    std::optional<QList<ColumnInfo>> columns(const QString& tableOrQuery) const override;
+    std::optional<QString> savedQuerySql(const QString& name) const override;
+
+private:
+    Connection() = default;
+    void configure(bool exclusive);
+    void ensureCatalog();
+    void requireWritable() const;
+    void writeTableCatalog(const TableInfo& info);
+    void rebuildTable(const TableInfo& before, const TableInfo& after,
+                      const QHash<QString, QString>& sourceOfField);
+    void createIndexes(const TableInfo& info);
+    static QString sqliteIndexName(const QString& table, const QString& index);
+    void createLockFile();
+    void removeLockFile();
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QString m_lockPath;
+    bool m_ownsLock = false;
+    bool m_readOnly = false;
+    int m_depth = 0;
+    QHash<QString, sqlite3_stmt*> m_cache;
+    QSet<RecordsetImpl*> m_readers;
+    QMap<QString, TableInfo> m_tables; // by lower-case name
+    QMap<QString, QueryInfo> m_queries;
+    QMap<QString, Relation> m_relations;
+};

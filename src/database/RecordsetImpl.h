@@ -1,0 +1,156 @@
+#pragma once
+
+#include "database/Connection.h"
+#include "database/Recordset.h"
+#include "database/Statement.h"
+
+#include <QHash>
+#include <QList>
+#include <QVector>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The working part of a Recordset. Rows are read lazily through one live statement; a keyed
+// recordset (over a single table) keeps only the row keys and reads a row's values when it
+// becomes current, so its records stay current and updatable; the others keep every row read.
+class RecordsetImpl {
+public:
+    struct Column {
+        QString name;
+        std::optional<FieldType> type;
+        int size = 0;
+        QString sourceField; // field of the base table; empty when computed
+        QString sourceTable;
+    };
+
+    // What a recordset is opened on, ready to run.
+    struct Source {
+        QString name;
+        RecordsetType type = RecordsetType::Dynaset;
+        QString sql; // SELECT in SQLite SQL; when keyed its first column is the row key
+        QVariantList parameters;
+        QString table; // base table of a keyed recordset
+        bool keyed = false;
+        bool tableType = false;
+        QList<Column> columns;         // empty: taken from the statement
+        QString index;                 // table recordsets: the index ordering them
+        QList<ColumnInfo> resultTypes; // types of computed columns, by position
+    };
+
+    RecordsetImpl(std::shared_ptr<Connection> connection, Source source);
+    ~RecordsetImpl();
+
+    // A saved query's or an SQL text's SELECT. Each '?' of the statement takes the named value
+    // when its parameter has a name found in `named` (lower-case keys), otherwise the next of
+    // `positional`.
+    static std::shared_ptr<RecordsetImpl> openSql(std::shared_ptr<Connection> connection,
+                                                  const QString& name, const QString& dialectSql,
+                                                  RecordsetType type,
+                                                  const QVariantList& positional,
+                                                  const QHash<QString, QVariant>& named);
+    // The stored values for the statement's parameters (see openSql).
+    static QVariantList bindParameters(const PreparedSql& statement, const QVariantList& positional,
+                                       const QHash<QString, QVariant>& named);
+    static std::shared_ptr<RecordsetImpl> openTable(std::shared_ptr<Connection> connection,
+                                                    const QString& table, RecordsetType type,
+                                                    const QString& index = QString());
+
+    // Called by the connection.
+    void finishReading();
+    void detach();
+
+    Connection& connection() const;
+    bool isOpen() const { return m_connection != nullptr; }
+    void close();
+
+    const Source& source() const { return m_source; }
+    const QList<Column>& columns() const { return m_source.columns; }
+    int columnIndex(const QString& name) const;
+    bool updatable() const;
+
+    bool isBOF();
+    bool isEOF();
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(qint64 rows);
+    qint64 recordCount();
+    qint64 absolutePosition();
+
+    QVariant value(int column);
+    void setValue(int column, const QVariant& value);
+
+    QByteArray bookmark();
+    void setBookmark(const QByteArray& bookmark);
+    QByteArray lastModified() const { return m_lastModified; }
+    std::shared_ptr<RecordsetImpl> clone();
+
+    enum class FindMode { First, Next, Previous, Last };
+    void find(FindMode mode, const QString& criteria, const QVariantList& values);
+    bool noMatch() const { return m_noMatch; }
+
+    QString filter() const { return m_filter; }
+    void setFilter(const QString& criteria, const QVariantList& values);
+    QString sort() const { return m_sort; }
+    void setSort(const QString& orderBy) { m_sort = orderBy; }
+    std::shared_ptr<RecordsetImpl> openFiltered(RecordsetType type);
+    void requery();
+
+    void addNew();
+    void edit();
+    void update();
+    void cancelUpdate();
+    void deleteCurrent();
+    EditModeType editMode() const { return m_mode; }
+
+    QString index() const { return m_source.index; }
+    void setIndex(const QString& name);
+    void seek(const QString& comparison, const QVariantList& keys);
+
+private:
+    struct CloneTag {};
+    RecordsetImpl(CloneTag, const RecordsetImpl& from);
+    qint64 count() const;
+    void startReading();
+    void stopReading();
+    bool fetchUpTo(qint64 index);
+    void requireCurrent();
+    // Makes the current position hold an existing row, skipping rows deleted meanwhile.
+    void settle(int direction);
+    bool loadRow(qint64 position);
+    void buildPositions();
+    qint64 positionOfKey(qint64 key);
+    QString conditionSql(const QString& criteria, QVariantList& values) const;
+    const FieldDef* fieldOf(int column) const;
+    void endEdit();
+    void readColumnsFromStatement(const Statement& statement);
+
+    std::shared_ptr<Connection> m_connection;
+    Source m_source;
+    int m_offset = 0; // 1 when the statement's first column is the row key
+
+    std::vector<qint64> m_keys;
+    std::vector<QVector<QVariant>> m_rows;
+    QHash<qint64, qint64> m_positions;
+    bool m_positionsValid = false;
+
+    std::optional<Statement> m_reader;
+    qint64 m_readerRow = -1;
+    bool m_complete = false;
+
+    qint64 m_pos = -1;
+    bool m_currentDeleted = false;
+    QVector<QVariant> m_current; // keyed: the values of the current row when not live
+    qint64 m_currentLoadedFor = -1;
+
+    EditModeType m_mode = EditModeType::None;
+    QVector<QVariant> m_buffer; // stored values being edited
+    QVector<bool> m_dirty;
+    QByteArray m_lastModified;
+    bool m_noMatch = false;
+    QString m_filter;
+    QVariantList m_filterValues;
+    QString m_sort;
+};

@@ -1,0 +1,397 @@
+#include "database/ValueCodec.h"
+
+#include "core/Currency.h"
+#include "database/EngineError.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+#include <sqlite3.h>
+
+namespace ValueCodec {
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+constexpr double kMsPerDay = 86400000.0;
+
+RuntimeError conversionError(const FieldDef& field) {
+    return EngineError::make(
+        EngineError::kConversion,
+        QStringLiteral("Data type conversion error in field '%1'.").arg(field.Name));
+}
+
+RuntimeError overflowError(const FieldDef& field) {
+    return EngineError::make(
+        EngineError::kOverflow,
+        QStringLiteral("Numeric field overflow in field '%1'.").arg(field.Name));
+}
+
+bool isText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
+}
+
+bool isCurrency(const QVariant& v) {
+    return v.typeId() == qMetaTypeId<Currency>();
+}
+
+bool isDateLike(const QVariant& v) {
+    const int t = v.typeId();
+    return t == QMetaType::QDateTime || t == QMetaType::QDate || t == QMetaType::QTime;
+}
+
+double dateValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return toDays(QDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QTime:
+        return toDays(QDateTime(kDayZero, v.toTime()));
+    default:
+        return toDays(v.toDateTime());
+    }
+}
+
+// A number from a text: plain C-locale form or the user's locale form.
+std::optional<double> parseNumber(const QString& text) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    double d = t.toDouble(&ok);
+    if (ok)
+        return d;
+    d = QLocale().toDouble(t, &ok);
+    if (ok)
+        return d;
+    return std::nullopt;
+}
+
+std::optional<double> numberOf(const QVariant& v) {
+    if (isCurrency(v))
+        return v.value<Currency>().toDouble();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? -1.0 : 0.0;
+    if (isDateLike(v))
+        return dateValue(v);
+    if (isText(v))
+        return parseNumber(v.toString());
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+QVariant integral(const QVariant& v, const FieldDef& field, qint64 low, qint64 high) {
+    qint64 n = 0;
+    const int t = v.typeId();
+    if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+        t == QMetaType::Short || t == QMetaType::UShort || t == QMetaType::Char ||
+        t == QMetaType::UChar || t == QMetaType::SChar || t == QMetaType::Long) {
+        n = v.toLongLong();
+    } else {
+        const auto d = numberOf(v);
+        if (!d || !std::isfinite(*d))
+            throw conversionError(field);
+        const double r = std::nearbyint(*d);
+        if (r < double(low) || r > double(high))
+            throw overflowError(field);
+        n = qint64(r);
+    }
+    if (n < low || n > high)
+        throw overflowError(field);
+    return QVariant(n);
+}
+
+QString textOf(const QVariant& v) {
+    if (isCurrency(v)) {
+        QString s = v.value<Currency>().toString();
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+        return s;
+    }
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? QLocale().toString(dt.date(), QLocale::ShortFormat)
+                                        : QLocale().toString(dt, QLocale::ShortFormat);
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return QLocale().toString(v.toDate(), QLocale::ShortFormat);
+    return v.toString();
+}
+
+} // namespace
+
+double toDays(const QDateTime& moment) {
+    const qint64 days = kDayZero.daysTo(moment.date());
+    const double fraction = moment.time().msecsSinceStartOfDay() / kMsPerDay;
+    return days >= 0 ? double(days) + fraction : double(days) - fraction;
+}
+
+QDateTime fromDays(double days) {
+    const double whole = std::trunc(days);
+    qint64 ms = qint64(std::llround(std::fabs(days - whole) * kMsPerDay));
+    qint64 day = qint64(whole);
+    if (ms >= qint64(kMsPerDay)) {
+        ms -= qint64(kMsPerDay);
+        day += days >= 0 ? 1 : -1;
+    }
+    return QDateTime(kDayZero.addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QVariant toStorage(const QVariant& value, const FieldDef& field) {
+    if (value.isNull() || !value.isValid())
+        return QVariant();
+    switch (field.Type) {
+    case FieldType::Boolean: {
+        if (value.typeId() == QMetaType::Bool)
+            return QVariant(qint64(value.toBool() ? -1 : 0));
+        if (isText(value)) {
+            const QString t = value.toString().trimmed();
+            if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+                t.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0)
+                return QVariant(qint64(-1));
+            if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
+                t.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0)
+                return QVariant(qint64(0));
+        }
+        const auto d = numberOf(value);
+        if (!d)
+            throw conversionError(field);
+        return QVariant(qint64(*d != 0 ? -1 : 0));
+    }
+    case FieldType::Byte:
+        return integral(value, field, 0, 255);
+    case FieldType::Integer:
+        return integral(value, field, -32768, 32767);
+    case FieldType::Long:
+        return integral(value, field, std::numeric_limits<qint32>::min(),
+                        std::numeric_limits<qint32>::max());
+    case FieldType::Currency: {
+        if (isCurrency(value))
+            return QVariant(qint64(value.value<Currency>().raw()));
+        const int t = value.typeId();
+        if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt) {
+            const qint64 n = value.toLongLong();
+            if (n > std::numeric_limits<qint64>::max() / Currency::kScale ||
+                n < std::numeric_limits<qint64>::min() / Currency::kScale)
+                throw overflowError(field);
+            return QVariant(n * Currency::kScale);
+        }
+        if (isText(value)) {
+            if (const auto c = Currency::parse(value.toString().trimmed()))
+                return QVariant(qint64(c->raw()));
+        }
+        const auto d = numberOf(value);
+        if (!d || !std::isfinite(*d))
+            throw conversionError(field);
+        if (std::fabs(*d) >= 9.2e14)
+            throw overflowError(field);
+        return QVariant(qint64(Currency::fromDouble(*d).raw()));
+    }
+    case FieldType::Single: {
+        const auto d = numberOf(value);
+        if (!d)
+            throw conversionError(field);
+        if (std::isfinite(*d) && std::fabs(*d) > std::numeric_limits<float>::max())
+            throw overflowError(field);
+        return QVariant(double(float(*d)));
+    }
+    case FieldType::Double: {
+        const auto d = numberOf(value);
+        if (!d)
+            throw conversionError(field);
+        return QVariant(*d);
+    }
+    case FieldType::DateTime: {
+        if (isDateLike(value))
+            return QVariant(dateValue(value));
+        if (isText(value)) {
+            const QString t = value.toString().trimmed();
+            QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+            if (!dt.isValid())
+                dt = QLocale().toDateTime(t, QLocale::ShortFormat);
+            if (!dt.isValid()) {
+                const QDate d = QLocale().toDate(t, QLocale::ShortFormat);
+                if (d.isValid())
+                    dt = QDateTime(d, QTime(0, 0));
+            }
+            if (!dt.isValid())
+                throw conversionError(field);
+            return QVariant(toDays(dt));
+        }
+        const auto d = numberOf(value);
+        if (!d)
+            throw conversionError(field);
+        return QVariant(*d);
+    }
+    case FieldType::Text:
+    case FieldType::Memo: {
+        if (value.typeId() == QMetaType::QByteArray)
+            return QVariant(QString::fromUtf8(value.toByteArray()));
+        const QString s = textOf(value);
+        if (field.Type == FieldType::Text && field.Size > 0 && s.size() > field.Size)
+            throw EngineError::make(EngineError::kFieldTooSmall,
+                                    QStringLiteral("The field '%1' is too small to accept the "
+                                                   "amount of data you attempted to add. Try "
+                                                   "inserting or pasting less data.")
+                                        .arg(field.Name));
+        return QVariant(s);
+    }
+    case FieldType::LongBinary:
+        if (value.typeId() == QMetaType::QString)
+            return QVariant(value.toString().toUtf8());
+        return QVariant(value.toByteArray());
+    }
+    return QVariant();
+}
+
+QVariant looseStorage(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return QVariant();
+    if (isCurrency(value))
+        return QVariant(qint64(value.value<Currency>().raw()));
+    if (isDateLike(value))
+        return QVariant(dateValue(value));
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QVariant(qint64(value.toBool() ? -1 : 0));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return QVariant(value.toLongLong());
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return QVariant(value.toDouble());
+    case QMetaType::QByteArray:
+        return value;
+    default:
+        return QVariant(value.toString());
+    }
+}
+
+void bind(sqlite3_stmt* statement, int index, const QVariant& stored) {
+    if (stored.isNull() || !stored.isValid()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    switch (stored.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        sqlite3_bind_int64(statement, index, stored.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, stored.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = stored.toByteArray();
+        sqlite3_bind_blob64(statement, index, b.constData(), sqlite3_uint64(b.size()),
+                            SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray u = stored.toString().toUtf8();
+        sqlite3_bind_text64(statement, index, u.constData(), sqlite3_uint64(u.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+}
+
+QVariant fromStorage(const QVariant& stored, FieldType type) {
+    if (stored.isNull() || !stored.isValid())
+        return QVariant();
+    switch (type) {
+    case FieldType::Boolean:
+        return QVariant(stored.toLongLong() != 0 ? -1 : 0);
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+        if (stored.typeId() == QMetaType::Double)
+            return QVariant(int(std::nearbyint(stored.toDouble())));
+        return QVariant(int(stored.toLongLong()));
+    case FieldType::Currency:
+        if (stored.typeId() == QMetaType::Double)
+            return QVariant::fromValue(Currency::fromRaw(std::llround(stored.toDouble())));
+        return QVariant::fromValue(Currency::fromRaw(stored.toLongLong()));
+    case FieldType::Single:
+        return QVariant(float(stored.toDouble()));
+    case FieldType::Double:
+        return QVariant(stored.toDouble());
+    case FieldType::DateTime:
+        return QVariant(fromDays(stored.toDouble()));
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QVariant(stored.toString());
+    case FieldType::LongBinary:
+        return QVariant(stored.toByteArray());
+    }
+    return stored;
+}
+
+QVariant read(sqlite3_stmt* statement, int column, std::optional<FieldType> type) {
+    const int storage = sqlite3_column_type(statement, column);
+    if (storage == SQLITE_NULL)
+        return QVariant();
+    if (!type) {
+        switch (storage) {
+        case SQLITE_INTEGER: {
+            const qint64 n = sqlite3_column_int64(statement, column);
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+                return QVariant(int(n));
+            return QVariant(n);
+        }
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(statement, column));
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(statement, column);
+            return QVariant(
+                QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(statement, column)));
+        }
+        default:
+            break;
+        }
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(statement, column)));
+    }
+    switch (*type) {
+    case FieldType::Boolean:
+        return QVariant(sqlite3_column_int64(statement, column) != 0 ? -1 : 0);
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+        if (storage == SQLITE_FLOAT)
+            return QVariant(int(std::nearbyint(sqlite3_column_double(statement, column))));
+        return QVariant(int(sqlite3_column_int64(statement, column)));
+    case FieldType::Currency:
+        if (storage == SQLITE_FLOAT)
+            return QVariant::fromValue(
+                Currency::fromRaw(std::llround(sqlite3_column_double(statement, column))));
+        return QVariant::fromValue(Currency::fromRaw(sqlite3_column_int64(statement, column)));
+    case FieldType::Single:
+        return QVariant(float(sqlite3_column_double(statement, column)));
+    case FieldType::Double:
+        return QVariant(sqlite3_column_double(statement, column));
+    case FieldType::DateTime:
+        return QVariant(fromDays(sqlite3_column_double(statement, column)));
+    case FieldType::Text:
+    case FieldType::Memo: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(statement, column)));
+    }
+    case FieldType::LongBinary: {
+        const void* p = sqlite3_column_blob(statement, column);
+        return QVariant(
+            QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(statement, column)));
+    }
+    }
+    return QVariant();
+}
+
+} // namespace ValueCodec

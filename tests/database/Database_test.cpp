@@ -1,0 +1,149 @@
+#include "DatabaseFixture.h"
+
+#include "database/EngineError.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+TEST_F(DatabaseFixture, CreatedDatabaseReopensWithItsCatalogAndLockFile) {
+    createItemTable();
+    addItem(u"Bolt"_s, 150);
+    const QString lock = dir.filePath(u"TEST.LDB"_s);
+    EXPECT_TRUE(QFile::exists(lock));
+    db.Close();
+    EXPECT_FALSE(QFile::exists(lock));
+
+    db = Database::Open(path, false, true);
+    EXPECT_FALSE(db.Updatable());
+    EXPECT_EQ(db.Name(), path);
+    const TableDef t = db.TableDefs(u"item"_s);
+    ASSERT_EQ(t.Fields().size(), 7);
+    EXPECT_EQ(t.Fields().at(1).Name, u"Name"_s);
+    EXPECT_EQ(t.Fields().at(1).Type, FieldType::Text);
+    EXPECT_EQ(t.Fields().at(1).Size, 10);
+    EXPECT_TRUE(t.Fields().at(1).Required);
+    EXPECT_EQ(t.Field(u"Active"_s).DefaultValue, u"True"_s);
+    EXPECT_TRUE(t.Field(u"ItemID"_s).isAutoIncrement());
+    EXPECT_EQ(t.Field(u"Note"_s).OrdinalPosition, 6);
+    EXPECT_TRUE(t.Index(u"PrimaryKey"_s).Primary);
+    EXPECT_EQ(engineErrorOf([&] { db.Execute(u"DELETE FROM Item"_s); }), EngineError::kReadOnly);
+    EXPECT_EQ(db.TableDefs().size(), 1); // the catalog's own tables stay hidden
+}
+
+TEST(DatabaseOpen, BadFilesGiveEngineErrors) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(u"NONE.MDB"_s);
+    EXPECT_EQ(engineErrorOf([&] { Database::Open(missing); }), EngineError::kFileNotFound);
+
+    const QString text = dir.filePath(u"TEXT.MDB"_s);
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    EXPECT_EQ(engineErrorOf([&] { Database::Open(text); }), EngineError::kNotDatabase);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"TEXT.LDB"_s)));
+
+    const QString existing = dir.filePath(u"NEW.MDB"_s);
+    Database::Create(existing).Close();
+    EXPECT_EQ(engineErrorOf([&] { Database::Create(existing); }), EngineError::kDatabaseExists);
+}
+
+TEST_F(DatabaseFixture, ValuesRoundTripInTheirTypes) {
+    createItemTable();
+    Recordset rs = db.OpenRecordset(u"Item"_s, RecordsetType::Dynaset);
+    rs.AddNew();
+    const QVariant proposed = rs.Fields(u"ItemID"_s).Value();
+    EXPECT_EQ(proposed.toInt(), 1);
+    EXPECT_EQ(rs.Fields(u"Active"_s).Value().toInt(), -1); // the default, before Update
+    rs.Fields(u"Name"_s).SetValue(u"Panel"_s);
+    rs.Fields(u"Price"_s).SetValue(u"1234.5678"_s);
+    rs.Fields(u"Qty"_s).SetValue(0.1);
+    rs.Fields(u"Seen"_s).SetValue(QDateTime(QDate(1899, 12, 31), QTime(6, 0)));
+    rs.Fields(u"Active"_s).SetValue(false);
+    rs.Update();
+
+    Recordset back = db.OpenRecordset(u"Item"_s, RecordsetType::Snapshot);
+    EXPECT_EQ(back.Fields(u"ItemID"_s).Value().toInt(), proposed.toInt());
+    EXPECT_EQ(back.Fields(u"Price"_s).Value().value<Currency>().raw(), 12345678);
+    EXPECT_EQ(back.Fields(u"Qty"_s).Value().toDouble(), double(0.1f));
+    EXPECT_EQ(back.Fields(u"Seen"_s).Value().toDateTime(),
+              QDateTime(QDate(1899, 12, 31), QTime(6, 0)));
+    EXPECT_EQ(back.Fields(u"Active"_s).Value().toInt(), 0);
+    EXPECT_TRUE(back.Fields(u"Note"_s).IsNull());
+    EXPECT_FALSE(back.Updatable());
+    EXPECT_EQ(engineErrorOf([&] { back.Edit(); }), EngineError::kReadOnly);
+
+    // Stored as the engine's conventions say.
+    Recordset raw =
+        db.OpenRecordset(u"SELECT Price, Seen, Active FROM Item"_s, RecordsetType::Snapshot);
+    ASSERT_FALSE(raw.IsEOF());
+}
+
+TEST_F(DatabaseFixture, FieldRulesRefuseViolatingWrites) {
+    createItemTable();
+    struct Case {
+        const char* what;
+        std::function<void(Recordset&)> fill;
+        long error;
+    };
+    const QList<Case> cases = {
+        {"required left null", [](Recordset&) {}, EngineError::kRequired},
+        {"zero-length text", [](Recordset& r) { r.Fields(u"Name"_s).SetValue(QString(u""_s)); },
+         EngineError::kZeroLength},
+        {"text over its size", [](Recordset& r) { r.Fields(u"Name"_s).SetValue(u"ElevenChars"_s); },
+         EngineError::kFieldTooSmall},
+        {"not a number", [](Recordset& r) { r.Fields(u"Price"_s).SetValue(u"twelve"_s); },
+         EngineError::kConversion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recordset rs = db.OpenRecordset(u"Item"_s);
+        rs.AddNew();
+        const long error = engineErrorOf([&] {
+            c.fill(rs);
+            rs.Update();
+        });
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(db.TableDefs(u"Item"_s).RecordCount(), 0);
+    // The rules hold for SQL too.
+    EXPECT_EQ(engineErrorOf([&] { db.Execute(u"INSERT INTO Item (Name) VALUES ('')"_s); }),
+              EngineError::kZeroLength);
+    EXPECT_EQ(engineErrorOf([&] { db.Execute(u"INSERT INTO Item (Price) VALUES (1)"_s); }),
+              EngineError::kRequired);
+    addItem(u"Nut"_s, 5);
+    EXPECT_EQ(engineErrorOf([&] { addItem(u"NUT"_s, 6); }), EngineError::kDuplicateKey);
+}
+
+TEST_F(DatabaseFixture, UnknownObjectsAreEngineErrors) {
+    createItemTable();
+    EXPECT_EQ(engineErrorOf([&] { db.OpenRecordset(u"Nothing"_s); }), EngineError::kObjectNotFound);
+    EXPECT_EQ(engineErrorOf([&] { db.TableDefs(u"Nothing"_s); }), EngineError::kItemNotFound);
+    EXPECT_EQ(engineErrorOf([&] { db.QueryDefs(u"Nothing"_s); }), EngineError::kItemNotFound);
+    EXPECT_EQ(engineErrorOf([&] { db.Relations(u"Nothing"_s); }), EngineError::kItemNotFound);
+    Recordset rs = db.OpenRecordset(u"Item"_s);
+    EXPECT_EQ(engineErrorOf([&] { rs.Fields(u"Nothing"_s); }), EngineError::kItemNotFound);
+    EXPECT_EQ(engineErrorOf([&] { db.TableDefs(u"Item"_s).Field(u"Nothing"_s); }),
+              EngineError::kItemNotFound);
+}
+
+TEST_F(DatabaseFixture, TransactionsCommitOrRollBackAndNest) {
+    createItemTable();
+    {
+        Transaction t = db.BeginTransaction();
+        addItem(u"Kept"_s, 1);
+        {
+            Transaction inner = db.BeginTransaction();
+            addItem(u"Dropped"_s, 2);
+        }
+        t.Commit();
+    }
+    {
+        Transaction t = db.BeginTransaction();
+        addItem(u"Lost"_s, 3);
+    }
+    EXPECT_EQ(names(db.OpenRecordset(u"Item"_s)), QStringList{u"Kept"_s});
+}

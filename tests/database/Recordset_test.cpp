@@ -1,0 +1,117 @@
+#include "DatabaseFixture.h"
+
+#include "database/EngineError.h"
+
+using namespace Qt::StringLiterals;
+
+class RecordsetTest : public DatabaseFixture {
+protected:
+    void SetUp() override {
+        DatabaseFixture::SetUp();
+        createItemTable();
+        for (const QString& n : {u"Cam"_s, u"Axle"_s, u"Bolt"_s, u"Door"_s})
+            addItem(n, 100);
+    }
+};
+
+TEST_F(RecordsetTest, NavigatesWithBofEofAndCounts) {
+    Recordset rs = db.OpenRecordset(u"Item"_s, RecordsetType::Dynaset);
+    EXPECT_FALSE(rs.IsBOF());
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Cam"_s);
+    EXPECT_EQ(rs.RecordCount(), 1); // only what was reached so far
+    rs.MoveLast();
+    EXPECT_EQ(rs.RecordCount(), 4);
+    EXPECT_EQ(rs.Field(1).Value().toString(), u"Door"_s);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_EQ(engineErrorOf([&] { rs.MoveNext(); }), EngineError::kNoCurrentRecord);
+    EXPECT_EQ(engineErrorOf([&] { rs.Fields(u"Name"_s).Value(); }), EngineError::kNoCurrentRecord);
+    rs.MovePrevious();
+    rs.Move(-2);
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Axle"_s);
+    rs.Move(-5);
+    EXPECT_TRUE(rs.IsBOF());
+    EXPECT_FALSE(rs.IsEOF());
+    rs.Move(2);
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Axle"_s);
+
+    db.Execute(u"DELETE FROM Item"_s);
+    Recordset empty = db.OpenRecordset(u"Item"_s);
+    EXPECT_TRUE(empty.IsBOF());
+    EXPECT_TRUE(empty.IsEOF());
+    EXPECT_EQ(engineErrorOf([&] { empty.MoveFirst(); }), EngineError::kNoCurrentRecord);
+}
+
+TEST_F(RecordsetTest, TableRecordsetSeeksOnItsIndex) {
+    Recordset rs = db.OpenRecordset(u"Item"_s, RecordsetType::Table);
+    EXPECT_EQ(rs.RecordCount(), 4);
+    EXPECT_EQ(engineErrorOf([&] { rs.Seek(u"="_s, {u"Bolt"_s}); }), 3019);
+    rs.SetIndex(u"Name"_s);
+    EXPECT_EQ(names(rs), (QStringList{u"Axle"_s, u"Bolt"_s, u"Cam"_s, u"Door"_s}));
+    rs.Seek(u"="_s, {u"bolt"_s});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Cam"_s);
+    rs.Seek(u">="_s, {u"Box"_s});
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Cam"_s);
+    rs.Seek(u"="_s, {u"Gear"_s});
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Cam"_s); // unchanged
+
+    rs.SetIndex(u"PrimaryKey"_s);
+    rs.Seek(u"="_s, {3});
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+    Recordset dyn = db.OpenRecordset(u"Item"_s, RecordsetType::Dynaset);
+    EXPECT_EQ(engineErrorOf([&] { dyn.SetIndex(u"Name"_s); }), EngineError::kNotSupported);
+}
+
+TEST_F(RecordsetTest, EditsAddsAndDeletesThroughTheRecordset) {
+    Recordset rs = db.OpenRecordset(u"Item"_s);
+    EXPECT_EQ(engineErrorOf([&] { rs.Fields(u"Name"_s).SetValue(u"X"_s); }),
+              EngineError::kUpdateWithoutEdit);
+    rs.MoveNext(); // Axle
+    rs.Edit();
+    EXPECT_EQ(rs.EditMode(), EditModeType::InProgress);
+    rs.Fields(u"Name"_s).SetValue(u"Arm"_s);
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Arm"_s);
+    rs.Update();
+    EXPECT_EQ(rs.EditMode(), EditModeType::None);
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Arm"_s);
+
+    rs.Edit();
+    rs.Fields(u"Name"_s).SetValue(u"Gone"_s);
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Arm"_s);
+
+    rs.Delete();
+    EXPECT_EQ(engineErrorOf([&] { rs.Fields(u"Name"_s).Value(); }), EngineError::kRecordDeleted);
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+
+    rs.AddNew();
+    rs.Fields(u"Name"_s).SetValue(u"Eye"_s);
+    rs.Update();
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s); // stays where it was
+    rs.SetBookmark(rs.LastModified());
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Eye"_s);
+    EXPECT_EQ(rs.Fields(u"ItemID"_s).Value().toInt(), 5);
+    EXPECT_EQ(names(db.OpenRecordset(u"Item"_s)),
+              (QStringList{u"Cam"_s, u"Bolt"_s, u"Door"_s, u"Eye"_s}));
+    EXPECT_EQ(engineErrorOf([&] {
+                  rs.Fields(u"ItemID"_s);
+                  rs.Edit();
+                  rs.Fields(u"ItemID"_s).SetValue(9);
+              }),
+              3164);
+}
+
+TEST_F(RecordsetTest, RowsDeletedElsewhereAreSkipped) {
+    Recordset rs = db.OpenRecordset(u"Item"_s);
+    rs.MoveLast();
+    rs.MoveFirst();
+    db.Execute(u"DELETE FROM Item WHERE Name = ?"_s, {u"Axle"_s});
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+    EXPECT_EQ(rs.RecordCount(), 3);
+}
