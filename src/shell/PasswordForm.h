@@ -13,6 +13,9 @@ inline constexpr int kEncrypted = 1;
 inline constexpr int kHashed = 2;
 } // namespace PasswordPerms
 
+// The longest password the password boxes take.
+inline constexpr int kLongestPassword = 64;
+
 // The 8 characters of an older stored form: the password padded with character 1 to 8
 // characters (only the first 8 count), each XORed with the user's mask derived from
 // `passwordID` and, with `encrypt`, enciphered with the installation's password key.
