@@ -22,6 +22,9 @@ bool isNameStart(QChar c) {
 bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 int expandYear(int year, int digits) {
     if (digits <= 2)
@@ -84,6 +87,11 @@ QList<SqlToken> SqlTokenizer::tokenize(const QString& sql) {
                                .arg(sql.size())
                                .arg(kMaxInputLength),
                            kSource);
+    for (int k = 0; k < sql.size(); ++k) {
+        const char16_t c = sql[k].unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\v')
+            fail(sql, QStringLiteral("invalid character at position %1").arg(k + 1));
+    }
     QList<SqlToken> tokens;
     const int n = int(sql.size());
     int i = 0;
@@ -97,9 +105,7 @@ QList<SqlToken> SqlTokenizer::tokenize(const QString& sql) {
             return tokens;
         }
         const QChar c = sql[i];
-        if (c.unicode() < 0x20 && c != u'\t') {
-            fail(sql, QStringLiteral("invalid character at position %1").arg(i + 1));
-        } else if (isNameStart(c)) {
+        if (isNameStart(c)) {
             int j = i + 1;
             while (j < n && isNameChar(sql[j]))
                 ++j;
@@ -115,21 +121,21 @@ QList<SqlToken> SqlTokenizer::tokenize(const QString& sql) {
             if (t.text.trimmed().isEmpty() || t.text.contains(u'['))
                 fail(sql, QStringLiteral("invalid bracketed name"));
             i = close + 1;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {
+        } else if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(sql[i + 1]))) {
             int j = i;
-            while (j < n && sql[j].isDigit())
+            while (j < n && isDigit(sql[j]))
                 ++j;
             if (j < n && sql[j] == u'.') {
                 ++j;
-                while (j < n && sql[j].isDigit())
+                while (j < n && isDigit(sql[j]))
                     ++j;
             }
             if (j < n && (sql[j] == u'e' || sql[j] == u'E')) {
                 int k = j + 1;
                 if (k < n && (sql[k] == u'+' || sql[k] == u'-'))
                     ++k;
-                if (k < n && sql[k].isDigit()) {
-                    while (k < n && sql[k].isDigit())
+                if (k < n && isDigit(sql[k])) {
+                    while (k < n && isDigit(sql[k]))
                         ++k;
                     j = k;
                 }

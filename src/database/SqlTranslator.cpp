@@ -865,7 +865,7 @@ TExpr Translator::expr(const SqlExpr& e, Scope& scope) {
             a.sql = u'(' + negated + u')';
             return a;
         }
-        a.sql = QStringLiteral("(-%1)").arg(a.sql);
+        a.sql = QStringLiteral("(- %1)").arg(a.sql);
         a.isColumn = false;
         return a;
     }
@@ -1021,8 +1021,13 @@ QString Translator::source(const SqlSource& src, Scope& scope) {
         static const char* const kinds[] = {"INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "CROSS JOIN"};
         QString sql =
             QStringLiteral("%1 %2 %3").arg(left, QLatin1String(kinds[int(src.joinKind)]), right);
-        if (src.on)
-            sql += QStringLiteral(" ON ") + truth(*src.on, scope);
+        if (src.on) {
+            const TExpr on = asTruth(expr(*src.on, scope));
+            if (on.aggregate)
+                raise(SqlError::SyntaxInFrom,
+                      QStringLiteral("Cannot have aggregate function in JOIN operation."));
+            sql += QStringLiteral(" ON ") + on.sql;
+        }
         return sql;
     }
     }
@@ -1125,12 +1130,24 @@ SelectResult Translator::select(const SqlSelect& s, const Scope* outer) {
     }
     if (!s.groupBy.empty()) {
         QStringList groups;
-        for (const auto& g : s.groupBy)
-            groups.append(asValue(expr(*g, scope)).sql);
+        for (const auto& g : s.groupBy) {
+            const TExpr t = asValue(expr(*g, scope));
+            if (t.aggregate)
+                raise(SqlError::SyntaxInExpression,
+                      QStringLiteral("Cannot have aggregate function in GROUP BY clause."));
+            groups.append(t.cat == Cat::Text && !t.isColumn
+                              ? u'(' + t.sql + QStringLiteral(") COLLATE NOCASE")
+                              : t.sql);
+        }
         sql += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
     }
-    if (s.having)
-        sql += QStringLiteral(" HAVING ") + truth(*s.having, scope);
+    if (s.having) {
+        const TExpr h = asTruth(expr(*s.having, scope));
+        if (s.groupBy.empty() && !aggregate && !h.aggregate)
+            raise(SqlError::SyntaxInExpression,
+                  QStringLiteral("HAVING clause without GROUP BY or aggregate function."));
+        sql += QStringLiteral(" HAVING ") + h.sql;
+    }
 
     bool isUnion = false;
     for (const SqlSelect* u = &s; u->unionNext; u = u->unionNext.get()) {
