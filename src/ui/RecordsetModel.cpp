@@ -1,0 +1,342 @@
+#include "ui/RecordsetModel.h"
+
+#include "core/Currency.h"
+#include "core/ErrorReporter.h"
+#include "core/RegionalRules.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+RecordsetModel::RecordsetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RecordsetModel::setColumns(const QList<Column>& columns) {
+    beginResetModel();
+    m_columns = columns;
+    m_allFields = columns.isEmpty();
+    bindColumns();
+    endResetModel();
+}
+
+void RecordsetModel::setRecordset(const Recordset& records) {
+    beginResetModel();
+    m_records = records;
+    m_rowCount = 0;
+    m_cachedRow = -1;
+    m_reader = Recordset();
+    try {
+        if (m_records.isOpen() && !(m_records.IsBOF() && m_records.IsEOF())) {
+            m_records.MoveLast();
+            m_rowCount = int(m_records.RecordCount());
+            m_records.MoveFirst();
+        }
+        if (m_records.isOpen())
+            m_reader = m_records.Clone();
+    } catch (const RuntimeError&) {
+        m_rowCount = 0;
+    }
+    bindColumns();
+    endResetModel();
+}
+
+void RecordsetModel::clear() {
+    beginResetModel();
+    m_records = Recordset();
+    m_reader = Recordset();
+    m_rowCount = 0;
+    m_cachedRow = -1;
+    if (m_allFields)
+        m_columns.clear();
+    m_fieldIndex.clear();
+    endResetModel();
+}
+
+void RecordsetModel::refresh() {
+    if (!m_records.isOpen()) {
+        clear();
+        return;
+    }
+    const QByteArray current = [this] {
+        try {
+            return m_records.IsBOF() || m_records.IsEOF() ? QByteArray() : m_records.Bookmark();
+        } catch (const RuntimeError&) {
+            return QByteArray();
+        }
+    }();
+    setRecordset(m_records);
+    if (!current.isEmpty()) {
+        try {
+            m_records.SetBookmark(current);
+        } catch (const RuntimeError&) {
+            // The record is gone: the first one stays current.
+        }
+    }
+}
+
+void RecordsetModel::bindColumns() {
+    m_fieldIndex.clear();
+    if (!m_records.isOpen())
+        return;
+    if (m_allFields) {
+        m_columns.clear();
+        for (int i = 0; i < m_records.FieldCount(); ++i)
+            m_columns.append({m_records.Fields(i).Name(), m_records.Fields(i).Name()});
+    }
+    for (const Column& c : m_columns) {
+        int found = -1;
+        for (int i = 0; i < m_records.FieldCount(); ++i)
+            if (m_records.Fields(i).Name().compare(c.field, Qt::CaseInsensitive) == 0)
+                found = i;
+        m_fieldIndex.append(found);
+    }
+}
+
+int RecordsetModel::fieldIndex(int column) const {
+    return column >= 0 && column < m_fieldIndex.size() ? m_fieldIndex.at(column) : -1;
+}
+
+const QVector<QVariant>* RecordsetModel::rowValues(int row) const {
+    if (row < 0 || row >= m_rowCount || !m_reader.isOpen())
+        return nullptr;
+    if (row == m_cachedRow)
+        return &m_cached;
+    try {
+        qint64 at = m_reader.AbsolutePosition();
+        if (at < 0) {
+            m_reader.MoveFirst();
+            at = 0;
+        }
+        if (row != at)
+            m_reader.Move(row - at);
+        if (m_reader.IsEOF() || m_reader.IsBOF())
+            return nullptr;
+        m_cached.resize(m_reader.FieldCount());
+        for (int i = 0; i < m_cached.size(); ++i)
+            m_cached[i] = m_reader.Fields(i).Value();
+        m_cachedRow = row;
+        return &m_cached;
+    } catch (const RuntimeError&) {
+        m_cachedRow = -1;
+        return nullptr;
+    }
+}
+
+bool RecordsetModel::moveTo(int row) {
+    if (row < 0 || row >= m_rowCount || !m_records.isOpen())
+        return false;
+    try {
+        qint64 at = m_records.AbsolutePosition();
+        if (at < 0) {
+            m_records.MoveFirst();
+            at = 0;
+        }
+        if (row != at)
+            m_records.Move(row - at);
+        return !m_records.IsEOF() && !m_records.IsBOF();
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
+int RecordsetModel::currentRow() const {
+    if (!m_records.isOpen())
+        return -1;
+    try {
+        return int(m_records.AbsolutePosition());
+    } catch (const RuntimeError&) {
+        return -1;
+    }
+}
+
+QVariant RecordsetModel::value(int row, const QString& field) const {
+    const QVector<QVariant>* values = rowValues(row);
+    if (!values || !m_records.isOpen())
+        return {};
+    for (int i = 0; i < m_records.FieldCount() && i < values->size(); ++i)
+        if (m_records.Fields(i).Name().compare(field, Qt::CaseInsensitive) == 0)
+            return values->at(i);
+    return {};
+}
+
+QByteArray RecordsetModel::bookmark(int row) const {
+    if (!rowValues(row))
+        return {};
+    try {
+        return m_reader.Bookmark();
+    } catch (const RuntimeError&) {
+        return {};
+    }
+}
+
+int RecordsetModel::findRow(const QString& field, const QVariant& wanted) const {
+    for (int row = 0; row < m_rowCount; ++row) {
+        const QVariant v = value(row, field);
+        if (!v.isNull() && v == wanted)
+            return row;
+        if (!v.isNull() && v.toString() == wanted.toString())
+            return row;
+    }
+    return -1;
+}
+
+void RecordsetModel::setWriteErrorHandler(std::function<void(const RuntimeError&)> handler) {
+    m_writeError = std::move(handler);
+}
+
+int RecordsetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int RecordsetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QString RecordsetModel::displayText(const QVariant& value, Format format) {
+    if (value.isNull())
+        return {};
+    switch (format) {
+    case Format::Currency:
+        if (value.typeId() == qMetaTypeId<Currency>())
+            return FormatCurrency(value.value<Currency>());
+        return FormatCurrency(Currency::fromDouble(value.toDouble()));
+    case Format::Percent:
+        return QLocale().toString(value.toDouble() * 100.0, 'f', 2) + QLatin1Char('%');
+    case Format::Plain:
+        break;
+    }
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return value.value<Currency>().toString();
+    if (value.typeId() == QMetaType::Float || value.typeId() == QMetaType::Double)
+        return QLocale().toString(value.toDouble(), 'g', 7);
+    if (value.typeId() == QMetaType::QDateTime)
+        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+    return value.toString();
+}
+
+QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return {};
+    const Column& column = m_columns.at(index.column());
+    if (role == Qt::TextAlignmentRole) {
+        if (column.format != Format::Plain)
+            return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
+    }
+    const int field = fieldIndex(index.column());
+    const QVector<QVariant>* values = rowValues(index.row());
+    if (field < 0 || !values || field >= values->size())
+        return {};
+    const QVariant v = values->at(field);
+    if (role == Qt::EditRole) {
+        if (v.isNull())
+            return QString();
+        switch (column.format) {
+        case Format::Currency:
+            return displayText(v, Format::Plain);
+        case Format::Percent:
+            return QLocale().toString(v.toDouble() * 100.0, 'g', 7);
+        case Format::Plain:
+            return displayText(v, Format::Plain);
+        }
+    }
+    return displayText(v, column.format);
+}
+
+QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < m_columns.size() ? QVariant(m_columns.at(section).caption)
+                                                          : QVariant();
+    return section + 1;
+}
+
+Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() < m_columns.size() && m_columns.at(index.column()).editable &&
+        fieldIndex(index.column()) >= 0 && m_records.isOpen() && m_records.Updatable())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+std::optional<QVariant> RecordsetModel::parseInput(const Column& column, int field,
+                                                   const QVariant& value) const {
+    const QString text = value.toString().trimmed();
+    const FieldType type = m_records.Fields(field).Type();
+    if (text.isEmpty())
+        return type == FieldType::Text || type == FieldType::Memo ? QVariant(QString())
+                                                                  : QVariant();
+    switch (column.format) {
+    case Format::Currency:
+        if (const auto amount = ReadCurrencyAmount(text))
+            return QVariant::fromValue(*amount);
+        return std::nullopt;
+    case Format::Percent: {
+        QString number = text;
+        if (number.endsWith(QLatin1Char('%')))
+            number.chop(1);
+        if (const auto n = ReadNumber(number))
+            return QVariant(*n / 100.0);
+        return std::nullopt;
+    }
+    case Format::Plain:
+        break;
+    }
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QVariant(value.toString());
+    case FieldType::Currency:
+        if (const auto amount = ReadCurrencyAmount(text))
+            return QVariant::fromValue(*amount);
+        return std::nullopt;
+    case FieldType::DateTime:
+        if (const auto d = ReadDate(text))
+            return QVariant(*d);
+        return std::nullopt;
+    default:
+        if (const auto n = ReadNumber(text))
+            return QVariant(*n);
+        return std::nullopt;
+    }
+}
+
+bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const Column column = m_columns.at(index.column());
+    const int field = fieldIndex(index.column());
+    const std::optional<QVariant> stored = parseInput(column, field, value);
+    if (!stored) {
+        emit inputRefused(index.row(), index.column(), value.toString());
+        return false;
+    }
+    try {
+        if (!moveTo(index.row()))
+            return false;
+        m_records.Edit();
+        m_records.Fields(field).SetValue(*stored);
+        m_records.Update();
+    } catch (const RuntimeError& err) {
+        try {
+            if (m_records.EditMode() != EditModeType::None)
+                m_records.CancelUpdate();
+        } catch (const RuntimeError&) {
+        }
+        if (m_writeError)
+            m_writeError(err);
+        else
+            ReportNonCriticalError(QStringLiteral("RecordsetModel"), err,
+                                   QStringLiteral("setData:ErrorHandler"));
+        return false;
+    }
+    m_cachedRow = -1;
+    m_reader = m_records.Clone();
+    emit dataChanged(this->index(index.row(), 0),
+                     this->index(index.row(), int(m_columns.size()) - 1));
+    emit rowWritten(index.row());
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/RuntimeError.h"
+#include "database/Recordset.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+// A grid, list or combo box over a recordset. Rows are read from the recordset as they are shown
+// (one row is kept for repeated reads); nothing else is copied. Edits in place are written to the
+// record at once through the bound recordset, whose current record moveTo() chooses.
+class RecordsetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class Format { Plain, Currency, Percent };
+    struct Column {
+        QString field;
+        QString caption;
+        Format format = Format::Plain;
+        bool editable = false;
+    };
+
+    explicit RecordsetModel(QObject* parent = nullptr);
+
+    // The columns shown; none set: every field of the recordset, read-only.
+    void setColumns(const QList<Column>& columns);
+    const QList<Column>& columns() const { return m_columns; }
+    // Binds the records (the model keeps the recordset; copies share its cursor).
+    void setRecordset(const Recordset& records);
+    void clear();
+    bool isBound() const { return m_records.isOpen(); }
+    Recordset& recordset() { return m_records; }
+    // Reads the size and rows again after records were added or deleted through the recordset.
+    void refresh();
+
+    // Makes the row the bound recordset's current record; false when there is no such row.
+    bool moveTo(int row);
+    // The row of the bound recordset's current record, -1 when there is none.
+    int currentRow() const;
+    QVariant value(int row, const QString& field) const;
+    QByteArray bookmark(int row) const;
+    // The first row whose field equals the value, -1 when none.
+    int findRow(const QString& field, const QVariant& value) const;
+
+    // Called with the error when writing an edit fails; by default the error is reported.
+    void setWriteErrorHandler(std::function<void(const RuntimeError&)> handler);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // The text a cell shows for a stored value.
+    static QString displayText(const QVariant& value, Format format);
+
+signals:
+    // An edit that could not be read as the column's kind of value; nothing was written.
+    void inputRefused(int row, int column, const QString& text);
+    // An edit was written to the record.
+    void rowWritten(int row);
+
+private:
+    const QVector<QVariant>* rowValues(int row) const;
+    int fieldIndex(int column) const;
+    void bindColumns();
+    std::optional<QVariant> parseInput(const Column& column, int field,
+                                       const QVariant& value) const;
+
+    Recordset m_records;
+    mutable Recordset m_reader;
+    QList<Column> m_columns;
+    bool m_allFields = true;
+    QVector<int> m_fieldIndex; // per column, the recordset's field ordinal
+    int m_rowCount = 0;
+    mutable int m_cachedRow = -1;
+    mutable QVector<QVariant> m_cached;
+    std::function<void(const RuntimeError&)> m_writeError;
+};
