@@ -1,9 +1,27 @@
+#include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
+#include "shell/ConfigDatabase.h"
+#include "shell/LogonDefaults.h"
+#include "shell/PasswordDatabase.h"
+#include "shell/ShellErrorReporter.h"
+#include "shell/StartUp.h"
+#include "shell/frmQMain.h"
 #include "ui/QtPrompter.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QMainWindow>
+
+namespace {
+// The files a new program folder receives, in the order they are written (the password
+// database takes the administrator's password from the logon settings file).
+QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
+    return {
+        {kLogonDefaultsFileName, &LogonDefaults::createDelivered},
+        {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase},
+        {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase},
+    };
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -13,9 +31,25 @@ int main(int argc, char** argv) {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
     QtPrompter prompter;
     Prompter::install(&prompter);
+    ShellErrorReporter reporter;
+    ErrorReporter::install(&reporter);
+
     ProgramFolder::setPath(ProgramFolder::resolve(QApplication::arguments()));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orlenta Tavrin"));
+    QString error;
+    if (!ProgramFolder::prepare(DeliveredFiles(), &error)) {
+        ReportStartupError(error, QStringLiteral("Startup Error"), false);
+        return 1;
+    }
+
+    frmQMain window;
+    switch (RunStartUp(window)) {
+    case StartUpResult::Ready:
+        break;
+    case StartUpResult::ShutDown:
+        return 0;
+    case StartUpResult::Failed:
+        return 1;
+    }
     window.show();
     return app.exec();
 }

@@ -1,0 +1,19 @@
+#include "shell/OpenDocument.h"
+
+#include "core/ErrorReporter.h"
+#include "core/Prompter.h"
+#include "core/RuntimeError.h"
+
+#include <QDir>
+
+bool OpenDocument(const QString& path) {
+    if (Prompter::instance().openDocument(path))
+        return true;
+    const QString module = QStringLiteral("modTavrinProcs");
+    ReportNonCriticalError(
+        module,
+        RuntimeError(53, QStringLiteral("Unable to open '%1'.").arg(QDir::toNativeSeparators(path)),
+                     module),
+        QStringLiteral("OpenDocument:ErrorHandler"));
+    return false;
+}

@@ -1,0 +1,541 @@
+#include "shell/frmQMain.h"
+
+#include "core/Clock.h"
+#include "core/Duration.h"
+#include "core/ErrorReporter.h"
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+#include "core/RuntimeError.h"
+#include "database/Database.h"
+#include "shell/AppState.h"
+#include "shell/ProgramVersion.h"
+#include "shell/modSecurity.h"
+#include "ui/WindowHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmQMain");
+const QString kNoBackupQuestion = QStringLiteral("Important! Have you backed up?");
+
+// The locale's short date with two-digit day and month and a four-digit year.
+QString DateText(const QDate& date) {
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    format.replace(QRegularExpression(QStringLiteral("\\bd\\b")), QStringLiteral("dd"));
+    format.replace(QRegularExpression(QStringLiteral("\\bM\\b")), QStringLiteral("MM"));
+    return QLocale().toString(date, format);
+}
+
+// The locale's long time without the time zone.
+QString TimeText(const QTime& time) {
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale().toString(time, format.trimmed());
+}
+
+bool IsViewList(const QString& name) {
+    return name == QLatin1String("mnuEstimatedJobs") ||
+           name == QLatin1String("mnuCurrentJobsQMain") ||
+           name == QLatin1String("mnuOutstandingAccQMain") ||
+           name == QLatin1String("mnuPaidAccQMain");
+}
+
+QIcon ToolbarIcon(const QString& themeName, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(themeName, QApplication::style()->standardIcon(fallback));
+}
+
+} // namespace
+
+frmQMain::frmQMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmQMain"));
+    setAttribute(Qt::WA_QuitOnClose);
+    App().MainWindow = this;
+
+    BuildMenus();
+    BuildToolbar();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(12, 4, 12, 4);
+    lblProgramVersion = new QLabel(central);
+    lblProgramVersion->setObjectName(QStringLiteral("lblProgramVersion"));
+    lblProgramVersion->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(lblProgramVersion);
+    setCentralWidget(central);
+
+    tmrTimeUpdate.setObjectName(QStringLiteral("tmrTimeUpdate"));
+    tmrTimeUpdate.setInterval(1000);
+    connect(&tmrTimeUpdate, &QTimer::timeout, this, &frmQMain::RebuildCaption);
+    tmrTimeUpdate.start();
+
+    RebuildCaption();
+    RefreshCommandStates();
+}
+
+frmQMain::~frmQMain() = default;
+
+QAction* frmQMain::AddCommand(QMenu* menu, const QString& name, const QString& caption,
+                              const QKeySequence& shortcut, Need need, bool builtIn) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    m_commands.insert(name, {action, need, builtIn});
+    connect(action, &QAction::triggered, this, [this, name] { RunCommand(name); });
+    return action;
+}
+
+void frmQMain::BuildMenus() {
+    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    AddCommand(mnuFile, QStringLiteral("mnuLogonQMain"), QStringLiteral("&Logon"),
+               QKeySequence(Qt::Key_F2), Need::Always);
+    AddCommand(mnuFile, QStringLiteral("mnuChangePwd"), QStringLiteral("Change &Password"), {},
+               Need::LoggedOn);
+    AddCommand(mnuFile, QStringLiteral("mnuUsersQMain"), QStringLiteral("&Users"), {}, Need::Super);
+    mnuFile->addSeparator();
+    AddCommand(mnuFile, QStringLiteral("mnuOpenDBQMain"), QStringLiteral("&Open Database"),
+               QKeySequence(Qt::CTRL | Qt::Key_O), Need::LoggedOnNoDatabase);
+    AddCommand(mnuFile, QStringLiteral("mnuCloseDBQMain"), QStringLiteral("&Close Database"), {},
+               Need::Database);
+    mnuFile->addSeparator();
+    AddCommand(mnuFile, QStringLiteral("mnuQuoteQMain"), QStringLiteral("&Quoting"),
+               QKeySequence(Qt::Key_F5), Need::Database);
+    mnuFile->addSeparator();
+    AddCommand(mnuFile, QStringLiteral("mnuExitQMain"), QStringLiteral("E&xit"),
+               QKeySequence(Qt::CTRL | Qt::Key_E), Need::Always, true);
+    mnuFile->addSeparator();
+    AddCommand(mnuFile, QStringLiteral("mnuDatabaseQMain"), QString(), QKeySequence(Qt::Key_F3),
+               Need::LoggedOnNoDatabase);
+
+    QMenu* mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    AddCommand(mnuView, QStringLiteral("mnuEstimatedJobs"), QStringLiteral("&Quoted Jobs"), {},
+               Need::Database);
+    AddCommand(mnuView, QStringLiteral("mnuCurrentJobsQMain"), QStringLiteral("&Authorised Jobs"),
+               {}, Need::Database);
+    AddCommand(mnuView, QStringLiteral("mnuOutstandingAccQMain"),
+               QStringLiteral("&Invoiced Accounts"), {}, Need::Database);
+    AddCommand(mnuView, QStringLiteral("mnuPaidAccQMain"), QStringLiteral("&Paid Accounts"), {},
+               Need::Database);
+
+    QMenu* mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+    connect(mnuTools, &QMenu::aboutToShow, this, &frmQMain::RefreshCommandStates);
+    AddCommand(mnuTools, QStringLiteral("mnuBrowseQMain"), QStringLiteral("&Database Browser"),
+               QKeySequence(Qt::Key_F4), Need::Database);
+    AddCommand(mnuTools, QStringLiteral("mnuQuoteWizardQMain"), QStringLiteral("&Quote Wizard"),
+               QKeySequence(Qt::Key_F6), Need::Database);
+    AddCommand(mnuTools, QStringLiteral("mnuStatsQMain"), QStringLiteral("&Stats"), {},
+               Need::Database);
+    mnuTools->addSeparator();
+    mnuDatabaseUtilities = mnuTools->addMenu(QStringLiteral("Database &Utilities"));
+    mnuDatabaseUtilities->setObjectName(QStringLiteral("mnuDatabaseUtilities"));
+    AddCommand(mnuDatabaseUtilities, QStringLiteral("mnuBackupDBQMain"), QStringLiteral("&Backup"),
+               {}, Need::LoggedOnNoDatabase);
+    AddCommand(mnuDatabaseUtilities, QStringLiteral("mnuRestoreDBQMain"),
+               QStringLiteral("&Restore"), {}, Need::LoggedOnNoDatabase);
+    AddCommand(mnuDatabaseUtilities, QStringLiteral("mnuRepairDBQMain"),
+               QStringLiteral("R&epair Database"), {}, Need::LoggedOnNoDatabase);
+    AddCommand(mnuDatabaseUtilities, QStringLiteral("mnuCompactDBQMain"),
+               QStringLiteral("Co&mpact Database"), {}, Need::LoggedOnNoDatabase);
+    AddCommand(mnuDatabaseUtilities, QStringLiteral("mnuDataBaseRecoveryWizardQMain"),
+               QStringLiteral("Database Recovery &Wizard"), {}, Need::LoggedOnNoDatabase);
+    AddCommand(mnuDatabaseUtilities, QStringLiteral("mnuRestoreLastKnownWorkingDatabase"),
+               QStringLiteral("Restore &Last Known Working Database From Local Archive"), {},
+               Need::LoggedOnNoDatabase);
+    mnuTools->addSeparator();
+    AddCommand(mnuTools, QStringLiteral("mnuCalculatorQMain"), QStringLiteral("&Calculator"), {},
+               Need::Always);
+    AddCommand(mnuTools, QStringLiteral("mnuDOSShellQMain"), QStringLiteral("Command &Prompt"), {},
+               Need::Always, true);
+    mnuTools->addSeparator();
+    AddCommand(mnuTools, QStringLiteral("mnuOptionsQMain"), QStringLiteral("&Options..."), {},
+               Need::Database);
+
+    QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    AddCommand(mnuHelp, QStringLiteral("mnuUserManual"), QStringLiteral("&User Manual"),
+               QKeySequence(Qt::Key_F1), Need::Always, true);
+    AddCommand(mnuHelp, QStringLiteral("mnuQuickStartGuide"), QStringLiteral("&Quick Start Guide"),
+               {}, Need::Always, true);
+    mnuHelp->addSeparator();
+    AddCommand(mnuHelp, QStringLiteral("mnuAboutQMain"), QStringLiteral("&About Orlenta Tavrin"),
+               {}, Need::Always, true);
+}
+
+void frmQMain::AddToolbarButton(const QString& key, const QString& caption, const QString& toolTip,
+                                const QString& command) {
+    QAction* button = tbrToolbar->addAction(caption);
+    button->setObjectName(key);
+    button->setToolTip(toolTip);
+    m_toolbarCommand.insert(key, command);
+    connect(button, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    // Only a plain left click runs the command.
+    if (QWidget* widget = tbrToolbar->widgetForAction(button))
+        widget->installEventFilter(this);
+}
+
+void frmQMain::BuildToolbar() {
+    tbrToolbar = addToolBar(QStringLiteral("Toolbar"));
+    tbrToolbar->setObjectName(QStringLiteral("tbrToolbar"));
+    tbrToolbar->setMovable(false);
+    tbrToolbar->setFloatable(false);
+    tbrToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tbrToolbar->setIconSize(QSize(22, 22));
+    AddToolbarButton(QStringLiteral("Open"), QStringLiteral("Open"),
+                     QStringLiteral("Open database"), QStringLiteral("mnuOpenDBQMain"));
+    AddToolbarButton(QStringLiteral("Browser"), QStringLiteral("Database Browser"),
+                     QStringLiteral("Launch Database Browser"), QStringLiteral("mnuBrowseQMain"));
+    AddToolbarButton(QStringLiteral("Quoting"), QStringLiteral("Quote Editor"),
+                     QStringLiteral("Launch Quote Editor"), QStringLiteral("mnuQuoteQMain"));
+    AddToolbarButton(QStringLiteral("Stats"), QStringLiteral("Calculate stats"),
+                     QStringLiteral("Calculate statistics"), QStringLiteral("mnuStatsQMain"));
+    tbrToolbar->addSeparator();
+    AddToolbarButton(QStringLiteral("Wizard"), QString(), QStringLiteral("Create Quote Wizard"),
+                     QStringLiteral("mnuQuoteWizardQMain"));
+    tbrToolbar->addSeparator();
+    AddToolbarButton(QStringLiteral("Options"), QString(), QStringLiteral("Launch Tools | Options"),
+                     QStringLiteral("mnuOptionsQMain"));
+    tbrToolbar->addSeparator();
+    AddToolbarButton(QStringLiteral("Help"), QString(), QStringLiteral("Launch user manual"),
+                     QStringLiteral("mnuUserManual"));
+
+    imglstToolbar = {
+        ToolbarIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton),
+        ToolbarIcon(QStringLiteral("x-office-address-book"), QStyle::SP_FileDialogDetailedView),
+        ToolbarIcon(QStringLiteral("accessories-text-editor"), QStyle::SP_FileDialogContentsView),
+        ToolbarIcon(QStringLiteral("x-office-spreadsheet"), QStyle::SP_FileDialogInfoView),
+        ToolbarIcon(QStringLiteral("tools-wizard"), QStyle::SP_FileDialogNewFolder),
+        ToolbarIcon(QStringLiteral("preferences-system"), QStyle::SP_ComputerIcon),
+        ToolbarIcon(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton),
+    };
+}
+
+void frmQMain::SetUpToolbarImages() {
+    int next = 0;
+    for (QAction* button : tbrToolbar->actions()) {
+        if (button->isSeparator())
+            continue;
+        if (next < imglstToolbar.size())
+            button->setIcon(imglstToolbar[next]);
+        ++next;
+    }
+}
+
+void frmQMain::ShowProgramVersion() {
+    lblProgramVersion->setText(QStringLiteral("Orlenta Tavrin ") + ProgramVersionText());
+    update();
+}
+
+QAction* frmQMain::MenuItem(const QString& name) const {
+    const auto found = m_commands.constFind(name);
+    return found == m_commands.constEnd() ? nullptr : found->action;
+}
+
+QAction* frmQMain::ToolbarButton(const QString& key) const {
+    return tbrToolbar->findChild<QAction*>(key, Qt::FindDirectChildrenOnly);
+}
+
+void frmQMain::SetCommandHandler(const QString& commandName, std::function<void()> handler) {
+    if (handler)
+        m_handlers.insert(commandName, std::move(handler));
+    else
+        m_handlers.remove(commandName);
+    RefreshCommandStates();
+}
+
+void frmQMain::SetViewQuoteListHandler(ViewQuoteListHandler handler) {
+    m_viewQuoteList = std::move(handler);
+    RefreshCommandStates();
+}
+
+void frmQMain::SetRestoreLastWorkingStateProvider(std::function<bool()> provider) {
+    m_restoreLastWorkingAvailable = std::move(provider);
+    RefreshCommandStates();
+}
+
+bool frmQMain::IsCommandAvailable(const QString& name) const {
+    const auto found = m_commands.constFind(name);
+    if (found == m_commands.constEnd())
+        return false;
+    const Command& command = *found;
+    const bool attached =
+        IsViewList(name) ? bool(m_viewQuoteList) : command.builtIn || m_handlers.contains(name);
+    if (!attached)
+        return false;
+    const bool loggedOn = !App().UID.isEmpty();
+    const bool databaseOpen = App().TavrinDB != nullptr;
+    switch (command.need) {
+    case Need::Always:
+        return true;
+    case Need::LoggedOn:
+        return loggedOn;
+    case Need::Super:
+        return App().UID == QLatin1String("super");
+    case Need::LoggedOnNoDatabase:
+        return loggedOn && !databaseOpen;
+    case Need::Database:
+        return loggedOn && databaseOpen;
+    }
+    return false;
+}
+
+void frmQMain::RefreshCommandStates() {
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
+        it->action->setEnabled(IsCommandAvailable(it.key()));
+
+    QAction* lastDatabase = MenuItem(QStringLiteral("mnuDatabaseQMain"));
+    lastDatabase->setVisible(!m_lastDatabase.isEmpty());
+    if (m_lastDatabase.isEmpty())
+        lastDatabase->setEnabled(false);
+
+    QAction* restoreLast = MenuItem(QStringLiteral("mnuRestoreLastKnownWorkingDatabase"));
+    if (restoreLast->isEnabled())
+        restoreLast->setEnabled(m_restoreLastWorkingAvailable && m_restoreLastWorkingAvailable());
+
+    const bool loggedOn = !App().UID.isEmpty();
+    mnuDatabaseUtilities->menuAction()->setEnabled(loggedOn && App().TavrinDB == nullptr);
+
+    for (auto it = m_toolbarCommand.cbegin(); it != m_toolbarCommand.cend(); ++it)
+        ToolbarButton(it.key())->setEnabled(IsCommandAvailable(it.value()));
+}
+
+void frmQMain::LogonComplete(const QString& uid) {
+    App().UID = uid;
+    MenuItem(QStringLiteral("mnuLogonQMain"))->setText(QStringLiteral("&Logoff"));
+    RebuildCaption();
+    RefreshCommandStates();
+    emit LogonStateChanged(true);
+}
+
+void frmQMain::LogoffComplete() {
+    App().UID.clear();
+    MenuItem(QStringLiteral("mnuLogonQMain"))->setText(QStringLiteral("&Logon"));
+    RebuildCaption();
+    RefreshCommandStates();
+    emit LogonStateChanged(false);
+}
+
+void frmQMain::SetLastDatabaseCaption(const QString& path) {
+    m_lastDatabase = path;
+    QString shown = path;
+    MenuItem(QStringLiteral("mnuDatabaseQMain"))
+        ->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    RefreshCommandStates();
+}
+
+QString frmQMain::BuildCaption() const {
+    const QDateTime now = Clock::now();
+    QString caption =
+        QStringLiteral("Orlenta Tavrin ") + ProgramVersionText() + QStringLiteral(". ");
+    if (!App().UID.isEmpty())
+        caption += QStringLiteral("Current User: ") + App().UID + QStringLiteral(". ");
+    return caption + DateText(now.date()) + QStringLiteral(". ") + TimeText(now.time());
+}
+
+void frmQMain::RebuildCaption() {
+    setWindowTitle(BuildCaption());
+}
+
+void frmQMain::RunCommand(const QString& name) {
+    QAction* action = MenuItem(name);
+    if (!action || !IsCommandAvailable(name))
+        return;
+    if (name == QLatin1String("mnuExitQMain"))
+        mnuExitQMain_Click();
+    else if (name == QLatin1String("mnuEstimatedJobs"))
+        ViewQuoteList(QStringLiteral("Current (Estimated) Jobs"), 0, 0,
+                      QStringLiteral("Quotation date and time:"), QStringLiteral("Date"));
+    else if (name == QLatin1String("mnuCurrentJobsQMain"))
+        ViewQuoteList(QStringLiteral("Current (Authorised) Jobs"), 1, 1,
+                      QStringLiteral("Authorisation date and time:"), QStringLiteral("AuthDate"));
+    else if (name == QLatin1String("mnuOutstandingAccQMain"))
+        ViewQuoteList(QStringLiteral("Outstanding (Invoiced) Accounts"), 2, 2,
+                      QStringLiteral("Invoice date and time:"), QStringLiteral("InvoiceDate"));
+    else if (name == QLatin1String("mnuPaidAccQMain"))
+        ViewQuoteList(QStringLiteral("Paid Accounts"), 3, 3,
+                      QStringLiteral("Settlement date and time:"), QStringLiteral("PaidDate"));
+    else if (name == QLatin1String("mnuDOSShellQMain"))
+        StartCommandPrompt();
+    else if (name == QLatin1String("mnuUserManual"))
+        LaunchManual(ProgramFolder::filePath(QStringLiteral("Tavrin4-2UM.PDF")));
+    else if (name == QLatin1String("mnuQuickStartGuide"))
+        LaunchManual(ProgramFolder::filePath(QStringLiteral("Tavrin4-2QS.PDF")));
+    else if (name == QLatin1String("mnuAboutQMain"))
+        ShowAbout();
+    else if (const auto handler = m_handlers.value(name))
+        handler();
+}
+
+void frmQMain::ViewQuoteList(const QString& caption, int lowStatus, int highStatus,
+                             const QString& dateCaption, const QString& dateField) {
+    if (m_viewQuoteList)
+        m_viewQuoteList(caption, lowStatus, highStatus, dateCaption, dateField);
+}
+
+bool frmQMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || mouse->modifiers() != Qt::NoModifier)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmQMain::ShowAbout() {
+    MsgBox(QStringLiteral("Orlenta Tavrin ") + ProgramVersionText() +
+               QStringLiteral("\n\nQuotes, job cards and invoices for vehicle body repair.\n\n"
+                              "Copyright \u00A9 Orlenta. All rights reserved.\n"
+                              "Built with Qt %1, SQLite and libsodium.")
+                   .arg(QString::fromLatin1(qVersion())),
+           MsgButtons::OK, MsgIcon::Information);
+}
+
+void frmQMain::StartCommandPrompt() {
+    // The desktop's terminal: $TERMINAL names the program alone, never a command line.
+    QString program = qEnvironmentVariable("TERMINAL");
+    if (program.trimmed().isEmpty())
+        program = QStringLiteral("x-terminal-emulator");
+    if (!QProcess::startDetached(program.trimmed(), {}, ProgramFolder::path()))
+        ReportNonCriticalError(
+            kModule,
+            RuntimeError(53, QStringLiteral("Unable to start the terminal '%1'.").arg(program),
+                         kModule),
+            QStringLiteral("mnuDOSShellQMain_Click:ErrorHandler"));
+}
+
+void frmQMain::LaunchManual(const QString& manualPath) {
+    if (!QFileInfo(manualPath).isFile())
+        return;
+    if (!Prompter::instance().openDocument(manualPath))
+        ReportNonCriticalError(
+            kModule,
+            RuntimeError(53, QStringLiteral("Unable to open '%1'.").arg(manualPath), kModule),
+            QStringLiteral("LaunchManual:ErrorHandler"),
+            QStringLiteral("A PDF viewer is required (https://pdfreaders.org)"));
+}
+
+void frmQMain::mnuExitQMain_Click() {
+    if (App().DBBrowserActive) {
+        MsgBox(QStringLiteral("The Database Browser must be exited before Tavrin can be exited."),
+               MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tavrin"));
+        return;
+    }
+    if (App().QuoteEdActive) {
+        MsgBox(QStringLiteral("The Quote Editor must be exited before Tavrin can be exited."),
+               MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tavrin"));
+        return;
+    }
+    QString firstPart = kNoBackupQuestion;
+    try {
+        if (!App().ConfigDB)
+            throw RuntimeError(91, QStringLiteral("The configuration database is not open."),
+                               kModule);
+        Recordset config =
+            App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+        const QVariant last = config.Fields(QStringLiteral("LastBackupDateTime")).Value();
+        config.Close();
+        if (!last.isNull()) {
+            const QDateTime when = last.toDateTime();
+            if (when.date() == Clock::today()) {
+                close();
+                return;
+            }
+            firstPart = QStringLiteral("Your last backup was performed on: ") +
+                        DateText(when.date()) + QLatin1Char(' ') + TimeText(when.time()) +
+                        QStringLiteral(" (") + CDateTimeRangeToDuration(when, Clock::now()) +
+                        QStringLiteral(" ago).");
+        }
+    } catch (const RuntimeError&) {
+        firstPart = kNoBackupQuestion;
+    }
+    const MsgAnswer answer = MsgBox(
+        firstPart + QStringLiteral("\n\nTo minimise information loss in the event of a power "
+                                   "failure or system crash you should backup your work "
+                                   "regularly.\n\nWould you like to backup now?"),
+        MsgButtons::YesNoCancel, MsgIcon::Question);
+    if (answer == MsgAnswer::Yes)
+        RunBackupFromExit();
+    else if (answer == MsgAnswer::No)
+        close();
+}
+
+void frmQMain::RunBackupFromExit() {
+    const auto handler = m_handlers.value(QStringLiteral("mnuBackupDBQMain"));
+    if (handler)
+        handler();
+    else
+        MsgBox(QStringLiteral("The backup manager is not available in this build."), MsgButtons::OK,
+               MsgIcon::Information);
+}
+
+void frmQMain::closeEvent(QCloseEvent* event) {
+    if (!App().IsShuttingDown) {
+        if (App().DBBrowserActive) {
+            event->ignore();
+            MsgBox(
+                QStringLiteral("The Database Browser must be exited before Tavrin can be exited."),
+                MsgButtons::OK, MsgIcon::Information);
+            return;
+        }
+        if (App().QuoteEdActive) {
+            event->ignore();
+            MsgBox(QStringLiteral("The Quote Editor must be exited before Tavrin can be exited."),
+                   MsgButtons::OK, MsgIcon::Information);
+            return;
+        }
+    }
+    Shutdown();
+    event->accept();
+}
+
+void frmQMain::Shutdown() {
+    App().IsShuttingDown = true;
+    tmrTimeUpdate.stop();
+    App().Password = QString(255, QLatin1Char(' '));
+    try {
+        if (App().TavrinDB) {
+            if (const auto closeDatabase = m_handlers.value(QStringLiteral("mnuCloseDBQMain")))
+                closeDatabase();
+            if (App().TavrinDB) {
+                App().TavrinDB->Close();
+                App().TavrinDB.reset();
+            }
+        }
+    } catch (...) {
+        App().TavrinDB.reset();
+    }
+    for (auto* database : {&App().ConfigDB, &App().PasswdDB}) {
+        try {
+            if (*database)
+                (*database)->Close();
+        } catch (...) {
+        }
+        database->reset();
+    }
+    ClearPasswordKey();
+    UnloadAllFormsExcept(this);
+    QCoreApplication::processEvents();
+}

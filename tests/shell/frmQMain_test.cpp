@@ -1,0 +1,402 @@
+#include "core/Clock.h"
+#include "core/ProgramFolder.h"
+#include "database/Database.h"
+#include "shell/AppState.h"
+#include "shell/ConfigDatabase.h"
+#include "shell/frmQMain.h"
+
+#include "RecordingErrorReporter.h"
+#include "ScriptedPrompter.h"
+#include "TestProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QStringList kAttachedCommands = {
+    "mnuLogonQMain",      "mnuChangePwd",      "mnuUsersQMain",
+    "mnuOpenDBQMain",     "mnuCloseDBQMain",   "mnuQuoteQMain",
+    "mnuDatabaseQMain",   "mnuBrowseQMain",    "mnuQuoteWizardQMain",
+    "mnuStatsQMain",      "mnuBackupDBQMain",  "mnuRestoreDBQMain",
+    "mnuRepairDBQMain",   "mnuCompactDBQMain", "mnuDataBaseRecoveryWizardQMain",
+    "mnuCalculatorQMain", "mnuOptionsQMain",   "mnuRestoreLastKnownWorkingDatabase"};
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setQuitOnLastWindowClosed(false);
+        App().reset();
+        ProgramFolder::setPath(folder.path());
+        Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)));
+        main = std::make_unique<frmQMain>();
+    }
+    void TearDown() override {
+        App().IsShuttingDown = true;
+        main.reset();
+        App().reset();
+        Clock::reset();
+    }
+
+    // Every command attached to a handler that counts its runs.
+    void attachAll() {
+        for (const QString& name : kAttachedCommands)
+            main->SetCommandHandler(name, [this, name] { ran.append(name); });
+        main->SetViewQuoteListHandler([this](const QString& caption, int, int, const QString&,
+                                             const QString&) { ran.append(caption); });
+        main->SetRestoreLastWorkingStateProvider([] { return true; });
+        main->SetLastDatabaseCaption(folder.filePath("TAVRIN2.MDB"));
+    }
+
+    std::shared_ptr<Database> makeDatabase(const QString& name) {
+        const QString path = folder.filePath(name);
+        return std::make_shared<Database>(Database::Create(path));
+    }
+
+    void openConfig() {
+        App().ConfigDB = makeDatabase("CONFIG.MDB");
+        ASSERT_TRUE(UpdateConfigTable(*App().ConfigDB));
+    }
+
+    void setLastBackup(const QVariant& when) {
+        Recordset config = App().ConfigDB->OpenRecordset("Config", RecordsetType::Table);
+        config.Edit();
+        config.Fields("LastBackupDateTime").SetValue(when);
+        config.Update();
+        config.Close();
+    }
+
+    bool enabled(const QString& name) const { return main->MenuItem(name)->isEnabled(); }
+
+    TestProgramFolder folder;
+    ScriptedPrompter prompter;
+    RecordingErrorReporter reporter;
+    std::unique_ptr<frmQMain> main;
+    QStringList ran;
+};
+
+// Nobody logged on, logged on, a quote database open.
+struct EnablingCase {
+    const char* name;
+    bool nobody;
+    bool loggedOn;
+    bool databaseOpen;
+};
+
+const EnablingCase kMenuCases[] = {
+    {"mnuLogonQMain", true, true, true},
+    {"mnuChangePwd", false, true, true},
+    {"mnuUsersQMain", false, true, true},
+    {"mnuOpenDBQMain", false, true, false},
+    {"mnuCloseDBQMain", false, false, true},
+    {"mnuQuoteQMain", false, false, true},
+    {"mnuExitQMain", true, true, true},
+    {"mnuDatabaseQMain", false, true, false},
+    {"mnuEstimatedJobs", false, false, true},
+    {"mnuCurrentJobsQMain", false, false, true},
+    {"mnuOutstandingAccQMain", false, false, true},
+    {"mnuPaidAccQMain", false, false, true},
+    {"mnuBrowseQMain", false, false, true},
+    {"mnuQuoteWizardQMain", false, false, true},
+    {"mnuStatsQMain", false, false, true},
+    {"mnuBackupDBQMain", false, true, false},
+    {"mnuRestoreDBQMain", false, true, false},
+    {"mnuRepairDBQMain", false, true, false},
+    {"mnuCompactDBQMain", false, true, false},
+    {"mnuDataBaseRecoveryWizardQMain", false, true, false},
+    {"mnuRestoreLastKnownWorkingDatabase", false, true, false},
+    {"mnuCalculatorQMain", true, true, true},
+    {"mnuDOSShellQMain", true, true, true},
+    {"mnuOptionsQMain", false, false, true},
+    {"mnuUserManual", true, true, true},
+    {"mnuQuickStartGuide", true, true, true},
+    {"mnuAboutQMain", true, true, true},
+};
+
+const EnablingCase kToolbarCases[] = {
+    {"Open", false, true, false},  {"Browser", false, false, true}, {"Quoting", false, false, true},
+    {"Stats", false, false, true}, {"Wizard", false, false, true},  {"Options", false, false, true},
+    {"Help", true, true, true},
+};
+
+TEST_F(MainWindowTest, EveryCommandFollowsLogonAndTheOpenDatabase) {
+    attachAll();
+    QAction* utilities = main->findChild<QMenu*>("mnuDatabaseUtilities")->menuAction();
+    auto check = [&](int state) {
+        for (const EnablingCase& c : kMenuCases) {
+            const bool expected = state == 0 ? c.nobody : state == 1 ? c.loggedOn : c.databaseOpen;
+            EXPECT_EQ(enabled(c.name), expected) << c.name << " in state " << state;
+        }
+        for (const EnablingCase& c : kToolbarCases) {
+            const bool expected = state == 0 ? c.nobody : state == 1 ? c.loggedOn : c.databaseOpen;
+            EXPECT_EQ(main->ToolbarButton(c.name)->isEnabled(), expected)
+                << "button " << c.name << " in state " << state;
+        }
+        EXPECT_EQ(utilities->isEnabled(), state == 1);
+    };
+
+    check(0);
+    main->LogonComplete("super");
+    EXPECT_EQ(main->MenuItem("mnuLogonQMain")->text(), "&Logoff");
+    check(1);
+    App().TavrinDB = makeDatabase("TAVRIN2.MDB");
+    main->RefreshCommandStates();
+    check(2);
+    App().TavrinDB.reset();
+    main->RefreshCommandStates();
+    main->LogoffComplete();
+    EXPECT_EQ(main->MenuItem("mnuLogonQMain")->text(), "&Logon");
+    check(0);
+}
+
+TEST_F(MainWindowTest, UsersIsForSuperOnlyAndLastDatabaseNeedsACaption) {
+    attachAll();
+    main->LogonComplete("mary");
+    EXPECT_FALSE(enabled("mnuUsersQMain"));
+    EXPECT_TRUE(enabled("mnuChangePwd"));
+    main->SetLastDatabaseCaption(QString());
+    EXPECT_FALSE(enabled("mnuDatabaseQMain"));
+    EXPECT_EQ(main->LastDatabaseCaption(), QString());
+    main->SetRestoreLastWorkingStateProvider([] { return false; });
+    EXPECT_FALSE(enabled("mnuRestoreLastKnownWorkingDatabase"));
+}
+
+TEST_F(MainWindowTest, CommandsWithoutTheirWindowStayDisabled) {
+    main->LogonComplete("super");
+    for (const char* name : {"mnuLogonQMain", "mnuOpenDBQMain", "mnuBackupDBQMain",
+                             "mnuCalculatorQMain", "mnuChangePwd", "mnuUsersQMain"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_FALSE(main->ToolbarButton("Open")->isEnabled());
+    for (const char* name : {"mnuExitQMain", "mnuDOSShellQMain", "mnuUserManual", "mnuAboutQMain"})
+        EXPECT_TRUE(enabled(name)) << name;
+}
+
+TEST_F(MainWindowTest, MenuShortcutsAndCaptions) {
+    const struct {
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+    } cases[] = {
+        {"mnuLogonQMain", "&Logon", QKeySequence(Qt::Key_F2)},
+        {"mnuOpenDBQMain", "&Open Database", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"mnuQuoteQMain", "&Quoting", QKeySequence(Qt::Key_F5)},
+        {"mnuExitQMain", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"mnuDatabaseQMain", "", QKeySequence(Qt::Key_F3)},
+        {"mnuBrowseQMain", "&Database Browser", QKeySequence(Qt::Key_F4)},
+        {"mnuQuoteWizardQMain", "&Quote Wizard", QKeySequence(Qt::Key_F6)},
+        {"mnuUserManual", "&User Manual", QKeySequence(Qt::Key_F1)},
+        {"mnuAboutQMain", "&About Orlenta Tavrin", QKeySequence()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(main->MenuItem(c.name)->text(), c.caption) << c.name;
+        EXPECT_EQ(main->MenuItem(c.name)->shortcut(), c.shortcut) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsRunTheirCommandOnAPlainLeftClickOnly) {
+    attachAll();
+    main->LogonComplete("super");
+    App().TavrinDB = makeDatabase("TAVRIN2.MDB");
+    main->RefreshCommandStates();
+    auto* toolbar = main->findChild<QToolBar*>("tbrToolbar");
+    QWidget* button = toolbar->widgetForAction(main->ToolbarButton("Browser"));
+    ASSERT_NE(button, nullptr);
+    const QPointF centre = QRectF(button->rect()).center();
+    auto click = [&](Qt::MouseButton which, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), which,
+                          which, modifiers);
+        QApplication::sendEvent(button, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre), which,
+                            Qt::NoButton, modifiers);
+        QApplication::sendEvent(button, &release);
+    };
+    click(Qt::RightButton, Qt::NoModifier);
+    click(Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(ran.isEmpty());
+    click(Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(ran, QStringList{"mnuBrowseQMain"});
+}
+
+TEST_F(MainWindowTest, ViewListsOpenWithTheirStatusAndDateField) {
+    QStringList calls;
+    main->SetViewQuoteListHandler([&](const QString& caption, int low, int high,
+                                      const QString& dateCaption, const QString& dateField) {
+        calls.append(QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(caption)
+                         .arg(low)
+                         .arg(high)
+                         .arg(dateCaption, dateField));
+    });
+    main->LogonComplete("super");
+    App().TavrinDB = makeDatabase("TAVRIN2.MDB");
+    main->RefreshCommandStates();
+    for (const char* name :
+         {"mnuEstimatedJobs", "mnuCurrentJobsQMain", "mnuOutstandingAccQMain", "mnuPaidAccQMain"})
+        main->MenuItem(name)->trigger();
+    EXPECT_EQ(calls, (QStringList{
+                         "Current (Estimated) Jobs|0|0|Quotation date and time:|Date",
+                         "Current (Authorised) Jobs|1|1|Authorisation date and time:|AuthDate",
+                         "Outstanding (Invoiced) Accounts|2|2|Invoice date and time:|InvoiceDate",
+                         "Paid Accounts|3|3|Settlement date and time:|PaidDate",
+                     }));
+}
+
+TEST_F(MainWindowTest, CaptionShowsTheUserDateAndTime) {
+    EXPECT_TRUE(main->windowTitle().startsWith("Orlenta Tavrin "));
+    EXPECT_FALSE(main->windowTitle().contains("Current User"));
+    main->LogonComplete("mary");
+    EXPECT_TRUE(main->windowTitle().contains(". Current User: mary. 15/03/2024. 10:30:00 AM"))
+        << main->windowTitle().toStdString();
+}
+
+TEST_F(MainWindowTest, ClosingIsRefusedWhileTheEditorOrBrowserIsOpen) {
+    prompter.answer(MsgAnswer::OK).answer(MsgAnswer::OK);
+    App().QuoteEdActive = true;
+    EXPECT_FALSE(main->close());
+    App().DBBrowserActive = true;
+    EXPECT_FALSE(main->close());
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(prompter.prompts()[0].text,
+              "The Quote Editor must be exited before Tavrin can be exited.");
+    EXPECT_EQ(prompter.prompts()[1].text,
+              "The Database Browser must be exited before Tavrin can be exited.");
+    for (const auto& prompt : prompter.prompts()) {
+        EXPECT_EQ(prompt.caption, "Orlenta Tavrin");
+        EXPECT_EQ(prompt.icon, MsgIcon::Information);
+    }
+    EXPECT_FALSE(App().IsShuttingDown);
+}
+
+TEST_F(MainWindowTest, ExitIsRefusedWithTheShortCaption) {
+    prompter.answer(MsgAnswer::OK).answer(MsgAnswer::OK);
+    App().QuoteEdActive = true;
+    main->mnuExitQMain_Click();
+    App().DBBrowserActive = true;
+    main->mnuExitQMain_Click();
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(prompter.prompts()[0].text,
+              "The Quote Editor must be exited before Tavrin can be exited.");
+    EXPECT_EQ(prompter.prompts()[1].text,
+              "The Database Browser must be exited before Tavrin can be exited.");
+    for (const auto& prompt : prompter.prompts())
+        EXPECT_EQ(prompt.caption, "Tavrin");
+    EXPECT_FALSE(App().IsShuttingDown);
+}
+
+TEST_F(MainWindowTest, ShutdownClosesTheDatabasesAndBlanksThePassword) {
+    openConfig();
+    App().PasswdDB = makeDatabase("PASSWD.MDB");
+    App().Password = "secret";
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(App().IsShuttingDown);
+    EXPECT_EQ(App().Password, QString(255, ' '));
+    EXPECT_EQ(App().ConfigDB, nullptr);
+    EXPECT_EQ(App().PasswdDB, nullptr);
+}
+
+const QString kBackupAdvice =
+    "\n\nTo minimise information loss in the event of a power failure or system crash you should "
+    "backup your work regularly.\n\nWould you like to backup now?";
+
+TEST_F(MainWindowTest, ExitWithABackupTodayClosesWithoutAQuestion) {
+    openConfig();
+    setLastBackup(QDateTime(QDate(2024, 3, 15), QTime(8, 0)));
+    main->mnuExitQMain_Click();
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_TRUE(App().IsShuttingDown);
+}
+
+TEST_F(MainWindowTest, ExitAsksAboutABackupFirst) {
+    const struct {
+        QVariant lastBackup;
+        bool configOpen;
+        QString firstPart;
+    } cases[] = {
+        {QVariant(), true, "Important! Have you backed up?"},
+        {QDateTime(QDate(2024, 3, 1), QTime(17, 5, 9)), true,
+         "Your last backup was performed on: 01/03/2024 5:05:09 PM (2.0 week(s) ago)."},
+        {QVariant(), false, "Important! Have you backed up?"},
+    };
+    for (const auto& c : cases) {
+        App().reset();
+        main = std::make_unique<frmQMain>();
+        if (c.configOpen) {
+            openConfig();
+            setLastBackup(c.lastBackup);
+        }
+        prompter.clear();
+        prompter.answer(MsgAnswer::Cancel);
+        main->mnuExitQMain_Click();
+        ASSERT_EQ(prompter.prompts().size(), 1);
+        EXPECT_EQ(prompter.last().text.toStdString(), (c.firstPart + kBackupAdvice).toStdString());
+        EXPECT_EQ(prompter.last().caption, "Orlenta Tavrin");
+        EXPECT_EQ(prompter.last().icon, MsgIcon::Question);
+        EXPECT_EQ(prompter.last().buttons, MsgButtons::YesNoCancel);
+        EXPECT_FALSE(App().IsShuttingDown) << "Cancel keeps the program running";
+        App().ConfigDB.reset();
+        QFile::remove(folder.filePath("CONFIG.MDB"));
+    }
+}
+
+TEST_F(MainWindowTest, ExitAnswersNoClosesAndYesRunsTheBackup) {
+    openConfig();
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    main->mnuExitQMain_Click();
+    EXPECT_EQ(prompter.last().text, "The backup manager is not available in this build.");
+    EXPECT_FALSE(App().IsShuttingDown);
+
+    main->SetCommandHandler("mnuBackupDBQMain", [this] { ran.append("backup"); });
+    prompter.answer(MsgAnswer::Yes);
+    main->mnuExitQMain_Click();
+    EXPECT_EQ(ran, QStringList{"backup"});
+    EXPECT_FALSE(App().IsShuttingDown);
+
+    prompter.answer(MsgAnswer::No);
+    main->mnuExitQMain_Click();
+    EXPECT_TRUE(App().IsShuttingDown);
+}
+
+TEST_F(MainWindowTest, ManualsOpenWithTheDesktopViewerAndMissingOnesDoNothing) {
+    main->MenuItem("mnuUserManual")->trigger();
+    main->MenuItem("mnuQuickStartGuide")->trigger();
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+
+    for (const char* name : {"Tavrin4-2UM.PDF", "Tavrin4-2QS.PDF"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    prompter.answerDocument(true).answerDocument(false);
+    main->MenuItem("mnuUserManual")->trigger();
+    main->MenuItem("mnuQuickStartGuide")->trigger();
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(prompter.prompts()[0].text, ProgramFolder::filePath("Tavrin4-2UM.PDF"));
+    EXPECT_EQ(prompter.prompts()[1].text, ProgramFolder::filePath("Tavrin4-2QS.PDF"));
+    ASSERT_EQ(reporter.reports().size(), 1);
+    EXPECT_EQ(reporter.reports()[0].moduleName, "frmQMain");
+    EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "LaunchManual:ErrorHandler");
+}
+
+TEST_F(MainWindowTest, CommandPromptThatCannotStartIsReported) {
+    qputenv("TERMINAL", "/nonexistent/terminal");
+    main->MenuItem("mnuDOSShellQMain")->trigger();
+    qunsetenv("TERMINAL");
+    ASSERT_EQ(reporter.reports().size(), 1);
+    EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "mnuDOSShellQMain_Click:ErrorHandler");
+}
+
+TEST_F(MainWindowTest, AboutNamesTheProgramAndVersion) {
+    prompter.answer(MsgAnswer::OK);
+    main->MenuItem("mnuAboutQMain")->trigger();
+    EXPECT_TRUE(prompter.last().text.startsWith("Orlenta Tavrin 4.2.0\n"));
+    EXPECT_EQ(prompter.last().caption, "Orlenta Tavrin");
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Information);
+}
+
+} // namespace
