@@ -95,10 +95,8 @@ QAction* frmQMain::AddCommand(QMenu* menu, const QString& name, const QString& c
                               const QKeySequence& shortcut, Need need, bool builtIn) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
-    if (!shortcut.isEmpty()) {
+    if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-    }
     m_commands.insert(name, {action, need, builtIn});
     connect(action, &QAction::triggered, this, [this, name] { RunCommand(name); });
     return action;
