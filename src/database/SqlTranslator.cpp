@@ -170,7 +170,7 @@ struct ScopeColumn {
 struct ScopeSource {
     QString alias;
     QList<ScopeColumn> columns;
-    QString singleTable; // the one base table behind a named source, when there is one
+    QString singleTable; // the table itself when the source is a table
 };
 
 struct SelectAlias {
@@ -993,7 +993,7 @@ QString Translator::source(const SqlSource& src, Scope& scope) {
                     QStringLiteral("Syntax error in FROM clause: '%1' is used twice.").arg(alias));
         if (const auto saved = m_ctx.schema.savedQuerySql(src.name)) {
             const SelectResult inner = inlineQuery(src.name, *saved);
-            scope.sources.push_back({alias, inner.columns, inner.singleTable});
+            scope.sources.push_back({alias, inner.columns, QString()});
             return QStringLiteral("(%1) AS %2").arg(inner.sql, quoteName(alias));
         }
         const auto cols = m_ctx.schema.columns(src.name);

@@ -483,6 +483,7 @@ TEST_F(SqlTranslatorTest, ExpressionsBehaveAsTheDesktopEngine) {
         {"Round(2.5) & Round(3.5) & Round(1.234, 2)", "241.23"},
         {"InStr('Hello', 'L')", "3"},
         {"Val('12.5 kg') * 2", "25.0"},
+        {"-True & '|' & - -1 & '|' & 1--1", "1|1|2"},
     };
     exec("UPDATE Client SET Notes = 'vip' WHERE ClientID = 1");
     for (const auto& c : cases) {
@@ -511,7 +512,10 @@ TEST_F(SqlTranslatorTest, ResultColumnsCarryTypesAndSources) {
 
     const TranslatedSql viaQuery =
         translateStatement("SELECT * FROM QuoteDetailsGivenQuoteID", schema);
-    EXPECT_EQ(viaQuery.singleSourceTable, "QuoteDetail");
+    EXPECT_TRUE(viaQuery.singleSourceTable.isEmpty()); // rows of a subquery have no rowid
+    EXPECT_EQ(translateStatement(*schema.savedQuerySql("QuoteDetailsGivenQuoteID"), schema)
+                  .singleSourceTable,
+              "QuoteDetail");
     EXPECT_EQ(viaQuery.resultColumns.last().name, "Subtotal");
     EXPECT_EQ(viaQuery.resultColumns.last().type, FT::Currency);
     EXPECT_EQ(viaQuery.sourceFieldOfColumn.last(), "");
@@ -555,10 +559,17 @@ TEST_F(SqlTranslatorTest, ConditionsRefuseAnythingButOneExpression) {
         "[ClientID = 1",
         "Count(ClientID) > 1",
         "NoSuchFunction(ClientID)",
+        "ClientID = \u06f0",
+        "ContactLastName = 'a\x01'",
     };
     for (const char* text : refused)
         EXPECT_NE(errorOf([&] { translateCondition(text, scope, schema); }), 0) << text;
 
+    const QString withNul = QStringLiteral("ContactLastName = 'a") + QChar(0) + "' OR 1 = 1";
+    EXPECT_EQ(errorOf([&] { translateCondition(withNul, scope, schema); }),
+              SqlError::SyntaxInExpression);
+    EXPECT_EQ(errorOf([&] { translateStatement("SELECT ClientID FROM Client HAVING 1", schema); }),
+              SqlError::SyntaxInExpression);
     EXPECT_EQ(errorOf([&] { translateCondition("Foo(1)", scope, schema); }),
               SqlError::UndefinedFunction);
     EXPECT_EQ(
