@@ -1,0 +1,828 @@
+#include "database/TavrinUpgrade.h"
+
+#include "core/ErrorReporter.h"
+#include "database/Connection.h"
+#include "database/Database.h"
+#include "database/EngineError.h"
+#include "database/TavrinSchema.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+#include <QtEndian>
+#include <climits>
+#include <limits>
+#include <optional>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr qint64 kRecordsPerStage = 20000;
+const QString kPatience =
+    QStringLiteral("Please be patient, this process may take a moment to complete.");
+
+struct Context {
+    Database& db;
+    QString name; // the database as shown in progress texts
+    ProgressSink* shared;
+    const ProgressFactory& progress;
+    LinkedObjectConverter converter;
+};
+
+// The display of one step that goes through many records: one stage per block of records.
+class StepProgress {
+public:
+    StepProgress(const Context& ctx, const QString& panel1, qint64 total, qint64 perStage,
+                 std::function<QString(qint64)> detail)
+        : m_total(total), m_perStage(qMax<qint64>(1, perStage)), m_detail(std::move(detail)) {
+        if (ctx.progress)
+            m_sink = ctx.progress();
+        if (m_sink)
+            m_sink->begin(panel1, int(qMin<qint64>(total, INT_MAX)),
+                          int(qMax<qint64>(1, (total + m_perStage - 1) / m_perStage)));
+    }
+    ~StepProgress() {
+        if (m_sink)
+            m_sink->end();
+    }
+    void setDetail(const QString& text) {
+        if (m_sink)
+            m_sink->setDetail(text);
+    }
+    // `done` records are finished.
+    void reached(qint64 done) {
+        if (!m_sink)
+            return;
+        while (m_advanced < done / m_perStage ||
+               (done >= m_total && m_advanced * m_perStage < m_total)) {
+            ++m_advanced;
+            if (m_detail)
+                m_sink->setDetail(m_detail(qMin(done, m_total)));
+            m_sink->advance();
+        }
+    }
+
+private:
+    std::unique_ptr<ProgressSink> m_sink;
+    qint64 m_total;
+    qint64 m_perStage;
+    std::function<QString(qint64)> m_detail;
+    qint64 m_advanced = 0;
+};
+
+Connection& conn(Database& db) {
+    return *db.connection();
+}
+
+bool hasTable(Database& db, const QString& name) {
+    return conn(db).table(name) != nullptr;
+}
+
+bool hasQuery(Database& db, const QString& name) {
+    return conn(db).query(name) != nullptr;
+}
+
+bool hasRelation(Database& db, const QString& name) {
+    for (const Relation& r : db.Relations())
+        if (r.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A copy: the catalog is read again after every schema change.
+std::optional<FieldDef> findField(Database& db, const QString& table, const QString& field) {
+    const FieldDef* f = conn(db).requireTable(table).field(field);
+    return f ? std::optional<FieldDef>(*f) : std::nullopt;
+}
+
+qint64 scalar(Database& db, const QString& sql, const QVariantList& values = {}) {
+    Statement s = conn(db).prepare(sql);
+    s.bindAll(values);
+    return s.step() ? sqlite3_column_int64(s.get(), 0) : 0;
+}
+
+QString q(const QString& identifier) {
+    return Connection::quoted(identifier);
+}
+
+void createQueryIfMissing(Database& db, const QString& name) {
+    if (!hasQuery(db, name))
+        db.CreateQueryDef(name, TavrinSchema::query(name).sql);
+}
+
+void createRelationIfMissing(Database& db, const QString& name) {
+    if (!hasRelation(db, name))
+        db.AppendRelation(TavrinSchema::relation(name));
+}
+
+void addFieldIfMissing(Database& db, const QString& table, const FieldDef& field,
+                       bool* added = nullptr) {
+    if (added)
+        *added = false;
+    if (findField(db, table, field.Name))
+        return;
+    db.TableDefs(table).AppendField(field);
+    if (added)
+        *added = true;
+}
+
+void addIndexIfMissing(Database& db, const QString& table, const QString& name,
+                       const QString& field, bool primary = false) {
+    TableDef t = db.TableDefs(table);
+    if (t.HasIndex(name))
+        return;
+    IndexDef x;
+    x.Name = name;
+    x.Primary = primary;
+    x.Unique = primary;
+    x.Fields = {field};
+    t.AppendIndex(x);
+}
+
+// A table of the current structure without the fields named.
+TableDef currentTableWithout(const QString& name, const QStringList& leaveOut) {
+    const TableDef full = TavrinSchema::table(name);
+    TableDef t(full.Name());
+    for (const FieldDef& f : full.Fields())
+        if (!leaveOut.contains(f.Name))
+            t.AppendField(f);
+    for (const IndexDef& x : full.Indexes())
+        t.AppendIndex(x);
+    return t;
+}
+
+bool sameDefinition(const FieldDef& a, const FieldDef& b) {
+    return a.Type == b.Type && (a.Type != FieldType::Text || a.Size == b.Size) &&
+           a.DefaultValue == b.DefaultValue && a.AllowZeroLength == b.AllowZeroLength &&
+           a.Required == b.Required && a.Attributes == b.Attributes;
+}
+
+// Copies the rows of `from` into `to` (both SQL names) in blocks in table order; `expressions`
+// give each target column's value over the source row, with `values` for their '?' marks.
+void copyRows(Database& db, const QString& from, const QString& to, const QStringList& columns,
+              const QStringList& expressions, const QVariantList& values, qint64 total,
+              StepProgress* progress, qint64 doneBefore) {
+    QStringList into;
+    for (const QString& c : columns)
+        into.append(q(c));
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE rowid > ? "
+                       "AND rowid <= ? ORDER BY rowid")
+            .arg(to, into.join(QStringLiteral(", ")), expressions.join(QStringLiteral(", ")), from);
+    const QString boundary = QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM %1 WHERE "
+                                            "rowid > ? ORDER BY rowid LIMIT %2)")
+                                 .arg(from)
+                                 .arg(kRecordsPerStage);
+    qint64 last = std::numeric_limits<qint64>::min();
+    qint64 done = 0;
+    while (done < total) {
+        const qint64 upTo = scalar(db, boundary, {last});
+        if (upTo <= last)
+            break;
+        conn(db).run(insert, values + QVariantList{last, upTo});
+        done = qMin(total, done + kRecordsPerStage);
+        last = upTo;
+        if (progress)
+            progress->reached(doneBefore + done);
+    }
+}
+
+// Writes rows without the field rules while it lives (for rows that already passed them).
+class UncheckedWrites {
+public:
+    explicit UncheckedWrites(Database& db) : m_db(db) {
+        conn(m_db).exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    }
+    ~UncheckedWrites() {
+        try {
+            conn(m_db).exec(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+        } catch (const RuntimeError&) {
+            // The connection is gone; nothing is left to protect.
+        }
+    }
+    UncheckedWrites(const UncheckedWrites&) = delete;
+    UncheckedWrites& operator=(const UncheckedWrites&) = delete;
+
+private:
+    Database& m_db;
+};
+
+struct Rebuild {
+    // Values of changed fields over the old row (others keep theirs), with the values of their
+    // '?' marks in field order.
+    QHash<QString, QString> expressions;
+    QVariantList values;
+    // A field numbered 1, 2, 3 ... in table order.
+    QString numberField;
+    // False when every value is known to keep the field rules (old values of unchanged fields,
+    // Null, numbers): the rows are then written without checking them again.
+    bool checked = true;
+};
+
+// Builds the table again with the fields of `shape`, keeping the order of the rows and the
+// auto-number; its indexes are made after the rows are in. The old rows wait in a scratch table
+// outside the catalog.
+void rebuildTable(Database& db, const TableDef& shape, const Rebuild& how, StepProgress* progress) {
+    const QString name = shape.Name();
+    const qint64 total = db.TableDefs(name).RecordCount();
+    const bool numbered =
+        scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                  "'sqlite_sequence'")) > 0;
+    const qint64 sequence =
+        numbered ? scalar(db,
+                          QStringLiteral("SELECT coalesce((SELECT seq FROM sqlite_sequence "
+                                         "WHERE name = ?), -1)"),
+                          {name})
+                 : -1;
+
+    const QString holding = QStringLiteral("temp.") + q(name + QStringLiteral("Upgrade"));
+    QStringList columns, first, second, shapeOnly;
+    for (const FieldDef& f : shape.Fields()) {
+        columns.append(f.Name);
+        if (f.Name == how.numberField)
+            first.append(QStringLiteral("NULL"));
+        else
+            first.append(how.expressions.value(f.Name, q(f.Name)));
+        second.append(f.Name == how.numberField ? QStringLiteral("rowid") : q(f.Name));
+        shapeOnly.append(QStringLiteral("NULL AS ") + q(f.Name));
+    }
+    conn(db).exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(holding));
+    conn(db).exec(
+        QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2")
+            .arg(q(name + QStringLiteral("Upgrade")), shapeOnly.join(QStringLiteral(", "))));
+    conn(db).exec(QStringLiteral("DELETE FROM %1").arg(holding));
+    copyRows(db, q(name), holding, columns, first, how.values, total, progress, 0);
+    db.DeleteTableDef(name);
+
+    TableDef target(name);
+    for (const FieldDef& f : shape.Fields())
+        target.AppendField(f);
+    db.AppendTableDef(target);
+    {
+        std::optional<UncheckedWrites> unchecked;
+        if (!how.checked)
+            unchecked.emplace(db);
+        copyRows(db, holding, q(name), columns, second, {}, total, progress, total);
+    }
+    conn(db).exec(QStringLiteral("DROP TABLE %1").arg(holding));
+    if (sequence >= 0)
+        conn(db).run(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
+                     {sequence, name});
+    TableDef live = db.TableDefs(name);
+    for (const IndexDef& x : shape.Indexes())
+        live.AppendIndex(x);
+}
+
+// The table as it is, with one field changed to `field` (keeping its place) and the given
+// conversion of the old value.
+TableDef withField(Database& db, const QString& table, const FieldDef& field) {
+    const TableDef live = db.TableDefs(table);
+    TableDef shape(live.Name());
+    for (const FieldDef& f : live.Fields())
+        shape.AppendField(f.Name.compare(field.Name, Qt::CaseInsensitive) == 0 ? field : f);
+    for (const IndexDef& x : live.Indexes())
+        shape.AppendIndex(x);
+    return shape;
+}
+
+FieldDef field(const QString& name, FieldType type, int size, const QString& defaultValue,
+               bool allowZeroLength, bool required, int attributes) {
+    FieldDef f = TableDef::CreateField(name, type, size);
+    f.DefaultValue = defaultValue;
+    f.AllowZeroLength = allowZeroLength;
+    f.Required = required;
+    f.Attributes = attributes;
+    return f;
+}
+
+QString textOf(const QString& column) {
+    return QStringLiteral("nullif(trim(CAST(%1 AS TEXT)), '')").arg(q(column));
+}
+
+// Changes a text field to a new definition, keeping every value as its text. A value longer
+// than the new width is refused rather than cut.
+void changeTextField(Database& db, const QString& table, const FieldDef& target,
+                     const QString& expression) {
+    const qint64 tooLong =
+        scalar(db, QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) > %3")
+                       .arg(q(table), expression)
+                       .arg(target.Size));
+    if (tooLong > 0)
+        throw EngineError::make(
+            EngineError::kFieldTooSmall,
+            QStringLiteral("%1 record(s) of table '%2' hold a '%3' longer than %4 characters.")
+                .arg(tooLong)
+                .arg(table, target.Name)
+                .arg(target.Size));
+    Rebuild how;
+    how.expressions.insert(target.Name, expression);
+    rebuildTable(db, withField(db, table, target), how, nullptr);
+}
+
+void StructureFixes(Context& ctx) {
+    Database& db = ctx.db;
+    const FieldDef postcode = field(QStringLiteral("Postcode"), FieldType::Text, 20, {}, false,
+                                    true, FieldDef::kVariable);
+    const std::optional<FieldDef> current =
+        findField(db, QStringLiteral("PostCode"), postcode.Name);
+    if (!current)
+        throw EngineError::itemNotFound(postcode.Name);
+    if (!sameDefinition(*current, postcode)) {
+        // A post code row without a code cannot be kept under the required field.
+        db.Execute(QStringLiteral("DELETE FROM PostCode WHERE Trim(Postcode & \"\") = \"\""));
+        FieldDef target = postcode;
+        target.Name = current->Name;
+        changeTextField(db, QStringLiteral("PostCode"), target, textOf(current->Name));
+    }
+
+    for (const char* pic : {"Pic1", "Pic2", "Pic3", "Pic4"})
+        addFieldIfMissing(db, QStringLiteral("Quote"),
+                          field(QString::fromLatin1(pic), FieldType::LongBinary, 0, {}, false,
+                                false, FieldDef::kUpdatable));
+    addFieldIfMissing(db, QStringLiteral("Quote"),
+                      field(QStringLiteral("LastModifiedDate"), FieldType::DateTime, 0,
+                            QStringLiteral("0"), false, false, FieldDef::kUpdatable));
+
+    const std::optional<FieldDef> name =
+        findField(db, QStringLiteral("Item"), QStringLiteral("Name"));
+    if (!name)
+        throw EngineError::itemNotFound(QStringLiteral("Name"));
+    if (name->Type != FieldType::Text || name->Size != 255) {
+        TableDef item = db.TableDefs(QStringLiteral("Item"));
+        if (item.HasIndex(QStringLiteral("Name")))
+            item.DeleteIndex(QStringLiteral("Name"));
+        // An item without a name keeps its place in the catalogue under a visible name.
+        changeTextField(
+            db, QStringLiteral("Item"),
+            field(name->Name, FieldType::Text, 255, {}, false, true, FieldDef::kVariable),
+            QStringLiteral("coalesce(%1, '(no name)')").arg(textOf(name->Name)));
+        addIndexIfMissing(db, QStringLiteral("Item"), QStringLiteral("Name"),
+                          QStringLiteral("Name"));
+    }
+}
+
+void FixQuoteDetailTable(Context& ctx, qint64 count) {
+    Database& db = ctx.db;
+    const QString id = QStringLiteral("QuoteDetailID");
+    const std::optional<FieldDef> current = findField(db, QStringLiteral("QuoteDetail"), id);
+    if (current && current->Type == FieldType::Long)
+        return;
+    StepProgress progress(
+        ctx, QStringLiteral("Updating 'QuoteDetail' table in database '%1'.").arg(ctx.name),
+        2 * count, kRecordsPerStage, [count](qint64 n) {
+            // Each record is copied twice.
+            return QStringLiteral("Processing record %1 of %2.")
+                .arg(qMin((n + 1) / 2, count))
+                .arg(count);
+        });
+    const TableDef live = db.TableDefs(QStringLiteral("QuoteDetail"));
+    TableDef shape(live.Name());
+    shape.AppendField(field(id, FieldType::Long, 0, {}, false, true, FieldDef::kUpdatable));
+    for (const FieldDef& f : live.Fields())
+        if (f.Name.compare(id, Qt::CaseInsensitive) != 0)
+            shape.AppendField(f);
+    for (const IndexDef& x : live.Indexes())
+        if (!x.Fields.contains(id, Qt::CaseInsensitive))
+            shape.AppendIndex(x);
+    Rebuild how;
+    how.numberField = id;
+    how.checked = false;
+    rebuildTable(db, shape, how, &progress);
+}
+
+void ConvertQuoteOLEFieldsToText(Context& ctx, qint64 count) {
+    Database& db = ctx.db;
+    const QStringList pics = {QStringLiteral("Pic1"), QStringLiteral("Pic2"),
+                              QStringLiteral("Pic3"), QStringLiteral("Pic4")};
+    QStringList objects; // picture fields still holding linked objects
+    for (const QString& pic : pics) {
+        const std::optional<FieldDef> f = findField(db, QStringLiteral("Quote"), pic);
+        if (f && f->Type != FieldType::Text)
+            objects.append(pic);
+    }
+    if (objects.isEmpty())
+        return;
+    StepProgress progress(
+        ctx,
+        QStringLiteral("Converting OLE fields to text fields in the 'Quote' table in database "
+                       "'%1'.")
+            .arg(ctx.name),
+        count, 1000, [count](qint64 n) {
+            return QStringLiteral("Processing Quote record %1 of %2.").arg(n).arg(count);
+        });
+
+    // The paths, by quote, of the objects that yield one.
+    QHash<qint64, QStringList> paths;
+    {
+        Recordset rs =
+            db.OpenRecordset(QStringLiteral("SELECT QuoteID, %1 FROM Quote ORDER BY QuoteID")
+                                 .arg(objects.join(QStringLiteral(", "))),
+                             RecordsetType::Snapshot);
+        qint64 n = 0;
+        while (!rs.IsEOF()) {
+            QStringList row;
+            bool any = false;
+            for (const QString& pic : objects) {
+                const QVariant v = rs.Fields(pic).Value();
+                QString path;
+                if (!v.isNull() && ctx.converter)
+                    path = ctx.converter(v.toByteArray());
+                any = any || !path.isEmpty();
+                row.append(path);
+            }
+            if (any)
+                paths.insert(rs.Fields(QStringLiteral("QuoteID")).Value().toLongLong(), row);
+            rs.MoveNext();
+            progress.reached(++n);
+        }
+    }
+
+    const TableDef live = db.TableDefs(QStringLiteral("Quote"));
+    TableDef shape(live.Name());
+    Rebuild how;
+    how.checked = false;
+    for (const FieldDef& f : live.Fields()) {
+        if (objects.contains(f.Name, Qt::CaseInsensitive)) {
+            shape.AppendField(field(f.Name, FieldType::Text, 255, {}, true, false, 0));
+            how.expressions.insert(f.Name, QStringLiteral("NULL"));
+        } else {
+            shape.AppendField(f);
+        }
+    }
+    for (const IndexDef& x : live.Indexes())
+        shape.AppendIndex(x);
+    rebuildTable(db, shape, how, nullptr);
+
+    QStringList sets;
+    for (const QString& pic : objects)
+        sets.append(q(pic) + QStringLiteral(" = ?"));
+    const QString update = QStringLiteral("UPDATE Quote SET %1 WHERE QuoteID = ?")
+                               .arg(sets.join(QStringLiteral(", ")));
+    for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+        QVariantList values;
+        for (const QString& path : it.value())
+            values.append(path.isEmpty() ? QVariant() : QVariant(path.left(255)));
+        values.append(it.key());
+        conn(db).run(update, values);
+    }
+}
+
+void CreateStatsReportingFramework(Context& ctx) {
+    Database& db = ctx.db;
+    for (const char* name : {"QuoteCountByDate", "QuoteCountByRevisionAndDate",
+                             "SumOfQuoteDetailsByRevisionAndQuoteDate"})
+        createQueryIfMissing(db, QString::fromLatin1(name));
+    if (!hasTable(db, QStringLiteral("StatsSummaryTable")))
+        db.AppendTableDef(TavrinSchema::table(QStringLiteral("StatsSummaryTable")));
+}
+
+void AddInsurerTable(Context& ctx) {
+    Database& db = ctx.db;
+    if (!hasTable(db, QStringLiteral("Insurer")))
+        db.AppendTableDef(
+            currentTableWithout(QStringLiteral("Insurer"), {QStringLiteral("EmailAddress")}));
+    createQueryIfMissing(db, QStringLiteral("AllInsurers"));
+}
+
+void CreateNewDBBrowserQueryDefs(Context& ctx) {
+    createQueryIfMissing(ctx.db, QStringLiteral("AllVehiclesByClientAndVehDetails"));
+}
+
+void AddRateTypeTableAndAssociatedDatabaseObjects(Context& ctx) {
+    Database& db = ctx.db;
+    if (!hasTable(db, QStringLiteral("RateType"))) {
+        db.AppendTableDef(TavrinSchema::table(QStringLiteral("RateType")));
+        for (const char* name : {"Repair", "Remove and Replace", "Refinishing"})
+            db.Execute(QStringLiteral("INSERT INTO RateType (Name, PrintName) VALUES (?, ?)"),
+                       {QString::fromLatin1(name), QString::fromLatin1(name)});
+    }
+    createQueryIfMissing(db, QStringLiteral("AllRateTypes"));
+    addIndexIfMissing(db, QStringLiteral("RateType"), QStringLiteral("Primary"),
+                      QStringLiteral("RateTypeID"), true);
+}
+
+void AddNewDatabaseObjectsToRateTable(Context& ctx) {
+    Database& db = ctx.db;
+    addFieldIfMissing(
+        db, QStringLiteral("Rate"),
+        TavrinSchema::table(QStringLiteral("Rate")).Field(QStringLiteral("RateTypeID")));
+    addIndexIfMissing(db, QStringLiteral("Rate"), QStringLiteral("Secondary"),
+                      QStringLiteral("RateTypeID"));
+    createRelationIfMissing(db, QStringLiteral("Rate-RateType"));
+    createQueryIfMissing(db, QStringLiteral("AllRatesByRateType"));
+    const QString details = QStringLiteral("RateDetailsGivenClass");
+    if (hasQuery(db, details))
+        db.DeleteQueryDef(details);
+    db.CreateQueryDef(details, TavrinSchema::query(details).sql);
+}
+
+// The key of the rate type of that name, -1 when there is none.
+qint64 rateTypeId(Database& db, const QString& name) {
+    Recordset rs =
+        db.OpenRecordset(QStringLiteral("SELECT RateTypeID FROM RateType WHERE Name = ?"),
+                         RecordsetType::Snapshot, {name});
+    return rs.IsEOF() ? -1 : rs.Fields(0).Value().toLongLong();
+}
+
+// Labour of the older kinds (3 repair, 4 refinishing) becomes labour (2) of the matching rate
+// type; labour that was already 2 is remove and replace.
+void assignRateTypes(Database& db, const QString& table, StepProgress& progress) {
+    const QList<std::pair<int, QString>> kinds = {{2, QStringLiteral("Remove and Replace")},
+                                                  {3, QStringLiteral("Repair")},
+                                                  {4, QStringLiteral("Refinishing")}};
+    qint64 done = 0;
+    for (const auto& [type, name] : kinds) {
+        const qint64 id = rateTypeId(db, name);
+        db.Execute(
+            QStringLiteral("UPDATE %1 SET RateTypeID = ?, Type = 2 WHERE Type = ?").arg(table),
+            {id, type});
+        progress.reached(++done);
+    }
+}
+
+void AddNewDatabaseObjectsToQuoteDetailTableAndUpdate(Context& ctx) {
+    Database& db = ctx.db;
+    const QString table = QStringLiteral("QuoteDetail");
+    const TableDef current = TavrinSchema::table(table);
+    const QString rateType = QStringLiteral("RateTypeID");
+    QList<FieldDef> missing;
+    for (const QString& name :
+         {rateType, QStringLiteral("SectionPrintNumber"), QStringLiteral("SectionPrintText")})
+        if (!findField(db, table, name))
+            missing.append(current.Field(name));
+    const qint64 count = db.TableDefs(table).RecordCount();
+    if (!missing.isEmpty() && count == 0) {
+        for (const FieldDef& f : missing)
+            addFieldIfMissing(db, table, f);
+    } else if (!missing.isEmpty()) {
+        // The table is built again with the new fields holding their defaults, which is far
+        // quicker than adding them one by one to many records.
+        const TableDef live = db.TableDefs(table);
+        TableDef shape(live.Name());
+        for (const FieldDef& f : live.Fields())
+            shape.AppendField(f);
+        Rebuild how;
+        how.checked = false;
+        for (const FieldDef& f : missing) {
+            shape.AppendField(f);
+            how.expressions.insert(f.Name, f.DefaultValue.isEmpty() ? QStringLiteral("NULL")
+                                                                    : f.DefaultValue);
+        }
+        for (const IndexDef& x : live.Indexes())
+            shape.AppendIndex(x);
+        std::optional<StepProgress> progress;
+        if (missing.first().Name == rateType) {
+            // Labour of the older kinds (3 repair, 4 refinishing) becomes labour (2) of the
+            // matching rate type; labour that was already 2 is remove and replace.
+            how.expressions.insert(QStringLiteral("Type"),
+                                   QStringLiteral("CASE WHEN \"Type\" IN (2, 3, 4) THEN 2 ELSE "
+                                                  "\"Type\" END"));
+            how.expressions.insert(rateType, QStringLiteral("CASE \"Type\" WHEN 2 THEN ? WHEN 3 "
+                                                            "THEN ? WHEN 4 THEN ? ELSE -1 END"));
+            how.values = {rateTypeId(db, QStringLiteral("Remove and Replace")),
+                          rateTypeId(db, QStringLiteral("Repair")),
+                          rateTypeId(db, QStringLiteral("Refinishing"))};
+            progress.emplace(ctx,
+                             QStringLiteral("Updating 'Rate Type' fields in the 'QuoteDetail' "
+                                            "table in database '%1'.")
+                                 .arg(ctx.name),
+                             2 * count, kRecordsPerStage, nullptr);
+            progress->setDetail(
+                QStringLiteral("Please be patient, this process may take several minutes to "
+                               "complete."));
+        }
+        rebuildTable(db, shape, how, progress ? &*progress : nullptr);
+    }
+
+    TableDef live = db.TableDefs(table);
+    if (live.HasIndex(QStringLiteral("Secondary"))) {
+        live.DeleteIndex(QStringLiteral("Secondary"));
+        addIndexIfMissing(db, table, QStringLiteral("Name"), QStringLiteral("Name"));
+    }
+    addIndexIfMissing(db, table, QStringLiteral("Tertiary"), QStringLiteral("RateTypeID"));
+    createRelationIfMissing(db, QStringLiteral("RateType-QuoteDetail"));
+}
+
+void UpdateRateTableRateIDField(Context& ctx) {
+    Database& db = ctx.db;
+    if (!findField(db, QStringLiteral("Rate"), QStringLiteral("RateTypeID")))
+        return;
+    Recordset first = db.OpenRecordset(
+        QStringLiteral("SELECT RateTypeID FROM Rate ORDER BY RateID"), RecordsetType::Snapshot);
+    if (first.IsEOF())
+        return;
+    const QVariant id = first.Fields(0).Value();
+    first.Close();
+    if (!id.isNull() && id.toLongLong() > 0)
+        return;
+    const qint64 count = db.TableDefs(QStringLiteral("Rate")).RecordCount();
+    StepProgress progress(
+        ctx,
+        QStringLiteral("Updating 'Rate Type' fields in the 'Rate' table in database '%1'.")
+            .arg(ctx.name),
+        3, 1, {});
+    assignRateTypes(db, QStringLiteral("Rate"), progress);
+    progress.setDetail(QStringLiteral("Processing record %1 of %2.").arg(count).arg(count));
+}
+
+void AddEmailSupportFramework(Context& ctx) {
+    Database& db = ctx.db;
+    const FieldDef email =
+        TavrinSchema::table(QStringLiteral("Client")).Field(QStringLiteral("EmailAddress"));
+    for (const char* table : {"Client", "Supplier", "Insurer"})
+        addFieldIfMissing(db, QString::fromLatin1(table), email);
+    if (!hasTable(db, QStringLiteral("EmailHistory")))
+        db.AppendTableDef(TavrinSchema::table(QStringLiteral("EmailHistory")));
+    createQueryIfMissing(db, QStringLiteral("EmailHistoryPartialMatch"));
+}
+
+bool hasInfo(Database& db) {
+    return hasTable(db, QStringLiteral("Info"));
+}
+
+} // namespace
+
+QString ReadTavrinRevision(Database& db) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+    if (rs.IsEOF())
+        throw EngineError::make(EngineError::kNoCurrentRecord,
+                                QStringLiteral("The 'Info' table holds no record."));
+    return rs.Fields(QStringLiteral("Revision")).Value().toString();
+}
+
+void WriteTavrinRevision(Database& db, const QString& revision) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+    if (rs.IsEOF())
+        rs.AddNew();
+    else
+        rs.Edit();
+    rs.Fields(QStringLiteral("Revision")).SetValue(revision);
+    rs.Update();
+}
+
+bool IsKnownTavrinRevision(const QString& revision) {
+    static const QRegularExpression form(QStringLiteral("^\\d{3}\\.\\d{3}$"));
+    return form.match(revision).hasMatch() && revision >= QLatin1String("001.000") &&
+           revision <= TavrinSchema::currentRevision();
+}
+
+TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
+                                          ProgressSink* shared, const ProgressFactory& progress,
+                                          const LinkedObjectConverter& converter) {
+    using Status = TavrinUpgradeResult::Status;
+    TavrinUpgradeResult result;
+    result.revision = revision;
+    if (!IsKnownTavrinRevision(revision) || !db.isOpen() || !hasInfo(db)) {
+        result.status = Status::InvalidRevision;
+        result.error = EngineError::make(
+            EngineError::kInvalidOperation,
+            QStringLiteral("The database holds no known structure revision ('%1').").arg(revision));
+        return result;
+    }
+
+    Context ctx{db, QDir::toNativeSeparators(db.Name()), shared, progress,
+                converter ? converter : LinkedObjectConverter(LinkedObjectSourcePath)};
+    QString reached = revision;
+    auto raise = [&](const char* to) { reached = qMax(reached, QString::fromLatin1(to)); };
+    QString step = QStringLiteral("StructureFixes");
+    try {
+        Transaction transaction = db.BeginTransaction();
+        StructureFixes(ctx);
+        raise("002.000");
+
+        const qint64 details = db.TableDefs(QStringLiteral("QuoteDetail")).RecordCount();
+        const qint64 quotes = db.TableDefs(QStringLiteral("Quote")).RecordCount();
+        if (shared) {
+            shared->begin(QStringLiteral("Analysing database '%1' to see if any updates are "
+                                         "needed.")
+                              .arg(ctx.name),
+                          10, 10);
+            shared->setDetail(kPatience);
+            shared->advance();
+        }
+        auto run = [&](const QString& name, const std::function<void()>& work, const char* to) {
+            step = name;
+            work();
+            if (to)
+                raise(to);
+            if (shared)
+                shared->advance();
+        };
+        run(
+            QStringLiteral("FixQuoteDetailTable"), [&] { FixQuoteDetailTable(ctx, details); },
+            "003.000");
+        run(
+            QStringLiteral("ConvertQuoteOLEFieldsToText"),
+            [&] { ConvertQuoteOLEFieldsToText(ctx, quotes); }, "004.000");
+        run(
+            QStringLiteral("CreateStatsReportingFramework"),
+            [&] { CreateStatsReportingFramework(ctx); }, "005.000");
+        run(
+            QStringLiteral("AddInsurerTable"), [&] { AddInsurerTable(ctx); }, "006.000");
+        run(
+            QStringLiteral("CreateNewDBBrowserQueryDefs"),
+            [&] { CreateNewDBBrowserQueryDefs(ctx); }, "007.000");
+        step = QStringLiteral("AddRateTypeTableAndAssociatedDatabaseObjects");
+        AddRateTypeTableAndAssociatedDatabaseObjects(ctx);
+        step = QStringLiteral("AddNewDatabaseObjectsToRateTable");
+        AddNewDatabaseObjectsToRateTable(ctx);
+        step = QStringLiteral("AddNewDatabaseObjectsToQuoteDetailTableAndUpdate");
+        AddNewDatabaseObjectsToQuoteDetailTableAndUpdate(ctx);
+        run(
+            QStringLiteral("UpdateRateTableRateIDField"), [&] { UpdateRateTableRateIDField(ctx); },
+            "008.000");
+        run(
+            QStringLiteral("AddEmailSupportFramework"), [&] { AddEmailSupportFramework(ctx); },
+            nullptr);
+        if (reached <= QLatin1String("009.000"))
+            reached = TavrinSchema::currentRevision();
+
+        step = QStringLiteral("WriteTavrinRevision");
+        if (reached != revision)
+            WriteTavrinRevision(db, reached);
+        transaction.Commit();
+    } catch (const RuntimeError& e) {
+        result.status = step == QLatin1String("StructureFixes") ? Status::StructureFixFailed
+                                                                : Status::StepFailed;
+        result.step = step;
+        result.error = e;
+        return result;
+    }
+    result.revision = reached;
+    return result;
+}
+
+QString LinkedObjectSourcePath(const QByteArray& object) {
+    const auto* data = reinterpret_cast<const uchar*>(object.constData());
+    const qsizetype size = object.size();
+    qsizetype at = 0;
+    auto u16 = [&](qsizetype pos) { return qFromLittleEndian<quint16>(data + pos); };
+    auto u32 = [&](qsizetype pos) { return qFromLittleEndian<quint32>(data + pos); };
+    // The desktop engine's own header in front of the object.
+    if (size >= 4 && u16(0) == 0x1C15) {
+        at = u16(2);
+        if (at > size)
+            return {};
+    }
+    // An OLE 1.0 object: version, format (1 linked, 2 embedded) and three counted strings.
+    auto counted = [&](QString* out) {
+        if (at + 4 > size)
+            return false;
+        const quint32 length = u32(at);
+        at += 4;
+        if (length > quint32(size - at))
+            return false;
+        QByteArray bytes(object.constData() + at, qsizetype(length));
+        at += length;
+        if (bytes.endsWith('\0'))
+            bytes.chop(1);
+        *out = QString::fromLatin1(bytes);
+        return true;
+    };
+    if (at + 8 > size)
+        return {};
+    const quint32 format = u32(at + 4);
+    at += 8;
+    QString className, topic, item;
+    if (!counted(&className) || !counted(&topic) || !counted(&item))
+        return {};
+    if (format == 1)
+        return topic.trimmed();
+    if (format == 2 && className == QLatin1String("Package") && at + 4 <= size) {
+        // A package: native size, then a marker, the label and the original file's path.
+        at += 4 + 2;
+        auto zeroEnded = [&](QString* out) {
+            const qsizetype end = object.indexOf('\0', at);
+            if (at > size || end < 0)
+                return false;
+            *out = QString::fromLatin1(object.mid(at, end - at));
+            at = end + 1;
+            return true;
+        };
+        QString label, path;
+        if (zeroEnded(&label) && zeroEnded(&path))
+            return path.trimmed();
+    }
+    return {};
+}
+
+void ReportTavrinUpgradeFailure(const TavrinUpgradeResult& result, const QString& databaseName) {
+    using Status = TavrinUpgradeResult::Status;
+    switch (result.status) {
+    case Status::Upgraded:
+        return;
+    case Status::StructureFixFailed:
+        ReportStartupError(
+            QStringLiteral("Error modifying structure of the database '%1'.").arg(databaseName),
+            QStringLiteral("Startup Error"), false);
+        return;
+    case Status::StepFailed:
+        ReportCriticalError(QStringLiteral("frmQMain"), result.error,
+                            result.step + QStringLiteral(":ErrorHandler"));
+        break;
+    case Status::InvalidRevision:
+        break;
+    }
+    ReportInternalError(QStringLiteral("frmQMain"), QStringLiteral("OpenTavrinDatabase"),
+                        QStringLiteral("unable to upgrade database '%1'").arg(databaseName), -15);
+}

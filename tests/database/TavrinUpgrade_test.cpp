@@ -1,0 +1,389 @@
+#include "OldQuoteDatabase.h"
+#include "RecordingErrorReporter.h"
+#include "TestProgramFolder.h"
+#include "core/RuntimeError.h"
+#include "database/Database.h"
+#include "database/TavrinSchema.h"
+#include "database/TavrinUpgrade.h"
+
+#include <QDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Everything a database holds, in a form that compares regardless of field order.
+QStringList describe(Database& db) {
+    QStringList out;
+    for (const TableDef& t : db.TableDefs()) {
+        for (const FieldDef& f : t.Fields())
+            out << QStringLiteral("field %1.%2 %3 %4 req=%5 zl=%6 attr=%7 def=%8")
+                       .arg(t.Name(), f.Name)
+                       .arg(int(f.Type))
+                       .arg(f.Size)
+                       .arg(f.Required)
+                       .arg(f.AllowZeroLength)
+                       .arg(f.Attributes)
+                       .arg(f.DefaultValue);
+        for (const IndexDef& x : t.Indexes())
+            out << QStringLiteral("index %1.%2 %3 %4 %5")
+                       .arg(t.Name(), x.Name)
+                       .arg(x.Primary)
+                       .arg(x.Unique)
+                       .arg(x.Fields.join(','));
+    }
+    for (const Relation& r : db.Relations())
+        out << QStringLiteral("relation %1 %2 %3 %4 %5")
+                   .arg(r.Name, r.Table, r.ForeignTable, r.Fields.first().Name,
+                        r.Fields.first().ForeignName);
+    for (const QueryDef& q : db.QueryDefs())
+        out << QStringLiteral("query %1 %2").arg(q.Name(), q.SQL());
+    out.sort();
+    return out;
+}
+
+QStringList dumpData(Database& db) {
+    QStringList out;
+    for (const TableDef& t : db.TableDefs()) {
+        QStringList names;
+        for (const FieldDef& f : t.Fields())
+            names << f.Name;
+        names.sort();
+        for (Recordset rs = db.OpenRecordset(t.Name(), RecordsetType::Snapshot); !rs.IsEOF();
+             rs.MoveNext()) {
+            QStringList row;
+            for (const QString& n : names) {
+                const QVariant v = rs.Fields(n).Value();
+                row << n + "=" +
+                           (v.isNull() ? QStringLiteral("<null>")
+                            : v.userType() == qMetaTypeId<Currency>()
+                                ? v.value<Currency>().toString()
+                                : v.toString());
+            }
+            out << t.Name() + ": " + row.join(' ');
+        }
+    }
+    return out;
+}
+
+struct Log {
+    QStringList events;
+};
+
+class RecordingSink : public ProgressSink {
+public:
+    RecordingSink(Log* log, QString prefix) : m_log(log), m_prefix(std::move(prefix)) {}
+    void begin(const QString& panel1, int maximum, int stages) override {
+        m_log->events
+            << m_prefix + QStringLiteral("begin %1 | %2 %3").arg(panel1).arg(maximum).arg(stages);
+    }
+    void setDetail(const QString& panel2) override {
+        m_log->events << m_prefix + "detail " + panel2;
+    }
+    void advance() override { m_log->events << m_prefix + "advance"; }
+    bool stopRequested() const override { return false; }
+    void end() override { m_log->events << m_prefix + "end"; }
+
+private:
+    Log* m_log;
+    QString m_prefix;
+};
+
+class TavrinUpgradeTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) { return folder.filePath(name); }
+    Database delivered() {
+        const QString p = path("DELIVERED.MDB");
+        if (!QFile::exists(p)) {
+            QString error;
+            EXPECT_TRUE(CreateDeliveredTavrinDatabase(p, &error)) << error.toStdString();
+        }
+        return Database::Open(p);
+    }
+    TavrinUpgradeResult upgrade(Database& db, const QString& revision,
+                                const LinkedObjectConverter& converter = {}) {
+        return UpgradeTavrinDatabase(
+            db, revision, &shared,
+            [this] { return std::make_unique<RecordingSink>(&log, QStringLiteral("step ")); },
+            converter);
+    }
+
+    TestProgramFolder folder;
+    Log log;
+    RecordingSink shared{&log, QStringLiteral("shared ")};
+};
+
+QVariantList column(Database& db, const QString& sql, const QString& field) {
+    QVariantList values;
+    for (Recordset rs = db.OpenRecordset(sql, RecordsetType::Snapshot); !rs.IsEOF(); rs.MoveNext())
+        values << rs.Fields(field).Value();
+    return values;
+}
+
+class EveryOlderRevision : public TavrinUpgradeTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryOlderRevision, EndsAtTheCurrentStructureWithItsRecordsKeptAndConverted) {
+    const QString revision = GetParam();
+    const int r = OldQuoteDatabase::revisionNumber(revision);
+    const QString file = path("OLD.MDB");
+    OldQuoteDatabase::build(file, revision);
+    Database db = Database::Open(file);
+    ASSERT_EQ(ReadTavrinRevision(db), revision);
+
+    const TavrinUpgradeResult result = upgrade(db, revision);
+    ASSERT_TRUE(result.ok()) << result.step.toStdString() << ": "
+                             << result.error.description().toStdString();
+    EXPECT_EQ(result.revision, "010.000");
+    EXPECT_EQ(ReadTavrinRevision(db), "010.000");
+
+    Database current = delivered();
+    EXPECT_EQ(describe(db), describe(current));
+
+    // Quote lines: numbered in table order when the key was not a Long; older labour kinds
+    // become labour of their rate type.
+    const auto lines = OldQuoteDatabase::lines();
+    QVariantList ids, types, rateTypes, names, charges;
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto& l = lines.at(i);
+        ids << (r < 3 ? i + 1 : 10 + i);
+        types << (l.oldType > 2 ? 2 : l.oldType);
+        rateTypes << OldQuoteDatabase::rateTypeOf(l.oldType);
+        names << QString::fromLatin1(l.name);
+        charges << Currency::fromCents(l.cents).toString();
+    }
+    const QString order = "SELECT * FROM QuoteDetail ORDER BY QuoteDetailID";
+    EXPECT_EQ(column(db, order, "QuoteDetailID"), ids);
+    EXPECT_EQ(column(db, order, "Name"), names);
+    EXPECT_EQ(column(db, order, "Type"), types);
+    EXPECT_EQ(column(db, order, "RateTypeID"), rateTypes);
+    QVariantList gotCharges;
+    for (const QVariant& v : column(db, order, "AdjustedCharge"))
+        gotCharges << v.value<Currency>().toString();
+    EXPECT_EQ(gotCharges, charges);
+
+    const QString rates = "SELECT * FROM Rate ORDER BY RateID";
+    EXPECT_EQ(column(db, rates, "Type"), QVariantList({2, 2, 2}));
+    EXPECT_EQ(column(db, rates, "RateTypeID"),
+              QVariantList({OldQuoteDatabase::kRemoveAndReplace(), OldQuoteDatabase::kRepair(),
+                            OldQuoteDatabase::kRefinishing()}));
+
+    // Linked objects become the paths of their files (none for one that has no path).
+    const QString quotes = "SELECT * FROM Quote ORDER BY QuoteID";
+    if (r >= 2) {
+        EXPECT_EQ(column(db, quotes, "Pic1"),
+                  QVariantList({QString("C:\\Photos\\front.jpg"), QVariant(), QVariant()}));
+        EXPECT_EQ(column(db, quotes, "Pic2"),
+                  QVariantList({QString("D:\\Docs\\estimate.doc"), QVariant(), QVariant()}));
+        EXPECT_EQ(column(db, quotes, "Pic3"), QVariantList({QVariant(), QVariant(), QVariant()}));
+        EXPECT_EQ(column(db, quotes, "Pic4"),
+                  QVariantList({QVariant(), QVariant(), QString("E:\\rear.jpg")}));
+    }
+    EXPECT_EQ(column(db, quotes, "Status"), QVariantList({0, 1, 2}));
+    EXPECT_EQ(column(db, "SELECT * FROM Item WHERE Type = 0 ORDER BY ItemID", "Name"),
+              QVariantList({QString("Front bumper"), QString(OldQuoteDatabase::longItemName())}));
+    EXPECT_EQ(column(db, "SELECT * FROM PostCode", "Postcode"),
+              QVariantList({QString("2000"), QString("2150")}));
+    EXPECT_EQ(column(db, "SELECT * FROM Client ORDER BY ClientID", "ContactLastName"),
+              QVariantList({QString("Smith"), QString("O'Brien")}));
+    EXPECT_EQ(
+        column(db, "AllRateTypes", "Name"),
+        QVariantList({QString("Repair"), QString("Remove and Replace"), QString("Refinishing")}));
+
+    // A line added after the upgrade takes the next number and its defaults.
+    db.Execute("INSERT INTO QuoteDetail (QuoteDetailID, QuoteID, Name) VALUES (?, 1, 'New')",
+               {ids.last().toInt() + 1});
+    EXPECT_EQ(column(db, "SELECT * FROM QuoteDetail WHERE Name = 'New'", "SectionPrintNumber"),
+              QVariantList({-1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Revisions, EveryOlderRevision,
+                         ::testing::Values("001.000", "002.000", "003.000", "004.000", "005.000",
+                                           "006.000", "007.000", "008.000", "009.000"));
+
+TEST_F(TavrinUpgradeTest, CurrentDatabaseGoesThroughEveryStepUnchanged) {
+    Database db = delivered();
+    OldQuoteDatabase::fill(db, 10);
+    const QStringList structure = describe(db);
+    const QStringList data = dumpData(db);
+
+    const TavrinUpgradeResult result = upgrade(db, "010.000");
+    ASSERT_TRUE(result.ok()) << result.error.description().toStdString();
+    EXPECT_EQ(result.revision, "010.000");
+    EXPECT_EQ(describe(db), structure);
+    EXPECT_EQ(dumpData(db), data);
+
+    QStringList expected = {
+        "shared begin Analysing database '" + QDir::toNativeSeparators(db.Name()) +
+            "' to see if any updates are needed. | 10 10",
+        "shared detail Please be patient, this process may take a moment to complete."};
+    for (int i = 0; i < 8; ++i)
+        expected << "shared advance";
+    EXPECT_EQ(log.events, expected);
+}
+
+TEST_F(TavrinUpgradeTest, StepsThatWorkThroughRecordsShowTheirOwnProgress) {
+    const QString file = path("OLD.MDB");
+    OldQuoteDatabase::build(file, "002.000");
+    Database db = Database::Open(file);
+    ASSERT_TRUE(upgrade(db, "002.000").ok());
+    const QString name = QDir::toNativeSeparators(db.Name());
+    QStringList steps;
+    for (const QString& e : std::as_const(log.events))
+        if (e.startsWith("step begin") || e.startsWith("step end") ||
+            e.startsWith("step detail Processing record"))
+            steps << e;
+    EXPECT_EQ(
+        steps.join('\n').toStdString(),
+        QStringList({"step begin Updating 'QuoteDetail' table in database '" + name + "'. | 12 1",
+                     "step detail Processing record 6 of 6.", "step end",
+                     "step begin Converting OLE fields to text fields in the 'Quote' table "
+                     "in database '" +
+                         name + "'. | 3 1",
+                     "step end",
+                     "step begin Updating 'Rate Type' fields in the 'QuoteDetail' table "
+                     "in database '" +
+                         name + "'. | 12 1",
+                     "step end",
+                     "step begin Updating 'Rate Type' fields in the 'Rate' table in "
+                     "database '" +
+                         name + "'. | 3 3",
+                     "step detail Processing record 3 of 3.", "step end"})
+            .join('\n')
+            .toStdString());
+    EXPECT_TRUE(log.events.contains("step detail Processing Quote record 3 of 3."));
+    EXPECT_EQ(log.events.count("shared advance"), 8);
+}
+
+TEST_F(TavrinUpgradeTest, RateTableIsRenumberedOnlyWhenItsFirstRecordHasNoRateType) {
+    struct Case {
+        int firstRateType;
+        QVariantList types;
+        QVariantList rateTypes;
+    };
+    const QList<Case> cases = {
+        {2, {2, 3, 2}, {2, -1, 3}},  // first record set: later ones stay as they are
+        {-1, {2, 2, 2}, {2, 1, 2}}}; // first record unset: every labour rate renumbered
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstRateType);
+        const QString file = path(QString("RATES%1.MDB").arg(c.firstRateType));
+        OldQuoteDatabase::build(file, "009.000");
+        Database db = Database::Open(file);
+        db.Execute("UPDATE Rate SET Type = 3, RateTypeID = -1 WHERE SubClass = 'Panel'");
+        db.Execute("UPDATE Rate SET RateTypeID = ? WHERE SubClass = 'Labour'", {c.firstRateType});
+        ASSERT_TRUE(upgrade(db, "009.000").ok());
+        const QString rates = "SELECT * FROM Rate ORDER BY RateID";
+        EXPECT_EQ(column(db, rates, "Type"), c.types);
+        EXPECT_EQ(column(db, rates, "RateTypeID"), c.rateTypes);
+    }
+}
+
+TEST_F(TavrinUpgradeTest, UnknownRevisionOrMissingInfoChangesNothing) {
+    Database db = delivered();
+    OldQuoteDatabase::fill(db, 10);
+    const QStringList before = describe(db) + dumpData(db);
+    for (const char* revision : {"abc", "", "011.000", "10.000", "000.500", "009.000 "}) {
+        SCOPED_TRACE(revision);
+        const TavrinUpgradeResult result = upgrade(db, revision);
+        EXPECT_EQ(result.status, TavrinUpgradeResult::Status::InvalidRevision);
+        EXPECT_FALSE(result.error.description().isEmpty());
+    }
+    EXPECT_EQ(describe(db) + dumpData(db), before);
+    EXPECT_TRUE(log.events.isEmpty());
+
+    db.DeleteTableDef("Info");
+    EXPECT_THROW(ReadTavrinRevision(db), RuntimeError);
+    EXPECT_EQ(upgrade(db, "009.000").status, TavrinUpgradeResult::Status::InvalidRevision);
+}
+
+TEST_F(TavrinUpgradeTest, FailureInTheMiddleLeavesTheFileAsItWas) {
+    struct Case {
+        const char* revision;
+        std::function<void(Database&)> damage;
+        LinkedObjectConverter converter;
+        TavrinUpgradeResult::Status status;
+        const char* step;
+    };
+    const QList<Case> cases = {
+        {"002.000", [](Database&) {},
+         [](const QByteArray&) -> QString {
+             throw RuntimeError(3000, "The linked object cannot be read.");
+         },
+         TavrinUpgradeResult::Status::StepFailed, "ConvertQuoteOLEFieldsToText"},
+        {"001.000",
+         [](Database& db) { db.DeleteTableDef("PostCode"); },
+         {},
+         TavrinUpgradeResult::Status::StructureFixFailed,
+         "StructureFixes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.revision);
+        const QString file = path(QString("FAIL%1.MDB").arg(c.revision));
+        OldQuoteDatabase::build(file, c.revision);
+        Database db = Database::Open(file);
+        c.damage(db);
+        const QStringList before = describe(db) + dumpData(db);
+
+        const TavrinUpgradeResult result = upgrade(db, c.revision, c.converter);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.step, c.step);
+        EXPECT_EQ(describe(db) + dumpData(db), before);
+        db.Close();
+        Database again = Database::Open(file);
+        EXPECT_EQ(describe(again) + dumpData(again), before);
+        EXPECT_EQ(ReadTavrinRevision(again), c.revision);
+    }
+}
+
+TEST(LinkedObjectSourcePath, ReadsThePathOfLinkedAndPackagedFilesOnly) {
+    using namespace OldQuoteDatabase;
+    const QByteArray linked = linkedObject("C:\\Photos\\car 1.jpg");
+    const QByteArray bare = linked.mid(engineHeader().size());
+    const QByteArray embedded = engineHeader() + u32(0x0501) + u32(2) + counted("Paint.Picture") +
+                                counted("") + counted("") + u32(3) + QByteArray("abc");
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {linked, "C:\\Photos\\car 1.jpg"},
+        {bare, "C:\\Photos\\car 1.jpg"},
+        {packageObject("D:\\a.doc"), "D:\\a.doc"},
+        {embedded, ""},
+        {linked.left(linked.size() - 20), ""},
+        {QByteArray("\x15\x1C\xFF\xFF", 4), ""},
+        {QByteArray(), ""},
+    };
+    for (const auto& [object, path] : cases)
+        EXPECT_EQ(LinkedObjectSourcePath(object), path) << object.toHex().toStdString();
+}
+
+TEST(ReportTavrinUpgradeFailure, ReportsEachFailureAsTheOpenerMust) {
+    RecordingErrorReporter reporter;
+    using Status = TavrinUpgradeResult::Status;
+    using Kind = RecordingErrorReporter::Kind;
+    TavrinUpgradeResult failed;
+    failed.error = RuntimeError(3049, "Damaged");
+
+    failed.status = Status::StructureFixFailed;
+    ReportTavrinUpgradeFailure(failed, "/data/Q.MDB");
+    failed.status = Status::StepFailed;
+    failed.step = "FixQuoteDetailTable";
+    ReportTavrinUpgradeFailure(failed, "/data/Q.MDB");
+    failed.status = Status::InvalidRevision;
+    ReportTavrinUpgradeFailure(failed, "/data/Q.MDB");
+
+    const auto& r = reporter.reports();
+    ASSERT_EQ(r.size(), 4);
+    EXPECT_EQ(r[0].kind, Kind::Startup);
+    EXPECT_EQ(r[0].text, "Error modifying structure of the database '/data/Q.MDB'.");
+    EXPECT_EQ(r[0].handlerOrProcedure, "Startup Error");
+    EXPECT_EQ(r[1].kind, Kind::Critical);
+    EXPECT_EQ(r[1].handlerOrProcedure, "FixQuoteDetailTable:ErrorHandler");
+    EXPECT_EQ(r[1].code, 3049);
+    for (int i : {2, 3}) {
+        EXPECT_EQ(r[i].kind, Kind::Internal);
+        EXPECT_EQ(r[i].moduleName, "frmQMain");
+        EXPECT_EQ(r[i].handlerOrProcedure, "OpenTavrinDatabase");
+        EXPECT_EQ(r[i].text, "unable to upgrade database '/data/Q.MDB'");
+        EXPECT_EQ(r[i].code, -15);
+    }
+}
+
+} // namespace
