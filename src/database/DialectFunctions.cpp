@@ -426,15 +426,29 @@ bool likeMatch(const QString& text, const std::vector<LikeToken>& p) {
     return pi == p.size();
 }
 
+struct CompiledLike {
+    QString pattern;
+    std::vector<LikeToken> tokens;
+};
+
 void fnLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(ctx);
     const QString pattern = valueText(argv[1]);
-    const auto tokens = compileLike(pattern);
-    if (!tokens)
-        return resultError(ctx,
-                           QStringLiteral("Invalid pattern string '%1' in LIKE.").arg(pattern));
-    sqlite3_result_int(ctx, likeMatch(valueText(argv[0]), *tokens) ? 1 : 0);
+    // A constant pattern is compiled once per statement, not once per row.
+    auto* cached = static_cast<CompiledLike*>(sqlite3_get_auxdata(ctx, 1));
+    if (!cached || cached->pattern != pattern) {
+        const auto tokens = compileLike(pattern);
+        if (!tokens)
+            return resultError(ctx,
+                               QStringLiteral("Invalid pattern string '%1' in LIKE.").arg(pattern));
+        cached = new CompiledLike{pattern, *tokens};
+        sqlite3_set_auxdata(ctx, 1, cached, [](void* p) { delete static_cast<CompiledLike*>(p); });
+        cached = static_cast<CompiledLike*>(sqlite3_get_auxdata(ctx, 1));
+        if (!cached) // not kept (the pattern varies by row): use it this once
+            return sqlite3_result_int(ctx, likeMatch(valueText(argv[0]), *tokens) ? 1 : 0);
+    }
+    sqlite3_result_int(ctx, likeMatch(valueText(argv[0]), cached->tokens) ? 1 : 0);
 }
 
 QChar kindArg(sqlite3_value* v) {

@@ -70,6 +70,10 @@ TEST_F(DialectFunctionsTest, LikeMatchesTheDesktopWildcards) {
     }
     EXPECT_EQ(value("SELECT jet_like(NULL, '*')"), "NULL");
     EXPECT_EQ(value("SELECT jet_like(12345, '12*')"), "1");
+    // A pattern that changes from row to row is not taken from the previous row.
+    EXPECT_EQ(value("SELECT group_concat(jet_like(column1, column2), '') FROM (VALUES ('abc', "
+                    "'a*'), ('abc', 'b*'), ('bcd', 'b*'), ('x', 'b*'))"),
+              "1010");
 }
 
 TEST_F(DialectFunctionsTest, FormatWritesDatesAndNumbers) {
