@@ -110,7 +110,8 @@ frmLogon::frmLogon(std::shared_ptr<Database> passwd, QWidget* parent)
     layout->addLayout(okRow);
     layout->addSpacing(4);
     layout->addWidget(fraHelp);
-    setMinimumWidth(440);
+    fraHelp->setMinimumWidth(420);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     CentreForm(this, false);
     txtUserName->setFocus();
