@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <climits>
@@ -27,6 +28,8 @@ struct Context {
     ProgressSink* shared;
     const ProgressFactory& progress;
     LinkedObjectConverter converter;
+    // Indexes of rebuilt tables, made once when every step has run.
+    QMap<QString, QList<IndexDef>> pendingIndexes;
 };
 
 // The display of one step that goes through many records: one stage per block of records.
@@ -126,17 +129,49 @@ void addFieldIfMissing(Database& db, const QString& table, const FieldDef& field
         *added = true;
 }
 
-void addIndexIfMissing(Database& db, const QString& table, const QString& name,
+// The indexes of a table, with those still to be made.
+QList<IndexDef> indexesOf(Context& ctx, const QString& table) {
+    return ctx.db.TableDefs(table).Indexes() + ctx.pendingIndexes.value(table);
+}
+
+bool hasIndex(Context& ctx, const QString& table, const QString& name) {
+    for (const IndexDef& x : indexesOf(ctx, table))
+        if (x.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void deleteIndex(Context& ctx, const QString& table, const QString& name) {
+    auto pending = ctx.pendingIndexes.find(table);
+    if (pending != ctx.pendingIndexes.end() && pending->removeIf([&](const IndexDef& x) {
+            return x.Name.compare(name, Qt::CaseInsensitive) == 0;
+        }) > 0)
+        return;
+    ctx.db.TableDefs(table).DeleteIndex(name);
+}
+
+void addIndexIfMissing(Context& ctx, const QString& table, const QString& name,
                        const QString& field, bool primary = false) {
-    TableDef t = db.TableDefs(table);
-    if (t.HasIndex(name))
+    if (hasIndex(ctx, table, name))
         return;
     IndexDef x;
     x.Name = name;
     x.Primary = primary;
     x.Unique = primary;
     x.Fields = {field};
-    t.AppendIndex(x);
+    if (ctx.pendingIndexes.contains(table))
+        ctx.pendingIndexes[table].append(x);
+    else
+        ctx.db.TableDefs(table).AppendIndex(x);
+}
+
+void makePendingIndexes(Context& ctx) {
+    for (auto it = ctx.pendingIndexes.cbegin(); it != ctx.pendingIndexes.cend(); ++it) {
+        TableDef live = ctx.db.TableDefs(it.key());
+        for (const IndexDef& x : it.value())
+            live.AppendIndex(x);
+    }
+    ctx.pendingIndexes.clear();
 }
 
 // A table of the current structure without the fields named.
@@ -222,7 +257,8 @@ struct Rebuild {
 // Builds the table again with the fields of `shape`, keeping the order of the rows and the
 // auto-number; its indexes are made after the rows are in. The old rows wait in a scratch table
 // outside the catalog.
-void rebuildTable(Database& db, const TableDef& shape, const Rebuild& how, StepProgress* progress) {
+void rebuildTable(Context& ctx, const TableDef& shape, const Rebuild& how, StepProgress* progress) {
+    Database& db = ctx.db;
     const QString name = shape.Name();
     const qint64 total = db.TableDefs(name).RecordCount();
     const bool numbered =
@@ -268,19 +304,17 @@ void rebuildTable(Database& db, const TableDef& shape, const Rebuild& how, StepP
     if (sequence >= 0)
         conn(db).run(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
                      {sequence, name});
-    TableDef live = db.TableDefs(name);
-    for (const IndexDef& x : shape.Indexes())
-        live.AppendIndex(x);
+    ctx.pendingIndexes[name] = shape.Indexes();
 }
 
 // The table as it is, with one field changed to `field` (keeping its place) and the given
 // conversion of the old value.
-TableDef withField(Database& db, const QString& table, const FieldDef& field) {
-    const TableDef live = db.TableDefs(table);
+TableDef withField(Context& ctx, const QString& table, const FieldDef& field) {
+    const TableDef live = ctx.db.TableDefs(table);
     TableDef shape(live.Name());
     for (const FieldDef& f : live.Fields())
         shape.AppendField(f.Name.compare(field.Name, Qt::CaseInsensitive) == 0 ? field : f);
-    for (const IndexDef& x : live.Indexes())
+    for (const IndexDef& x : indexesOf(ctx, table))
         shape.AppendIndex(x);
     return shape;
 }
@@ -301,8 +335,9 @@ QString textOf(const QString& column) {
 
 // Changes a text field to a new definition, keeping every value as its text. A value longer
 // than the new width is refused rather than cut.
-void changeTextField(Database& db, const QString& table, const FieldDef& target,
+void changeTextField(Context& ctx, const QString& table, const FieldDef& target,
                      const QString& expression) {
+    Database& db = ctx.db;
     const qint64 tooLong =
         scalar(db, QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) > %3")
                        .arg(q(table), expression)
@@ -316,7 +351,7 @@ void changeTextField(Database& db, const QString& table, const FieldDef& target,
                 .arg(target.Size));
     Rebuild how;
     how.expressions.insert(target.Name, expression);
-    rebuildTable(db, withField(db, table, target), how, nullptr);
+    rebuildTable(ctx, withField(ctx, table, target), how, nullptr);
 }
 
 void StructureFixes(Context& ctx) {
@@ -332,7 +367,7 @@ void StructureFixes(Context& ctx) {
         db.Execute(QStringLiteral("DELETE FROM PostCode WHERE Trim(Postcode & \"\") = \"\""));
         FieldDef target = postcode;
         target.Name = current->Name;
-        changeTextField(db, QStringLiteral("PostCode"), target, textOf(current->Name));
+        changeTextField(ctx, QStringLiteral("PostCode"), target, textOf(current->Name));
     }
 
     for (const char* pic : {"Pic1", "Pic2", "Pic3", "Pic4"})
@@ -348,15 +383,14 @@ void StructureFixes(Context& ctx) {
     if (!name)
         throw EngineError::itemNotFound(QStringLiteral("Name"));
     if (name->Type != FieldType::Text || name->Size != 255) {
-        TableDef item = db.TableDefs(QStringLiteral("Item"));
-        if (item.HasIndex(QStringLiteral("Name")))
-            item.DeleteIndex(QStringLiteral("Name"));
+        if (hasIndex(ctx, QStringLiteral("Item"), QStringLiteral("Name")))
+            deleteIndex(ctx, QStringLiteral("Item"), QStringLiteral("Name"));
         // An item without a name keeps its place in the catalogue under a visible name.
         changeTextField(
-            db, QStringLiteral("Item"),
+            ctx, QStringLiteral("Item"),
             field(name->Name, FieldType::Text, 255, {}, false, true, FieldDef::kVariable),
             QStringLiteral("coalesce(%1, '(no name)')").arg(textOf(name->Name)));
-        addIndexIfMissing(db, QStringLiteral("Item"), QStringLiteral("Name"),
+        addIndexIfMissing(ctx, QStringLiteral("Item"), QStringLiteral("Name"),
                           QStringLiteral("Name"));
     }
 }
@@ -381,13 +415,13 @@ void FixQuoteDetailTable(Context& ctx, qint64 count) {
     for (const FieldDef& f : live.Fields())
         if (f.Name.compare(id, Qt::CaseInsensitive) != 0)
             shape.AppendField(f);
-    for (const IndexDef& x : live.Indexes())
+    for (const IndexDef& x : indexesOf(ctx, live.Name()))
         if (!x.Fields.contains(id, Qt::CaseInsensitive))
             shape.AppendIndex(x);
     Rebuild how;
     how.numberField = id;
     how.checked = false;
-    rebuildTable(db, shape, how, &progress);
+    rebuildTable(ctx, shape, how, &progress);
 }
 
 void ConvertQuoteOLEFieldsToText(Context& ctx, qint64 count) {
@@ -449,9 +483,9 @@ void ConvertQuoteOLEFieldsToText(Context& ctx, qint64 count) {
             shape.AppendField(f);
         }
     }
-    for (const IndexDef& x : live.Indexes())
+    for (const IndexDef& x : indexesOf(ctx, live.Name()))
         shape.AppendIndex(x);
-    rebuildTable(db, shape, how, nullptr);
+    rebuildTable(ctx, shape, how, nullptr);
 
     QStringList sets;
     for (const QString& pic : objects)
@@ -497,7 +531,7 @@ void AddRateTypeTableAndAssociatedDatabaseObjects(Context& ctx) {
                        {QString::fromLatin1(name), QString::fromLatin1(name)});
     }
     createQueryIfMissing(db, QStringLiteral("AllRateTypes"));
-    addIndexIfMissing(db, QStringLiteral("RateType"), QStringLiteral("Primary"),
+    addIndexIfMissing(ctx, QStringLiteral("RateType"), QStringLiteral("Primary"),
                       QStringLiteral("RateTypeID"), true);
 }
 
@@ -506,7 +540,7 @@ void AddNewDatabaseObjectsToRateTable(Context& ctx) {
     addFieldIfMissing(
         db, QStringLiteral("Rate"),
         TavrinSchema::table(QStringLiteral("Rate")).Field(QStringLiteral("RateTypeID")));
-    addIndexIfMissing(db, QStringLiteral("Rate"), QStringLiteral("Secondary"),
+    addIndexIfMissing(ctx, QStringLiteral("Rate"), QStringLiteral("Secondary"),
                       QStringLiteral("RateTypeID"));
     createRelationIfMissing(db, QStringLiteral("Rate-RateType"));
     createQueryIfMissing(db, QStringLiteral("AllRatesByRateType"));
@@ -568,7 +602,7 @@ void AddNewDatabaseObjectsToQuoteDetailTableAndUpdate(Context& ctx) {
             how.expressions.insert(f.Name, f.DefaultValue.isEmpty() ? QStringLiteral("NULL")
                                                                     : f.DefaultValue);
         }
-        for (const IndexDef& x : live.Indexes())
+        for (const IndexDef& x : indexesOf(ctx, table))
             shape.AppendIndex(x);
         std::optional<StepProgress> progress;
         if (missing.first().Name == rateType) {
@@ -591,15 +625,14 @@ void AddNewDatabaseObjectsToQuoteDetailTableAndUpdate(Context& ctx) {
                 QStringLiteral("Please be patient, this process may take several minutes to "
                                "complete."));
         }
-        rebuildTable(db, shape, how, progress ? &*progress : nullptr);
+        rebuildTable(ctx, shape, how, progress ? &*progress : nullptr);
     }
 
-    TableDef live = db.TableDefs(table);
-    if (live.HasIndex(QStringLiteral("Secondary"))) {
-        live.DeleteIndex(QStringLiteral("Secondary"));
-        addIndexIfMissing(db, table, QStringLiteral("Name"), QStringLiteral("Name"));
+    if (hasIndex(ctx, table, QStringLiteral("Secondary"))) {
+        deleteIndex(ctx, table, QStringLiteral("Secondary"));
+        addIndexIfMissing(ctx, table, QStringLiteral("Name"), QStringLiteral("Name"));
     }
-    addIndexIfMissing(db, table, QStringLiteral("Tertiary"), QStringLiteral("RateTypeID"));
+    addIndexIfMissing(ctx, table, QStringLiteral("Tertiary"), QStringLiteral("RateTypeID"));
     createRelationIfMissing(db, QStringLiteral("RateType-QuoteDetail"));
 }
 
@@ -635,6 +668,30 @@ void AddEmailSupportFramework(Context& ctx) {
         db.AppendTableDef(TavrinSchema::table(QStringLiteral("EmailHistory")));
     createQueryIfMissing(db, QStringLiteral("EmailHistoryPartialMatch"));
 }
+
+// A larger page cache and scratch tables in memory while the upgrade copies large tables.
+class LargeWorkSettings {
+public:
+    explicit LargeWorkSettings(Database& db) : m_db(db) {
+        m_cacheSize = scalar(m_db, QStringLiteral("PRAGMA cache_size"));
+        conn(m_db).exec(QStringLiteral("PRAGMA cache_size = -131072"));
+        conn(m_db).exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    }
+    ~LargeWorkSettings() {
+        try {
+            conn(m_db).exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
+            conn(m_db).exec(QStringLiteral("PRAGMA temp_store = DEFAULT"));
+        } catch (const RuntimeError&) {
+            // The connection is gone with its settings.
+        }
+    }
+    LargeWorkSettings(const LargeWorkSettings&) = delete;
+    LargeWorkSettings& operator=(const LargeWorkSettings&) = delete;
+
+private:
+    Database& m_db;
+    qint64 m_cacheSize = 0;
+};
 
 bool hasInfo(Database& db) {
     return hasTable(db, QStringLiteral("Info"));
@@ -680,12 +737,17 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
         return result;
     }
 
-    Context ctx{db, QDir::toNativeSeparators(db.Name()), shared, progress,
-                converter ? converter : LinkedObjectConverter(LinkedObjectSourcePath)};
+    Context ctx{db,
+                QDir::toNativeSeparators(db.Name()),
+                shared,
+                progress,
+                converter ? converter : LinkedObjectConverter(LinkedObjectSourcePath),
+                {}};
     QString reached = revision;
     auto raise = [&](const char* to) { reached = qMax(reached, QString::fromLatin1(to)); };
     QString step = QStringLiteral("StructureFixes");
     try {
+        LargeWorkSettings settings(db);
         Transaction transaction = db.BeginTransaction();
         StructureFixes(ctx);
         raise("002.000");
@@ -737,6 +799,7 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
         if (reached <= QLatin1String("009.000"))
             reached = TavrinSchema::currentRevision();
 
+        makePendingIndexes(ctx);
         step = QStringLiteral("WriteTavrinRevision");
         if (reached != revision)
             WriteTavrinRevision(db, reached);
