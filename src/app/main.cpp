@@ -1,5 +1,6 @@
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
+#include "database/TavrinSchema.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
 #include "shell/PasswordDatabase.h"
@@ -19,6 +20,7 @@ QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
         {kLogonDefaultsFileName, &LogonDefaults::createDelivered},
         {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase},
         {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase},
+        {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase},
     };
 }
 } // namespace
