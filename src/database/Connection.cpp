@@ -4,6 +4,7 @@
 #include "database/EngineError.h"
 #include "database/Recordset.h"
 #include "database/RecordsetImpl.h"
+#include "database/SqlTranslator.h"
 #include "database/TableDef.h"
 #include "database/ValueCodec.h"
 
@@ -232,6 +233,7 @@ sqlite3* Connection::handle() const {
 void Connection::configure(bool exclusive) {
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
+    registerDialectFunctions(m_db);
     exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     if (exclusive)
         exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
@@ -315,29 +317,44 @@ qint64 Connection::run(const QString& sql, const QVariantList& stored) {
     return sqlite3_changes64(m_db);
 }
 
-PreparedSql Connection::translate(const QString& dialectSql) const {
+namespace {
+PreparedSql prepared(const TranslatedSql& t) {
     PreparedSql p;
-    p.sql = dialectSql;
-    for (qsizetype i = 0; i < dialectSql.count(QLatin1Char('?')); ++i)
-        p.parameterNames.append(QString());
-    const QString first = dialectSql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-    if (first == QLatin1String("SELECT"))
-        p.kind = PreparedSql::Kind::Select;
-    else if (first == QLatin1String("INSERT"))
-        p.kind = PreparedSql::Kind::Insert;
-    else if (first == QLatin1String("UPDATE"))
-        p.kind = PreparedSql::Kind::Update;
-    else if (first == QLatin1String("DELETE"))
-        p.kind = PreparedSql::Kind::Delete;
+    p.kind = PreparedSql::Kind(int(t.kind));
+    p.sql = t.sql;
+    p.parameterNames = t.parameterNames;
+    for (const ParameterDecl& d : t.declared)
+        p.declared.append({d.name, d.type});
+    p.resultColumns = t.resultColumns;
+    p.singleSourceTable = t.singleSourceTable;
+    p.sourceFieldOfColumn = t.sourceFieldOfColumn;
+    return p;
+}
+} // namespace
+
+PreparedSql Connection::translate(const QString& dialectSql) const {
+    const auto it = m_translations.constFind(dialectSql);
+    if (it != m_translations.constEnd())
+        return it.value();
+    PreparedSql p = prepared(translateStatement(dialectSql, *this));
+    if (m_translations.size() > 500)
+        m_translations.clear();
+    m_translations.insert(dialectSql, p);
     return p;
 }
 
 PreparedSql Connection::translateCondition(const QString& expression,
-                                           const QList<ColumnInfo>&) const {
-    PreparedSql p;
-    p.sql = expression;
-    for (qsizetype i = 0; i < expression.count(QLatin1Char('?')); ++i)
-        p.parameterNames.append(QString());
+                                           const QList<ColumnInfo>& scope) const {
+    QString cacheKey = expression;
+    for (const ColumnInfo& c : scope)
+        cacheKey += QLatin1Char('\x1f') + c.name + QLatin1Char(':') + QString::number(int(c.type));
+    const auto it = m_conditions.constFind(cacheKey);
+    if (it != m_conditions.constEnd())
+        return it.value();
+    PreparedSql p = prepared(::translateCondition(expression, scope, *this));
+    if (m_conditions.size() > 500)
+        m_conditions.clear();
+    m_conditions.insert(cacheKey, p);
     return p;
 }
 
@@ -486,6 +503,9 @@ void Connection::refresh() {
         for (int i = 0; i < it->fields.size(); ++i)
             it->fields[i].OrdinalPosition = i;
     m_tables = tables;
+    ++m_generation;
+    m_translations.clear();
+    m_conditions.clear();
 }
 
 QStringList Connection::tableNames() const {
@@ -540,17 +560,19 @@ QString Connection::columnDefinition(const FieldDef& field) {
         def += QStringLiteral(" CONSTRAINT %1 CHECK (%2)")
                    .arg(quoted(kind + QLatin1Char(':') + field.Name), condition);
     };
-    const QString numeric = QStringLiteral("typeof(%1) IN ('integer','real','null')").arg(q);
+    // Plain comparisons: an IN list would make the engine build a lookup table per write.
+    const QString numeric =
+        QStringLiteral("%1 IS NULL OR typeof(%1) = 'integer' OR typeof(%1) = 'real'").arg(q);
     auto range = [&](qint64 low, qint64 high) {
-        return QStringLiteral("%1 IS NULL OR (typeof(%1) IN ('integer','real') AND %1 BETWEEN "
-                              "%2 AND %3)")
+        return QStringLiteral("%1 IS NULL OR ((typeof(%1) = 'integer' OR typeof(%1) = 'real') "
+                              "AND %1 BETWEEN %2 AND %3)")
             .arg(q)
             .arg(low)
             .arg(high);
     };
     switch (field.Type) {
     case FieldType::Boolean:
-        check(QStringLiteral("t"), QStringLiteral("%1 IS NULL OR %1 IN (-1, 0)").arg(q));
+        check(QStringLiteral("t"), QStringLiteral("%1 IS NULL OR %1 = -1 OR %1 = 0").arg(q));
         break;
     case FieldType::Byte:
         check(QStringLiteral("t"), range(0, 255));
@@ -569,7 +591,7 @@ QString Connection::columnDefinition(const FieldDef& field) {
         break;
     case FieldType::Text:
     case FieldType::Memo:
-        check(QStringLiteral("t"), QStringLiteral("typeof(%1) IN ('text','null')").arg(q));
+        check(QStringLiteral("t"), QStringLiteral("%1 IS NULL OR typeof(%1) = 'text'").arg(q));
         break;
     case FieldType::LongBinary:
         break;
@@ -890,6 +912,41 @@ void Connection::deleteField(const QString& tableName, const QString& fieldName)
     refresh();
 }
 
+void Connection::replaceField(const QString& tableName, const QString& fieldName,
+                              const QString& replacement) {
+    requireWritable();
+    const TableInfo before = requireTable(tableName);
+    const int at = before.fieldIndex(fieldName);
+    const int with = before.fieldIndex(replacement);
+    if (at < 0)
+        throw EngineError::itemNotFound(fieldName);
+    if (with < 0)
+        throw EngineError::itemNotFound(replacement);
+    const QString finalName = before.fields.at(at).Name;
+    TableInfo after = before;
+    after.fields[with].Name = finalName;
+    after.fields.removeAt(at);
+    after.indexes.removeIf([&](const IndexDef& x) {
+        return x.Fields.contains(fieldName, Qt::CaseInsensitive) ||
+               x.Fields.contains(replacement, Qt::CaseInsensitive);
+    });
+    QHash<QString, QString> sources;
+    for (const FieldDef& f : before.fields)
+        if (f.Name.compare(finalName, Qt::CaseInsensitive) != 0)
+            sources.insert(f.Name.toLower(), f.Name);
+    sources.insert(finalName.toLower(), before.fields.at(with).Name);
+    settleReaders();
+    begin();
+    try {
+        rebuildTable(before, after, sources);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    refresh();
+}
+
 void Connection::renameField(const QString& tableName, const QString& oldName,
                              const QString& newName) {
     requireWritable();
@@ -1064,6 +1121,14 @@ std::optional<QString> Connection::savedQuerySql(const QString& name) const {
     if (const QueryInfo* q = query(name))
         return q->sql;
     return std::nullopt;
+}
+
+bool Connection::isOpenHere(const QString& path) {
+    const QFileInfo info(path);
+    const QString lock =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".LDB");
+    QMutexLocker locker(&lockMutex);
+    return lockCounts().value(lock) > 0;
 }
 
 void Connection::createLockFile() {

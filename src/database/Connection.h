@@ -49,6 +49,8 @@ public:
         QString sql;
     };
 
+    // True while this process has the file open.
+    static bool isOpenHere(const QString& path);
     static std::shared_ptr<Connection> open(const QString& path, bool exclusive, bool readOnly);
     static void create(const QString& path);
     ~Connection() override;
@@ -74,6 +76,8 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+    // Changes whenever the catalog is read again.
+    quint64 generation() const { return m_generation; }
 
     // Before any write: recordsets still reading lazily finish their reading.
     void settleReaders();
@@ -93,6 +97,8 @@ public:
     void dropTable(const QString& name);
     void addField(const QString& table, FieldDef field);
     void deleteField(const QString& table, const QString& field);
+    // Drops `field` and gives `replacement` its name, in one rebuild of the table.
+    void replaceField(const QString& table, const QString& field, const QString& replacement);
     void renameField(const QString& table, const QString& oldName, const QString& newName);
     void addIndex(const QString& table, const IndexDef& index);
     void deleteIndex(const QString& table, const QString& index);
@@ -131,9 +137,13 @@ private:
     bool m_ownsLock = false;
     bool m_readOnly = false;
     int m_depth = 0;
+    quint64 m_generation = 0;
     QHash<QString, sqlite3_stmt*> m_cache;
     QSet<RecordsetImpl*> m_readers;
     QMap<QString, TableInfo> m_tables; // by lower-case name
     QMap<QString, QueryInfo> m_queries;
     QMap<QString, Relation> m_relations;
+    // Translations depend on the catalog: dropped whenever it is read again.
+    mutable QHash<QString, PreparedSql> m_translations;
+    mutable QHash<QString, PreparedSql> m_conditions;
 };

@@ -4,6 +4,7 @@
 #include "database/ValueCodec.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
@@ -267,18 +268,18 @@ void RecordsetImpl::finishReading() {
 
 bool RecordsetImpl::loadRow(qint64 position) {
     const qint64 key = m_keys[size_t(position)];
-    QString sql;
+    const bool direct = m_source.tableType ||
+                        m_source.sql.startsWith(QLatin1String("SELECT rowid AS __rid, * FROM "));
+    if (m_fetchSql.isEmpty())
+        m_fetchSql = direct
+                         ? QStringLiteral("SELECT rowid AS __rid, * FROM %1 WHERE rowid = ?")
+                               .arg(Connection::quoted(m_source.table))
+                         : QStringLiteral("SELECT * FROM (%1) WHERE __rid = ?").arg(m_source.sql);
+    const QString& sql = m_fetchSql;
     QVariantList params;
-    if (m_source.tableType || m_source.sql.startsWith(QLatin1String("SELECT rowid AS __rid, * "
-                                                                    "FROM "))) {
-        sql = QStringLiteral("SELECT rowid AS __rid, * FROM %1 WHERE rowid = ?")
-                  .arg(Connection::quoted(m_source.table));
-        params = {key};
-    } else {
-        sql = QStringLiteral("SELECT * FROM (%1) WHERE __rid = ?").arg(m_source.sql);
+    if (!direct)
         params = m_source.parameters;
-        params.append(key);
-    }
+    params.append(key);
     Statement s = connection().prepare(sql);
     s.bindAll(params);
     if (!s.step())
@@ -347,7 +348,9 @@ bool RecordsetImpl::isEOF() {
 void RecordsetImpl::endEdit() {
     m_mode = EditModeType::None;
     m_buffer.clear();
+    m_stored.clear();
     m_dirty.clear();
+    m_pendingKeyColumn = -1;
 }
 
 void RecordsetImpl::moveFirst() {
@@ -440,17 +443,51 @@ qint64 RecordsetImpl::absolutePosition() {
     return m_pos;
 }
 
+const RecordsetImpl::FieldCache& RecordsetImpl::fieldCache(int column) const {
+    const Connection& c = connection();
+    if (m_fieldCache.size() != m_source.columns.size() || m_fieldGeneration != c.generation()) {
+        m_fieldCache = QVector<FieldCache>(m_source.columns.size());
+        m_fieldGeneration = c.generation();
+        const Connection::TableInfo* t =
+            m_source.table.isEmpty() ? nullptr : c.table(m_source.table);
+        for (int i = 0; t && i < m_source.columns.size(); ++i) {
+            const Column& col = m_source.columns.at(i);
+            if (col.sourceField.isEmpty() ||
+                col.sourceTable.compare(m_source.table, Qt::CaseInsensitive) != 0)
+                continue;
+            const FieldDef* f = t->field(col.sourceField);
+            if (!f)
+                continue;
+            FieldCache& fc = m_fieldCache[i];
+            fc.field = *f;
+            fc.constantDefault = Connection::defaultStorage(*f, false);
+            fc.functionDefault = !fc.constantDefault && Connection::defaultStorage(*f, true);
+        }
+    }
+    return m_fieldCache.at(column);
+}
+
 const FieldDef* RecordsetImpl::fieldOf(int column) const {
-    const Column& c = m_source.columns.at(column);
-    if (c.sourceField.isEmpty() || c.sourceTable.compare(m_source.table, Qt::CaseInsensitive) != 0)
-        return nullptr;
-    const Connection::TableInfo* t = connection().table(m_source.table);
-    return t ? t->field(c.sourceField) : nullptr;
+    const FieldCache& fc = fieldCache(column);
+    return fc.field ? &*fc.field : nullptr;
 }
 
 QVariant RecordsetImpl::value(int column) {
-    if (m_mode != EditModeType::None)
+    if (m_mode != EditModeType::None) {
+        if (column == m_pendingKeyColumn) {
+            // The number the engine will give the new row.
+            const QString table = m_source.table;
+            Statement s = connection().prepare(
+                QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name "
+                               "= ?), 0), coalesce((SELECT max(rowid) FROM %1), 0)) + 1")
+                    .arg(Connection::quoted(table)));
+            s.bindAll({table});
+            s.step();
+            m_buffer[column] = int(sqlite3_column_int64(s.get(), 0));
+            m_pendingKeyColumn = -1;
+        }
         return m_buffer.at(column);
+    }
     requireCurrent();
     if (!m_source.keyed)
         return m_rows[size_t(m_pos)].at(column);
@@ -474,6 +511,7 @@ void RecordsetImpl::setValue(int column, const QVariant& value) {
             QStringLiteral("Field '%1' cannot be updated.").arg(m_source.columns.at(column).name));
     const QVariant stored = ValueCodec::toStorage(value, *f);
     m_buffer[column] = ValueCodec::fromStorage(stored, f->Type);
+    m_stored[column] = stored;
     m_dirty[column] = true;
 }
 
@@ -547,17 +585,33 @@ QString RecordsetImpl::conditionSql(const QString& criteria, QVariantList& value
 
 void RecordsetImpl::find(FindMode mode, const QString& criteria, const QVariantList& values) {
     connection();
-    QVariantList bound = values;
-    const QString cond = conditionSql(criteria, bound);
+    auto cached = m_findSql.constFind(criteria);
+    if (cached == m_findSql.constEnd()) {
+        QList<ColumnInfo> scope;
+        for (const Column& c : m_source.columns)
+            scope.append({c.name, c.type.value_or(FieldType::Text)});
+        const PreparedSql p = connection().translateCondition(criteria, scope);
+        FindStatement f;
+        f.marks = p.parameterNames.size();
+        if (m_source.keyed)
+            f.sql = QStringLiteral("SELECT __rid FROM (%1) WHERE %2").arg(m_source.sql, p.sql);
+        else
+            f.sql = QStringLiteral("SELECT __pos FROM (SELECT row_number() OVER () - 1 AS __pos, "
+                                   "* FROM (%1)) WHERE %2")
+                        .arg(m_source.sql, p.sql);
+        cached = m_findSql.insert(criteria, f);
+    }
+    const FindStatement& statement = cached.value();
+    if (values.size() < statement.marks)
+        throw EngineError::make(EngineError::kTooFewParameters,
+                                QStringLiteral("Too few parameters. Expected %1.")
+                                    .arg(statement.marks - values.size()));
+    QVariantList bound;
+    for (const QVariant& v : values)
+        bound.append(ValueCodec::looseStorage(v));
+    const QString sql = statement.sql;
     endEdit();
     finishReading();
-    QString sql;
-    if (m_source.keyed)
-        sql = QStringLiteral("SELECT __rid FROM (%1) WHERE %2").arg(m_source.sql, cond);
-    else
-        sql = QStringLiteral("SELECT __pos FROM (SELECT row_number() OVER () - 1 AS __pos, * "
-                             "FROM (%1)) WHERE %2")
-                  .arg(m_source.sql, cond);
     QVariantList params = m_source.parameters;
     params.append(bound);
     const qint64 n = count();
@@ -675,25 +729,23 @@ void RecordsetImpl::addNew() {
     connection();
     if (!updatable())
         throw notUpdatable();
-    const Connection::TableInfo& t = connection().requireTable(m_source.table);
-    m_buffer = QVector<QVariant>(m_source.columns.size());
-    m_dirty = QVector<bool>(m_source.columns.size(), false);
-    for (int i = 0; i < m_source.columns.size(); ++i) {
-        const FieldDef* f = fieldOf(i);
-        if (!f)
+    endEdit();
+    const int n = int(m_source.columns.size());
+    m_buffer = QVector<QVariant>(n);
+    m_stored = QVector<QVariant>(n);
+    m_dirty = QVector<bool>(n, false);
+    for (int i = 0; i < n; ++i) {
+        const FieldCache& fc = fieldCache(i);
+        if (!fc.field)
             continue;
-        if (f->isAutoIncrement()) {
-            // The number the engine will give the new row.
-            Statement s = connection().prepare(
-                QStringLiteral(
-                    "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?), 0), "
-                    "coalesce((SELECT max(rowid) FROM %1), 0)) + 1")
-                    .arg(Connection::quoted(t.name)));
-            s.bindAll({t.name});
-            s.step();
-            m_buffer[i] = int(sqlite3_column_int64(s.get(), 0));
-        } else if (const auto d = Connection::defaultStorage(*f, true)) {
-            m_buffer[i] = ValueCodec::fromStorage(*d, f->Type);
+        if (fc.field->isAutoIncrement()) {
+            m_pendingKeyColumn = i;
+        } else if (fc.constantDefault) {
+            m_stored[i] = *fc.constantDefault;
+            m_buffer[i] = ValueCodec::fromStorage(m_stored[i], fc.field->Type);
+        } else if (fc.functionDefault) {
+            m_stored[i] = *Connection::defaultStorage(*fc.field, true);
+            m_buffer[i] = ValueCodec::fromStorage(m_stored[i], fc.field->Type);
         }
     }
     m_mode = EditModeType::Add;
@@ -707,6 +759,7 @@ void RecordsetImpl::edit() {
     for (int i = 0; i < values.size(); ++i)
         values[i] = value(i);
     m_buffer = values;
+    m_stored = QVector<QVariant>(values.size());
     m_dirty = QVector<bool>(values.size(), false);
     m_mode = EditModeType::InProgress;
 }
@@ -717,30 +770,51 @@ void RecordsetImpl::update() {
         throw EngineError::make(EngineError::kUpdateWithoutEdit,
                                 QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     c.settleReaders();
-    QStringList names;
+    // Which columns are written; the statement for that choice is built once.
+    const int n = int(m_source.columns.size());
+    QByteArray mask(n + 1, '0');
     QVariantList stored;
-    QSet<QString> seen;
-    for (int i = 0; i < m_source.columns.size(); ++i) {
+    QVarLengthArray<const FieldDef*, 32> written;
+    for (int i = 0; i < n; ++i) {
         const FieldDef* f = fieldOf(i);
-        if (!f || f->isAutoIncrement() || seen.contains(f->Name.toLower()))
+        if (!f || f->isAutoIncrement())
             continue;
         if (m_mode == EditModeType::InProgress ? !m_dirty[i]
-                                               : (!m_dirty[i] && m_buffer[i].isNull()))
+                                               : (!m_dirty[i] && m_stored[i].isNull()))
             continue;
-        seen.insert(f->Name.toLower());
-        names.append(Connection::quoted(f->Name));
-        stored.append(ValueCodec::toStorage(m_buffer[i], *f));
+        bool twice = false; // a query may show a field twice
+        for (const FieldDef* w : written)
+            twice = twice || w->Name.compare(f->Name, Qt::CaseInsensitive) == 0;
+        if (twice)
+            continue;
+        written.append(f);
+        mask[i] = '1';
+        stored.append(m_stored[i]);
     }
+    const bool adding = m_mode == EditModeType::Add;
+    mask[n] = adding ? 'A' : 'E';
+    QString& sql = m_writeSql[mask];
     const QString table = Connection::quoted(m_source.table);
-    if (m_mode == EditModeType::Add) {
-        QString sql;
-        if (names.isEmpty())
+    if (sql.isEmpty()) {
+        QStringList names;
+        for (const FieldDef* f : written)
+            names.append(Connection::quoted(f->Name));
+        if (adding && names.isEmpty()) {
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-        else
+        } else if (adding) {
             sql =
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(table, names.join(QStringLiteral(", ")),
                          QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        } else if (!names.isEmpty()) {
+            QStringList sets;
+            for (const QString& name : std::as_const(names))
+                sets.append(name + QStringLiteral(" = ?"));
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                      .arg(table, sets.join(QStringLiteral(", ")));
+        }
+    }
+    if (adding) {
         c.run(sql, stored);
         const qint64 key = sqlite3_last_insert_rowid(c.handle());
         m_keys.push_back(key);
@@ -749,21 +823,14 @@ void RecordsetImpl::update() {
         m_lastModified = encodeBookmark('K', key);
     } else {
         const qint64 key = m_keys[size_t(m_pos)];
-        if (!names.isEmpty()) {
-            QStringList sets;
-            for (const QString& n : names)
-                sets.append(n + QStringLiteral(" = ?"));
+        if (!written.isEmpty()) {
             stored.append(key);
-            c.run(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                      .arg(table, sets.join(QStringLiteral(", "))),
-                  stored);
+            c.run(sql, stored);
         }
         m_lastModified = encodeBookmark('K', key);
         m_currentLoadedFor = -1;
     }
     endEdit();
-    if (m_pos >= 0 && m_pos < count() && m_currentLoadedFor != m_pos)
-        loadRow(m_pos);
 }
 
 void RecordsetImpl::cancelUpdate() {
@@ -798,6 +865,8 @@ void RecordsetImpl::setIndex(const QString& name) {
     endEdit();
     stopReading();
     m_source = fresh->m_source;
+    m_fetchSql.clear();
+    m_findSql.clear();
     m_keys.clear();
     requery();
 }

@@ -123,7 +123,14 @@ private:
     void buildPositions();
     qint64 positionOfKey(qint64 key);
     QString conditionSql(const QString& criteria, QVariantList& values) const;
+    // The base table field a column shows (nullptr when computed), cached per catalog reading.
+    struct FieldCache {
+        std::optional<FieldDef> field;
+        std::optional<QVariant> constantDefault; // stored form
+        bool functionDefault = false;
+    };
     const FieldDef* fieldOf(int column) const;
+    const FieldCache& fieldCache(int column) const;
     void endEdit();
     void readColumnsFromStatement(const Statement& statement);
 
@@ -146,8 +153,19 @@ private:
     qint64 m_currentLoadedFor = -1;
 
     EditModeType m_mode = EditModeType::None;
-    QVector<QVariant> m_buffer; // stored values being edited
+    QVector<QVariant> m_buffer; // values being edited
+    QVector<QVariant> m_stored; // their stored form
     QVector<bool> m_dirty;
+    int m_pendingKeyColumn = -1; // the auto-increment column of a new record
+    mutable QVector<FieldCache> m_fieldCache;
+    mutable quint64 m_fieldGeneration = 0;
+    QHash<QByteArray, QString> m_writeSql;
+    struct FindStatement {
+        QString sql;
+        qsizetype marks = 0;
+    };
+    QHash<QString, FindStatement> m_findSql; // by criteria text
+    QString m_fetchSql;
     QByteArray m_lastModified;
     bool m_noMatch = false;
     QString m_filter;

@@ -1,0 +1,293 @@
+#include "database/SchemaHelpers.h"
+
+#include "core/Currency.h"
+#include "core/ErrorReporter.h"
+#include "core/ProgressSink.h"
+#include "database/Connection.h"
+#include "database/EngineError.h"
+#include "database/Statement.h"
+#include "database/ValueCodec.h"
+
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+const QString kModule = QStringLiteral("modTavrinProcs");
+
+// Reports the error for the handler and gives the failure value.
+template <typename T> T reported(const RuntimeError& e, const QString& handler, T failure) {
+    ReportNonCriticalError(kModule, e, handler);
+    return failure;
+}
+
+QString defaultText(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (value.typeId() == qMetaTypeId<Currency>()) {
+        QString s = value.value<Currency>().toString();
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+        return s;
+    }
+    return value.toString();
+}
+
+int normalisedSize(FieldType type, int size) {
+    if (type != FieldType::Text)
+        return FieldDef::defaultSize(type);
+    return size > 0 ? size : FieldDef::defaultSize(type);
+}
+
+bool checkUpdatable(const Database& db, const QString& tableName) {
+    if (db.Updatable())
+        return true;
+    ReportInternalError(kModule, QStringLiteral("ModifyFieldInTable"),
+                        QStringLiteral("unable to add temp field to table '%1' in database '%2', "
+                                       "as the database is not updatable.")
+                            .arg(tableName, db.Name()),
+                        -19);
+    return false;
+}
+
+} // namespace
+
+bool TableExists(const Database& db, const QString& tableName) {
+    try {
+        for (const TableDef& t : db.TableDefs())
+            if (t.Name() == tableName)
+                return true;
+        return false;
+    } catch (const RuntimeError& e) {
+        return reported(e, QStringLiteral("TableExists:TableExistsErrorHandler"), false);
+    }
+}
+
+bool IndexExists(const TableDef& table, const QString& indexName) {
+    for (const IndexDef& x : table.Indexes())
+        if (x.Name == indexName)
+            return true;
+    return false;
+}
+
+bool QueryDefExists(const Database& db, const QString& queryName) {
+    try {
+        for (const QueryDef& q : db.QueryDefs())
+            if (q.Name() == queryName)
+                return true;
+        return false;
+    } catch (const RuntimeError& e) {
+        return reported(e, QStringLiteral("QueryDefExists:QueryDefExistsErrorHandler"), false);
+    }
+}
+
+bool RelationExists(const Database& db, const QString& relationName) {
+    try {
+        for (const Relation& r : db.Relations())
+            if (r.Name == relationName)
+                return true;
+        return false;
+    } catch (const RuntimeError& e) {
+        return reported(e, QStringLiteral("RelationExists:ErrorHandler"), false);
+    }
+}
+
+bool IsFieldInTable(const Database& db, const QString& tableName, const QString& fieldName) {
+    try {
+        const QList<TableDef> tables = db.TableDefs();
+        for (const TableDef& t : tables) {
+            if (t.Name() != tableName)
+                continue;
+            for (const FieldDef& f : t.Fields())
+                if (f.Name == fieldName)
+                    return true;
+            return false;
+        }
+        throw EngineError::itemNotFound(tableName);
+    } catch (const RuntimeError& e) {
+        return reported(e, QStringLiteral("IsFieldInTable:ErrorHandler"), false);
+    }
+}
+
+int GetTableDefIndex(const Database& db, const QString& tableName) {
+    try {
+        const QList<TableDef> tables = db.TableDefs();
+        for (int i = 0; i < tables.size(); ++i)
+            if (tables.at(i).Name() == tableName)
+                return i;
+        return -1;
+    } catch (const RuntimeError& e) {
+        return reported(e, QStringLiteral("GetTableDefIndex:TableExistsErrorHandler"), -1);
+    }
+}
+
+qint64 GetNumberOfRecordsInRecordSet(Database& db, const QString& tableOrQuery) {
+    try {
+        Recordset rs = db.OpenRecordset(tableOrQuery, RecordsetType::Snapshot);
+        qint64 count = 0;
+        if (!(rs.IsBOF() && rs.IsEOF())) {
+            rs.MoveLast();
+            rs.MoveFirst();
+            count = rs.RecordCount();
+        }
+        rs.Close();
+        return count;
+    } catch (const RuntimeError& e) {
+        return reported(e, QStringLiteral("GetNumberOfRecordsInRecordSet:ErrorHandler"), qint64(0));
+    }
+}
+
+int GetFieldOrdinalPosition(const QString& fieldName, const Recordset* rs) {
+    if (!rs || !rs->isOpen() || rs->FieldCount() == 0)
+        return -1;
+    for (int i = 0; i < rs->FieldCount(); ++i)
+        if (rs->Field(i).Name() == fieldName)
+            return i;
+    return -1;
+}
+
+bool AddFieldToTable(Database& db, const QString& tableName, const QString& fieldName,
+                     FieldType type, int size, const QVariant& defaultValue, bool allowZeroLength,
+                     bool required, int attributes, bool* alreadyExists) {
+    try {
+        if (!checkUpdatable(db, tableName))
+            return false;
+        if (alreadyExists)
+            *alreadyExists = false;
+        TableDef table = db.TableDefs(tableName);
+        for (const FieldDef& f : table.Fields()) {
+            if (f.Name == fieldName) {
+                if (alreadyExists)
+                    *alreadyExists = true;
+                return true;
+            }
+        }
+        FieldDef field = TableDef::CreateField(fieldName, type, size);
+        if (type == FieldType::Text) {
+            field.AllowZeroLength = allowZeroLength;
+        } else if (allowZeroLength) {
+            ReportInternalError(kModule, QStringLiteral("AddFieldToTable"),
+                                QStringLiteral("attempt to create non-text field with "
+                                               "AllowZeroLength = True"),
+                                -22);
+            return false;
+        }
+        field.DefaultValue = defaultText(defaultValue);
+        field.Required = required;
+        field.Attributes = attributes;
+        table.AppendField(field);
+        db.Refresh();
+        return true;
+    } catch (const RuntimeError& e) {
+        return reported(e, QStringLiteral("AddFieldToTable:ErrorHandler"), false);
+    }
+}
+
+namespace {
+
+// The value converted to the new field's type; Null when it cannot be.
+QVariant converted(const QVariant& value, FieldType oldType, const FieldDef& target) {
+    if (value.isNull())
+        return QVariant();
+    QVariant v = value;
+    if (oldType == FieldType::Boolean)
+        v = QVariant(value.toInt() != 0);
+    try {
+        return ValueCodec::toStorage(v, target);
+    } catch (const RuntimeError&) {
+        return QVariant();
+    }
+}
+
+} // namespace
+
+bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tableName,
+                        const QString& fieldName, FieldType type, int size,
+                        const QVariant& defaultValue, bool allowZeroLength, int attributes,
+                        bool required) {
+    const QString temp = QStringLiteral("__temp__");
+    bool progressShown = false;
+    try {
+        if (!checkUpdatable(db, tableName))
+            return false;
+        const FieldDef old = db.TableDefs(tableName).Field(fieldName);
+        if (old.Type == type && old.Size == normalisedSize(type, size) &&
+            old.DefaultValue == defaultText(defaultValue) &&
+            old.AllowZeroLength == allowZeroLength && old.Required == required &&
+            old.Attributes == attributes)
+            return true;
+        // All or nothing: a failure leaves the table as it was.
+        Transaction transaction = db.BeginTransaction();
+        if (!AddFieldToTable(db, tableName, temp, type, size, defaultValue, allowZeroLength,
+                             required, attributes))
+            return false;
+        const FieldDef target = db.TableDefs(tableName).Field(temp);
+
+        std::shared_ptr<Connection> c = db.connection();
+        const QString table = Connection::quoted(db.TableDefs(tableName).Name());
+        std::vector<std::pair<qint64, QVariant>> rows;
+        {
+            Statement s = c->prepare(
+                QStringLiteral("SELECT rowid, %1 FROM %2").arg(Connection::quoted(old.Name), table),
+                false);
+            while (s.step())
+                rows.emplace_back(sqlite3_column_int64(s.get(), 0),
+                                  ValueCodec::read(s.get(), 1, old.Type));
+        }
+        const qint64 total = qint64(rows.size());
+        if (progress && total > 0) {
+            progress->begin(QStringLiteral("Updating field '%1' in table '%2' in database "
+                                           "'%3'. \r\nPlease be patient, this process may take "
+                                           "several minutes to complete.")
+                                .arg(fieldName, tableName, db.Name()),
+                            int(total), int(total));
+            progressShown = true;
+        }
+        Statement update = c->prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                                          .arg(table, Connection::quoted(temp)),
+                                      false);
+        for (qint64 i = 0; i < total; ++i) {
+            if (progressShown)
+                progress->setDetail(
+                    QStringLiteral("Processing record %1 of %2.").arg(i).arg(total));
+            const auto& [key, value] = rows[size_t(i)];
+            ValueCodec::bind(update.get(), 1, converted(value, old.Type, target));
+            sqlite3_bind_int64(update.get(), 2, key);
+            update.step();
+            update.reset();
+            if (progressShown)
+                progress->advance();
+        }
+        if (progressShown) {
+            progress->end();
+            progressShown = false;
+        }
+        // The old field goes and the new one takes its name (as the table's last field).
+        c->replaceField(tableName, old.Name, temp);
+        transaction.Commit();
+        db.Refresh();
+        return true;
+    } catch (const RuntimeError& e) {
+        if (progressShown)
+            progress->end();
+        return reported(e, QStringLiteral("ModifyFieldInTable:ErrorHandler"), false);
+    }
+}
+
+bool SetFieldValue(Database& db, const QString& tableName, const QString& fieldName,
+                   const QVariant& value) {
+    try {
+        Recordset rs = db.OpenRecordset(tableName, RecordsetType::Table);
+        rs.Edit();
+        rs.Fields(fieldName).SetValue(value);
+        rs.Update();
+        rs.Close();
+        return true;
+    } catch (const RuntimeError& e) {
+        return reported(e, QStringLiteral("SetFieldValue:FieldEditError"), false);
+    }
+}

@@ -1,0 +1,131 @@
+#include "DatabaseFixture.h"
+
+#include "database/EngineError.h"
+
+using namespace Qt::StringLiterals;
+
+class QueryTest : public DatabaseFixture {
+protected:
+    void SetUp() override {
+        DatabaseFixture::SetUp();
+        createItemTable();
+        addItem(u"Cam"_s, 1000, 2);
+        addItem(u"O'Neil"_s, 250, 4);
+        addItem(u"Bolt"_s, 10, 1);
+    }
+};
+
+TEST_F(QueryTest, ParameterQueryOpensWithItsValuesAndRefusesWithoutThem) {
+    QueryDef q = db.CreateQueryDef(
+        u"ItemsFrom"_s, u"PARAMETERS parMin Currency; SELECT * FROM Item WHERE Price >= parMin "
+                        "ORDER BY Name"_s);
+    EXPECT_EQ(engineErrorOf([&] { q.OpenRecordset(); }), EngineError::kTooFewParameters);
+    q.Parameters(u"parMin"_s).SetValue(u"2.50"_s);
+    EXPECT_EQ(names(q.OpenRecordset()), (QStringList{u"Cam"_s, u"O'Neil"_s}));
+    EXPECT_EQ(q.Parameters(u"parmin"_s).Type, FieldType::Currency);
+    EXPECT_EQ(engineErrorOf([&] { q.Parameters(u"parMax"_s); }), EngineError::kItemNotFound);
+
+    // Saved in the file, found by name, opened by name with positional values.
+    db.Close();
+    db = Database::Open(path);
+    EXPECT_EQ(db.QueryDefs().size(), 1);
+    EXPECT_EQ(names(db.OpenRecordset(u"ItemsFrom"_s, RecordsetType::Snapshot,
+                                     {QVariant::fromValue(Currency::fromCents(100))})),
+              (QStringList{u"Cam"_s, u"O'Neil"_s}));
+    QueryDef saved = db.QueryDefs(u"itemsfrom"_s);
+    saved.SetSQL(u"SELECT Name FROM Item WHERE Name = [parName]"_s);
+    saved.Parameters(u"parName"_s).SetValue(u"o'neil"_s);
+    EXPECT_EQ(names(saved.OpenRecordset()), QStringList{u"O'Neil"_s});
+    db.DeleteQueryDef(u"ItemsFrom"_s);
+    EXPECT_EQ(engineErrorOf([&] { db.QueryDefs(u"ItemsFrom"_s); }), EngineError::kItemNotFound);
+}
+
+TEST_F(QueryTest, DynasetOverSingleTableQueryWithComputedColumnIsUpdatable) {
+    db.CreateQueryDef(u"ItemTotals"_s,
+                      u"SELECT Item.*, Price * Qty AS Subtotal FROM Item ORDER BY Name"_s);
+    Recordset rs = db.OpenRecordset(u"ItemTotals"_s, RecordsetType::Dynaset);
+    ASSERT_TRUE(rs.Updatable());
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+    EXPECT_EQ(rs.Fields(u"Subtotal"_s).Value().value<Currency>(), Currency::fromCents(10));
+    rs.Edit();
+    rs.Fields(u"Qty"_s).SetValue(3);
+    EXPECT_EQ(engineErrorOf([&] { rs.Fields(u"Subtotal"_s).SetValue(1); }), 3164);
+    rs.Update();
+    EXPECT_EQ(rs.Fields(u"Subtotal"_s).Value().value<Currency>(), Currency::fromCents(30));
+
+    rs.AddNew();
+    rs.Fields(u"Name"_s).SetValue(u"Axle"_s);
+    rs.Fields(u"Price"_s).SetValue(QVariant::fromValue(Currency::fromCents(99)));
+    rs.Fields(u"Qty"_s).SetValue(2);
+    rs.Update();
+    rs.SetBookmark(rs.LastModified());
+    EXPECT_EQ(rs.Fields(u"Subtotal"_s).Value().value<Currency>(), Currency::fromCents(198));
+
+    Recordset snap = db.OpenRecordset(u"ItemTotals"_s, RecordsetType::Snapshot);
+    EXPECT_FALSE(snap.Updatable());
+    Recordset joined = db.OpenRecordset(
+        u"SELECT a.Name, b.Name AS Other FROM Item AS a, Item AS b WHERE a.ItemID = b.ItemID"_s);
+    EXPECT_FALSE(joined.Updatable());
+    EXPECT_EQ(engineErrorOf([&] { joined.Edit(); }), EngineError::kReadOnly);
+}
+
+TEST_F(QueryTest, FindWithBoundValuesAndNoMatch) {
+    Recordset rs = db.OpenRecordset(u"Item"_s);
+    rs.FindFirst(u"Name = ?"_s, {u"O'Neil"_s}); // a quote inside a value just works
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Fields(u"ItemID"_s).Value().toInt(), 2);
+    rs.FindNext(u"Price > ?"_s, {QVariant::fromValue(Currency::fromCents(5))});
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+    rs.FindPrevious(u"Price > 5"_s);
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Cam"_s);
+    rs.FindLast(u"Name LIKE 'B*'"_s);
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+    rs.FindFirst(u"ItemID = 42"_s);
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s); // still where it was
+    EXPECT_EQ(engineErrorOf([&] { rs.FindFirst(u"Name = ?"_s); }), EngineError::kTooFewParameters);
+    EXPECT_NE(engineErrorOf([&] { rs.FindFirst(u"Name = 'x'; DROP TABLE Item"_s); }), 0);
+    EXPECT_EQ(db.TableDefs(u"Item"_s).RecordCount(), 3);
+
+    Recordset snap =
+        db.OpenRecordset(u"SELECT Name FROM Item ORDER BY Name DESC"_s, RecordsetType::Snapshot);
+    snap.FindFirst(u"Name < 'C'"_s);
+    EXPECT_EQ(snap.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+}
+
+TEST_F(QueryTest, FilterSortAndBookmarksSurviveRequery) {
+    Recordset rs = db.OpenRecordset(u"Item"_s);
+    rs.SetFilter(u"Price >= ?"_s, {QVariant::fromValue(Currency::fromCents(100))});
+    rs.SetSort(u"[Name] DESC"_s);
+    Recordset filtered = rs.OpenRecordset();
+    EXPECT_TRUE(filtered.Updatable());
+    EXPECT_EQ(names(filtered), (QStringList{u"O'Neil"_s, u"Cam"_s}));
+
+    rs.MoveLast(); // Bolt
+    const QByteArray bolt = rs.Bookmark();
+    rs.MoveFirst();
+    const QByteArray cam = rs.Bookmark();
+    Recordset other = rs.Clone();
+    other.SetBookmark(bolt);
+    EXPECT_EQ(other.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+
+    db.Execute(u"DELETE FROM Item WHERE Name = 'Cam'"_s);
+    addItem(u"Disc"_s, 1);
+    rs.Requery();
+    EXPECT_EQ(names(rs), (QStringList{u"O'Neil"_s, u"Bolt"_s, u"Disc"_s}));
+    rs.SetBookmark(bolt);
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+    EXPECT_EQ(engineErrorOf([&] { rs.SetBookmark(cam); }), 3159);
+    EXPECT_EQ(engineErrorOf([&] { rs.SetBookmark("junk"); }), 3159);
+}
+
+TEST_F(QueryTest, ExecuteBindsValuesAndReportsRowsAffected) {
+    EXPECT_EQ(db.Execute(u"UPDATE Item SET Active = False WHERE Name = ? OR Name = ?"_s,
+                         {u"o'neil"_s, u"Bolt"_s}),
+              2);
+    EXPECT_EQ(names(db.OpenRecordset(u"SELECT Name FROM Item WHERE Active"_s)),
+              QStringList{u"Cam"_s});
+    EXPECT_EQ(engineErrorOf([&] { db.Execute(u"SELECT * FROM Item"_s); }), 3065);
+    EXPECT_EQ(engineErrorOf([&] { db.Execute(u"UPDATE Nothing SET A = 1"_s); }),
+              EngineError::kObjectNotFound);
+}
