@@ -1,3 +1,4 @@
+#include "catalogue/MasterPartsList.h"
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "database/TavrinSchema.h"
@@ -21,6 +22,7 @@ QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
         {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase},
         {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase},
         {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase},
+        MasterPartsList::DeliveredFile(),
     };
 }
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/RecordsetListModel.h"
 #include "core/Currency.h"
+#include "ui/RecordsetModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -52,10 +52,10 @@ private:
     QString m_make, m_model, m_year, m_body;
     InterfaceData m_data;
     bool m_closedByButton = false;
-    bool m_showingLine = false; // the list is put on an edited line's rate
+    bool m_ratePicked = false; // the rates stand on a row picked or of the edited line
     QPointer<frmPartsList> m_partsList;
 
-    RecordsetListModel* m_rates;
+    RecordsetModel* m_rates;
     QLineEdit* txtRateClass;
     QLineEdit* txtLastModified;
     QLineEdit* txtRateDuration;

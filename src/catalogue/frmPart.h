@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/RecordsetListModel.h"
 #include "core/Currency.h"
+#include "ui/RecordsetModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -81,8 +81,8 @@ private:
     std::unique_ptr<frmMarkup> m_ownMarkup;
     QPointer<frmPartsList> m_partsList;
 
-    RecordsetListModel* m_parts;
-    RecordsetListModel* m_extras;
+    RecordsetModel* m_parts;
+    RecordsetModel* m_extras;
     QListView* m_lastPicked = nullptr;
 
     QListView* dblPart;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/RecordsetListModel.h"
+#include "ui/RecordsetModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -46,7 +46,7 @@ private:
     int m_pickedRow = -1;
     QPointer<frmPartsList> m_partsList;
 
-    RecordsetListModel* m_parts;
+    RecordsetModel* m_parts;
     QListView* dblPartSearch;
     QPushButton* cmdRebuildPartsList;
     QPushButton* cmdFindAllParts;

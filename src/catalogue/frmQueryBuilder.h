@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/RecordsetListModel.h"
 #include "core/QueryBuilderState.h"
+#include "ui/RecordsetModel.h"
 
 #include <QDialog>
 
@@ -61,7 +61,7 @@ private:
     QString m_queryStr;
     bool m_isHidden = true;
     Recordset m_search;
-    RecordsetListModel* m_samples;
+    RecordsetModel* m_samples;
     bool m_showingQuery = false;
 
     QLabel* lblStep1;

@@ -1,0 +1,315 @@
+#include "catalogue/frmLabour.h"
+
+#include "catalogue/ClipboardToolBar.h"
+#include "catalogue/PartSearchBoxes.h"
+#include "catalogue/frmPartSearch.h"
+#include "catalogue/frmPartsList.h"
+#include "core/Clock.h"
+#include "core/Duration.h"
+#include "core/ErrorReporter.h"
+#include "core/InternalError.h"
+#include "core/Prompter.h"
+#include "core/RegionalRules.h"
+#include "ui/FieldChecks.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmLabour");
+const QString kTavrin = QStringLiteral("Tavrin");
+
+QString numberText(double value) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 7);
+}
+
+QLineEdit* readOnlyBox(QWidget* parent, const QString& name) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::ClickFocus);
+    return box;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+frmLabour::frmLabour(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmLabour"));
+    setWindowTitle(QStringLiteral("Charge Items: Labour"));
+    QToolBar* toolBar = CreateClipboardToolBar(this);
+
+    txtRateClass = readOnlyBox(this, QStringLiteral("txtRateClass"));
+    txtLastModified = readOnlyBox(this, QStringLiteral("txtLastModified"));
+    txtRateDuration = readOnlyBox(this, QStringLiteral("txtRateDuration"));
+
+    m_rates = new RecordsetModel(this);
+    m_rates->setColumns({{QStringLiteral("SubClass"), QStringLiteral("Subclass")}});
+    dblRateSubClass = new QListView(this);
+    dblRateSubClass->setObjectName(QStringLiteral("dblRateSubClass"));
+    dblRateSubClass->setModel(m_rates);
+    dblRateSubClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dblRateSubClass->setAlternatingRowColors(true);
+    dblRateSubClass->setToolTip(QStringLiteral("List of available rates (subclasses)"));
+    PartSearchBoxes::pickOnClickOrKeys(dblRateSubClass,
+                                       [this](int row) { dblRateSubClass_Click(row); });
+    cmdSelectPart =
+        makeButton(this, QStringLiteral("cmdSelectPart"), QStringLiteral("&Select Part"));
+    cmdSelectPart->setEnabled(false);
+    connect(cmdSelectPart, &QPushButton::clicked, this, &frmLabour::cmdSelectPart_Click);
+
+    txtDescription = new QLineEdit(this);
+    txtDescription->setObjectName(QStringLiteral("txtDescription"));
+    txtDescription->setMaxLength(255);
+    cmdPartsList = makeButton(this, QStringLiteral("cmdPartsList"), QStringLiteral("..."));
+    cmdPartsList->setToolTip(QStringLiteral("Standard Parts List"));
+    connect(cmdPartsList, &QPushButton::clicked, this, [this] {
+        if (!m_partsList)
+            m_partsList = new frmPartsList(this);
+        m_partsList->exec();
+    });
+    txtRate = new QLineEdit(QStringLiteral("$0.0"), this);
+    txtRate->setObjectName(QStringLiteral("txtRate"));
+    txtHours = new QLineEdit(QStringLiteral("0"), this);
+    txtHours->setObjectName(QStringLiteral("txtHours"));
+    for (QWidget* box : {txtDescription, txtRate, txtHours})
+        PartSearchBoxes::selectAllOnFocus(box);
+
+    auto* ratesFrame = new QGroupBox(QStringLiteral("Rates List - Subclasses"), this);
+    auto* ratesLayout = new QVBoxLayout(ratesFrame);
+    ratesLayout->addWidget(dblRateSubClass, 1);
+    ratesLayout->addWidget(cmdSelectPart, 0, Qt::AlignLeft);
+
+    auto* details = new QGroupBox(QStringLiteral("Labour"), this);
+    auto* grid = new QGridLayout(details);
+    grid->setColumnStretch(1, 1);
+    auto addRow = [&](int row, const QString& caption, QWidget* box, QLayout* boxLayout = nullptr) {
+        auto* label = new QLabel(caption, details);
+        label->setBuddy(box);
+        grid->addWidget(label, row, 0);
+        if (boxLayout)
+            grid->addLayout(boxLayout, row, 1);
+        else
+            grid->addWidget(box, row, 1);
+    };
+    addRow(0, QStringLiteral("Rate Class"), txtRateClass);
+    addRow(1, QStringLiteral("Rate last modified on"), txtLastModified);
+    addRow(2, QStringLiteral("Rate Duration"), txtRateDuration);
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->setSpacing(4);
+    descriptionRow->addWidget(txtDescription, 1);
+    descriptionRow->addWidget(cmdPartsList);
+    addRow(3, QStringLiteral("&Description"), txtDescription, descriptionRow);
+    addRow(4, QStringLiteral("Adjusted &Rate"), txtRate);
+    addRow(5, QStringLiteral("&Hours"), txtHours);
+
+    auto* tip = new QLabel(QStringLiteral("Tip: you can select from the list of available parts "
+                                          "when adding 'Remove and Replace' charge items, rather "
+                                          "than entering the information manually."),
+                           this);
+    tip->setWordWrap(true);
+    tip->setEnabled(false);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(details);
+    right->addWidget(tip);
+    right->addStretch();
+
+    cmdOk = makeButton(this, QStringLiteral("cmdOk"), QStringLiteral("&OK"));
+    cmdOk->setDefault(true);
+    cmdClose = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
+    connect(cmdOk, &QPushButton::clicked, this, &frmLabour::cmdOk_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmLabour::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdClose);
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(ratesFrame, 2);
+    columns->addLayout(right, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolBar);
+    layout->addLayout(columns, 1);
+    layout->addLayout(buttons);
+    resize(760, 420);
+}
+
+frmLabour::~frmLabour() {
+    delete m_partsList;
+}
+
+bool frmLabour::SetInterfaceData(const QString& RatesBase, const Recordset& Rates,
+                                 const QString& Make, const QString& Model, const QString& Year,
+                                 const QString& Body, const QString& Description, Currency Rate,
+                                 float Hrs, int ItemType, qint32 RateTypeID) {
+    if (Description.isNull()) {
+        ReportInternalError(kModule, QStringLiteral("SetInterfaceData"),
+                            QStringLiteral("'Description' argument is NULL"),
+                            InternalError::NULL_DESCRIPTION);
+        return false;
+    }
+    m_make = Make;
+    m_model = Model;
+    m_year = Year;
+    m_body = Body;
+    m_data.Description = Description;
+    m_data.Rate = Rate;
+    m_data.Hrs = Hrs;
+    m_data.ItemType = ItemType;
+    m_data.RateTypeID = RateTypeID;
+    try {
+        m_rates->setRecordset(Rates);
+        dblRateSubClass->setEnabled(true);
+        txtRateClass->setText(RatesBase);
+        if (ItemType != 0) {
+            txtRateClass->setText(RatesBase.trimmed());
+            txtDescription->setText(Description.trimmed());
+            txtRate->setText(FormatCurrency(Rate));
+            txtHours->setText(numberText(Hrs));
+        }
+        if (RateTypeID > 0 && m_rates->isBound()) {
+            Recordset& rows = m_rates->recordset();
+            rows.FindFirst(QStringLiteral("RateTypeID = ?"), {RateTypeID});
+            if (!rows.NoMatch()) {
+                dblRateSubClass->setCurrentIndex(m_rates->index(m_rates->currentRow(), 0));
+                m_ratePicked = true;
+            }
+        }
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("SetInterfaceData:ErrorHandler"));
+    }
+    return true;
+}
+
+void frmLabour::dblRateSubClass_Click(int row) {
+    if (row < 0)
+        return;
+    try {
+        if (!m_rates->moveTo(row))
+            return;
+        m_ratePicked = true;
+        const Recordset& rs = m_rates->recordset();
+        const int type = rs.Fields(QStringLiteral("Type")).Value().toInt();
+        SetType(type);
+        const QVariant rate = rs.Fields(QStringLiteral("Rate")).Value();
+        txtRate->setText(FormatCurrency(rate.isNull() ? Currency() : rate.value<Currency>()));
+        const QDateTime modified = rs.Fields(QStringLiteral("LastModified")).Value().toDateTime();
+        txtLastModified->setText(
+            modified.isValid() ? QLocale().toString(modified, QLocale::ShortFormat) : QString());
+        txtRateDuration->setText(
+            modified.isValid() ? CDateTimeRangeToDuration(modified, Clock::now()) : QString());
+        cmdSelectPart->setEnabled(type == 2);
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("dblRateSubClass_Click:RateClassClickError"));
+    }
+}
+
+void frmLabour::SetType(int ItemType) {
+    if (ItemType < 2 || ItemType > 4) {
+        ReportInternalError(kModule, QStringLiteral("SetType"),
+                            QStringLiteral("argument 'ItemType' refers to a type other than "
+                                           "remove\\replace, repair or paint - value = ") +
+                                QString::number(ItemType),
+                            InternalError::INVALID_RATETYPE);
+        return;
+    }
+    m_data.ItemType = ItemType;
+    const QVariant subClass = m_rates->recordset().Fields(QStringLiteral("SubClass")).Value();
+    txtDescription->setText(subClass.isNull() ? QString() : subClass.toString().trimmed());
+    txtDescription->selectAll();
+}
+
+void frmLabour::cmdSelectPart_Click() {
+    frmPartSearch search(this);
+    search.SetInterfaceData(m_make, m_model, m_year, m_body);
+    search.exec();
+    const frmPartSearch::InterfaceData part = search.GetInterfaceData();
+    if (part.CancelFlag != 0)
+        return;
+    if (part.RRUnits > 0)
+        txtHours->setText(numberText(part.RRUnits));
+    txtDescription->setText(txtDescription->text() + QStringLiteral(" (") + part.Name +
+                            QLatin1Char(')'));
+    txtDescription->setFocus();
+    txtDescription->selectAll();
+}
+
+void frmLabour::cmdOk_Click() {
+    if (!ValidateCurrencyField(txtRate, false) || !ValidateNumericField(txtHours))
+        return;
+    if (txtDescription->text().isEmpty() || txtHours->text().isEmpty() ||
+        txtRate->text().isEmpty()) {
+        MsgBox(QStringLiteral("You must enter a description, hours and rate."), MsgButtons::OK,
+               MsgIcon::Information, kTavrin);
+        return;
+    }
+    const double hours = ReadNumber(txtHours->text()).value_or(0);
+    if (hours < 0) {
+        MsgBox(QLatin1Char('\'') + txtHours->text() +
+                   QStringLiteral("' is not a valid number of hours: hours cannot be negative."),
+               MsgButtons::OK, MsgIcon::Warning, kTavrin);
+        txtHours->clear();
+        txtHours->setFocus();
+        return;
+    }
+    if (m_data.ItemType < 2 || m_data.ItemType > 4) {
+        MsgBox(QStringLiteral("Please pick a rate from the 'Rates List - Subclasses' list."),
+               MsgButtons::OK, MsgIcon::Information, kTavrin);
+        dblRateSubClass->setFocus();
+        return;
+    }
+    const Currency rate = ReadCurrencyAmount(txtRate->text()).value_or(Currency());
+    if (rate == Currency() &&
+        MsgBox(QStringLiteral("Warning: you are proceeding with rate = 0."), MsgButtons::OKCancel,
+               MsgIcon::Warning, kTavrin) == MsgAnswer::Cancel)
+        return;
+    if (hours == 0 && MsgBox(QStringLiteral("Warning: you are proceeding with hours = 0."),
+                             MsgButtons::OKCancel, MsgIcon::Warning, kTavrin) == MsgAnswer::Cancel)
+        return;
+
+    m_closedByButton = true;
+    m_data.CancelFlag = 0;
+    m_data.Description = txtDescription->text();
+    m_data.Hrs = float(hours);
+    m_data.Rate = rate;
+    try {
+        if (m_ratePicked && m_rates->currentRow() >= 0)
+            m_data.RateTypeID =
+                m_rates->recordset().Fields(QStringLiteral("RateTypeID")).Value().toInt();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("cmdOk_Click:ErrorHandler"));
+        return;
+    }
+    accept();
+}
+
+void frmLabour::reject() {
+    m_closedByButton = true;
+    m_data.CancelFlag = -1;
+    QDialog::reject();
+}
+
+frmLabour::InterfaceData frmLabour::GetInterfaceData() const {
+    if (!m_closedByButton)
+        return {};
+    return m_data;
+}

@@ -1,0 +1,304 @@
+#include "catalogue/frmPartSearch.h"
+
+#include "catalogue/PartSearchBoxes.h"
+#include "catalogue/PartsCatalogue.h"
+#include "catalogue/frmPartsList.h"
+#include "core/Clock.h"
+#include "core/Duration.h"
+#include "core/ErrorReporter.h"
+#include "core/Prompter.h"
+#include "core/RegionalRules.h"
+#include "database/Database.h"
+#include "shell/AppState.h"
+#include "ui/FieldChecks.h"
+#include "ui/InsertSpecialCharacterMenu.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmPartSearch");
+const QString kNoPart = QStringLiteral("No part selected");
+
+QString numberText(double value) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 7);
+}
+
+QString fieldText(const Recordset& rs, const QString& field) {
+    const QVariant value = rs.Fields(field).Value();
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* readOnlyBox(QWidget* parent, const QString& name) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::ClickFocus);
+    return box;
+}
+
+RuntimeError noDatabase() {
+    return RuntimeError(3420, QStringLiteral("Object invalid or no longer set."));
+}
+
+} // namespace
+
+frmPartSearch::frmPartSearch(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmPartSearch"));
+    setWindowTitle(QStringLiteral("Part Search"));
+
+    auto* menuBar = new QMenuBar(this);
+    menuBar->addMenu(
+        CreateInsertSpecialCharacterMenu(this, QStringLiteral("* - match any string"),
+                                         QStringLiteral("? - match any single character")));
+
+    m_parts = new RecordsetModel(this);
+    m_parts->setColumns({{QStringLiteral("PartDetails"), QStringLiteral("Part")}});
+    dblPartSearch = new QListView(this);
+    dblPartSearch->setObjectName(QStringLiteral("dblPartSearch"));
+    dblPartSearch->setModel(m_parts);
+    dblPartSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dblPartSearch->setUniformItemSizes(true);
+    dblPartSearch->setAlternatingRowColors(true);
+    dblPartSearch->setToolTip(kNoPart);
+    PartSearchBoxes::pickOnClickOrKeys(dblPartSearch,
+                                       [this](int row) { dblPartSearch_Click(row); });
+    cmdRebuildPartsList = makeButton(this, QStringLiteral("cmdRebuildPartsList"),
+                                     QStringLiteral("&Rebuild Parts List"));
+    cmdFindAllParts = makeButton(this, QStringLiteral("cmdFindAllParts"),
+                                 QStringLiteral("&Find All Parts for Make and Model"));
+    connect(cmdRebuildPartsList, &QPushButton::clicked, this, [this] {
+        SetVehicleType(m_boxes->make(), m_boxes->model(), m_boxes->year(), m_boxes->body());
+    });
+    connect(cmdFindAllParts, &QPushButton::clicked, this, [this] {
+        const QString any = QStringLiteral("*");
+        BuildPartsList(any, any, m_boxes->make(), m_boxes->model(), any, any);
+    });
+
+    auto* partsFrame = new QGroupBox(QStringLiteral("Parts List"), this);
+    auto* partsLayout = new QVBoxLayout(partsFrame);
+    partsLayout->addWidget(dblPartSearch, 1);
+    auto* listButtons = new QHBoxLayout;
+    listButtons->addWidget(cmdRebuildPartsList);
+    listButtons->addWidget(cmdFindAllParts);
+    partsLayout->addLayout(listButtons);
+
+    txtLastModified = readOnlyBox(this, QStringLiteral("txtLastModified"));
+    txtCostDuration = readOnlyBox(this, QStringLiteral("txtCostDuration"));
+    m_boxes = new PartSearchBoxes(this);
+    connect(m_boxes->cmdPartsList, &QPushButton::clicked, this, &frmPartSearch::cmdPartsList_Click);
+    txtRRUnits = new QLineEdit(QStringLiteral("1"), this);
+    txtRRUnits->setObjectName(QStringLiteral("txtRRUnits"));
+    PartSearchBoxes::selectAllOnFocus(txtRRUnits);
+
+    auto* details = new QGroupBox(QStringLiteral("Part"), this);
+    auto* grid = new QGridLayout(details);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Base cost last modified on"), details), 0, 0);
+    grid->addWidget(txtLastModified, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Cost Duration"), details), 1, 0);
+    grid->addWidget(txtCostDuration, 1, 1);
+    m_boxes->addTo(grid, 2);
+    auto* hoursLabel = new QLabel(QStringLiteral("R/R &Hours"), details);
+    hoursLabel->setBuddy(txtRRUnits);
+    grid->addWidget(hoursLabel, 8, 0);
+    grid->addWidget(txtRRUnits, 8, 1);
+
+    auto* tip = new QLabel(
+        QStringLiteral("Tip: you can use the special characters (* and ? - via the Insert menu) "
+                       "in the 'Name', 'Name Code', 'Make', 'Model', 'Year' and 'Body' fields to "
+                       "construct complex searches. Click on the 'Rebuild Parts List' button to "
+                       "invoke the search."),
+        this);
+    tip->setWordWrap(true);
+    tip->setEnabled(false);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(details);
+    right->addWidget(tip);
+    right->addStretch();
+
+    cmdOk = makeButton(this, QStringLiteral("cmdOk"), QStringLiteral("&OK"));
+    cmdOk->setDefault(true);
+    cmdClose = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
+    connect(cmdOk, &QPushButton::clicked, this, &frmPartSearch::cmdOk_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmPartSearch::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdClose);
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(partsFrame, 1);
+    columns->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addLayout(columns, 1);
+    layout->addLayout(buttons);
+    resize(820, 480);
+    m_boxes->txtName->setFocus();
+}
+
+frmPartSearch::~frmPartSearch() {
+    delete m_partsList;
+}
+
+void frmPartSearch::SetInterfaceData(const QString& Make, const QString& Model, const QString& Year,
+                                     const QString& Body) {
+    SetVehicleType(Make, Model, Year, Body);
+}
+
+void frmPartSearch::SetVehicleType(const QString& Make, const QString& Model, const QString& Year,
+                                   const QString& Body) {
+    m_boxes->showVehicle(Make, Model, Year, Body);
+    BuildPartsList(m_boxes->name(), m_boxes->abbrev(), m_boxes->make(), m_boxes->model(),
+                   m_boxes->year(), m_boxes->body());
+}
+
+void frmPartSearch::BuildPartsList(const QString& name, const QString& abbrev, const QString& make,
+                                   const QString& model, const QString& year, const QString& body) {
+    m_pickedRow = -1;
+    dblPartSearch->setToolTip(kNoPart);
+    try {
+        if (!App().TavrinDB)
+            throw noDatabase();
+        m_parts->setRecordset(PartsCatalogue::OpenPartDetails(*App().TavrinDB, name, abbrev, make,
+                                                              model, year, body));
+        dblPartSearch->setEnabled(true);
+    } catch (const RuntimeError& err) {
+        m_parts->clear();
+        ReportCriticalError(kModule, err,
+                            QStringLiteral("BuildPartsList:BuildPartsListError: building parts "
+                                           "list for '") +
+                                name + QLatin1Char('\''));
+    }
+}
+
+void frmPartSearch::dblPartSearch_Click(int row) {
+    if (row < 0) {
+        dblPartSearch->setToolTip(kNoPart);
+        return;
+    }
+    dblPartSearch->setToolTip(m_parts->data(m_parts->index(row, 0)).toString());
+    try {
+        m_parts->moveTo(row);
+        m_pickedRow = row;
+        const Recordset& rs = m_parts->recordset();
+        m_boxes->txtName->setText(fieldText(rs, QStringLiteral("Name")));
+        m_boxes->txtAbbrev->setText(fieldText(rs, QStringLiteral("Abbrev")));
+        m_boxes->showVehicle(
+            fieldText(rs, QStringLiteral("Make")), fieldText(rs, QStringLiteral("Model")),
+            fieldText(rs, QStringLiteral("Year")), fieldText(rs, QStringLiteral("Body")));
+        const QDateTime modified = rs.Fields(QStringLiteral("LastModified")).Value().toDateTime();
+        txtLastModified->setText(
+            modified.isValid() ? QLocale().toString(modified, QLocale::ShortFormat) : QString());
+        const QVariant hours = rs.Fields(QStringLiteral("RRUnits")).Value();
+        txtRRUnits->setText(hours.isNull() ? QString() : numberText(hours.toDouble()));
+        txtCostDuration->setText(
+            modified.isValid() ? CDateTimeRangeToDuration(modified, Clock::now()) : QString());
+    } catch (const RuntimeError& err) {
+        ReportCriticalError(kModule, err,
+                            QStringLiteral("dblPartSearch_Click:PartSearchError: searching for "
+                                           "part '") +
+                                m_boxes->name() + QLatin1Char('\''));
+    }
+}
+
+void frmPartSearch::cmdPartsList_Click() {
+    if (!m_partsList)
+        m_partsList = new frmPartsList(this);
+    m_partsList->exec();
+    const QString chosen = m_partsList->ChosenName();
+    if (chosen.isEmpty() || m_boxes->txtName->hasFocus())
+        return;
+    // The name box selects its text on getting the focus: the chosen name replaces it.
+    m_boxes->txtName->setFocus();
+    m_boxes->txtName->selectAll();
+    m_boxes->txtName->insert(chosen);
+}
+
+void frmPartSearch::cmdOk_Click() {
+    if (m_pickedRow < 0) {
+        MsgBox(QStringLiteral("No record selected."), MsgButtons::OK, MsgIcon::Warning);
+        return;
+    }
+    if (!ValidateNumericField(txtRRUnits))
+        return;
+    const std::optional<double> typed = ReadNumber(txtRRUnits->text());
+    if (typed && *typed < 0) {
+        MsgBox(QLatin1Char('\'') + txtRRUnits->text() +
+                   QStringLiteral("' is not a valid number of hours: hours cannot be negative."),
+               MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
+        txtRRUnits->clear();
+        txtRRUnits->setFocus();
+        return;
+    }
+    m_closedByButton = true;
+    m_data.CancelFlag = 0;
+    m_data.Name = m_boxes->name();
+    m_data.RRUnits = typed ? float(*typed) : -1.0f;
+
+    qint32 itemID = -1;
+    QVariant stored;
+    try {
+        m_parts->moveTo(m_pickedRow);
+        const Recordset& rs = m_parts->recordset();
+        itemID = rs.Fields(QStringLiteral("ItemID")).Value().toInt();
+        stored = rs.Fields(QStringLiteral("RRUnits")).Value();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(
+            kModule, err,
+            QStringLiteral("cmdOk_Click:SearchErrorHandler: seeking recordItemID=") +
+                QString::number(itemID));
+        return;
+    }
+    if (!stored.isNull() && stored.toFloat() != m_data.RRUnits && m_data.RRUnits > 0 &&
+        MsgBox(QStringLiteral("During editing, Remove and Replace Hours were changed from '") +
+                   numberText(stored.toFloat()) + QStringLiteral("' to '") + txtRRUnits->text() +
+                   QStringLiteral("'.\n\nMake this change permanent?"),
+               MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Tavrin")) == MsgAnswer::Yes) {
+        try {
+            if (!PartsCatalogue::ChangeItemRRUnits(*App().TavrinDB, itemID, m_data.RRUnits))
+                ReportCriticalError(kModule,
+                                    RuntimeError(3021, QStringLiteral("No current record.")),
+                                    QStringLiteral("Item/ItemDetails (view) inconsistency"));
+        } catch (const RuntimeError& err) {
+            ReportNonCriticalError(
+                kModule, err,
+                QStringLiteral("cmdOk_Click:UpdateErrorHandler: updating record: ItemID=") +
+                    QString::number(itemID));
+            return;
+        }
+    }
+    accept();
+}
+
+void frmPartSearch::reject() {
+    m_closedByButton = true;
+    m_data.CancelFlag = -1;
+    QDialog::reject();
+}
+
+frmPartSearch::InterfaceData frmPartSearch::GetInterfaceData() const {
+    if (!m_closedByButton)
+        return {};
+    return m_data;
+}
