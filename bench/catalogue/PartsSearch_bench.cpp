@@ -4,6 +4,7 @@
 #include "core/Currency.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "database/QueryDef.h"
 #include "database/TavrinSchema.h"
 #include "database/Transaction.h"
 
@@ -58,7 +59,8 @@ Catalogue& catalogue() {
     return c;
 }
 
-// What the parts list does: open the search, move to its last row and read every row's text.
+// What the parts list does: open the search, move to its last row (which reads every row) and
+// read the text of the rows a list shows.
 void searchThroughTheDialogs(benchmark::State& state, const QString& make, const QString& model) {
     Database& db = catalogue().db;
     qint64 rows = 0;
@@ -67,7 +69,8 @@ void searchThroughTheDialogs(benchmark::State& state, const QString& make, const
                                                        QString(), QString());
         rs.MoveLast();
         rows = rs.RecordCount();
-        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        rs.MoveFirst();
+        for (int shown = 0; shown < 30 && !rs.IsEOF(); ++shown, rs.MoveNext())
             benchmark::DoNotOptimize(rs.Fields(0).Value());
     }
     state.counters["rows"] = double(rows);
@@ -84,12 +87,12 @@ const char* const kPlainSql =
     "coalesce(VehicleType.Year, '') LIKE ?5 AND coalesce(VehicleType.Body, '') LIKE ?6 ORDER BY "
     "Item.Name, VehicleType.Make, VehicleType.Model";
 
-// The same search in SQLite SQL, every column read.
-void searchInPlainSql(benchmark::State& state, const char* make, const char* model) {
+// A statement run directly in SQLite, every value of every row fetched.
+void runDirectly(benchmark::State& state, const QByteArray& sql, const char* const values[6]) {
     sqlite3* handle = catalogue().db.connection()->handle();
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(handle, kPlainSql, -1, &statement, nullptr);
-    const char* values[] = {"%", "%", make, model, "%", "%"};
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+        state.SkipWithError(sqlite3_errmsg(handle));
     qint64 rows = 0;
     for (auto _ : state) {
         sqlite3_reset(statement);
@@ -97,13 +100,43 @@ void searchInPlainSql(benchmark::State& state, const char* make, const char* mod
             sqlite3_bind_text(statement, p + 1, values[p], -1, SQLITE_STATIC);
         rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_value(statement, c));
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(statement, c));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+                    break;
+                case SQLITE_TEXT:
+                    benchmark::DoNotOptimize(QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                        sqlite3_column_bytes(statement, c)));
+                    break;
+                default:
+                    break;
+                }
+            }
             ++rows;
         }
     }
     sqlite3_finalize(statement);
     state.counters["rows"] = double(rows);
+}
+
+// The same search written in SQLite's own SQL.
+void searchInPlainSql(benchmark::State& state, const char* make, const char* model) {
+    const char* const values[] = {"%", "%", make, model, "%", "%"};
+    runDirectly(state, kPlainSql, values);
+}
+
+// The saved query as the engine adapter translates it, run directly: the cost of the dialect's
+// functions without the recordset.
+void searchInTranslatedSql(benchmark::State& state, const char* make, const char* model) {
+    const QString dialect =
+        catalogue().db.QueryDefs(QStringLiteral("PartDetailsGivenItemAndVehicleType")).SQL();
+    const char* const values[] = {"*", "*", make, model, "*", "*"};
+    runDirectly(state, catalogue().db.connection()->translate(dialect).sql.toUtf8(), values);
 }
 
 void BM_PartsSearchAllParts(benchmark::State& state) {
@@ -112,19 +145,27 @@ void BM_PartsSearchAllParts(benchmark::State& state) {
 void BM_PlainSqlAllParts(benchmark::State& state) {
     searchInPlainSql(state, "%", "%");
 }
+void BM_TranslatedSqlAllParts(benchmark::State& state) {
+    searchInTranslatedSql(state, "*", "*");
+}
 void BM_PartsSearchMakeAndModel(benchmark::State& state) {
     searchThroughTheDialogs(state, QStringLiteral("Ford"), QStringLiteral("Model 7"));
 }
 void BM_PlainSqlMakeAndModel(benchmark::State& state) {
     searchInPlainSql(state, "Ford", "Model 7");
 }
+void BM_TranslatedSqlMakeAndModel(benchmark::State& state) {
+    searchInTranslatedSql(state, "Ford", "Model 7");
+}
 
 } // namespace
 
 BENCHMARK(BM_PartsSearchAllParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSqlAllParts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslatedSqlAllParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartsSearchMakeAndModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSqlMakeAndModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslatedSqlMakeAndModel)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
