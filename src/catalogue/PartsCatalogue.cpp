@@ -3,8 +3,22 @@
 #include "database/Database.h"
 #include "database/QueryDef.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <QVariantList>
+
+QString LastModifiedText(const QDateTime& moment) {
+    if (!moment.isValid())
+        return QString();
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    QString text = locale.toString(moment.date(), format);
+    if (moment.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + locale.toString(moment.time(), QLocale::ShortFormat);
+    return text;
+}
 
 namespace PartsCatalogue {
 

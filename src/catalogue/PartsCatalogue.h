@@ -30,6 +30,10 @@ struct NewCatalogueItem {
     float RRUnits = -1; // -1: none
 };
 
+// A "last modified" moment as the dialogs show it: the date with a four-digit year, and the time
+// only when it is not midnight. Empty for an invalid moment.
+QString LastModifiedText(const QDateTime& moment);
+
 // Reading and writing the catalogue (tables Item and VehicleType, the saved queries over them)
 // for the charge-item dialogs. Values typed by the user are always bound. Failures throw
 // RuntimeError.

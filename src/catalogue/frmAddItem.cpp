@@ -57,6 +57,8 @@ frmAddItem::frmAddItem(QWidget* parent) : QDialog(parent) {
     cmdPartsList->setObjectName(QStringLiteral("cmdPartsList"));
     cmdPartsList->setAutoDefault(false);
     cmdPartsList->setToolTip(QStringLiteral("Standard Parts List"));
+    cmdPartsList->setFixedWidth(
+        cmdPartsList->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     txtDescription = new QPlainTextEdit(this);
     txtDescription->setObjectName(QStringLiteral("txtDescription"));
     txtDescription->setTabChangesFocus(true);

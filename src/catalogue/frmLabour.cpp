@@ -2,6 +2,7 @@
 
 #include "catalogue/ClipboardToolBar.h"
 #include "catalogue/PartSearchBoxes.h"
+#include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmPartSearch.h"
 #include "catalogue/frmPartsList.h"
 #include "core/Clock.h"
@@ -80,6 +81,8 @@ frmLabour::frmLabour(QWidget* parent) : QDialog(parent) {
     txtDescription->setMaxLength(255);
     cmdPartsList = makeButton(this, QStringLiteral("cmdPartsList"), QStringLiteral("..."));
     cmdPartsList->setToolTip(QStringLiteral("Standard Parts List"));
+    cmdPartsList->setFixedWidth(
+        cmdPartsList->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     connect(cmdPartsList, &QPushButton::clicked, this, [this] {
         if (!m_partsList)
             m_partsList = new frmPartsList(this);
@@ -212,8 +215,7 @@ void frmLabour::dblRateSubClass_Click(int row) {
         const QVariant rate = rs.Fields(QStringLiteral("Rate")).Value();
         txtRate->setText(FormatCurrency(rate.isNull() ? Currency() : rate.value<Currency>()));
         const QDateTime modified = rs.Fields(QStringLiteral("LastModified")).Value().toDateTime();
-        txtLastModified->setText(
-            modified.isValid() ? QLocale().toString(modified, QLocale::ShortFormat) : QString());
+        txtLastModified->setText(LastModifiedText(modified));
         txtRateDuration->setText(
             modified.isValid() ? CDateTimeRangeToDuration(modified, Clock::now()) : QString());
         cmdSelectPart->setEnabled(type == 2);

@@ -386,8 +386,7 @@ void frmPart::AddItem(QListView* list, int row) {
         txtCost->setText(FormatCurrency(cost.isNull() ? Currency() : cost.value<Currency>()));
         UpdateType(type, 1);
         const QDateTime modified = rs.Fields(QStringLiteral("LastModified")).Value().toDateTime();
-        txtLastModified->setText(
-            modified.isValid() ? QLocale().toString(modified, QLocale::ShortFormat) : QString());
+        txtLastModified->setText(LastModifiedText(modified));
         txtCostDuration->setText(
             modified.isValid() ? CDateTimeRangeToDuration(modified, Clock::now()) : QString());
     } catch (const RuntimeError& err) {

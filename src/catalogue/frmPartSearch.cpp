@@ -208,8 +208,7 @@ void frmPartSearch::dblPartSearch_Click(int row) {
             fieldText(rs, QStringLiteral("Make")), fieldText(rs, QStringLiteral("Model")),
             fieldText(rs, QStringLiteral("Year")), fieldText(rs, QStringLiteral("Body")));
         const QDateTime modified = rs.Fields(QStringLiteral("LastModified")).Value().toDateTime();
-        txtLastModified->setText(
-            modified.isValid() ? QLocale().toString(modified, QLocale::ShortFormat) : QString());
+        txtLastModified->setText(LastModifiedText(modified));
         const QVariant hours = rs.Fields(QStringLiteral("RRUnits")).Value();
         txtRRUnits->setText(hours.isNull() ? QString() : numberText(hours.toDouble()));
         txtCostDuration->setText(

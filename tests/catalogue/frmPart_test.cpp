@@ -80,6 +80,7 @@ TEST_F(PartTest, PickingACatalogueItemReturnsItUnchanged) {
         pick(d, "dblPart", "Bonnet");
         EXPECT_EQ(box(d, "txtAbbrev")->text(), "B");
         EXPECT_EQ(box(d, "txtCost")->text(), "$450.00");
+        EXPECT_EQ(box(d, "txtLastModified")->text(), "1/3/2024");
         EXPECT_EQ(box(d, "txtCostDuration")->text(), "2.0 week(s)");
         EXPECT_EQ(d->findChild<QLabel*>("lblCost")->text(), "&Cost per Part");
         box(d, "txtQty")->setText("2");
