@@ -911,6 +911,7 @@ TExpr Translator::expr(const SqlExpr& e, Scope& scope) {
                 TExpr probe = a;
                 harmonize(probe, item);
                 text = text || item.cat == Cat::Text;
+                a.aggregate = a.aggregate || item.aggregate;
                 items.append(item.sql);
             }
         }
@@ -919,6 +920,7 @@ TExpr Translator::expr(const SqlExpr& e, Scope& scope) {
                          e.negated ? QStringLiteral("NOT ") : QString(), items.join(", "));
         r.truth = true;
         r.cat = Cat::Boolean;
+        r.aggregate = a.aggregate;
         return r;
     }
     case SqlExpr::Kind::Like: {
@@ -928,7 +930,7 @@ TExpr Translator::expr(const SqlExpr& e, Scope& scope) {
                     .arg(e.negated ? QStringLiteral("NOT ") : QString(), textOf(a), textOf(p));
         r.truth = true;
         r.cat = Cat::Boolean;
-        r.aggregate = a.aggregate;
+        r.aggregate = a.aggregate || p.aggregate;
         return r;
     }
     case SqlExpr::Kind::Call:

@@ -558,6 +558,8 @@ TEST_F(SqlTranslatorTest, ConditionsRefuseAnythingButOneExpression) {
         "ClientID == 1",
         "[ClientID = 1",
         "Count(ClientID) > 1",
+        "ContactLastName LIKE Count(*) & 'x'",
+        "ClientID IN (1, Sum(ClientID))",
         "NoSuchFunction(ClientID)",
         "ClientID = \u06f0",
         "ContactLastName = 'a\x01'",
