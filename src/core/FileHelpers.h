@@ -40,5 +40,11 @@ QString GetFileDateLastModified(const QString& path);
 // both fail the user is warned. True when no such file is left.
 bool DeleteFile(const QString& path);
 
+// The open-file or save-file dialog. `filter` holds pairs "description|patterns" separated by "|"
+// ("DataBase Files (*.MDB)|*.MDB"); the patterns also match lower-case names. `initialFile` is the
+// file (or folder) the dialog starts at. Returns the chosen path, or empty when cancelled.
+QString OpenFile(const QString& title, const QString& filter, bool save = false,
+                 const QString& initialFile = QString());
+
 // The engine's lock file of a database: its folder, base name and ".LDB".
 QString DatabaseLockFileName(const QString& databasePath);

@@ -1,0 +1,287 @@
+#include "shell/DatabaseMaintenance.h"
+
+#include "core/ErrorReporter.h"
+#include "core/FileHelpers.h"
+#include "core/InternalError.h"
+#include "core/LocalArchive.h"
+#include "core/ProgramFolder.h"
+#include "core/ProgressSink.h"
+#include "core/Prompter.h"
+#include "database/Maintenance.h"
+#include "shell/AppState.h"
+#include "shell/frmDatabaseRecoveryOptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+const QString kDatabaseFileFilter = QStringLiteral("DataBase Files (*.MDB)|*.MDB");
+
+namespace {
+const QString kModule = QStringLiteral("frmQMain");
+
+BackupRestoreHandler& backupRestore() {
+    static BackupRestoreHandler handler;
+    return handler;
+}
+
+MaintenanceOperations engineOperations() {
+    MaintenanceOperations ops;
+    ops.compactDatabase = [](const QString& source, const QString& destination) {
+        CompactDatabase(source, destination);
+    };
+    ops.repairDatabase = [](const QString& path) { RepairDatabase(path); };
+    ops.copyFile = [](const QString& source, const QString& target) { CopyFile(source, target); };
+    return ops;
+}
+
+QString absolute(const QString& path) {
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
+void letEventsRun() {
+    QCoreApplication::processEvents();
+}
+
+// Removes a file without asking anyone (clean-up after a failure).
+void removeQuietly(const QString& path) {
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        QFile::remove(path);
+}
+
+bool repairOption(QString& target) {
+    if (target.isEmpty()) {
+        target = OpenFile(QStringLiteral("Select database to repair"), kDatabaseFileFilter, false,
+                          ProgramFolder::path());
+        if (target.isEmpty())
+            return true;
+    }
+    if (!FileExists(target))
+        return false;
+    MaintenanceOperations::current().repairDatabase(target);
+    MsgBox(QStringLiteral("Database '") + target + QStringLiteral("' successfully repaired."),
+           MsgButtons::OK, MsgIcon::Information);
+    return true;
+}
+
+bool archiveOption(QString& target) {
+    if (target.isEmpty()) {
+        target = OpenFile(QStringLiteral("Select database archive from the folder 'Archive' to "
+                                         "restore from"),
+                          QStringLiteral("LZH Database Archive Files (*.") + QStringLiteral("LZH") +
+                              QStringLiteral(")|*.") + QStringLiteral("LZH"),
+                          false, ArchiveFolder());
+        if (target.isEmpty())
+            return true;
+    }
+    if (!FileExists(ArchiveFileName(target)) || DecompressAndRestoreArchiveDatabase(target) < 0)
+        return false;
+    MsgBox(QStringLiteral("Database '") + ArchiveDatabaseName(target) +
+               QStringLiteral("' successfully restored from local archive."),
+           MsgButtons::OK, MsgIcon::Information);
+    return true;
+}
+
+bool backupOption(const QString& target) {
+    const QString name = target.isEmpty() ? QStringLiteral("TAVRIN2.MDB")
+                                          : GetBaseName(target) + QStringLiteral(".MDB");
+    if (!backupRestore()(name) || !FileExists(ProgramFolder::filePath(name)))
+        return false;
+    MsgBox(QStringLiteral("Database '") + ProgramFolder::filePath(name) +
+               QStringLiteral("' successfully restored from backup file."),
+           MsgButtons::OK, MsgIcon::Information);
+    return true;
+}
+} // namespace
+
+MaintenanceOperations& MaintenanceOperations::current() {
+    static MaintenanceOperations ops = engineOperations();
+    return ops;
+}
+
+void MaintenanceOperations::reset() {
+    current() = engineOperations();
+}
+
+bool CompactDB(const QString& databasePath, ProgressSink* progress, RuntimeError* failure) {
+    const QString target = absolute(databasePath);
+    const auto advance = [progress] {
+        if (progress)
+            progress->advance();
+    };
+    MaintenanceOperations& ops = MaintenanceOperations::current();
+    QString action;
+    QString temp;
+    QString original;
+    try {
+        action = QStringLiteral("get temp filename");
+        temp = GetTempFileName(ProgramFolder::path());
+
+        action = QStringLiteral("delete temp file before compaction");
+        DeleteFile(temp);
+        letEventsRun();
+        advance();
+
+        action = QStringLiteral("delete target database record locking info");
+        DeleteFile(DatabaseLockFileName(target));
+
+        action = QStringLiteral("compact the target database");
+        ops.compactDatabase(target, temp);
+        if (!FileExists(temp)) {
+            if (failure)
+                *failure = RuntimeError(InternalError::COMPACT_FAILED,
+                                        QStringLiteral("the compacted copy was not written"));
+            ReportInternalError(kModule, QStringLiteral("CompactDB"),
+                                QStringLiteral("destination database '") + temp +
+                                    QStringLiteral("' compact failure"),
+                                InternalError::COMPACT_FAILED);
+            return false;
+        }
+
+        // The original is kept aside under a temporary name until the copy is complete.
+        action = QStringLiteral("copy temp file to target database");
+        original = GetTempFileName(GetFolderPart(target));
+        MoveFile(target, original);
+        ops.copyFile(temp, target);
+        letEventsRun();
+        if (!FileExists(target)) {
+            MoveFile(original, target);
+            if (failure)
+                *failure = RuntimeError(InternalError::MOVEFILE_FAILED,
+                                        QStringLiteral("the compacted copy could not replace it"));
+            removeQuietly(temp);
+            ReportInternalError(kModule, QStringLiteral("CompactDB"),
+                                QStringLiteral("target database '") + target +
+                                    QStringLiteral("' move failure"),
+                                InternalError::MOVEFILE_FAILED);
+            return false;
+        }
+        QFile::remove(original);
+        original.clear();
+        advance();
+
+        action = QStringLiteral("delete temp files post compaction");
+        DeleteFile(temp);
+        letEventsRun();
+        advance();
+
+        action = QStringLiteral("delete temp file(s) record locking info");
+        DeleteFile(DatabaseLockFileName(temp));
+        advance();
+        return true;
+    } catch (const RuntimeError& err) {
+        if (!original.isEmpty() && QFileInfo::exists(original)) {
+            removeQuietly(target);
+            QFile::rename(original, target);
+        } else if (!QFileInfo::exists(target) && QFileInfo::exists(temp)) {
+            QFile::rename(temp, target);
+        }
+        removeQuietly(temp);
+        advance();
+        removeQuietly(DatabaseLockFileName(temp));
+        advance();
+        if (failure)
+            *failure = err;
+        ReportCriticalError(kModule, err,
+                            QStringLiteral("CompactDB:ErrorHandler. Current action = ") + action);
+        return false;
+    }
+}
+
+void SetBackupRestoreHandler(BackupRestoreHandler handler) {
+    backupRestore() = std::move(handler);
+}
+
+bool RunDatabaseRecoveryWizard(const QString& targetPath) {
+    QString target = targetPath;
+    if (MsgBox(
+            QStringLiteral("Warning: The Database Recovery Wizard may OVERWRITE your current, "
+                           "working databases, depending on the option you select.") +
+                QStringLiteral("\r\n\r\n") +
+                QStringLiteral("This cannot be undone. Proceed to the Database Recovery Wizard?"),
+            MsgButtons::YesNo, MsgIcon::Question, kProgramCaption, 2) != MsgAnswer::Yes)
+        return FileExists(target);
+
+    const bool repairAllowed = !target.isEmpty() && FileExists(target);
+    const bool archiveAllowed = FileExists(ArchiveFileName(target));
+    const bool backupAllowed = bool(backupRestore());
+    const int defaultOption = repairAllowed ? 0 : archiveAllowed ? 1 : 2;
+
+    bool cancelled = true;
+    int option = -1;
+    {
+        frmDatabaseRecoveryOptions dialog(App().MainWindow);
+        dialog.SetInterfaceData(repairAllowed, archiveAllowed, backupAllowed, defaultOption,
+                                target);
+        dialog.exec();
+        dialog.GetInterfaceData(cancelled, option);
+    }
+
+    bool success = false;
+    if (!cancelled) {
+        try {
+            switch (option) {
+            case 0:
+                success = repairOption(target);
+                break;
+            case 1:
+                success = archiveOption(target);
+                break;
+            case 2:
+                success = backupOption(target);
+                break;
+            default:
+                break;
+            }
+        } catch (const RuntimeError& err) {
+            ReportNonCriticalError(kModule, err,
+                                   QStringLiteral("mnuDatabaseRecoveryWizard:ErrorHandler"),
+                                   QStringLiteral("Error was generated by the Database Recovery "
+                                                  "Wizard"));
+            success = false;
+        }
+    }
+    if (!success)
+        MsgBox(QStringLiteral("The restore operation was unsuccessful."), MsgButtons::OK,
+               MsgIcon::Information);
+    return FileExists(target);
+}
+
+void mnuCompactDBQMain_Click() {
+    const QString file = OpenFile(QStringLiteral("Select a database to compact"),
+                                  kDatabaseFileFilter, false, ProgramFolder::path());
+    if (file.isEmpty())
+        return;
+    if (CompactDB(file))
+        MsgBox(QStringLiteral("Database '") + file + QStringLiteral("' successfully compacted."),
+               MsgButtons::OK, MsgIcon::Information);
+}
+
+void mnuRepairDBQMain_Click() {
+    const QString file = OpenFile(QStringLiteral("Select a database to repair"),
+                                  kDatabaseFileFilter, false, ProgramFolder::path());
+    if (file.isEmpty())
+        return;
+    try {
+        MaintenanceOperations::current().repairDatabase(file);
+        MsgBox(QStringLiteral("Database '") + file + QStringLiteral("' successfully repaired."),
+               MsgButtons::OK, MsgIcon::Information);
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("mnuRepairDBQMain_Click:ErrorHandler"));
+    }
+}
+
+void mnuDataBaseRecoveryWizardQMain_Click() {
+    if (MsgBox(QStringLiteral("Do you want to select a database to recover? If you click on No "
+                              "you will be immediately taken to the Database Recovery Wizard "
+                              "without selecting a database."),
+               MsgButtons::YesNo, MsgIcon::Question, kProgramCaption, 2) == MsgAnswer::Yes) {
+        const QString file = OpenFile(QStringLiteral("Select a database to recover"),
+                                      kDatabaseFileFilter, false, ProgramFolder::path());
+        if (!file.isEmpty())
+            RunDatabaseRecoveryWizard(file);
+        return;
+    }
+    RunDatabaseRecoveryWizard(QString());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class ProgressSink;
+class RuntimeError;
+
+// The engine work that compaction and repair rely on. The program uses the engine adapter's;
+// tests replace single members to make a step fail.
+struct MaintenanceOperations {
+    std::function<void(const QString& source, const QString& destination)> compactDatabase;
+    std::function<void(const QString& path)> repairDatabase;
+    std::function<void(const QString& source, const QString& target)> copyFile;
+
+    static MaintenanceOperations& current();
+    // Back to the engine adapter's operations.
+    static void reset();
+};
+
+// Compacts a closed database file in place through a temporary copy in the program folder,
+// deleting a stale lock file first. The original file is put back when a step fails; the failure
+// is reported as critical (or as an internal error when a file is missing after a step). True on
+// success; on failure the error is copied to `failure` when given. The progress display, when
+// given, advances four times.
+bool CompactDB(const QString& databasePath, ProgressSink* progress = nullptr,
+               RuntimeError* failure = nullptr);
+
+// The recovery wizard on a database (empty: chosen later). True when the target file exists
+// afterwards.
+bool RunDatabaseRecoveryWizard(const QString& targetPath);
+
+// Restores a database file of that name from a backup into the program folder; true when done.
+// Until a handler is set, restoring from a backup is not offered.
+using BackupRestoreHandler = std::function<bool(const QString& fileName)>;
+void SetBackupRestoreHandler(BackupRestoreHandler handler);
+
+// The Tools | Database Utilities commands.
+void mnuCompactDBQMain_Click();
+void mnuRepairDBQMain_Click();
+void mnuDataBaseRecoveryWizardQMain_Click();
+
+// The database file filter of the open-file dialogs.
+extern const QString kDatabaseFileFilter;

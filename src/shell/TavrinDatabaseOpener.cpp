@@ -1,0 +1,320 @@
+#include "shell/TavrinDatabaseOpener.h"
+
+#include "core/ErrorReporter.h"
+#include "core/FileHelpers.h"
+#include "core/InternalError.h"
+#include "core/LocalArchive.h"
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+#include "database/Connection.h"
+#include "database/Database.h"
+#include "database/TavrinUpgrade.h"
+#include "shell/AppState.h"
+#include "shell/ConfigDatabase.h"
+#include "shell/DatabaseMaintenance.h"
+#include "shell/LocalArchiveCommands.h"
+#include "shell/ProgressWindowSink.h"
+#include "shell/frmGenSetting.h"
+#include "shell/frmProgress.h"
+#include "shell/frmQMain.h"
+#include "ui/WindowHelpers.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+const QString kModule = QStringLiteral("frmQMain");
+const QString kPatience =
+    QStringLiteral("Please be patient, this process may take a moment to complete.");
+
+frmQMain* mainWindow() {
+    return qobject_cast<frmQMain*>(App().MainWindow.data());
+}
+
+void refreshMainWindow() {
+    if (frmQMain* window = mainWindow())
+        window->RefreshCommandStates();
+}
+
+QString archivingText(const QString& database) {
+    return QStringLiteral("Creating compressed database archive  '") + ArchiveFileName(database) +
+           QStringLiteral("' from database '") + database + QStringLiteral("'.");
+}
+
+// Writes what the engine holds in its journal into the database file itself, so that a byte copy
+// of the file is the whole database.
+void flushToFile(Database& db) {
+    if (sqlite3* handle = db.connection() ? db.connection()->handle() : nullptr)
+        sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+// Closes and releases the quote database (errors while closing are of no use to anyone).
+void releaseTavrinDB() {
+    if (App().TavrinDB) {
+        try {
+            App().TavrinDB->Close();
+        } catch (const RuntimeError&) {
+        }
+        App().TavrinDB.reset();
+    }
+}
+
+// Step 11: nothing of the failed open is kept.
+void forgetDatabase(ProgressWindowSink& progress) {
+    App().TavrinDBName.clear();
+    releaseTavrinDB();
+    progress.end();
+}
+
+// Offers switching auto-compaction on and stores the answer. True when the database is to be
+// compacted.
+bool askAutoCompaction(Database& config) {
+    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+    bool compact = rs.Fields(QStringLiteral("CompactDatabaseOnStartup")).Value().toBool();
+    if (!compact && rs.Fields(QStringLiteral("ShowAutoCompactDialog")).Value().toBool()) {
+        frmGenSetting dialog(App().MainWindow);
+        dialog.SetupMainCaption(
+            QStringLiteral("You have not enabled auto database compaction on open.") +
+            QStringLiteral(" Would you like to turn auto-compaction ON to minimise database size "
+                           "and increase performance? "));
+        dialog.SetupCheckBox(QStringLiteral("Do not display this dialog again"), true, 1);
+        dialog.SetupCommandButton(0, QStringLiteral("&Yes"), true, true, false);
+        dialog.SetupCommandButton(1, QStringLiteral("&No"), true, false, true);
+        dialog.SetHideOnUnload();
+        dialog.exec();
+        if (!dialog.GetCancelledState()) {
+            rs.Edit();
+            if (dialog.GetCommandButtonValue() == 0) {
+                rs.Fields(QStringLiteral("CompactDatabaseOnStartup")).SetValue(true);
+                compact = true;
+            }
+            rs.Fields(QStringLiteral("ShowAutoCompactDialog")).SetValue(!dialog.GetCheckBoxValue());
+            rs.Update();
+        }
+        dialog.ResetHideOnUnload();
+    }
+    return compact;
+}
+
+void disableAutoCompaction(Database& config) {
+    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+    rs.Edit();
+    rs.Fields(QStringLiteral("CompactDatabaseOnStartup")).SetValue(false);
+    rs.Update();
+}
+
+enum class Outcome { Opened, Failed, Retry };
+
+Outcome openOnce(const QString& path) {
+    App().TavrinDBName.clear();
+    if (path.isEmpty())
+        return Outcome::Failed;
+    App().TavrinDBName = GetShortPath(GetAbsolutePath(path));
+    const QString name = App().TavrinDBName;
+
+    if (name.isEmpty() || !FileExists(name)) {
+        MsgBox(QStringLiteral("Unable to open database '") + name +
+                   QStringLiteral("': the filename is invalid."),
+               MsgButtons::OK, MsgIcon::Warning);
+        App().TavrinDBName.clear();
+        return Outcome::Failed;
+    }
+
+    ProgressWindowSink progress(App().MainWindow);
+    QString revision;
+    try {
+        // Steps 3 and 4: compaction and open. Their errors offer the recovery wizard.
+        try {
+            if (!App().ConfigDB)
+                throw RuntimeError(91, QStringLiteral("The configuration database is not open."));
+            if (askAutoCompaction(*App().ConfigDB)) {
+                // A file the engine cannot open is not compacted: the open below reports it.
+                Database::Open(name).Close();
+                ProgressWindowSink compacting(App().MainWindow);
+                compacting.begin(QStringLiteral("Compacting Tavrin database '") + name +
+                                     QStringLiteral("'."),
+                                 5, 5);
+                compacting.setDetail(kPatience);
+                RuntimeError failure;
+                const bool compacted = CompactDB(name, &compacting, &failure);
+                compacting.end();
+                if (!compacted) {
+                    ReportNonCriticalError(
+                        kModule, failure,
+                        QStringLiteral("OpenTavrinDatabase:AutoCompactError: error compacting "
+                                       "Tavrin database '") +
+                            name + QStringLiteral("': ") + failure.description() +
+                            QStringLiteral(". The compact database on startup option will be "
+                                           "disabled."));
+                    disableAutoCompaction(*App().ConfigDB);
+                    forgetDatabase(progress);
+                    return Outcome::Failed;
+                }
+            }
+            QCoreApplication::processEvents();
+            App().TavrinDB = std::make_shared<Database>(Database::Open(name));
+            App().TavrinDB->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table).Close();
+        } catch (const RuntimeError& err) {
+            const QString question =
+                QStringLiteral("Error opening database '") + name + QStringLiteral("' (") +
+                QString::number(err.number()) + QStringLiteral("): ") + err.description() +
+                QStringLiteral("\r\n\r\n") +
+                QStringLiteral(
+                    "Do you want to open the Database Recovery Wizard to recover the database?");
+            releaseTavrinDB();
+            progress.end();
+            if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes &&
+                RunDatabaseRecoveryWizard(name))
+                return Outcome::Retry;
+            forgetDatabase(progress);
+            return Outcome::Failed;
+        }
+
+        // Steps 5 to 7: the upgrade.
+        try {
+            revision = ReadTavrinRevision(*App().TavrinDB);
+        } catch (const RuntimeError&) {
+            ReportInternalError(kModule, QStringLiteral("OpenTavrinDatabase"),
+                                QStringLiteral("unable to upgrade database '") + name +
+                                    QStringLiteral("'"),
+                                InternalError::UPDATE_TAVRINDB_FAILED);
+            forgetDatabase(progress);
+            return Outcome::Failed;
+        }
+        const ProgressFactory stepProgress = [] {
+            return std::make_unique<ProgressWindowSink>(App().MainWindow);
+        };
+        const TavrinUpgradeResult upgraded =
+            UpgradeTavrinDatabase(*App().TavrinDB, revision, &progress, stepProgress);
+        if (!upgraded.ok()) {
+            ReportTavrinUpgradeFailure(upgraded, name);
+            forgetDatabase(progress);
+            return Outcome::Failed;
+        }
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("OpenTavrinDatabase:ErrorHandler"));
+        forgetDatabase(progress);
+        return Outcome::Failed;
+    }
+
+    // Step 8: register, check the business settings, archive.
+    try {
+        Database& config = *App().ConfigDB;
+        {
+            Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+            rs.Edit();
+            rs.Fields(QStringLiteral("DatabaseName")).SetValue(GetShortPath(name));
+            rs.Update();
+            PromptForKeyConfigValues(rs);
+        }
+        if (progress.window()) {
+            progress.window()->setStatusPanel1Text(archivingText(name));
+            progress.setDetail(kPatience);
+        }
+        progress.advance();
+        flushToFile(*App().TavrinDB);
+        if (UpdateLocalDatabaseArchive(name, config) < 0) {
+            forgetDatabase(progress);
+            return Outcome::Failed;
+        }
+        progress.advance();
+    } catch (const RuntimeError&) {
+        ReportInternalError(kModule, QStringLiteral("OpenTavrinDatabase"),
+                            QStringLiteral("unable to update 'Config' table, config database "
+                                           "name - '") +
+                                App().ConfigDBName + QStringLiteral("'"),
+                            InternalError::UPDATE_CONFIGDB_FAILED);
+        forgetDatabase(progress);
+        return Outcome::Failed;
+    }
+
+    // Step 9: enable the quote commands.
+    progress.end();
+    if (frmQMain* window = mainWindow())
+        window->SetLastDatabaseCaption(path);
+    refreshMainWindow();
+    return Outcome::Opened;
+}
+} // namespace
+
+bool OpenTavrinDatabase(const QString& path) {
+    for (;;) {
+        switch (openOnce(path)) {
+        case Outcome::Opened:
+            return true;
+        case Outcome::Failed:
+            return false;
+        case Outcome::Retry:
+            break;
+        }
+    }
+}
+
+bool CloseTavrinDatabase() {
+    if (App().DBBrowserActive) {
+        MsgBox(QStringLiteral("The Database Browser must be exited before the database can be "
+                              "closed."),
+               MsgButtons::OK, MsgIcon::Information);
+        return false;
+    }
+    if (App().QuoteEdActive) {
+        MsgBox(QStringLiteral("The Quote Editor must be exited before the database can be closed."),
+               MsgButtons::OK, MsgIcon::Information);
+        return false;
+    }
+    if (!App().TavrinDB)
+        return true;
+
+    const QString name = App().TavrinDBName;
+    {
+        ProgressWindowSink progress(App().MainWindow);
+        progress.begin(archivingText(name), 2, 2);
+        progress.setDetail(kPatience);
+        progress.advance();
+        try {
+            flushToFile(*App().TavrinDB);
+        } catch (const RuntimeError&) {
+        }
+        if (App().ConfigDB)
+            UpdateLocalDatabaseArchive(name, *App().ConfigDB);
+        progress.advance();
+        progress.end();
+    }
+    App().TavrinDBName.clear();
+    releaseTavrinDB();
+    refreshMainWindow();
+    return true;
+}
+
+void mnuOpenDBQMain_Click() {
+    QString start = ProgramFolder::filePath(QStringLiteral("TAVRIN2.MDB"));
+    if (frmQMain* window = mainWindow()) {
+        QAction* last = window->MenuItem(QStringLiteral("mnuDatabaseQMain"));
+        if (last && last->isEnabled() && !window->LastDatabaseCaption().isEmpty())
+            start = window->LastDatabaseCaption();
+    }
+    const QString file =
+        OpenFile(QStringLiteral("Select database to open"), kDatabaseFileFilter, false, start);
+    if (!file.isEmpty())
+        OpenTavrinDatabase(file);
+}
+
+void mnuDatabaseQMain_Click() {
+    if (frmQMain* window = mainWindow())
+        OpenTavrinDatabase(window->LastDatabaseCaption());
+}
+
+void InstallDatabaseCommands(frmQMain& window) {
+    window.SetCommandHandler(QStringLiteral("mnuOpenDBQMain"), mnuOpenDBQMain_Click);
+    window.SetCommandHandler(QStringLiteral("mnuDatabaseQMain"), mnuDatabaseQMain_Click);
+    window.SetCommandHandler(QStringLiteral("mnuCloseDBQMain"), [] { CloseTavrinDatabase(); });
+    window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"), mnuCompactDBQMain_Click);
+    window.SetCommandHandler(QStringLiteral("mnuRepairDBQMain"), mnuRepairDBQMain_Click);
+    window.SetCommandHandler(QStringLiteral("mnuDataBaseRecoveryWizardQMain"),
+                             mnuDataBaseRecoveryWizardQMain_Click);
+    window.SetCommandHandler(QStringLiteral("mnuRestoreLastKnownWorkingDatabase"),
+                             mnuRestoreLastKnownWorkingDatabase_Click);
+    window.SetRestoreLastWorkingStateProvider(GetRestoreLastWorkingDatabaseMenuItemEnabledState);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class frmQMain;
+
+// Opens a quote database: the optional compaction, the upgrade to the current revision, the
+// record of the last database opened, the business-settings check and the archive copy; then the
+// quote commands are enabled. A file that cannot be opened leads to the recovery wizard. An empty
+// path does nothing. True when the database is open afterwards.
+bool OpenTavrinDatabase(const QString& path);
+
+// Close Database: refused while the database browser or the quote editor is open; refreshes the
+// archive and closes the database. True when no quote database is open afterwards.
+bool CloseTavrinDatabase();
+
+// Open Database (the open-file dialog) and the File menu's last-database item.
+void mnuOpenDBQMain_Click();
+void mnuDatabaseQMain_Click();
+
+// Attaches the open, close and database utility commands to the main window's menu items.
+void InstallDatabaseCommands(frmQMain& window);

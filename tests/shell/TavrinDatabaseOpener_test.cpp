@@ -1,0 +1,329 @@
+#include "shell/TavrinDatabaseOpener.h"
+
+#include "core/Clock.h"
+#include "core/LocalArchive.h"
+#include "database/Database.h"
+#include "database/TavrinSchema.h"
+#include "database/TavrinUpgrade.h"
+#include "shell/AppState.h"
+#include "shell/LocalArchiveCommands.h"
+#include "shell/frmGenSetting.h"
+#include "shell/frmQMain.h"
+
+#include "ModalDialogHelper.h"
+#include "RecordingErrorReporter.h"
+#include "ScriptedPrompter.h"
+#include "TestProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+void setModified(const QString& path, const QDateTime& when) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+FieldDef textField(const QString& name, int size) {
+    FieldDef field = TableDef::CreateField(name, FieldType::Text, size);
+    field.AllowZeroLength = true;
+    return field;
+}
+
+class Opener : public testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setQuitOnLastWindowClosed(false);
+        App().reset();
+        Clock::setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+        makeConfig();
+        QString error;
+        ASSERT_TRUE(CreateDeliveredTavrinDatabase(delivered, &error)) << error.toStdString();
+        QDir(home.path()).mkdir("Archive");
+        main = std::make_unique<frmQMain>();
+        App().MainWindow = main.get();
+        InstallDatabaseCommands(*main);
+        main->LogonComplete("super");
+    }
+    void TearDown() override {
+        App().IsShuttingDown = true;
+        if (App().TavrinDB)
+            App().TavrinDB->Close();
+        App().TavrinDB.reset();
+        if (App().ConfigDB)
+            App().ConfigDB->Close();
+        main.reset();
+        App().reset();
+        Clock::reset();
+    }
+
+    // The configuration database with the fields the open reads and writes; business details
+    // filled in, so the settings check asks nothing.
+    void makeConfig() {
+        App().ConfigDBName = home.filePath("CONFIG.MDB");
+        App().ConfigDB = std::make_shared<Database>(Database::Create(App().ConfigDBName));
+        Database& config = *App().ConfigDB;
+        TableDef table = config.CreateTableDef("Config");
+        table.AppendField(textField("Organisation", 50));
+        table.AppendField(textField("ABN", 20));
+        table.AppendField(TableDef::CreateField("GST", FieldType::Single));
+        table.AppendField(textField("DatabaseName", 255));
+        table.AppendField(TableDef::CreateField("CompactDatabaseOnStartup", FieldType::Boolean));
+        table.AppendField(TableDef::CreateField("ShowAutoCompactDialog", FieldType::Boolean));
+        table.AppendField(textField("LastArchivedDatabaseName", 255));
+        config.AppendTableDef(table);
+        Recordset rs = config.OpenRecordset("Config", RecordsetType::Table);
+        rs.AddNew();
+        rs.Fields("Organisation").SetValue("Smash Repairs");
+        rs.Fields("ABN").SetValue("12 345 678 901");
+        rs.Fields("GST").SetValue(10.0);
+        rs.Fields("CompactDatabaseOnStartup").SetValue(false);
+        rs.Fields("ShowAutoCompactDialog").SetValue(false);
+        rs.Fields("LastArchivedDatabaseName").SetValue("");
+        rs.Update();
+    }
+
+    QVariant config(const QString& field) {
+        Recordset rs = App().ConfigDB->OpenRecordset("Config", RecordsetType::Table);
+        return rs.Fields(field).Value();
+    }
+
+    void setConfig(const QString& field, const QVariant& value) {
+        Recordset rs = App().ConfigDB->OpenRecordset("Config", RecordsetType::Table);
+        rs.Edit();
+        rs.Fields(field).SetValue(value);
+        rs.Update();
+    }
+
+    void setRevision(const QString& path, const QString& revision) {
+        Database db = Database::Open(path);
+        WriteTavrinRevision(db, revision);
+        db.Close();
+    }
+
+    bool enabled(const QString& name) const { return main->MenuItem(name)->isEnabled(); }
+
+    void expectNothingOpen() {
+        EXPECT_EQ(App().TavrinDB, nullptr);
+        EXPECT_TRUE(App().TavrinDBName.isEmpty());
+        EXPECT_TRUE(enabled("mnuOpenDBQMain"));
+        EXPECT_FALSE(enabled("mnuCloseDBQMain"));
+    }
+
+    TestProgramFolder home;
+    const QString delivered = home.filePath("TAVRIN2.MDB");
+    const QString archive = home.filePath("Archive/TAVRIN2.MDB.LZH");
+    ScriptedPrompter prompter;
+    RecordingErrorReporter reporter;
+    std::unique_ptr<frmQMain> main;
+};
+} // namespace
+
+TEST_F(Opener, OpenRegistersArchivesAndEnablesThenCloseRefreshesTheArchive) {
+    EXPECT_TRUE(OpenTavrinDatabase(delivered));
+    ASSERT_NE(App().TavrinDB, nullptr);
+    EXPECT_EQ(App().TavrinDBName, delivered);
+    EXPECT_EQ(readFile(archive), readFile(delivered));
+    EXPECT_EQ(config("DatabaseName").toString(), delivered);
+    EXPECT_EQ(config("LastArchivedDatabaseName").toString(), archive);
+    EXPECT_EQ(main->LastDatabaseCaption(), delivered);
+    EXPECT_TRUE(enabled("mnuCloseDBQMain"));
+    EXPECT_TRUE(enabled("mnuQuoteQMain") || !enabled("mnuOpenDBQMain"));
+    EXPECT_FALSE(enabled("mnuOpenDBQMain"));
+    EXPECT_FALSE(enabled("mnuCompactDBQMain"));
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_TRUE(reporter.reports().isEmpty());
+
+    // Refused while the quote editor or the browser is open; the archive is not touched.
+    writeFile(archive, "marker");
+    const std::pair<bool*, QString> refusals[] = {
+        {&App().QuoteEdActive,
+         "The Quote Editor must be exited before the database can be closed."},
+        {&App().DBBrowserActive,
+         "The Database Browser must be exited before the database can be closed."},
+    };
+    for (const auto& [flag, text] : refusals) {
+        *flag = true;
+        prompter.answer(MsgAnswer::OK);
+        main->MenuItem("mnuCloseDBQMain")->trigger();
+        *flag = false;
+        EXPECT_EQ(prompter.last().text, text);
+        EXPECT_EQ(prompter.last().icon, MsgIcon::Information);
+        EXPECT_NE(App().TavrinDB, nullptr);
+        EXPECT_EQ(readFile(archive), "marker");
+    }
+
+    main->MenuItem("mnuCloseDBQMain")->trigger();
+    expectNothingOpen();
+    EXPECT_EQ(readFile(archive), readFile(delivered));
+    EXPECT_TRUE(enabled("mnuDatabaseQMain"));
+    EXPECT_TRUE(enabled("mnuCompactDBQMain"));
+    EXPECT_TRUE(enabled("mnuRestoreLastKnownWorkingDatabase"));
+
+    // The last-database item opens it again.
+    main->MenuItem("mnuDatabaseQMain")->trigger();
+    EXPECT_NE(App().TavrinDB, nullptr);
+}
+
+TEST_F(Opener, ADatabaseInAnotherFolderStaysOpen) {
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("Branch.MDB");
+    ASSERT_TRUE(QFile::copy(delivered, path));
+    setRevision(path, "009.000");
+
+    EXPECT_TRUE(OpenTavrinDatabase(path));
+    EXPECT_EQ(App().TavrinDBName, path);
+    EXPECT_EQ(ReadTavrinRevision(*App().TavrinDB), "010.000");
+    EXPECT_EQ(readFile(home.filePath("Archive/Branch.MDB.LZH")), readFile(path));
+    EXPECT_FALSE(QFile::exists(home.filePath("Branch.MDB")));
+}
+
+TEST_F(Opener, InvalidNamesAndCancelledDialog) {
+    EXPECT_FALSE(OpenTavrinDatabase(""));
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+
+    const QString missing = home.filePath("Missing.MDB");
+    prompter.answer(MsgAnswer::OK);
+    EXPECT_FALSE(OpenTavrinDatabase(missing));
+    EXPECT_EQ(prompter.last().text,
+              "Unable to open database '" + missing + "': the filename is invalid.");
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
+    expectNothingOpen();
+
+    prompter.answerOpenFile("");
+    main->MenuItem("mnuOpenDBQMain")->trigger();
+    EXPECT_EQ(prompter.last().text, "Select database to open");
+    expectNothingOpen();
+    EXPECT_FALSE(QFile::exists(archive));
+}
+
+TEST_F(Opener, FilesThatCannotBeOpenedOfferTheWizard) {
+    const QString notDatabase = home.filePath("Text.MDB");
+    writeFile(notDatabase, QByteArray(4096, 'x'));
+    const QString truncated = home.filePath("Short.MDB");
+    writeFile(truncated, readFile(delivered).left(1000));
+    const QString noInfo = home.filePath("NoInfo.MDB");
+    Database::Create(noInfo).Close();
+
+    for (const QString& path : {notDatabase, truncated, noInfo}) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray before = readFile(path);
+        prompter.clear();
+        prompter.answer(MsgAnswer::No);
+        EXPECT_FALSE(OpenTavrinDatabase(path));
+        ASSERT_EQ(prompter.prompts().size(), 1);
+        EXPECT_TRUE(prompter.last().text.startsWith("Error opening database '" + path + "' ("));
+        EXPECT_TRUE(prompter.last().text.endsWith(
+            "\r\n\r\nDo you want to open the Database Recovery Wizard to recover the database?"));
+        EXPECT_EQ(prompter.last().icon, MsgIcon::Question);
+        EXPECT_EQ(prompter.last().buttons, MsgButtons::YesNo);
+        expectNothingOpen();
+        EXPECT_EQ(readFile(path), before);
+    }
+
+    // Yes, then No to the wizard's warning: the file still exists, so the open tries again.
+    prompter.clear();
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::No).answer(MsgAnswer::No);
+    EXPECT_FALSE(OpenTavrinDatabase(notDatabase));
+    ASSERT_EQ(prompter.prompts().size(), 3);
+    EXPECT_TRUE(prompter.prompts()[1].text.startsWith("Warning: The Database Recovery Wizard"));
+    EXPECT_TRUE(prompter.prompts()[2].text.startsWith("Error opening database '"));
+    expectNothingOpen();
+}
+
+TEST_F(Opener, RevisionsThatAreNotRevisionsAreNotUpgraded) {
+    for (const QString revision : {"abc", "", "011.000"}) {
+        SCOPED_TRACE(revision.toStdString());
+        setRevision(delivered, revision);
+        const QByteArray before = readFile(delivered);
+        const int reports = reporter.reports().size();
+        EXPECT_FALSE(OpenTavrinDatabase(delivered));
+        ASSERT_EQ(reporter.reports().size(), reports + 1);
+        const auto& report = reporter.reports().last();
+        EXPECT_EQ(report.kind, RecordingErrorReporter::Kind::Internal);
+        EXPECT_EQ(report.code, -15);
+        EXPECT_EQ(report.text, "unable to upgrade database '" + delivered + "'");
+        expectNothingOpen();
+        EXPECT_EQ(readFile(delivered), before);
+        EXPECT_FALSE(QFile::exists(archive));
+    }
+}
+
+TEST_F(Opener, AutoCompactionDialog) {
+    setConfig("ShowAutoCompactDialog", true);
+    ModalDialogHelper::onNextShown<frmGenSetting>([](frmGenSetting* dialog) {
+        EXPECT_EQ(dialog->findChild<QLabel*>("lblInfoMessage")->text(),
+                  "You have not enabled auto database compaction on open. Would you like to turn "
+                  "auto-compaction ON to minimise database size and increase performance? ");
+        EXPECT_TRUE(dialog->findChild<QCheckBox*>("chkSetting")->isChecked());
+        dialog->findChild<QPushButton*>("cmdButton(0)")->click();
+    });
+    writeFile(home.filePath("TAVRIN2.LDB"), "stale");
+    EXPECT_TRUE(OpenTavrinDatabase(delivered));
+    EXPECT_TRUE(config("CompactDatabaseOnStartup").toBool());
+    EXPECT_FALSE(config("ShowAutoCompactDialog").toBool());
+    EXPECT_TRUE(reporter.reports().isEmpty());
+    CloseTavrinDatabase();
+
+    // From now on it compacts without asking.
+    EXPECT_TRUE(OpenTavrinDatabase(delivered));
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+TEST_F(Opener, RestoreLastKnownWorkingDatabase) {
+    ASSERT_TRUE(OpenTavrinDatabase(delivered));
+    EXPECT_FALSE(GetRestoreLastWorkingDatabaseMenuItemEnabledState());
+    ASSERT_TRUE(CloseTavrinDatabase());
+    EXPECT_TRUE(GetRestoreLastWorkingDatabaseMenuItemEnabledState());
+    const QByteArray working = readFile(delivered);
+
+    // Modified today: "(today)"; No keeps the file.
+    writeFile(delivered, "changed since");
+    setModified(delivered, QDateTime(QDate(2026, 12, 13), QTime(8, 15)));
+    prompter.answer(MsgAnswer::No);
+    main->MenuItem("mnuRestoreLastKnownWorkingDatabase")->trigger();
+    EXPECT_TRUE(prompter.last().text.startsWith(
+        "Warning: This function will OVERWRITE the database '" + delivered +
+        "'.\r\n\r\nThis database was last modified on: "));
+    EXPECT_TRUE(prompter.last().text.endsWith(
+        " (today).\r\n\r\nThis cannot be undone.\r\n\r\nProceed with restore?"));
+    EXPECT_EQ(prompter.last().defaultButton, 2);
+    EXPECT_EQ(readFile(delivered), "changed since");
+
+    // Ten days old: the elapsed time in weeks.
+    setModified(delivered, QDateTime(QDate(2026, 12, 3), QTime(8, 15)));
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    main->MenuItem("mnuRestoreLastKnownWorkingDatabase")->trigger();
+    EXPECT_TRUE(prompter.prompts()[prompter.prompts().size() - 2].text.contains(
+        " (1.4 week(s) ago)s.\r\n\r\n"));
+    EXPECT_EQ(prompter.last().text,
+              "Database '" + delivered + "' successfully restored from local archive.");
+    EXPECT_EQ(readFile(delivered), working);
+
+    // A missing database is restored without asking.
+    QFile::remove(delivered);
+    prompter.answer(MsgAnswer::OK);
+    main->MenuItem("mnuRestoreLastKnownWorkingDatabase")->trigger();
+    EXPECT_EQ(prompter.prompts().last().text,
+              "Database '" + delivered + "' successfully restored from local archive.");
+    EXPECT_EQ(readFile(delivered), working);
+}
