@@ -330,7 +330,7 @@ FieldDef field(const QString& name, FieldType type, int size, const QString& def
 }
 
 QString textOf(const QString& column) {
-    return QStringLiteral("nullif(trim(CAST(%1 AS TEXT)), '')").arg(q(column));
+    return QStringLiteral("nullif(CAST(%1 AS TEXT), '')").arg(q(column));
 }
 
 // Changes a text field to a new definition, keeping every value as its text. A value longer
@@ -367,7 +367,8 @@ void StructureFixes(Context& ctx) {
         db.Execute(QStringLiteral("DELETE FROM PostCode WHERE Trim(Postcode & \"\") = \"\""));
         FieldDef target = postcode;
         target.Name = current->Name;
-        changeTextField(ctx, QStringLiteral("PostCode"), target, textOf(current->Name));
+        changeTextField(ctx, QStringLiteral("PostCode"), target,
+                        QStringLiteral("trim(%1)").arg(textOf(current->Name)));
     }
 
     for (const char* pic : {"Pic1", "Pic2", "Pic3", "Pic4"})

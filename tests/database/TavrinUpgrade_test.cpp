@@ -278,6 +278,24 @@ TEST_F(TavrinUpgradeTest, RateTableIsRenumberedOnlyWhenItsFirstRecordHasNoRateTy
     }
 }
 
+TEST_F(TavrinUpgradeTest, StructureFixesKeepItemsWithoutANameAndDropPostCodesWithoutACode) {
+    const QString file = path("OLD.MDB");
+    OldQuoteDatabase::build(file, "001.000");
+    Database db = Database::Open(file);
+    db.Execute("INSERT INTO PostCode (Suburb, Postcode) VALUES ('NOWHERE', '')");
+    db.Execute("INSERT INTO PostCode (Suburb) VALUES ('NOWHERE ELSE')");
+    db.Execute("INSERT INTO PostCode (Suburb, Postcode) VALUES ('CANBERRA', ' 2600 ')");
+    db.Execute("INSERT INTO Item (Type, Abbrev) VALUES (0, 'NN')");
+    db.Execute("UPDATE Item SET Name = ' Front bumper ' WHERE Name = 'Front bumper'");
+
+    ASSERT_TRUE(upgrade(db, "001.000").ok());
+    EXPECT_EQ(column(db, "SELECT * FROM PostCode", "Postcode"),
+              QVariantList({QString("2000"), QString("2150"), QString("2600")}));
+    EXPECT_EQ(column(db, "SELECT * FROM Item ORDER BY ItemID", "Name"),
+              QVariantList({QString(" Front bumper "), QString(OldQuoteDatabase::longItemName()),
+                            QString("Touch-up paint"), QString("(no name)")}));
+}
+
 TEST_F(TavrinUpgradeTest, UnknownRevisionOrMissingInfoChangesNothing) {
     Database db = delivered();
     OldQuoteDatabase::fill(db, 10);
