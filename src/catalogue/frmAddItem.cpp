@@ -117,8 +117,12 @@ frmAddItem::frmAddItem(QWidget* parent) : QDialog(parent) {
     nameRow->addWidget(txtName, 1);
     nameRow->addWidget(cmdPartsList);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Su&pplier"), supplierRow);
-    form->addRow(QStringLiteral("&Name"), nameRow);
+    auto* supplierLabel = new QLabel(QStringLiteral("Su&pplier"), this);
+    supplierLabel->setBuddy(dbcSupplierItem);
+    form->addRow(supplierLabel, supplierRow);
+    auto* nameLabel = new QLabel(QStringLiteral("&Name"), this);
+    nameLabel->setBuddy(txtName);
+    form->addRow(nameLabel, nameRow);
     form->addRow(QStringLiteral("&Description"), txtDescription);
     form->addRow(QStringLiteral("Name Co&de"), txtAbbrev);
     form->addRow(QStringLiteral("Se&rial Code"), txtSerialCode);
