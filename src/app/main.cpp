@@ -7,6 +7,7 @@
 #include "shell/PasswordDatabase.h"
 #include "shell/ShellErrorReporter.h"
 #include "shell/StartUp.h"
+#include "shell/TavrinDatabaseOpener.h"
 #include "shell/frmQMain.h"
 #include "ui/QtPrompter.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     }
 
     frmQMain window;
+    InstallDatabaseCommands(window);
     switch (RunStartUp(window)) {
     case StartUpResult::Ready:
         break;
