@@ -211,8 +211,8 @@ void Connection::close() {
     for (RecordsetImpl* rs : std::as_const(m_readers))
         rs->detach();
     m_readers.clear();
-    for (sqlite3_stmt* s : std::as_const(m_cache))
-        sqlite3_finalize(s);
+    for (const CachedStatement& c : std::as_const(m_cache))
+        sqlite3_finalize(c.statement);
     m_cache.clear();
     if (m_depth > 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -277,8 +277,11 @@ Statement Connection::prepare(const QString& sql, bool cache) {
     sqlite3* db = handle();
     if (cache) {
         const auto it = m_cache.constFind(sql);
-        if (it != m_cache.constEnd())
-            return Statement(db, it.value(), true);
+        if (it != m_cache.constEnd()) {
+            if (!*it->inUse)
+                return Statement(db, it->statement, it->inUse);
+            cache = false; // the cached one is out: a private copy for this use
+        }
     }
     sqlite3_stmt* s = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -291,16 +294,22 @@ Statement Connection::prepare(const QString& sql, bool cache) {
     if (!s)
         throw EngineError::make(EngineError::kInvalidArgument,
                                 QStringLiteral("The statement is empty."));
-    if (cache) {
-        // A statement still stepping elsewhere cannot be shared: keep the cache to idle ones.
-        if (m_cache.size() > 200) {
-            for (sqlite3_stmt* old : std::as_const(m_cache))
-                sqlite3_finalize(old);
-            m_cache.clear();
+    if (!cache)
+        return Statement(db, s, false);
+    if (m_cache.size() >= 200) {
+        // Forget the idle statements; those out in use stay.
+        for (auto it = m_cache.begin(); it != m_cache.end();) {
+            if (*it->inUse) {
+                ++it;
+            } else {
+                sqlite3_finalize(it->statement);
+                it = m_cache.erase(it);
+            }
         }
-        m_cache.insert(sql, s);
     }
-    return Statement(db, s, cache);
+    CachedStatement entry{s, std::make_shared<bool>(false)};
+    m_cache.insert(sql, entry);
+    return Statement(db, s, entry.inUse);
 }
 
 void Connection::exec(const QString& sql) {

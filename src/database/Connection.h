@@ -138,7 +138,11 @@ private:
     bool m_readOnly = false;
     int m_depth = 0;
     quint64 m_generation = 0;
-    QHash<QString, sqlite3_stmt*> m_cache;
+    struct CachedStatement {
+        sqlite3_stmt* statement = nullptr;
+        std::shared_ptr<bool> inUse;
+    };
+    QHash<QString, CachedStatement> m_cache;
     QSet<RecordsetImpl*> m_readers;
     QMap<QString, TableInfo> m_tables; // by lower-case name
     QMap<QString, QueryInfo> m_queries;

@@ -56,6 +56,13 @@ qint64 Database::Execute(const QString& sql, const QVariantList& values) {
     c.settleReaders();
     if (isSchemaStatement(sql)) {
         c.exec(sql);
+        // Catalog entries of tables that are gone would describe a later table of that name.
+        c.exec(
+            QStringLiteral("DELETE FROM __catalog_fields WHERE table_name NOT IN (SELECT name FROM "
+                           "sqlite_master WHERE type = 'table')"));
+        c.exec(QStringLiteral(
+            "DELETE FROM __catalog_indexes WHERE table_name NOT IN (SELECT name FROM "
+            "sqlite_master WHERE type = 'table')"));
         c.refresh();
         return 0;
     }

@@ -72,6 +72,11 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openTable(std::shared_ptr<Connecti
         for (const IndexDef& x : info.indexes)
             if (x.Name.compare(index, Qt::CaseInsensitive) == 0)
                 found = &x;
+        // "Primary" names the primary key whatever its index is called.
+        if (!found && index.compare(QLatin1String("Primary"), Qt::CaseInsensitive) == 0)
+            for (const IndexDef& x : info.indexes)
+                if (x.Primary)
+                    found = &x;
         if (!found)
             throw EngineError::make(
                 EngineError::kItemNotFound,

@@ -6,7 +6,8 @@
 #include <sqlite3.h>
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db), m_statement(other.m_statement), m_cached(other.m_cached) {
+    : m_db(other.m_db), m_statement(other.m_statement), m_cached(other.m_cached),
+      m_inUse(std::move(other.m_inUse)) {
     other.m_statement = nullptr;
 }
 
@@ -16,6 +17,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         m_db = other.m_db;
         m_statement = other.m_statement;
         m_cached = other.m_cached;
+        m_inUse = std::move(other.m_inUse);
         other.m_statement = nullptr;
     }
     return *this;
@@ -31,6 +33,9 @@ void Statement::release() {
     if (m_cached) {
         sqlite3_reset(m_statement);
         sqlite3_clear_bindings(m_statement);
+        if (m_inUse)
+            *m_inUse = false;
+        m_inUse.reset();
     } else {
         sqlite3_finalize(m_statement);
     }

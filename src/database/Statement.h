@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -12,6 +13,11 @@ public:
     Statement() = default;
     Statement(sqlite3* db, sqlite3_stmt* statement, bool cached)
         : m_db(db), m_statement(statement), m_cached(cached) {}
+    // A statement lent from a cache: `inUse` is set while it is out.
+    Statement(sqlite3* db, sqlite3_stmt* statement, std::shared_ptr<bool> inUse)
+        : m_db(db), m_statement(statement), m_cached(true), m_inUse(std::move(inUse)) {
+        *m_inUse = true;
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement(Statement&& other) noexcept;
@@ -31,4 +37,5 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     bool m_cached = false;
+    std::shared_ptr<bool> m_inUse;
 };

@@ -129,3 +129,24 @@ TEST_F(QueryTest, ExecuteBindsValuesAndReportsRowsAffected) {
     EXPECT_EQ(engineErrorOf([&] { db.Execute(u"UPDATE Nothing SET A = 1"_s); }),
               EngineError::kObjectNotFound);
 }
+
+TEST_F(QueryTest, SchemaStatementsAndManyDistinctStatementsKeepTheCatalogRight) {
+    db.Execute(u"CREATE TABLE Extra (Code INTEGER, Label VARCHAR(20))"_s);
+    TableDef extra = db.TableDefs(u"Extra"_s);
+    EXPECT_EQ(extra.Field(u"Label"_s).Type, FieldType::Text);
+    EXPECT_EQ(extra.Field(u"Label"_s).Size, 20);
+    db.Execute(u"DROP TABLE Extra"_s);
+    EXPECT_EQ(engineErrorOf([&] { db.TableDefs(u"Extra"_s); }), EngineError::kItemNotFound);
+
+    // Criteria built with literal values each make a new statement; the engine's statement
+    // cache turns over many times while recordsets stay usable.
+    Recordset rs = db.OpenRecordset(u"Item"_s);
+    for (int i = 0; i < 600; ++i) {
+        rs.FindFirst(u"ItemID = %1"_s.arg(i % 4));
+        ASSERT_EQ(rs.NoMatch(), i % 4 == 0) << i;
+    }
+    Recordset table = db.OpenRecordset(u"Item"_s, RecordsetType::Table);
+    table.SetIndex(u"Primary"_s);
+    table.Seek(u"="_s, {2});
+    EXPECT_EQ(table.Fields(u"Name"_s).Value().toString(), u"O'Neil"_s);
+}
