@@ -8,6 +8,7 @@
 #include "shell/ShellErrorReporter.h"
 #include "shell/StartUp.h"
 #include "shell/TavrinDatabaseOpener.h"
+#include "shell/UserCommands.h"
 #include "shell/frmQMain.h"
 #include "ui/QtPrompter.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
 
     frmQMain window;
     InstallDatabaseCommands(window);
+    AttachUserCommands(window);
     switch (RunStartUp(window)) {
     case StartUpResult::Ready:
         break;
