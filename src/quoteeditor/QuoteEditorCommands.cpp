@@ -1,0 +1,120 @@
+#include "quoteeditor/QuoteEditorCommands.h"
+
+#include "core/ErrorReporter.h"
+#include "core/QuoteCodes.h"
+#include "database/Database.h"
+#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/mdiQuoteEd.h"
+#include "shell/AppState.h"
+#include "shell/frmGenSetting.h"
+#include "shell/frmQMain.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+
+QPointer<mdiQuoteEd>& Frame() {
+    static QPointer<mdiQuoteEd> frame;
+    return frame;
+}
+
+struct StatusList {
+    const char* caption;
+    const char* infoText;
+    const char* infoField;
+};
+const StatusList kLists[] = {
+    {"Current (Estimated) Jobs", "Quotation date and time:", "Date"},
+    {"Current (Authorised) Jobs", "Authorisation date and time:", "AuthDate"},
+    {"Outstanding (Invoiced) Accounts", "Invoice date and time:", "InvoiceDate"},
+    {"Paid Accounts", "Settlement date and time:", "PaidDate"}};
+
+} // namespace
+
+mdiQuoteEd* QuoteEditor() {
+    return Frame().data();
+}
+
+mdiQuoteEd* ShowQuoteEditor() {
+    if (!Frame()) {
+        auto* frame = new mdiQuoteEd;
+        Frame() = frame;
+        if (!frame->MDIForm_Load())
+            return nullptr;
+    }
+    Frame()->showMaximized();
+    Frame()->raise();
+    Frame()->activateWindow();
+    return Frame().data();
+}
+
+void ViewQuoteList(const QString& Caption, int LoStatus, int HiStatus, const QString& InfoText,
+                   const QString& InfoField) {
+    try {
+        frmEditQuote finder(QApplication::activeWindow());
+        finder.SetInterfaceData(LoStatus, HiStatus, InfoText, InfoField);
+        finder.setWindowTitle(Caption);
+        finder.exec();
+        const frmEditQuote::Result result = finder.GetInterfaceData();
+        if (result.CancelFlag == 0) {
+            if (mdiQuoteEd* editor = ShowQuoteEditor())
+                editor->EditQuote(result.QuoteID);
+        }
+        QApplication::processEvents();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(QStringLiteral("modTavrinProcs"), err,
+                               QStringLiteral("ViewQuoteList:ErrorHandler"));
+    }
+}
+
+void ViewQuoteList(int status) {
+    if (status < JobStatus::Quoted || status > JobStatus::Paid)
+        return;
+    const StatusList& l = kLists[status];
+    ViewQuoteList(QString::fromLatin1(l.caption), status, status, QString::fromLatin1(l.infoText),
+                  QString::fromLatin1(l.infoField));
+}
+
+bool DisplayRecordsReturned() {
+    if (!App().ConfigDB)
+        return false;
+    try {
+        Recordset config =
+            App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
+        if (config.IsEOF() || !config.HasField(QStringLiteral("DisplayRecordsReturned")))
+            return false;
+        return config.Fields(QStringLiteral("DisplayRecordsReturned")).Value().toBool();
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
+void ShowRecordsReturned(const QString& text) {
+    try {
+        frmGenSetting dialog(QApplication::activeWindow());
+        dialog.SetupMainCaption(text + QLatin1Char('.'));
+        dialog.SetupCheckBox(QStringLiteral("Do not display this dialog again"), true, 0);
+        dialog.SetupCommandButton(0, QString(), false, false, false);
+        dialog.SetupCommandButton(1, QStringLiteral("&OK"), true, true, true);
+        dialog.exec();
+        if (!dialog.GetCancelledState() && App().ConfigDB) {
+            Recordset config =
+                App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+            config.Edit();
+            config.Fields(QStringLiteral("DisplayRecordsReturned"))
+                .SetValue(!dialog.GetCheckBoxValue());
+            config.Update();
+        }
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(QStringLiteral("modTavrinProcs"), err,
+                               QStringLiteral("ShowRecordsReturned:ErrorHandler"));
+    }
+}
+
+void AttachQuoteEditor(frmQMain& main) {
+    main.SetCommandHandler(QStringLiteral("mnuQuoteQMain"), [] { ShowQuoteEditor(); });
+    main.SetViewQuoteListHandler(
+        [](const QString& caption, int lo, int hi, const QString& infoText,
+           const QString& infoField) { ViewQuoteList(caption, lo, hi, infoText, infoField); });
+}

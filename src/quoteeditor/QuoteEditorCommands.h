@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class frmQMain;
+class mdiQuoteEd;
+class QWidget;
+
+// The quote editor as the rest of the program reaches it.
+
+// Opens the editor frame maximised, or brings the open one forward; null when it failed to load.
+mdiQuoteEd* ShowQuoteEditor();
+// The open editor frame, null when there is none.
+mdiQuoteEd* QuoteEditor();
+
+// A list of quotes by status; the quote chosen opens in the editor.
+void ViewQuoteList(const QString& Caption, int LoStatus, int HiStatus, const QString& InfoText,
+                   const QString& InfoField);
+// The list of one status with its caption, info text and info field.
+void ViewQuoteList(int status);
+
+// Whether the configuration asks for the count of quotes listed.
+bool DisplayRecordsReturned();
+// Shows the count with a "Do not display this dialog again" box that turns it off.
+void ShowRecordsReturned(const QString& text);
+
+// Attaches the Quoting command and the four lists of the View menu to the main window.
+void AttachQuoteEditor(frmQMain& main);

@@ -1,0 +1,414 @@
+#include "quoteeditor/frmEditQuote.h"
+
+#include "catalogue/frmQueryBuilder.h"
+#include "core/ErrorReporter.h"
+#include "core/Prompter.h"
+#include "core/RegionalRules.h"
+#include "database/Database.h"
+#include "quoteeditor/QuoteEditorCommands.h"
+#include "shell/AppState.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditQuote");
+
+QLineEdit* ReadOnly(const QString& name, const QString& tip) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setToolTip(tip);
+    return box;
+}
+
+QPushButton* Button(const QString& name, const QString& caption, const QString& tip) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+frmEditQuote::frmEditQuote(QWidget* parent)
+    : QDialog(parent), m_builder(new frmQueryBuilder(this)) {
+    setObjectName(QStringLiteral("frmEditQuote"));
+    auto* root = new QVBoxLayout(this);
+
+    auto* quote = new QGroupBox(QStringLiteral("QuoteID"));
+    auto* ql = new QGridLayout(quote);
+    txtQuoteID = ReadOnly(QStringLiteral("txtQuoteID"), QStringLiteral("QuoteID/number"));
+    lblInfoText = new QLabel;
+    lblInfoText->setObjectName(QStringLiteral("lblInfoText"));
+    lblInfoField = new QLabel;
+    lblInfoField->setObjectName(QStringLiteral("lblInfoField"));
+    lblInfoField->setToolTip(QStringLiteral("Quote status"));
+    cmdFindQuoteID = Button(QStringLiteral("cmdFindQuoteID"), QStringLiteral("Find &QuoteID"),
+                            QStringLiteral("Locate quote by QuoteID/number"));
+    cmdFindDate = Button(QStringLiteral("cmdFindDate"), QStringLiteral("Find Quote &Date"),
+                         QStringLiteral("Locate quote by Creation Date"));
+    ql->addWidget(txtQuoteID, 0, 0);
+    ql->addWidget(cmdFindQuoteID, 0, 1);
+    ql->addWidget(lblInfoText, 1, 0);
+    ql->addWidget(cmdFindDate, 1, 1);
+    ql->addWidget(lblInfoField, 2, 0);
+    root->addWidget(quote);
+
+    auto* client = new QGroupBox(QStringLiteral("Client Details Summary"));
+    auto* cl = new QGridLayout(client);
+    txtLastName = ReadOnly(QStringLiteral("txtLastName"), QStringLiteral("Client last name"));
+    txtFirstName = ReadOnly(QStringLiteral("txtFirstName"), QStringLiteral("Client first name"));
+    cmdFindClient = Button(QStringLiteral("cmdFindClient"), QStringLiteral("Find C&lient"),
+                           QStringLiteral("Locate quote by client details"));
+    cl->addWidget(txtLastName, 0, 0);
+    cl->addWidget(txtFirstName, 0, 1);
+    cl->addWidget(cmdFindClient, 0, 2);
+    root->addWidget(client);
+
+    auto* vehicle = new QGroupBox(QStringLiteral("Vehicle Details Summary"));
+    auto* vl = new QGridLayout(vehicle);
+    txtMake = ReadOnly(QStringLiteral("txtMake"), QStringLiteral("Quoted vehicle make"));
+    txtModel = ReadOnly(QStringLiteral("txtModel"), QStringLiteral("Quoted vehicle model"));
+    txtPlate = ReadOnly(QStringLiteral("txtPlate"), QStringLiteral("Quoted vehicle license plate"));
+    cmdFindVehicle = Button(QStringLiteral("cmdFindVehicle"), QStringLiteral("Find &Vehicle"),
+                            QStringLiteral("Locate quote by vehicle details"));
+    vl->addWidget(txtMake, 0, 0);
+    vl->addWidget(txtModel, 0, 1);
+    vl->addWidget(txtPlate, 0, 2);
+    vl->addWidget(cmdFindVehicle, 0, 3);
+    root->addWidget(vehicle);
+
+    auto* navigator = new QHBoxLayout;
+    const QStringList arrows = {QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
+                                QStringLiteral(">|")};
+    const QStringList tips = {QStringLiteral("First quote"), QStringLiteral("Previous quote"),
+                              QStringLiteral("Next quote"), QStringLiteral("Last quote")};
+    lblPosition = new QLabel;
+    lblPosition->setObjectName(QStringLiteral("dtaQuoteDetails"));
+    lblPosition->setAlignment(Qt::AlignCenter);
+    for (int i = 0; i < 4; ++i) {
+        QPushButton* b = Button(QStringLiteral("cmdNavigate%1").arg(i), arrows[i], tips[i]);
+        b->setFixedWidth(36);
+        connect(b, &QPushButton::clicked, this, [this, i] { Navigate(i); });
+        navigator->addWidget(b);
+        if (i == 1)
+            navigator->addWidget(lblPosition, 1);
+    }
+    root->addLayout(navigator);
+
+    auto* buttons = new QHBoxLayout;
+    cmdOpen =
+        Button(QStringLiteral("cmdOpen"), QStringLiteral("&Open"), QStringLiteral("Open quote"));
+    cmdOpen->setDefault(true);
+    cmdFindPrev = Button(QStringLiteral("cmdFindPrev"), QStringLiteral("<< Find &Prev"),
+                         QStringLiteral("Find previous quote matching specified criteria"));
+    cmdFindNext = Button(QStringLiteral("cmdFindNext"), QStringLiteral("Find &Next >>"),
+                         QStringLiteral("Find next quote matching specified criteria"));
+    cmdCancel = Button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                       QStringLiteral("Close this form"));
+    cmdFindPrev->setEnabled(false);
+    cmdFindNext->setEnabled(false);
+    buttons->addWidget(cmdOpen);
+    buttons->addStretch();
+    buttons->addWidget(cmdFindPrev);
+    buttons->addWidget(cmdFindNext);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    root->addLayout(buttons);
+
+    connect(cmdOpen, &QPushButton::clicked, this, &frmEditQuote::cmdOpen_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmEditQuote::reject);
+    connect(cmdFindQuoteID, &QPushButton::clicked, this, &frmEditQuote::cmdFindQuoteID_Click);
+    connect(cmdFindClient, &QPushButton::clicked, this, &frmEditQuote::cmdFindClient_Click);
+    connect(cmdFindVehicle, &QPushButton::clicked, this, &frmEditQuote::cmdFindVehicle_Click);
+    connect(cmdFindDate, &QPushButton::clicked, this, &frmEditQuote::cmdFindDate_Click);
+    connect(cmdFindNext, &QPushButton::clicked, this, &frmEditQuote::cmdFindNext_Click);
+    connect(cmdFindPrev, &QPushButton::clicked, this, &frmEditQuote::cmdFindPrev_Click);
+    resize(560, 0);
+}
+
+frmEditQuote::~frmEditQuote() = default;
+
+bool frmEditQuote::IsEmpty() const {
+    return !m_list.isOpen() || (m_list.IsBOF() && m_list.IsEOF());
+}
+
+void frmEditQuote::SetInterfaceData(int LoStatus, int HiStatus, const QString& InfoText,
+                                    const QString& InfoField) {
+    m_infoText = InfoText;
+    m_infoField = InfoField;
+    try {
+        QueryDef q = App().TavrinDB->QueryDefs(QStringLiteral("QuoteGivenStatusRange"));
+        q.Parameters(QStringLiteral("parLoStatus")).SetValue(LoStatus);
+        q.Parameters(QStringLiteral("parHiStatus")).SetValue(HiStatus);
+        m_list = q.OpenRecordset(RecordsetType::Snapshot);
+        if (DisplayRecordsReturned() && !IsEmpty()) {
+            Recordset counter = m_list.Clone();
+            counter.MoveLast();
+            ShowRecordsReturned(QString::number(counter.RecordCount()) +
+                                QStringLiteral(" records returned"));
+        }
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("SetInterfaceData:SetInterfaceDataError"));
+    }
+    Reposition();
+}
+
+void frmEditQuote::Reposition() {
+    auto show = [this](QLineEdit* box, const QString& field) {
+        const QVariant v = m_list.Fields(field).Value();
+        box->setText(v.isNull() ? QString() : v.toString());
+    };
+    try {
+        const bool empty = IsEmpty();
+        cmdOpen->setEnabled(!empty);
+        if (empty || m_list.IsEOF() || m_list.IsBOF()) {
+            for (QLineEdit* box :
+                 {txtQuoteID, txtLastName, txtFirstName, txtMake, txtModel, txtPlate})
+                box->clear();
+            lblInfoText->clear();
+            lblInfoField->clear();
+            lblPosition->setText(empty ? QStringLiteral("No quotes") : QString());
+            return;
+        }
+        show(txtQuoteID, QStringLiteral("QuoteID"));
+        show(txtLastName, QStringLiteral("ContactLastName"));
+        show(txtFirstName, QStringLiteral("ContactFirstName"));
+        show(txtMake, QStringLiteral("Make"));
+        show(txtModel, QStringLiteral("Model"));
+        show(txtPlate, QStringLiteral("Plate"));
+        lblPosition->setText(QStringLiteral("Quote %1").arg(m_list.AbsolutePosition() + 1));
+        if (!m_infoText.isEmpty() && !m_infoField.isEmpty()) {
+            const QVariant info = m_list.Fields(m_infoField).Value();
+            if (!info.isNull()) {
+                lblInfoText->setText(m_infoText);
+                lblInfoField->setText(
+                    QLocale().toString(info.toDateTime(), QStringLiteral("dd/MM/yyyy h:mm:ss AP")));
+            } else {
+                lblInfoText->clear();
+                lblInfoField->clear();
+            }
+        }
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("frmEditQuotedtaQuoteDetails_Reposition"));
+    }
+}
+
+void frmEditQuote::Navigate(int step) {
+    if (IsEmpty())
+        return;
+    try {
+        switch (step) {
+        case 0:
+            m_list.MoveFirst();
+            break;
+        case 1:
+            m_list.MovePrevious();
+            if (m_list.IsBOF())
+                m_list.MoveFirst();
+            break;
+        case 2:
+            m_list.MoveNext();
+            if (m_list.IsEOF())
+                m_list.MoveLast();
+            break;
+        default:
+            m_list.MoveLast();
+            break;
+        }
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("frmEditQuotedtaQuoteDetails_Reposition"));
+    }
+    Reposition();
+}
+
+void frmEditQuote::cmdOpen_Click() {
+    if (!IsEmpty() && !m_list.IsEOF() && !m_list.IsBOF()) {
+        m_result.QuoteID = m_list.Fields(QStringLiteral("QuoteID")).Value().toInt();
+        m_result.CancelFlag = 0;
+    } else {
+        m_result.CancelFlag = -1;
+    }
+    accept();
+}
+
+void frmEditQuote::reject() {
+    m_result.CancelFlag = -1;
+    m_builder->hide();
+    QDialog::reject();
+}
+
+void frmEditQuote::cmdFindQuoteID_Click() {
+    try {
+        QString answer;
+        for (;;) {
+            const std::optional<QString> typed =
+                Prompter::instance().input(QStringLiteral("Enter QuoteID to search for."),
+                                           QStringLiteral("Find QuoteID"), QString());
+            answer = typed.value_or(QString()).trimmed();
+            if (answer.isEmpty())
+                return;
+            if (ReadNumber(answer))
+                break;
+            MsgBox(QStringLiteral("A number is expected here."), MsgButtons::OK, MsgIcon::Warning,
+                   QStringLiteral("Tavrin"));
+        }
+        if (IsEmpty()) {
+            MsgBox(QStringLiteral("QuoteID '") + answer + QStringLiteral("' not found."),
+                   MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tavrin"));
+            return;
+        }
+        const QByteArray here = m_list.IsEOF() || m_list.IsBOF() ? QByteArray() : m_list.Bookmark();
+        m_list.FindFirst(QStringLiteral("QuoteID = ?"), {*ReadNumber(answer)});
+        if (m_list.NoMatch()) {
+            if (!here.isEmpty())
+                m_list.SetBookmark(here);
+            MsgBox(QStringLiteral("QuoteID '") + answer + QStringLiteral("' not found."),
+                   MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tavrin"));
+        }
+        Reposition();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("frmEditQuote:FindQuoteIDError"));
+    }
+}
+
+void frmEditQuote::FindFields(const QStringList& names) {
+    m_builder->QueryBuilderClear();
+    for (int i = 0; i < m_list.FieldCount(); ++i) {
+        const ::Field f = m_list.Fields(i);
+        if (names.contains(f.Name(), Qt::CaseInsensitive))
+            m_builder->AddField(
+                (f.SourceTable().isEmpty() ? QString() : f.SourceTable() + QLatin1Char('.')) +
+                    f.Name(),
+                int(f.Type()));
+    }
+    BuildAndInvokeQuery();
+}
+
+void frmEditQuote::cmdFindClient_Click() {
+    try {
+        FindFields({QStringLiteral("ContactFirstName"), QStringLiteral("ContactLastName")});
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("cmdFindClient_Click:ErrorHandler"),
+                               QStringLiteral("locating client '") + m_condition +
+                                   QLatin1Char('\''));
+    }
+}
+
+void frmEditQuote::cmdFindVehicle_Click() {
+    try {
+        FindFields({QStringLiteral("Make"), QStringLiteral("Model"), QStringLiteral("Plate")});
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("cmdFindVehicle_Click:ErrorHandler"),
+                               QStringLiteral("locating vehicle '") + m_condition +
+                                   QLatin1Char('\''));
+    }
+}
+
+void frmEditQuote::cmdFindDate_Click() {
+    try {
+        FindFields({QStringLiteral("Date")});
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("cmdFindDate_Click:ErrorHandler"));
+    }
+}
+
+void frmEditQuote::BuildAndInvokeQuery() {
+    Recordset filtered;
+    try {
+        m_builder->SelectRecordsBox()->setChecked(false);
+        m_builder->SelectRecordsBox()->setEnabled(false);
+        m_builder->SetSearchRecordset(m_list);
+        m_builder->SetIsHidden(false);
+        m_builder->open();
+        while (!m_builder->IsHidden() && m_builder->isVisible())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        m_builder->SetIsHidden(true);
+        if (m_builder->QueryStr().isEmpty())
+            return;
+        m_condition = m_builder->QueryStr();
+        if (IsEmpty()) {
+            MsgBox(QStringLiteral("Record matching '") + m_condition +
+                       QStringLiteral("' not found."),
+                   MsgButtons::OK, MsgIcon::Information);
+            return;
+        }
+        const QByteArray here = m_list.IsEOF() || m_list.IsBOF() ? QByteArray() : m_list.Bookmark();
+        m_list.FindFirst(m_condition);
+        if (m_list.NoMatch()) {
+            if (!here.isEmpty())
+                m_list.SetBookmark(here);
+            MsgBox(QStringLiteral("Record matching '") + m_condition +
+                       QStringLiteral("' not found."),
+                   MsgButtons::OK, MsgIcon::Information);
+            Reposition();
+            return;
+        }
+        cmdFindPrev->setEnabled(true);
+        cmdFindNext->setEnabled(true);
+        Reposition();
+        Recordset copy = m_list.Clone();
+        copy.SetFilter(m_condition);
+        filtered = copy.OpenRecordset(RecordsetType::Snapshot);
+        qint64 count = 0;
+        if (!(filtered.IsBOF() && filtered.IsEOF())) {
+            filtered.MoveLast();
+            count = filtered.RecordCount();
+        }
+        filtered.Close();
+        MsgBox(QString::number(count) + QStringLiteral(" record(s) returned."), MsgButtons::OK,
+               MsgIcon::Information);
+    } catch (const RuntimeError& err) {
+        if (filtered.isOpen())
+            filtered.Close();
+        ReportNonCriticalError(kModule, err, QStringLiteral("BuildAndInvokeQuery:ErrorHandler"));
+    }
+}
+
+void frmEditQuote::cmdFindNext_Click() {
+    try {
+        const QByteArray here = m_list.Bookmark();
+        m_list.FindNext(m_condition);
+        if (m_list.NoMatch()) {
+            m_list.SetBookmark(here);
+            MsgBox(QStringLiteral("Next match not found."), MsgButtons::OK, MsgIcon::Information,
+                   QStringLiteral("Tavrin"));
+        }
+        Reposition();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("frmEditQuote:cmdFindNext_Click: locating next match "
+                                              "using search string '") +
+                                   m_condition + QLatin1Char('\''));
+    }
+}
+
+void frmEditQuote::cmdFindPrev_Click() {
+    try {
+        const QByteArray here = m_list.Bookmark();
+        m_list.FindPrevious(m_condition);
+        if (m_list.NoMatch()) {
+            m_list.SetBookmark(here);
+            MsgBox(QStringLiteral("Previous match not found."), MsgButtons::OK,
+                   MsgIcon::Information, QStringLiteral("Tavrin"));
+        }
+        Reposition();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("frmEditQuote:cmdFindPrev_Click"));
+    }
+}

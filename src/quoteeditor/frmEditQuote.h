@@ -1,0 +1,74 @@
+#pragma once
+
+#include "database/Recordset.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class frmQueryBuilder;
+
+// Pages through the quotes whose status lies in a range, shows each one's number, owner and
+// vehicle, finds quotes by number, client, vehicle or date, and returns the chosen QuoteID.
+class frmEditQuote : public QDialog {
+    Q_OBJECT
+public:
+    struct Result {
+        int CancelFlag = -1; // 0 when "&Open" accepted a quote
+        qint32 QuoteID = 0;
+    };
+
+    explicit frmEditQuote(QWidget* parent = nullptr);
+    ~frmEditQuote() override;
+
+    void SetInterfaceData(int LoStatus, int HiStatus, const QString& InfoText,
+                          const QString& InfoField);
+    Result GetInterfaceData() const { return m_result; }
+    // Finds by the condition the query builder returns; the caller has filled its field list.
+    void BuildAndInvokeQuery();
+    frmQueryBuilder* QueryBuilder() const { return m_builder; }
+    const QString& SearchCondition() const { return m_condition; }
+
+    void cmdFindQuoteID_Click();
+    void cmdFindClient_Click();
+    void cmdFindVehicle_Click();
+    void cmdFindDate_Click();
+    void cmdFindNext_Click();
+    void cmdFindPrev_Click();
+    void cmdOpen_Click();
+    void Navigate(int step); // 0 first, 1 previous, 2 next, 3 last
+
+    QLineEdit* txtQuoteID;
+    QLabel* lblInfoText;
+    QLabel* lblInfoField;
+    QLineEdit* txtLastName;
+    QLineEdit* txtFirstName;
+    QLineEdit* txtMake;
+    QLineEdit* txtModel;
+    QLineEdit* txtPlate;
+    QLabel* lblPosition;
+    QPushButton* cmdFindQuoteID;
+    QPushButton* cmdFindDate;
+    QPushButton* cmdFindClient;
+    QPushButton* cmdFindVehicle;
+    QPushButton* cmdOpen;
+    QPushButton* cmdFindPrev;
+    QPushButton* cmdFindNext;
+    QPushButton* cmdCancel;
+
+public slots:
+    void reject() override;
+
+private:
+    void Reposition();
+    void FindFields(const QStringList& names);
+    bool IsEmpty() const;
+
+    Recordset m_list;
+    QString m_infoText;
+    QString m_infoField;
+    QString m_condition;
+    Result m_result;
+    frmQueryBuilder* m_builder;
+};

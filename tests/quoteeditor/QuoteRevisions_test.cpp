@@ -1,0 +1,259 @@
+#include "ModalDialogHelper.h"
+#include "QuoteEditorFixture.h"
+#include "core/InternalError.h"
+#include "core/QuoteCodes.h"
+#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmQuoteProperties.h"
+#include "shell/frmGenSetting.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+void addLine(frmQuote* quote, const QString& name) {
+    quote->AddPart(-1, name, 1, Currency::fromCents(1000), 0, 0, ItemType::Part, 0, true);
+}
+
+// Answers the next revision prompt with the button of that caption, keeping its text.
+void answerRevisionPrompt(const QString& button, QString* text) {
+    ModalDialogHelper::onNextShown<frmGenSetting>([button, text](frmGenSetting* prompt) {
+        *text = prompt->findChild<QLabel*>(QStringLiteral("lblInfoMessage"))->text();
+        QuoteEditorTest::clickButtonOf(prompt, button);
+    });
+}
+
+TEST_F(QuoteEditorTest, AQuotedQuoteNeverAsksToRaiseItsRevision) {
+    const qint32 id = insertQuote(JobStatus::Quoted, 0);
+    editor->EditQuote(id);
+    addLine(editor->ActiveQuote(), QStringLiteral("Door"));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 0);
+    EXPECT_EQ(quoteField(id, QStringLiteral("LastModifiedDate")).toDateTime(), Clock::now());
+}
+
+TEST_F(QuoteEditorTest, AnAuthorisedQuoteAsksOnceAndYesRaisesTheRevision) {
+    const qint32 id = insertQuote(JobStatus::Authorised, 2);
+    editor->EditQuote(id);
+    frmQuote* quote = editor->ActiveQuote();
+    QString text;
+    answerRevisionPrompt(QStringLiteral("&Yes"), &text);
+    addLine(quote, QStringLiteral("Door"));
+    EXPECT_EQ(text, QStringLiteral("The job status of quote number ") + QString::number(id) +
+                        QStringLiteral(" is AUTHORISED.\r\n\r\nAny modification to this quote "
+                                       "requires incrementing its revision number.\r\n\r\n"
+                                       "Increment the quote revision number from its current "
+                                       "value of '2' to '3' now?"));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 3);
+    EXPECT_EQ(quote->txtQuoteRevision->text(), QStringLiteral("3"));
+    addLine(quote, QStringLiteral("Wing"));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 3);
+    EXPECT_EQ(quote->ViewLineCount(), 2);
+}
+
+TEST_F(QuoteEditorTest, NoKeepsTheRevisionAndStopsAskingUntilTheEditorIsReopened) {
+    const qint32 id = insertQuote(JobStatus::Invoiced, 2);
+    editor->EditQuote(id);
+    QString text;
+    answerRevisionPrompt(QStringLiteral("&No"), &text);
+    addLine(editor->ActiveQuote(), QStringLiteral("Door"));
+    EXPECT_TRUE(text.contains(QStringLiteral(" is INVOICED.")));
+    addLine(editor->ActiveQuote(), QStringLiteral("Wing"));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 2);
+
+    // A new run of the frame asks again.
+    App().IsShuttingDown = true;
+    delete editor.data();
+    App().IsShuttingDown = false;
+    editor = new mdiQuoteEd;
+    ASSERT_TRUE(editor->MDIForm_Load());
+    editor->show();
+    editor->EditQuote(id);
+    answerRevisionPrompt(QStringLiteral("&Yes"), &text);
+    addLine(editor->ActiveQuote(), QStringLiteral("Boot"));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 3);
+}
+
+TEST_F(QuoteEditorTest, ThePropertiesDialogListsEventsAndStoresRevisionAndNotes) {
+    editor->NewQuote(1, 0);
+    const qint32 id = editor->ActiveQuote()->QuoteID();
+    ScriptedPrompter prompter;
+    prompter.answer(MsgAnswer::OK)
+        .answer(MsgAnswer::OK)
+        .answer(MsgAnswer::OK)
+        .answer(MsgAnswer::OK);
+    ModalDialogHelper::onNextShown<frmQuoteProperties>([](frmQuoteProperties* p) {
+        EXPECT_EQ(p->windowTitle(), QStringLiteral("Quote Properties"));
+        EXPECT_EQ(p->lblJobStatus->text(), QStringLiteral("Quoted"));
+        EXPECT_EQ(p->txtQuoteRevisionNumber->text(), QStringLiteral("0"));
+        ASSERT_EQ(p->lstQuoteEvents->count(), 2);
+        EXPECT_EQ(p->lstQuoteEvents->item(0)->text(), QStringLiteral("Creation Date"));
+        EXPECT_EQ(p->lstQuoteEvents->item(1)->text(), QStringLiteral("Last Modified Date"));
+        p->lstQuoteEvents->setCurrentRow(0);
+        EXPECT_EQ(p->txtTimeElapsedSinceEvent->text(), QStringLiteral("0 day(s)"));
+        EXPECT_EQ(p->txtInvoiceNotes->toPlainText(), QStringLiteral("Payment within 14 days"));
+        p->cmdModifyQuoteRevision_Click(1);
+        p->cmdModifyQuoteRevision_Click(0);
+        p->cmdModifyQuoteRevision_Click(0);
+        p->txtInvoiceNotes->setPlainText(QStringLiteral("Cash only"));
+        p->cmdClose->click();
+    });
+    editor->mnuPropertiesQuoteEd_Click();
+    ASSERT_EQ(prompter.prompts().size(), 4);
+    EXPECT_EQ(prompter.prompts()[0].text,
+              QStringLiteral("Quote revision cannot be less than zero."));
+    EXPECT_EQ(prompter.prompts()[1].text,
+              QStringLiteral("The quote revision number is now set to '0'."));
+    EXPECT_EQ(prompter.prompts()[3].text,
+              QStringLiteral("The quote revision number is now set to '2'."));
+    EXPECT_EQ(prompter.prompts()[0].icon, MsgIcon::Information);
+    EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 2);
+    EXPECT_EQ(quoteField(id, QStringLiteral("InvoiceNotes")).toString(),
+              QStringLiteral("Cash only"));
+    EXPECT_EQ(editor->ActiveQuote()->txtQuoteRevision->text(), QStringLiteral("2"));
+}
+
+TEST_F(QuoteEditorTest, BadExcessDiscountAndDateAreRefusedAndLeaveTheTotals) {
+    frmQuote* quote = newQuoteWithVehicle();
+    addLine(quote, QStringLiteral("Door"));
+    quote->UpdateTotals();
+    const QString before = quote->txtGrandTotal->text();
+    struct Case {
+        QLineEdit* box;
+        QString text;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {quote->txtExcess, QStringLiteral("lots"),
+         QStringLiteral(
+             "'lots' is not a valid currency amount.\nExample of a valid amount: 30,123.45")},
+        {quote->txtDiscount, QStringLiteral("5%"),
+         QStringLiteral(
+             "'5%' is not a valid currency amount.\nExample of a valid amount: 30,123.45")},
+        {quote->txtDateRequired, QStringLiteral("31/02/2026"),
+         QStringLiteral("'31/02/2026' is not a valid date.\nExample of a valid date: 13-4-1996")}};
+    for (const Case& c : cases) {
+        ScriptedPrompter prompter;
+        prompter.answer(MsgAnswer::OK);
+        c.box->setText(c.text);
+        editor->imgSaveAddQuote_MouseUp(1, 0);
+        EXPECT_EQ(prompter.last().text, c.message);
+        EXPECT_EQ(prompter.last().caption, QStringLiteral("Tavrin"));
+        // The emptied amount boxes count as nothing once the save has run.
+        EXPECT_EQ(c.box->text(),
+                  c.box == quote->txtDateRequired ? QString() : QStringLiteral("$0.00"));
+        EXPECT_EQ(quote->txtGrandTotal->text(), before);
+    }
+    EXPECT_TRUE(quote->txtDateRequired->text().isEmpty());
+    quote->txtDiscount->setText(QStringLiteral("1.00"));
+    editor->imgSaveAddQuote_MouseUp(1, 0);
+    EXPECT_EQ(quoteField(quote->QuoteID(), QStringLiteral("Discount")).value<Currency>(),
+              Currency::fromCents(100));
+    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$10.00"));
+}
+
+TEST_F(QuoteEditorTest, CorruptLineCodesAreReportedOncePerLineAndTheWalkGoesOn) {
+    const qint32 id = insertQuote(JobStatus::Quoted, 0);
+    insertLine(id, 9, QuoteView::Estimate, 1000, 1);
+    insertLine(id, ItemType::Part, 3, 2000, 1);
+    insertLine(id, ItemType::Part, QuoteView::Estimate, 4000, 1);
+    editor->EditQuote(id);
+    ASSERT_NE(editor->ActiveQuote(), nullptr);
+    EXPECT_EQ(internalReports(InternalError::INVALID_ITEMTYPE), 1);
+    EXPECT_EQ(internalReports(InternalError::INVALID_QUOTEDETAIL_REVISION), 1);
+    // Parts hold the good part and the line of the unknown view.
+    EXPECT_EQ(editor->ActiveQuote()->txtJobPartsTotal->text(), QStringLiteral("$60.00"));
+}
+
+TEST_F(QuoteEditorTest, AVehicleWhoseOwnerIsGoneStillFillsTheVehicleLabels) {
+    frmQuote* quote = newQuoteWithVehicle(2);
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(internalReports(InternalError::FINDFIRST_CLIENTID_FAILED), 1);
+    EXPECT_EQ(reporter.reports().last().text,
+              QStringLiteral("'FindFirst' on field 'ClientID' failed, value - 77"));
+    EXPECT_EQ(quote->lblChassis->text(), QStringLiteral("GONE1"));
+    EXPECT_TRUE(quote->lblOwner->text().isEmpty());
+    EXPECT_TRUE(quote->PartsEnabled());
+}
+
+TEST_F(QuoteEditorTest, AQuoteNumberThatDoesNotExistClosesItsWindow) {
+    editor->EditQuote(4242);
+    QApplication::processEvents();
+    EXPECT_EQ(internalReports(InternalError::QUOTEID_NOT_FOUND), 1);
+    EXPECT_EQ(reporter.reports().last().text,
+              QStringLiteral("requested QuoteID '4242' not found."));
+    EXPECT_TRUE(editor->QuoteWindows().isEmpty());
+    EXPECT_EQ(editor->RecentQuoteIDs().value(0), 0);
+}
+
+TEST_F(QuoteEditorTest, FindQuoteIDAsksAgainForANumberAndSaysWhenNoneMatches) {
+    const qint32 a = insertQuote(JobStatus::Quoted, 0);
+    const qint32 b = insertQuote(JobStatus::Paid, 0);
+    frmEditQuote finder;
+    finder.SetInterfaceData(0, 3, QStringLiteral("Date and time of creation:"),
+                            QStringLiteral("Date"));
+    EXPECT_EQ(finder.txtQuoteID->text(), QString::number(a));
+    ScriptedPrompter prompter;
+    prompter.answerInput(QStringLiteral("abc"))
+        .answer(MsgAnswer::OK)
+        .answerInput(QString::number(b));
+    finder.cmdFindQuoteID_Click();
+    EXPECT_EQ(prompter.prompts()[0].text, QStringLiteral("Enter QuoteID to search for."));
+    EXPECT_EQ(prompter.prompts()[0].caption, QStringLiteral("Find QuoteID"));
+    EXPECT_EQ(prompter.prompts()[1].text, QStringLiteral("A number is expected here."));
+    EXPECT_EQ(prompter.prompts()[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(finder.txtQuoteID->text(), QString::number(b));
+    prompter.answerInput(QStringLiteral("999")).answer(MsgAnswer::OK);
+    finder.cmdFindQuoteID_Click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("QuoteID '999' not found."));
+    EXPECT_EQ(finder.txtQuoteID->text(), QString::number(b));
+    prompter.answerInput(QString());
+    finder.cmdFindQuoteID_Click();
+    EXPECT_EQ(prompter.prompts().size(), 6);
+}
+
+TEST_F(QuoteEditorTest, AListWithNoQuotesCannotBeOpened) {
+    insertQuote(JobStatus::Quoted, 0);
+    frmEditQuote finder;
+    finder.SetInterfaceData(3, 3, QStringLiteral("Settlement date and time:"),
+                            QStringLiteral("PaidDate"));
+    EXPECT_FALSE(finder.cmdOpen->isEnabled());
+    finder.cmdOpen_Click();
+    EXPECT_EQ(finder.GetInterfaceData().CancelFlag, -1);
+}
+
+TEST_F(QuoteEditorTest, TheCountOfQuotesListedIsShownUntilTurnedOff) {
+    for (int i = 0; i < 3; ++i)
+        insertQuote(JobStatus::Quoted, 0);
+    setConfigField(QStringLiteral("DisplayRecordsReturned"), true);
+    QString shown;
+    ModalDialogHelper::onNextShown<frmGenSetting>([&shown](frmGenSetting* d) {
+        shown = d->findChild<QLabel*>(QStringLiteral("lblInfoMessage"))->text();
+        d->findChild<QCheckBox*>(QStringLiteral("chkSetting"))->setChecked(true);
+        QuoteEditorTest::clickButtonOf(d, QStringLiteral("&OK"));
+    });
+    frmEditQuote finder;
+    finder.SetInterfaceData(0, 3, QString(), QString());
+    EXPECT_EQ(shown, QStringLiteral("3 records returned."));
+    EXPECT_FALSE(configField(QStringLiteral("DisplayRecordsReturned")).toBool());
+}
+
+TEST_F(QuoteEditorTest, NewQuoteGivenPlateChoosesTheVehicleOrLeavesTheBoxEmpty) {
+    editor->NewQuoteGivenPlate(QStringLiteral("xyz"));
+    frmQuote* quote = editor->ActiveQuote();
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(quote->lblOwner->text(), QStringLiteral("Bob Builder"));
+    EXPECT_TRUE(quote->PartsEnabled());
+    editor->NewQuoteGivenPlate(QStringLiteral("QQQ"));
+    quote = editor->ActiveQuote();
+    EXPECT_EQ(quote->dbcVehicle->currentIndex(), -1);
+    EXPECT_FALSE(quote->PartsEnabled());
+    EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuPartsQuoteEd"))->isEnabled());
+    EXPECT_EQ(editor->StatusText(), QStringLiteral("Ready"));
+}
+
+} // namespace
