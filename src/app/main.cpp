@@ -2,6 +2,7 @@
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "database/TavrinSchema.h"
+#include "quoteeditor/QuoteEditorCommands.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
 #include "shell/PasswordDatabase.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     frmQMain window;
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
+    AttachQuoteEditor(window);
     switch (RunStartUp(window)) {
     case StartUpResult::Ready:
         break;

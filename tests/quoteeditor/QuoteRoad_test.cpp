@@ -284,3 +284,32 @@ TEST_F(QuoteEditorTest, ClosingAllWindowsStopsAtOneThatRefuses) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuoteEditorTest, SectionNumbersFollowTheLineKindAndTheRateType) {
+    frmQuote* quote = newQuoteWithVehicle();
+    quote->AddPart(-1, QStringLiteral("Second hand door"), 1, Currency::fromCents(100), 0, 0,
+                   ItemType::Part, PartAttrib::SecondHand, true);
+    quote->AddPart(-1, QStringLiteral("Rags"), 1, Currency::fromCents(100), 0, 0, ItemType::Extra,
+                   0, true);
+    quote->AddLabour(QStringLiteral("Paint"), 1, Currency::fromCents(6000), ItemType::Labour, 3,
+                     true);
+    quote->AddLabour(QStringLiteral("Lost rate"), 1, Currency::fromCents(6000), ItemType::Labour, 9,
+                     true);
+    editor->AssignSectionPrintFields();
+    Recordset rs = db().OpenRecordset(QStringLiteral("SELECT SectionPrintNumber, SectionPrintText "
+                                                     "FROM QuoteDetail ORDER BY QuoteDetailID"),
+                                      RecordsetType::Snapshot);
+    QStringList sections;
+    while (!rs.IsEOF()) {
+        sections.append(rs.Fields(0).Value().toString() + QLatin1Char(' ') +
+                        rs.Fields(1).Value().toString());
+        rs.MoveNext();
+    }
+    EXPECT_EQ(sections,
+              (QStringList{"3 Second hand Parts", "5 Miscellaneous", "8 Refinishing", "-1 "}));
+    EXPECT_EQ(internalReports(InternalError::RATETYPEID_NOT_FOUND), 1);
+}
+
+} // namespace
