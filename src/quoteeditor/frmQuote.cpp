@@ -673,23 +673,28 @@ bool frmQuote::ValidateQuoteFields() {
 }
 
 QList<QuoteLine> frmQuote::ReadQuoteLines() {
+    // Type and view travel as one number; the line's id only when rows are selected.
+    const bool withIds = SelectedRowCount() > 0;
     QList<QuoteLine> lines;
     Recordset rs = QuoteDB().OpenRecordset(
-        QStringLiteral("SELECT QuoteDetailID, Type, Revision, AdjustedCharge, Units, Markup, "
-                       "Freight FROM QuoteDetail WHERE QuoteID = ?"),
+        QStringLiteral("SELECT Type * 256 + Revision AS Kind, AdjustedCharge, Units, Markup, "
+                       "Freight") +
+            (withIds ? QStringLiteral(", QuoteDetailID") : QString()) +
+            QStringLiteral(" FROM QuoteDetail WHERE QuoteID = ?"),
         RecordsetType::Snapshot, {QuoteID()});
-    const ::Field id = rs.Fields(0), type = rs.Fields(1), revision = rs.Fields(2),
-                  charge = rs.Fields(3), units = rs.Fields(4), markup = rs.Fields(5),
-                  freight = rs.Fields(6);
+    const ::Field kind = rs.Fields(0), charge = rs.Fields(1), units = rs.Fields(2),
+                  markup = rs.Fields(3), freight = rs.Fields(4);
     while (!rs.IsEOF()) {
         QuoteLine line;
-        line.quoteDetailId = id.Value().toInt();
-        line.type = type.Value().toInt();
-        line.revision = revision.Value().toInt();
+        const int k = kind.Value().toInt();
+        line.type = k >> 8;
+        line.revision = k & 0xFF;
         line.adjustedCharge = charge.Value().value<Currency>();
         line.units = units.Value().toFloat();
         line.markup = markup.Value().toFloat();
         line.freight = freight.Value().toFloat();
+        if (withIds)
+            line.quoteDetailId = rs.Fields(5).Value().toInt();
         lines.append(line);
         rs.MoveNext();
     }
