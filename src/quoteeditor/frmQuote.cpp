@@ -147,6 +147,9 @@ void frmQuote::BuildLayout() {
     lblJobStatus->setFont(statusFont);
     txtDateTime =
         ReadOnlyBox(QStringLiteral("txtDateTime"), QStringLiteral("Date and time quote created"));
+    txtDateTime->setMinimumWidth(
+        txtDateTime->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 AM")) +
+        16);
     dblEmployee = new QComboBox;
     dblEmployee->setObjectName(QStringLiteral("dblEmployee"));
     dblEmployee->setToolTip(QStringLiteral("Initials of employee who prepared this quote"));
