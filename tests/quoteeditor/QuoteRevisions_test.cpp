@@ -5,6 +5,7 @@
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "shell/frmGenSetting.h"
+#include "ui/RecordsetModel.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -254,6 +256,58 @@ TEST_F(QuoteEditorTest, NewQuoteGivenPlateChoosesTheVehicleOrLeavesTheBoxEmpty) 
     EXPECT_FALSE(quote->PartsEnabled());
     EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuPartsQuoteEd"))->isEnabled());
     EXPECT_EQ(editor->StatusText(), QStringLiteral("Ready"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuoteEditorTest, EditingALineRewritesItInItsViewAndKeepsItsCatalogueItem) {
+    const qint32 id = insertQuote(JobStatus::Authorised, 0);
+    editor->EditQuote(id);
+    frmQuote* quote = editor->ActiveQuote();
+    ScriptedPrompter prompter;
+    prompter.answer(MsgAnswer::OK);
+    editor->mnuEditItem_Click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("This quote has no charge items to edit."));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("Tavrin"));
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Information);
+
+    editor->ViewCommand(QuoteView::Sublet, QStringLiteral("mnuViewSubsidiaryQuoteEd_Click"));
+    QString text;
+    answerRevisionPrompt(QStringLiteral("&No"), &text);
+    quote->AddPart(31, QStringLiteral("Tow"), 1, Currency::fromCents(9000), 0, 0, ItemType::Extra,
+                   0, true);
+    quote->Grid()->setCurrentIndex(quote->ViewModel()->index(0, 1));
+    quote->AddPart(-1, QStringLiteral("Tow and storage"), 2, Currency::fromCents(9500), 0, 0,
+                   ItemType::Extra, 0, false);
+    Recordset rs =
+        db().OpenRecordset(QStringLiteral("SELECT * FROM QuoteDetail"), RecordsetType::Snapshot);
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(rs.Fields(QStringLiteral("Name")).Value().toString(),
+              QStringLiteral("Tow and storage"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("ItemID")).Value().toInt(), 31);
+    EXPECT_EQ(rs.Fields(QStringLiteral("Revision")).Value().toInt(), QuoteView::Sublet);
+    EXPECT_EQ(rs.Fields(QStringLiteral("AdjustedCharge")).Value().value<Currency>(),
+              Currency::fromCents(9500));
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    quote->UpdateTotals();
+    EXPECT_EQ(quote->txtViewTotal->text(), QStringLiteral("$190.00"));
+}
+
+TEST_F(QuoteEditorTest, TheFrameStaysOpenWhileAQuoteWindowRefusesToClose) {
+    editor->NewQuote(1, 0);
+    EXPECT_TRUE(App().QuoteEdActive);
+    editor->ActiveQuote()->txtExcess->setText(QStringLiteral("many"));
+    ScriptedPrompter prompter;
+    prompter.answer(MsgAnswer::OK);
+    EXPECT_FALSE(editor->close());
+    EXPECT_TRUE(App().QuoteEdActive);
+    EXPECT_EQ(editor->QuoteWindows().size(), 1);
+    EXPECT_TRUE(editor->close());
+    QApplication::processEvents();
+    EXPECT_FALSE(App().QuoteEdActive);
 }
 
 } // namespace
