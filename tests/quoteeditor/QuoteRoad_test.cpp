@@ -3,6 +3,7 @@
 #include "catalogue/frmPart.h"
 #include "core/InternalError.h"
 #include "core/QuoteCodes.h"
+#include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "ui/RecordsetModel.h"
 
@@ -310,6 +311,31 @@ TEST_F(QuoteEditorTest, SectionNumbersFollowTheLineKindAndTheRateType) {
     EXPECT_EQ(sections,
               (QStringList{"3 Second hand Parts", "5 Miscellaneous", "8 Refinishing", "-1 "}));
     EXPECT_EQ(internalReports(InternalError::RATETYPEID_NOT_FOUND), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuoteEditorTest, AListByStatusOpensTheChosenQuoteInTheEditor) {
+    insertQuote(JobStatus::Quoted, 0);
+    const qint32 authorised = insertQuote(JobStatus::Authorised, 1);
+    ModalDialogHelper::onNextShown<frmEditQuote>([authorised](frmEditQuote* finder) {
+        EXPECT_EQ(finder->windowTitle(), QStringLiteral("Current (Authorised) Jobs"));
+        EXPECT_EQ(finder->txtQuoteID->text(), QString::number(authorised));
+        EXPECT_TRUE(finder->lblInfoText->text().isEmpty());
+        finder->cmdOpen_Click();
+    });
+    ViewQuoteList(JobStatus::Authorised);
+    QPointer<mdiQuoteEd> opened = QuoteEditor();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(App().QuoteEdActive);
+    ASSERT_NE(opened->ActiveQuote(), nullptr);
+    EXPECT_EQ(opened->ActiveQuote()->QuoteID(), authorised);
+    EXPECT_EQ(opened->ActiveQuote()->lblJobStatus->text(), QStringLiteral("Authorised"));
+    EXPECT_TRUE(opened->MenuItem(QStringLiteral("mnuViewEstimateQuoteEd"))->isEnabled());
+    App().IsShuttingDown = true;
+    delete opened.data();
 }
 
 } // namespace
