@@ -7,9 +7,12 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -402,16 +405,16 @@ bool matchOne(const LikeToken& t, QChar c) {
 }
 
 // Greedy match with backtracking to the last '*': linear in the pattern times the text.
-bool likeMatch(const QString& text, const std::vector<LikeToken>& p) {
-    const QString s = text.toCaseFolded();
+// `at(i)` gives the text's i-th character, case folded.
+template <class CharAt> bool likeMatchAt(size_t size, CharAt at, const std::vector<LikeToken>& p) {
     size_t ti = 0, pi = 0;
     std::optional<size_t> star;
     size_t starText = 0;
-    while (ti < size_t(s.size())) {
+    while (ti < size) {
         if (pi < p.size() && p[pi].kind == LikeToken::Any) {
             star = pi++;
             starText = ti;
-        } else if (pi < p.size() && matchOne(p[pi], s[ti])) {
+        } else if (pi < p.size() && matchOne(p[pi], at(ti))) {
             ++pi;
             ++ti;
         } else if (star) {
@@ -426,29 +429,66 @@ bool likeMatch(const QString& text, const std::vector<LikeToken>& p) {
     return pi == p.size();
 }
 
+bool likeMatch(const QString& text, const std::vector<LikeToken>& p) {
+    const QString s = text.toCaseFolded();
+    return likeMatchAt(
+        size_t(s.size()), [&s](size_t i) { return s[qsizetype(i)]; }, p);
+}
+
 struct CompiledLike {
-    QString pattern;
+    std::string pattern; // the pattern's bytes, so each row compares without converting it
     std::vector<LikeToken> tokens;
+    bool matchesAnything = false; // "*": every non-Null value matches
 };
+
+// The value's text when it is plain ASCII text, read in place; nothing otherwise.
+std::optional<QLatin1StringView> asciiText(sqlite3_value* v) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int size = sqlite3_value_bytes(v);
+    for (int i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return std::nullopt;
+    return QLatin1StringView(bytes, size);
+}
+
+bool likeValue(sqlite3_value* v, const CompiledLike& like) {
+    if (like.matchesAnything)
+        return true;
+    if (const auto ascii = asciiText(v)) {
+        const char* bytes = ascii->data();
+        return likeMatchAt(
+            size_t(ascii->size()),
+            [bytes](size_t i) { return QChar(QLatin1Char(char(std::tolower(bytes[i])))); },
+            like.tokens);
+    }
+    return likeMatch(valueText(v), like.tokens);
+}
 
 void fnLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(ctx);
-    const QString pattern = valueText(argv[1]);
+    const std::string_view patternBytes(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                                        size_t(sqlite3_value_bytes(argv[1])));
     // A constant pattern is compiled once per statement, not once per row.
     auto* cached = static_cast<CompiledLike*>(sqlite3_get_auxdata(ctx, 1));
-    if (!cached || cached->pattern != pattern) {
+    if (!cached || cached->pattern != patternBytes) {
+        const QString pattern = valueText(argv[1]);
         const auto tokens = compileLike(pattern);
         if (!tokens)
             return resultError(ctx,
                                QStringLiteral("Invalid pattern string '%1' in LIKE.").arg(pattern));
-        cached = new CompiledLike{pattern, *tokens};
-        sqlite3_set_auxdata(ctx, 1, cached, [](void* p) { delete static_cast<CompiledLike*>(p); });
+        const bool anything = tokens->size() == 1 && tokens->front().kind == LikeToken::Any;
+        auto* compiled = new CompiledLike{std::string(patternBytes), *tokens, anything};
+        sqlite3_set_auxdata(ctx, 1, compiled,
+                            [](void* p) { delete static_cast<CompiledLike*>(p); });
         cached = static_cast<CompiledLike*>(sqlite3_get_auxdata(ctx, 1));
         if (!cached) // not kept (the pattern varies by row): use it this once
-            return sqlite3_result_int(ctx, likeMatch(valueText(argv[0]), *tokens) ? 1 : 0);
+            return sqlite3_result_int(
+                ctx, likeValue(argv[0], CompiledLike{{}, *tokens, anything}) ? 1 : 0);
     }
-    sqlite3_result_int(ctx, likeMatch(valueText(argv[0]), cached->tokens) ? 1 : 0);
+    sqlite3_result_int(ctx, likeValue(argv[0], *cached) ? 1 : 0);
 }
 
 QChar kindArg(sqlite3_value* v) {
