@@ -513,18 +513,23 @@ void fnText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultText(ctx, asText(argv[0], kindArg(argv[1])));
 }
 
+// Joins the texts as UTF-8 bytes: text values are copied as they are stored.
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    QString out;
+    std::string out;
     bool any = false;
     for (int i = 0; i < argc; ++i) {
         if (isNull(argv[i]))
             continue;
         any = true;
-        out += valueText(argv[i]);
+        if (sqlite3_value_type(argv[i]) == SQLITE_TEXT)
+            out.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])),
+                       size_t(sqlite3_value_bytes(argv[i])));
+        else
+            out.append(valueText(argv[i]).toStdString());
     }
     if (!any)
         return sqlite3_result_null(ctx);
-    resultText(ctx, out);
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
 void fnFormat(sqlite3_context* ctx, int, sqlite3_value** argv) {
