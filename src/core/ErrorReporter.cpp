@@ -34,6 +34,7 @@ void ReportCriticalError(const QString& moduleName, const RuntimeError& err,
     ErrorReporter::instance().critical(moduleName, err, handlerName);
 }
 
-void ReportStartupError(const QString& prompt, const QString& title, bool allowContinue) {
-    ErrorReporter::instance().startup(prompt, title, allowContinue);
+void ReportStartupError(const QString& prompt, const QString& title, bool allowContinue,
+                        const RuntimeError& current) {
+    ErrorReporter::instance().startup(prompt, title, allowContinue, current);
 }

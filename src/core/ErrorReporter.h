@@ -16,7 +16,9 @@ public:
                           const QString& details, long internalErrorCode) = 0;
     virtual void critical(const QString& moduleName, const RuntimeError& err,
                           const QString& handlerName) = 0;
-    virtual void startup(const QString& prompt, const QString& title, bool allowContinue) = 0;
+    // `current` is the run-time error that stopped start-up, when there is one.
+    virtual void startup(const QString& prompt, const QString& title, bool allowContinue,
+                         const RuntimeError& current) = 0;
 
     static ErrorReporter& instance();
     // Installs a reporter (not owned); nullptr removes it.
@@ -29,4 +31,5 @@ void ReportInternalError(const QString& moduleName, const QString& procedureName
                          const QString& details, long internalErrorCode);
 void ReportCriticalError(const QString& moduleName, const RuntimeError& err,
                          const QString& handlerName);
-void ReportStartupError(const QString& prompt, const QString& title, bool allowContinue);
+void ReportStartupError(const QString& prompt, const QString& title, bool allowContinue,
+                        const RuntimeError& current = RuntimeError());

@@ -114,11 +114,12 @@ void ShellErrorReporter::critical(const QString& moduleName, const RuntimeError&
     m_criticalShown = false;
 }
 
-void ShellErrorReporter::startup(const QString& prompt, const QString& title, bool allowContinue) {
+void ShellErrorReporter::startup(const QString& prompt, const QString& title, bool allowContinue,
+                                 const RuntimeError& current) {
     if (silent())
         return;
     if (!allowContinue) {
-        critical(QStringLiteral("modTavrinProcs"), RuntimeError(), prompt);
+        critical(QStringLiteral("modTavrinProcs"), current, prompt);
         return;
     }
     QString text = prompt;

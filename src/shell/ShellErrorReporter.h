@@ -16,7 +16,8 @@ public:
                   long internalErrorCode) override;
     void critical(const QString& moduleName, const RuntimeError& err,
                   const QString& handlerName) override;
-    void startup(const QString& prompt, const QString& title, bool allowContinue) override;
+    void startup(const QString& prompt, const QString& title, bool allowContinue,
+                 const RuntimeError& current) override;
 
 private:
     bool silent() const;

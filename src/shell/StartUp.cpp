@@ -48,7 +48,7 @@ private:
     void readLastDatabaseName();
     void createArchiveFolder();
     StartUpResult shutDownInOrder();
-    void reportFailure(Handler handler);
+    void reportFailure(Handler handler, const RuntimeError& err);
     void releaseSplash();
 
     frmQMain& m_main;
@@ -176,8 +176,8 @@ StartUpResult StartUp::run() {
         m_main.RebuildCaption();
         m_main.RefreshCommandStates();
         return StartUpResult::Ready;
-    } catch (const RuntimeError&) {
-        reportFailure(m_handler);
+    } catch (const RuntimeError& err) {
+        reportFailure(m_handler, err);
         releaseSplash();
         return StartUpResult::Failed;
     }
@@ -301,7 +301,7 @@ StartUpResult StartUp::shutDownInOrder() {
     return StartUpResult::ShutDown;
 }
 
-void StartUp::reportFailure(Handler handler) {
+void StartUp::reportFailure(Handler handler, const RuntimeError& err) {
     QString text;
     switch (handler) {
     case Handler::PasswordOpen:
@@ -317,7 +317,7 @@ void StartUp::reportFailure(Handler handler) {
                     QStringLiteral(". ");
         break;
     }
-    ReportStartupError(text, kStartupTitle, false);
+    ReportStartupError(text, kStartupTitle, false, err);
 }
 
 void StartUp::releaseSplash() {

@@ -227,6 +227,15 @@ TEST_F(ErrorReporting, StartupErrorWithoutContinuingIsCritical) {
     EXPECT_EQ(quitCodes, QList<int>{1});
 }
 
+TEST_F(ErrorReporting, StartupErrorShowsTheErrorThatStoppedStartUp) {
+    prompter.answer(MsgAnswer::OK);
+    ReportStartupError("Startup error trapped by Form_Load:ConfigOpenErrorHandler", "Startup Error",
+                       false, RuntimeError(3343, "Unrecognized database format", "Engine"));
+    EXPECT_TRUE(prompter.last().text.contains(
+        "In module: 'modTavrinProcs' (3343): Unrecognized database format. Error source: "
+        "Engine."));
+}
+
 namespace {
 // Raises another report from inside the critical message box, as a timer might.
 class NestingPrompter : public ScriptedPrompter {

@@ -161,6 +161,8 @@ TEST_F(StartUpTest, DatabaseFilesThatAreNotDatabasesAreReportedByTheirStep) {
         main = std::make_unique<frmQMain>();
         EXPECT_EQ(RunStartUp(*main, options), StartUpResult::Failed) << c.file;
         EXPECT_EQ(startupText(), c.text);
+        EXPECT_NE(reporter.reports().last().code, 0) << "the engine's error goes with the report";
+        EXPECT_FALSE(reporter.reports().last().description.isEmpty());
         EXPECT_EQ(QFile(folder.filePath(c.file)).size(), 4096) << "the file is left as it was";
         App().PasswdDB.reset();
         App().ConfigDB.reset();

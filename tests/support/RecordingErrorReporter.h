@@ -38,8 +38,10 @@ public:
         m_reports.append(
             {Kind::Critical, moduleName, handlerName, {}, err.number(), err.description()});
     }
-    void startup(const QString& prompt, const QString& title, bool) override {
-        m_reports.append({Kind::Startup, {}, title, prompt, 0, {}});
+    void startup(const QString& prompt, const QString& title, bool,
+                 const RuntimeError& current) override {
+        m_reports.append(
+            {Kind::Startup, {}, title, prompt, current.number(), current.description()});
     }
 
 private:
