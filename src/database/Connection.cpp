@@ -774,29 +774,28 @@ void Connection::createTable(const TableDef& def) {
     if (table(info.name) || query(info.name))
         throw EngineError::make(EngineError::kTableExists,
                                 QStringLiteral("Table '%1' already exists.").arg(info.name));
-    settleReaders();
-    begin();
-    try {
+    changeSchema([&] {
         exec(createTableSql(info.name, info.fields));
         createIndexes(info);
         writeTableCatalog(info);
-        commit();
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    refresh();
+    });
 }
 
 void Connection::dropTable(const QString& name) {
     requireWritable();
     const TableInfo info = requireTable(name);
-    settleReaders();
-    begin();
-    try {
+    changeSchema([&] {
         exec(QStringLiteral("DROP TABLE %1").arg(quoted(info.name)));
         run(QStringLiteral("DELETE FROM __catalog_fields WHERE table_name = ?"), {info.name});
         run(QStringLiteral("DELETE FROM __catalog_indexes WHERE table_name = ?"), {info.name});
+    });
+}
+
+void Connection::changeSchema(const std::function<void()>& change) {
+    settleReaders();
+    begin();
+    try {
+        change();
         commit();
     } catch (...) {
         rollback();
@@ -862,9 +861,7 @@ void Connection::addField(const QString& tableName, FieldDef field) {
     TableInfo after = before;
     after.fields.append(field);
     validateTable(after);
-    settleReaders();
-    begin();
-    try {
+    changeSchema([&] {
         bool altered = false;
         if (!field.isAutoIncrement()) {
             // In place when the engine can; otherwise (a required field over existing rows)
@@ -883,12 +880,7 @@ void Connection::addField(const QString& tableName, FieldDef field) {
                 sources.insert(f.Name.toLower(), f.Name);
             rebuildTable(before, after, sources);
         }
-        commit();
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    refresh();
+    });
 }
 
 void Connection::deleteField(const QString& tableName, const QString& fieldName) {
@@ -909,16 +901,7 @@ void Connection::deleteField(const QString& tableName, const QString& fieldName)
     QHash<QString, QString> sources;
     for (const FieldDef& f : after.fields)
         sources.insert(f.Name.toLower(), f.Name);
-    settleReaders();
-    begin();
-    try {
-        rebuildTable(before, after, sources);
-        commit();
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    refresh();
+    changeSchema([&] { rebuildTable(before, after, sources); });
 }
 
 void Connection::replaceField(const QString& tableName, const QString& fieldName,
@@ -944,16 +927,7 @@ void Connection::replaceField(const QString& tableName, const QString& fieldName
         if (f.Name.compare(finalName, Qt::CaseInsensitive) != 0)
             sources.insert(f.Name.toLower(), f.Name);
     sources.insert(finalName.toLower(), before.fields.at(with).Name);
-    settleReaders();
-    begin();
-    try {
-        rebuildTable(before, after, sources);
-        commit();
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    refresh();
+    changeSchema([&] { rebuildTable(before, after, sources); });
 }
 
 void Connection::renameField(const QString& tableName, const QString& oldName,
@@ -978,16 +952,7 @@ void Connection::renameField(const QString& tableName, const QString& oldName,
     QHash<QString, QString> sources;
     for (int i = 0; i < after.fields.size(); ++i)
         sources.insert(after.fields.at(i).Name.toLower(), before.fields.at(i).Name);
-    settleReaders();
-    begin();
-    try {
-        rebuildTable(before, after, sources);
-        commit();
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    refresh();
+    changeSchema([&] { rebuildTable(before, after, sources); });
 }
 
 void Connection::addIndex(const QString& tableName, const IndexDef& index) {
@@ -1006,17 +971,10 @@ void Connection::addIndex(const QString& tableName, const IndexDef& index) {
                     QStringLiteral("Table '%1' already has a primary key.").arg(before.name));
     TableInfo only = after;
     only.indexes = {x};
-    settleReaders();
-    begin();
-    try {
+    changeSchema([&] {
         createIndexes(only);
         writeTableCatalog(after);
-        commit();
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    refresh();
+    });
 }
 
 void Connection::deleteIndex(const QString& tableName, const QString& indexName) {
@@ -1027,20 +985,13 @@ void Connection::deleteIndex(const QString& tableName, const QString& indexName)
         [&](const IndexDef& x) { return x.Name.compare(indexName, Qt::CaseInsensitive) == 0; });
     if (removed == 0)
         throw EngineError::itemNotFound(indexName);
-    settleReaders();
-    begin();
-    try {
+    changeSchema([&] {
         for (const IndexDef& x : before.indexes)
             if (x.Name.compare(indexName, Qt::CaseInsensitive) == 0)
                 exec(QStringLiteral("DROP INDEX IF EXISTS %1")
                          .arg(quoted(sqliteIndexName(before.name, x.Name))));
         writeTableCatalog(after);
-        commit();
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    refresh();
+    });
 }
 
 void Connection::saveQuery(const QString& name, const QString& sql, bool mustBeNew) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -124,6 +125,8 @@ private:
     void ensureCatalog();
     void requireWritable() const;
     void writeTableCatalog(const TableInfo& info);
+    // Runs one schema change in its own transaction, then reloads the catalog.
+    void changeSchema(const std::function<void()>& change);
     void rebuildTable(const TableInfo& before, const TableInfo& after,
                       const QHash<QString, QString>& sourceOfField);
     void createIndexes(const TableInfo& info);
