@@ -1,5 +1,6 @@
 #include "catalogue/PartSearchBoxes.h"
 
+#include "catalogue/frmPartsList.h"
 #include "core/TextRules.h"
 #include "ui/FieldChecks.h"
 
@@ -84,7 +85,7 @@ void PartSearchBoxes::pickOnClickOrKeys(QAbstractItemView* list, std::function<v
     list->installEventFilter(new PickOnKeys(list, pick));
 }
 
-PartSearchBoxes::PartSearchBoxes(QWidget* parent) : QObject(parent) {
+PartSearchBoxes::PartSearchBoxes(QWidget* parent) : QObject(parent), m_owner(parent) {
     txtName = makeBox(parent, QStringLiteral("txtName"), 255);
     cmdPartsList = new QPushButton(QStringLiteral("..."), parent);
     cmdPartsList->setObjectName(QStringLiteral("cmdPartsList"));
@@ -92,6 +93,7 @@ PartSearchBoxes::PartSearchBoxes(QWidget* parent) : QObject(parent) {
     cmdPartsList->setToolTip(QStringLiteral("Standard Parts List"));
     cmdPartsList->setFixedWidth(
         cmdPartsList->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    connect(cmdPartsList, &QPushButton::clicked, this, &PartSearchBoxes::chooseStandardName);
     txtAbbrev = makeBox(parent, QStringLiteral("txtAbbrev"), kAbbrevLength);
     txtMake = makeBox(parent, QStringLiteral("txtMake"), 30);
     txtModel = makeBox(parent, QStringLiteral("txtModel"), 30);
@@ -108,6 +110,23 @@ PartSearchBoxes::PartSearchBoxes(QWidget* parent) : QObject(parent) {
                          static_cast<QWidget*>(cmbBody)})
         selectAllOnFocus(box);
     txtAbbrev->installEventFilter(this);
+}
+
+PartSearchBoxes::~PartSearchBoxes() {
+    delete m_partsList;
+}
+
+void PartSearchBoxes::chooseStandardName() {
+    if (!m_partsList)
+        m_partsList = new frmPartsList(m_owner);
+    m_partsList->exec();
+    const QString chosen = m_partsList->ChosenName();
+    if (chosen.isEmpty() || txtName->hasFocus())
+        return;
+    // The name box selects its text on getting the focus: the chosen name replaces it.
+    txtName->setFocus();
+    txtName->selectAll();
+    txtName->insert(chosen);
 }
 
 void PartSearchBoxes::selectAllOnFocus(QWidget* box) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -10,6 +11,7 @@ class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class frmPartsList;
 
 // The name and vehicle-type boxes of the part dialogs: "Name" with the "..." button of the
 // standard parts list, "Name Code", "Make", "Model", "Year" and "Body". Each box selects its
@@ -18,6 +20,7 @@ class PartSearchBoxes : public QObject {
     Q_OBJECT
 public:
     explicit PartSearchBoxes(QWidget* parent);
+    ~PartSearchBoxes() override;
 
     // The labelled boxes, two columns wide, from `row` of the grid on.
     void addTo(QGridLayout* grid, int row);
@@ -50,5 +53,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // "...": the standard parts list; a chosen name replaces the name box's text.
+    void chooseStandardName();
+
+    QWidget* m_owner;
+    QPointer<frmPartsList> m_partsList;
     QList<QWidget*> m_vehicleWidgets;
 };

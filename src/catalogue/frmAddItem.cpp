@@ -205,14 +205,10 @@ void frmAddItem::cmdOK_Click() {
     const bool hoursValid = ValidateNumericField(txtRRUnits);
     if (!costValid || !hoursValid)
         return;
-    if (ReadNumber(txtRRUnits->text()).value_or(0) < 0) {
-        MsgBox(QLatin1Char('\'') + txtRRUnits->text() +
-                   QStringLiteral("' is not a valid number of hours: hours cannot be negative."),
-               MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
-        txtRRUnits->clear();
-        txtRRUnits->setFocus();
+    if (!ValidateNotNegativeField(
+            txtRRUnits,
+            QStringLiteral(" is not a valid number of hours: hours cannot be negative.")))
         return;
-    }
     if (m_itemType == 0) {
         try {
             if (!App().TavrinDB)

@@ -264,15 +264,10 @@ void frmLabour::cmdOk_Click() {
                MsgIcon::Information, kTavrin);
         return;
     }
-    const double hours = ReadNumber(txtHours->text()).value_or(0);
-    if (hours < 0) {
-        MsgBox(QLatin1Char('\'') + txtHours->text() +
-                   QStringLiteral("' is not a valid number of hours: hours cannot be negative."),
-               MsgButtons::OK, MsgIcon::Warning, kTavrin);
-        txtHours->clear();
-        txtHours->setFocus();
+    if (!ValidateNotNegativeField(
+            txtHours, QStringLiteral(" is not a valid number of hours: hours cannot be negative.")))
         return;
-    }
+    const double hours = ReadNumber(txtHours->text()).value_or(0);
     if (m_data.ItemType < 2 || m_data.ItemType > 4) {
         MsgBox(QStringLiteral("Please pick a rate from the 'Rates List - Subclasses' list."),
                MsgButtons::OK, MsgIcon::Information, kTavrin);

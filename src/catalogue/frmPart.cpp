@@ -5,7 +5,6 @@
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmAddItem.h"
 #include "catalogue/frmMarkup.h"
-#include "catalogue/frmPartsList.h"
 #include "core/Clock.h"
 #include "core/Duration.h"
 #include "core/ErrorReporter.h"
@@ -183,7 +182,6 @@ frmPart::frmPart(QWidget* parent, frmMarkup* markup) : QDialog(parent) {
     connect(cmdOk, &QPushButton::clicked, this, &frmPart::cmdOk_Click);
     connect(cmdMarkup, &QPushButton::clicked, this, &frmPart::cmdMarkup_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmPart::reject);
-    connect(m_boxes->cmdPartsList, &QPushButton::clicked, this, &frmPart::cmdPartsList_Click);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdMarkup);
     buttons->addStretch();
@@ -214,10 +212,6 @@ frmPart::frmPart(QWidget* parent, frmMarkup* markup) : QDialog(parent) {
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("Form_Load:ErrorHandler"));
     }
-}
-
-frmPart::~frmPart() {
-    delete m_partsList;
 }
 
 int frmPart::exec() {
@@ -394,19 +388,6 @@ void frmPart::AddItem(QListView* list, int row) {
     }
 }
 
-void frmPart::cmdPartsList_Click() {
-    if (!m_partsList)
-        m_partsList = new frmPartsList(this);
-    m_partsList->exec();
-    const QString chosen = m_partsList->ChosenName();
-    if (chosen.isEmpty() || m_boxes->txtName->hasFocus())
-        return;
-    // The name box selects its text on getting the focus: the chosen name replaces it.
-    m_boxes->txtName->setFocus();
-    m_boxes->txtName->selectAll();
-    m_boxes->txtName->insert(chosen);
-}
-
 void frmPart::cmdMarkup_Click() {
     m_markup->exec();
     m_data.Markup = m_markup->Markup;
@@ -427,15 +408,10 @@ void frmPart::cmdOk_Click() {
                MsgButtons::OK, MsgIcon::Information, kTavrin);
         return;
     }
-    const double quantity = ReadNumber(txtQty->text()).value_or(0);
-    if (quantity < 0) {
-        MsgBox(QLatin1Char('\'') + txtQty->text() +
-                   QStringLiteral("' is not a valid quantity: a quantity cannot be negative."),
-               MsgButtons::OK, MsgIcon::Warning, kTavrin);
-        txtQty->clear();
-        txtQty->setFocus();
+    if (!ValidateNotNegativeField(
+            txtQty, QStringLiteral(" is not a valid quantity: a quantity cannot be negative.")))
         return;
-    }
+    const double quantity = ReadNumber(txtQty->text()).value_or(0);
     const Currency cost = ReadCurrencyAmount(txtCost->text()).value_or(Currency());
     if (cost == Currency() &&
         MsgBox(QStringLiteral("Warning: you are proceeding with cost = 0."), MsgButtons::OKCancel,

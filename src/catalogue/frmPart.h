@@ -14,7 +14,6 @@ class QListView;
 class QPushButton;
 class QRadioButton;
 class frmMarkup;
-class frmPartsList;
 
 // "Charge Items: Parts and Extras": a part or extra line of a quote. The caller loads it, gives
 // the line's values (SetInterfaceData) and the vehicle's type (SetVehicleType), runs exec() and
@@ -39,7 +38,6 @@ public:
     // dialog keeps its own. Reads the open quote database; when that fails the error is reported
     // and exec() returns at once.
     explicit frmPart(QWidget* parent = nullptr, frmMarkup* markup = nullptr);
-    ~frmPart() override;
 
     bool isLoaded() const { return m_loaded; }
 
@@ -65,7 +63,6 @@ private:
     void optItemGroup_Click(int index);
     void cmdRebuildPartsList_Click();
     void cmdFindAllParts_Click();
-    void cmdPartsList_Click();
     void cmdMarkup_Click();
     void cmdOk_Click();
     bool findOrAddItem(bool isPart);
@@ -79,7 +76,6 @@ private:
 
     frmMarkup* m_markup = nullptr;
     std::unique_ptr<frmMarkup> m_ownMarkup;
-    QPointer<frmPartsList> m_partsList;
 
     RecordsetModel* m_parts;
     RecordsetModel* m_extras;

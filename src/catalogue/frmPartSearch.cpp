@@ -2,7 +2,6 @@
 
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
-#include "catalogue/frmPartsList.h"
 #include "core/Clock.h"
 #include "core/Duration.h"
 #include "core/ErrorReporter.h"
@@ -104,7 +103,6 @@ frmPartSearch::frmPartSearch(QWidget* parent) : QDialog(parent) {
     txtLastModified = readOnlyBox(this, QStringLiteral("txtLastModified"));
     txtCostDuration = readOnlyBox(this, QStringLiteral("txtCostDuration"));
     m_boxes = new PartSearchBoxes(this);
-    connect(m_boxes->cmdPartsList, &QPushButton::clicked, this, &frmPartSearch::cmdPartsList_Click);
     txtRRUnits = new QLineEdit(QStringLiteral("1"), this);
     txtRRUnits->setObjectName(QStringLiteral("txtRRUnits"));
     PartSearchBoxes::selectAllOnFocus(txtRRUnits);
@@ -155,10 +153,6 @@ frmPartSearch::frmPartSearch(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     resize(820, 480);
     m_boxes->txtName->setFocus();
-}
-
-frmPartSearch::~frmPartSearch() {
-    delete m_partsList;
 }
 
 void frmPartSearch::SetInterfaceData(const QString& Make, const QString& Model, const QString& Year,
@@ -221,19 +215,6 @@ void frmPartSearch::dblPartSearch_Click(int row) {
     }
 }
 
-void frmPartSearch::cmdPartsList_Click() {
-    if (!m_partsList)
-        m_partsList = new frmPartsList(this);
-    m_partsList->exec();
-    const QString chosen = m_partsList->ChosenName();
-    if (chosen.isEmpty() || m_boxes->txtName->hasFocus())
-        return;
-    // The name box selects its text on getting the focus: the chosen name replaces it.
-    m_boxes->txtName->setFocus();
-    m_boxes->txtName->selectAll();
-    m_boxes->txtName->insert(chosen);
-}
-
 void frmPartSearch::cmdOk_Click() {
     if (m_pickedRow < 0) {
         MsgBox(QStringLiteral("No record selected."), MsgButtons::OK, MsgIcon::Warning);
@@ -241,15 +222,11 @@ void frmPartSearch::cmdOk_Click() {
     }
     if (!ValidateNumericField(txtRRUnits))
         return;
-    const std::optional<double> typed = ReadNumber(txtRRUnits->text());
-    if (typed && *typed < 0) {
-        MsgBox(QLatin1Char('\'') + txtRRUnits->text() +
-                   QStringLiteral("' is not a valid number of hours: hours cannot be negative."),
-               MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
-        txtRRUnits->clear();
-        txtRRUnits->setFocus();
+    if (!ValidateNotNegativeField(
+            txtRRUnits,
+            QStringLiteral(" is not a valid number of hours: hours cannot be negative.")))
         return;
-    }
+    const std::optional<double> typed = ReadNumber(txtRRUnits->text());
     m_closedByButton = true;
     m_data.CancelFlag = 0;
     m_data.Name = m_boxes->name();

@@ -9,7 +9,6 @@ class PartSearchBoxes;
 class QLineEdit;
 class QListView;
 class QPushButton;
-class frmPartsList;
 
 // "Part Search": picks the part a remove-and-replace labour line concerns, with its R/R hours;
 // changed hours can be stored back into the catalogue.
@@ -23,7 +22,6 @@ public:
     };
 
     explicit frmPartSearch(QWidget* parent = nullptr);
-    ~frmPartSearch() override;
 
     void SetInterfaceData(const QString& Make, const QString& Model, const QString& Year,
                           const QString& Body);
@@ -38,13 +36,11 @@ private:
     void BuildPartsList(const QString& name, const QString& abbrev, const QString& make,
                         const QString& model, const QString& year, const QString& body);
     void dblPartSearch_Click(int row);
-    void cmdPartsList_Click();
     void cmdOk_Click();
 
     InterfaceData m_data;
     bool m_closedByButton = false;
     int m_pickedRow = -1;
-    QPointer<frmPartsList> m_partsList;
 
     RecordsetModel* m_parts;
     QListView* dblPartSearch;

@@ -62,6 +62,12 @@ int ValidateNumericText(QString& text) {
     return kFalse;
 }
 
+int ValidateNotNegativeField(QLineEdit* box, const QString& reason) {
+    if (const auto value = ReadNumber(box->text()); value && *value < 0)
+        return refuse(box, reason);
+    return kTrue;
+}
+
 int ValidatePercentageField(QLineEdit* box) {
     if (box->text().isEmpty())
         return kTrue;

@@ -16,6 +16,9 @@ int ValidateCurrencyField(QLineEdit* box);
 int ValidateNumericField(QLineEdit* box);
 // As ValidateNumericField on a string; a refused string is emptied.
 int ValidateNumericText(QString& text);
+// Refuses a number below zero: the quoted text followed by `reason`. Empty or other text passes
+// (the other checks judge it).
+int ValidateNotNegativeField(QLineEdit* box, const QString& reason);
 // A number no greater than 100 (negative values included).
 int ValidatePercentageField(QLineEdit* box);
 int ValidateDateField(QLineEdit* box);
