@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -346,6 +347,12 @@ void frmQuote::BuildLayout() {
         ReportNonCriticalError(kModule, err,
                                QStringLiteral("dbgQuoteDetails_AfterColEdit:ErrorHandler"));
     });
+    connect(dbgQuoteDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] {
+                UpdateTotals();
+                if (m_editor)
+                    m_editor->RefreshMenus();
+            });
     for (QComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee})
         box->installEventFilter(this);
 }
@@ -836,6 +843,8 @@ void frmQuote::dbcVehicle_Click(int Area) {
         SetFormCaption();
         m_partsEnabled = true;
         cmdParts->setEnabled(true);
+        if (m_editor)
+            m_editor->RefreshMenus();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("dbcVehicle_Click:ErrorHandler"));
     }

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -336,6 +337,27 @@ TEST_F(QuoteEditorTest, AListByStatusOpensTheChosenQuoteInTheEditor) {
     EXPECT_TRUE(opened->MenuItem(QStringLiteral("mnuViewEstimateQuoteEd"))->isEnabled());
     App().IsShuttingDown = true;
     delete opened.data();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuoteEditorTest, ChoosingAVehicleOrSelectingRowsUpdatesCommandsAndTotalsAtOnce) {
+    editor->NewQuote(1, 0);
+    frmQuote* quote = editor->ActiveQuote();
+    quote->dbcVehicle->setCurrentIndex(1);
+    quote->dbcVehicle_Click(1);
+    EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuPartsQuoteEd"))->isEnabled());
+    EXPECT_TRUE(editor->ToolbarButton(QStringLiteral("Parts"))->isEnabled());
+    EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuRatesQuoteEd"))->isEnabled());
+    for (int i = 1; i <= 3; ++i)
+        quote->AddPart(-1, QStringLiteral("Part"), 1, Currency::fromCents(1000 * i), 0, 0, 0, 0,
+                       true);
+    quote->Grid()->selectionModel()->select(
+        quote->ViewModel()->index(2, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(quote->txtViewTotal->text(), QStringLiteral("$30.00"));
+    EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuDeselectAllQuoteEd"))->isEnabled());
 }
 
 } // namespace
