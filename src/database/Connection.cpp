@@ -153,7 +153,9 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool exclusive
     std::shared_ptr<Connection> c(new Connection);
     c->m_path = path;
     c->m_readOnly = readOnly;
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    // Every connection lives on the one user-interface thread: no locking per call.
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const RuntimeError error = EngineError::fromSqlite(c->m_db, rc, path);
