@@ -196,7 +196,7 @@ bool sameDefinition(const FieldDef& a, const FieldDef& b) {
 // give each target column's value over the source row, with `values` for their '?' marks.
 void copyRows(Database& db, const QString& from, const QString& to, const QStringList& columns,
               const QStringList& expressions, const QVariantList& values, qint64 total,
-              StepProgress* progress, qint64 doneBefore) {
+              StepProgress* progress) {
     QStringList into;
     for (const QString& c : columns)
         into.append(q(c));
@@ -218,7 +218,7 @@ void copyRows(Database& db, const QString& from, const QString& to, const QStrin
         done = qMin(total, done + kRecordsPerStage);
         last = upTo;
         if (progress)
-            progress->reached(doneBefore + done);
+            progress->reached(done);
     }
 }
 
@@ -255,8 +255,8 @@ struct Rebuild {
 };
 
 // Builds the table again with the fields of `shape`, keeping the order of the rows and the
-// auto-number; its indexes are made after the rows are in. The old rows wait in a scratch table
-// outside the catalog.
+// auto-number; its indexes are made after the rows are in. The old table is set aside under a
+// scratch name outside the catalog and its rows are copied once.
 void rebuildTable(Context& ctx, const TableDef& shape, const Rebuild& how, StepProgress* progress) {
     Database& db = ctx.db;
     const QString name = shape.Name();
@@ -271,23 +271,17 @@ void rebuildTable(Context& ctx, const TableDef& shape, const Rebuild& how, StepP
                           {name})
                  : -1;
 
-    const QString holding = QStringLiteral("temp.") + q(name + QStringLiteral("Upgrade"));
-    QStringList columns, first, second, shapeOnly;
+    QStringList columns, expressions;
     for (const FieldDef& f : shape.Fields()) {
         columns.append(f.Name);
-        if (f.Name == how.numberField)
-            first.append(QStringLiteral("NULL"));
-        else
-            first.append(how.expressions.value(f.Name, q(f.Name)));
-        second.append(f.Name == how.numberField ? QStringLiteral("rowid") : q(f.Name));
-        shapeOnly.append(QStringLiteral("NULL AS ") + q(f.Name));
+        expressions.append(f.Name == how.numberField ? QStringLiteral("NULL")
+                                                     : how.expressions.value(f.Name, q(f.Name)));
     }
-    conn(db).exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(holding));
-    conn(db).exec(
-        QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2")
-            .arg(q(name + QStringLiteral("Upgrade")), shapeOnly.join(QStringLiteral(", "))));
-    conn(db).exec(QStringLiteral("DELETE FROM %1").arg(holding));
-    copyRows(db, q(name), holding, columns, first, how.values, total, progress, 0);
+    const QString old = q(QStringLiteral("__upgrade_") + name);
+    conn(db).exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(old));
+    conn(db).exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(name), old));
+    // A stand-in under the old name lets the catalog drop the old definition.
+    conn(db).exec(QStringLiteral("CREATE TABLE %1 (x)").arg(q(name)));
     db.DeleteTableDef(name);
 
     TableDef target(name);
@@ -298,9 +292,13 @@ void rebuildTable(Context& ctx, const TableDef& shape, const Rebuild& how, StepP
         std::optional<UncheckedWrites> unchecked;
         if (!how.checked)
             unchecked.emplace(db);
-        copyRows(db, holding, q(name), columns, second, {}, total, progress, total);
+        copyRows(db, old, q(name), columns, expressions, how.values, total, progress);
+        // The new table took its rows in table order: their row numbers are 1, 2, 3 ...
+        if (!how.numberField.isEmpty())
+            conn(db).exec(
+                QStringLiteral("UPDATE %1 SET %2 = rowid").arg(q(name), q(how.numberField)));
     }
-    conn(db).exec(QStringLiteral("DROP TABLE %1").arg(holding));
+    conn(db).exec(QStringLiteral("DROP TABLE %1").arg(old));
     if (sequence >= 0)
         conn(db).run(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
                      {sequence, name});
@@ -403,12 +401,9 @@ void FixQuoteDetailTable(Context& ctx, qint64 count) {
     if (current && current->Type == FieldType::Long)
         return;
     StepProgress progress(
-        ctx, QStringLiteral("Updating 'QuoteDetail' table in database '%1'.").arg(ctx.name),
-        2 * count, kRecordsPerStage, [count](qint64 n) {
-            // Each record is copied twice.
-            return QStringLiteral("Processing record %1 of %2.")
-                .arg(qMin((n + 1) / 2, count))
-                .arg(count);
+        ctx, QStringLiteral("Updating 'QuoteDetail' table in database '%1'.").arg(ctx.name), count,
+        kRecordsPerStage, [count](qint64 n) {
+            return QStringLiteral("Processing record %1 of %2.").arg(qMin(n, count)).arg(count);
         });
     const TableDef live = db.TableDefs(QStringLiteral("QuoteDetail"));
     TableDef shape(live.Name());
@@ -621,7 +616,7 @@ void AddNewDatabaseObjectsToQuoteDetailTableAndUpdate(Context& ctx) {
                              QStringLiteral("Updating 'Rate Type' fields in the 'QuoteDetail' "
                                             "table in database '%1'.")
                                  .arg(ctx.name),
-                             2 * count, kRecordsPerStage, nullptr);
+                             count, kRecordsPerStage, nullptr);
             progress->setDetail(
                 QStringLiteral("Please be patient, this process may take several minutes to "
                                "complete."));

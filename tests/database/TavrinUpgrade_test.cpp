@@ -235,7 +235,7 @@ TEST_F(TavrinUpgradeTest, StepsThatWorkThroughRecordsShowTheirOwnProgress) {
             steps << e;
     EXPECT_EQ(
         steps.join('\n').toStdString(),
-        QStringList({"step begin Updating 'QuoteDetail' table in database '" + name + "'. | 12 1",
+        QStringList({"step begin Updating 'QuoteDetail' table in database '" + name + "'. | 6 1",
                      "step detail Processing record 6 of 6.", "step end",
                      "step begin Converting OLE fields to text fields in the 'Quote' table "
                      "in database '" +
@@ -243,7 +243,7 @@ TEST_F(TavrinUpgradeTest, StepsThatWorkThroughRecordsShowTheirOwnProgress) {
                      "step end",
                      "step begin Updating 'Rate Type' fields in the 'QuoteDetail' table "
                      "in database '" +
-                         name + "'. | 12 1",
+                         name + "'. | 6 1",
                      "step end",
                      "step begin Updating 'Rate Type' fields in the 'Rate' table in "
                      "database '" +
