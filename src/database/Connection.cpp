@@ -396,6 +396,8 @@ void Connection::rollback() {
 }
 
 void Connection::settleReaders() {
+    if (m_readers.isEmpty())
+        return;
     const auto readers = m_readers;
     for (RecordsetImpl* rs : readers)
         rs->finishReading();

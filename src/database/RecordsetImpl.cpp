@@ -799,8 +799,8 @@ void RecordsetImpl::update() {
     const bool adding = m_mode == EditModeType::Add;
     mask[n] = adding ? 'A' : 'E';
     QString& sql = m_writeSql[mask];
-    const QString table = Connection::quoted(m_source.table);
     if (sql.isEmpty()) {
+        const QString table = Connection::quoted(m_source.table);
         QStringList names;
         for (const FieldDef* f : written)
             names.append(Connection::quoted(f->Name));
