@@ -10,7 +10,7 @@
 #include "database/Database.h"
 #include "shell/AppState.h"
 #include "ui/FieldChecks.h"
-#include "ui/InsertSpecialCharacterMenu.h"
+#include "ui/InsertCharacterMenu.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

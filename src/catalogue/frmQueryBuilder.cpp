@@ -6,7 +6,7 @@
 #include "core/QueryText.h"
 #include "database/Database.h"
 #include "shell/AppState.h"
-#include "ui/InsertSpecialCharacterMenu.h"
+#include "ui/InsertCharacterMenu.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

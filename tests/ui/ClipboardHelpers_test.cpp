@@ -1,5 +1,5 @@
 #include "ui/ClipboardHelpers.h"
-#include "ui/InsertSpecialCharacterMenu.h"
+#include "ui/InsertCharacterMenu.h"
 
 #include <QAction>
 #include <QApplication>

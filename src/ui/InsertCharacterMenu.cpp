@@ -1,4 +1,4 @@
-#include "ui/InsertSpecialCharacterMenu.h"
+#include "ui/InsertCharacterMenu.h"
 
 #include "ui/ClipboardHelpers.h"
 
