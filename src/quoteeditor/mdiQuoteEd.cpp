@@ -372,10 +372,8 @@ void mdiQuoteEd::RunHandler(const QString& name, const QString& procedureName) {
                                           QStringLiteral("mnuMakeAdjustment"),
                                           QStringLiteral("mnuMakeSupplementary"),
                                           QStringLiteral("mnuDeleteItem")};
-    if (needQuote.contains(name) && !ActiveQuote()) {
-        ReportNoActiveQuote(procedureName);
+    if (needQuote.contains(name) && !ActiveQuoteOrReport(procedureName))
         return;
-    }
     handler();
     RefreshMenus();
 }
@@ -403,6 +401,13 @@ frmQuote* mdiQuoteEd::ActiveQuote() const {
     if (!sub || sub->isHidden())
         return nullptr;
     return qobject_cast<frmQuote*>(sub->widget());
+}
+
+frmQuote* mdiQuoteEd::ActiveQuoteOrReport(const QString& procedureName) const {
+    frmQuote* quote = ActiveQuote();
+    if (!quote)
+        ReportNoActiveQuote(procedureName);
+    return quote;
 }
 
 QList<frmQuote*> mdiQuoteEd::QuoteWindows() const {
@@ -509,11 +514,9 @@ void mdiQuoteEd::EditRecord(qint32 QuoteID) {
 void mdiQuoteEd::imgSaveAddQuote_MouseUp(int Button, int Shift) {
     if (Button != 1 || Shift != 0)
         return;
-    frmQuote* quote = ActiveQuote();
-    if (!quote) {
-        ReportNoActiveQuote(QStringLiteral("imgSaveAddQuote_MouseUp"));
+    frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("imgSaveAddQuote_MouseUp"));
+    if (!quote)
         return;
-    }
     SetStatusText(QStringLiteral("Saving..."));
     quote->UpdateTotals();
     quote->SaveRecord();
@@ -651,11 +654,9 @@ void mdiQuoteEd::OpenRecentQuote(int index) {
 }
 
 void mdiQuoteEd::mnuSelectAllQuoteEd_Click() {
-    frmQuote* quote = ActiveQuote();
-    if (!quote) {
-        ReportNoActiveQuote(QStringLiteral("mnuSelectAllQuoteEd_Click"));
+    frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("mnuSelectAllQuoteEd_Click"));
+    if (!quote)
         return;
-    }
     if (quote->ViewLineCount() == 0) {
         ReportInternalError(kModule, QStringLiteral("mnuSelectAllQuoteEd_Click"),
                             QStringLiteral("expected the Assessment of Work grid to contain one or "
@@ -678,11 +679,9 @@ void mdiQuoteEd::mnuSelectAllQuoteEd_Click() {
 }
 
 void mdiQuoteEd::DeselectAll(bool bSilent) {
-    frmQuote* quote = ActiveQuote();
-    if (!quote) {
-        ReportNoActiveQuote(QStringLiteral("mnuDeselectAllQuoteEd_Click"));
+    frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("mnuDeselectAllQuoteEd_Click"));
+    if (!quote)
         return;
-    }
     const int count = quote->DeselectAllRows();
     QApplication::processEvents();
     setFocus();
@@ -695,49 +694,39 @@ void mdiQuoteEd::DeselectAll(bool bSilent) {
 }
 
 void mdiQuoteEd::mnuPartsQuoteEd_Click() {
-    frmQuote* quote = ActiveQuote();
-    if (!quote) {
-        ReportNoActiveQuote(QStringLiteral("mnuPartsQuoteEd_Click"));
+    frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("mnuPartsQuoteEd_Click"));
+    if (!quote)
         return;
-    }
     if (quote->PartsEnabled())
         quote->cmdParts_Click();
 }
 
 void mdiQuoteEd::mnuRatesQuoteEd_Click() {
-    frmQuote* quote = ActiveQuote();
-    if (!quote) {
-        ReportNoActiveQuote(QStringLiteral("mnuRatesQuoteEd_Click"));
+    frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("mnuRatesQuoteEd_Click"));
+    if (!quote)
         return;
-    }
     if (quote->RatesEnabled())
         quote->cmdRates_Click();
 }
 
 void mdiQuoteEd::mnuEditItem_Click() {
-    frmQuote* quote = ActiveQuote();
-    if (!quote) {
-        ReportNoActiveQuote(QStringLiteral("mnuEditItem_Click"));
+    frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("mnuEditItem_Click"));
+    if (!quote)
         return;
-    }
     quote->dbgQuoteDetails_DblClick();
 }
 
 void mdiQuoteEd::mnuPropertiesQuoteEd_Click() {
-    frmQuote* quote = ActiveQuote();
-    if (!quote) {
-        ReportNoActiveQuote(QStringLiteral("mnuPropertiesQuoteEd_Click"));
+    frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("mnuPropertiesQuoteEd_Click"));
+    if (!quote)
         return;
-    }
     quote->DisplayQuoteProperties();
 }
 
 void mdiQuoteEd::ViewCommand(int view, const QString& procedureName) {
-    frmQuote* quote = ActiveQuote();
-    if (!quote) {
-        ReportNoActiveQuote(procedureName);
+    frmQuote* quote = ActiveQuoteOrReport(procedureName);
+    if (!quote)
         return;
-    }
     for (const ViewItem& v : kViewItems)
         MenuItem(QString::fromLatin1(v.name))->setChecked(v.view == view);
     quote->SwitchView(view);
@@ -925,11 +914,9 @@ void mdiQuoteEd::ArrangeIcons() {
 }
 
 void mdiQuoteEd::AssignSectionPrintFields() {
-    frmQuote* quote = ActiveQuote();
-    if (!quote) {
-        ReportNoActiveQuote(QStringLiteral("AssignSectionPrintFields"));
+    frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("AssignSectionPrintFields"));
+    if (!quote)
         return;
-    }
     try {
         QHash<qint32, QString> printNames;
         Recordset types =

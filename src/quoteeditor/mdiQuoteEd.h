@@ -29,6 +29,8 @@ public:
 
     // The active child when it is a quote window.
     frmQuote* ActiveQuote() const;
+    // The active quote window; with none, the no-active-quote report for the procedure.
+    frmQuote* ActiveQuoteOrReport(const QString& procedureName) const;
     QList<frmQuote*> QuoteWindows() const;
 
     // File.
