@@ -1,6 +1,7 @@
 #include "catalogue/frmPart.h"
 
 #include "catalogue/ClipboardToolBar.h"
+#include "catalogue/DialogControls.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmAddItem.h"
@@ -50,13 +51,6 @@ QString fieldText(const Recordset& rs, const QString& field) {
     return value.isNull() ? QString() : value.toString().trimmed();
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QListView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* model,
                     const QString& tip) {
     auto* list = new QListView(parent);
@@ -67,14 +61,6 @@ QListView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* mo
     list->setAlternatingRowColors(true);
     list->setToolTip(tip);
     return list;
-}
-
-QLineEdit* readOnlyBox(QWidget* parent, const QString& name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::ClickFocus);
-    return box;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "catalogue/frmPartSearch.h"
 
+#include "catalogue/DialogControls.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "core/Clock.h"
@@ -37,21 +38,6 @@ QString numberText(double value) {
 QString fieldText(const Recordset& rs, const QString& field) {
     const QVariant value = rs.Fields(field).Value();
     return value.isNull() ? QString() : value.toString().trimmed();
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLineEdit* readOnlyBox(QWidget* parent, const QString& name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::ClickFocus);
-    return box;
 }
 
 RuntimeError noDatabase() {

@@ -1,5 +1,6 @@
 #include "catalogue/frmPartsList.h"
 
+#include "catalogue/DialogControls.h"
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
@@ -19,12 +20,6 @@
 namespace {
 const QString kModule = QStringLiteral("frmPartsList");
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 } // namespace
 
 frmPartsList::frmPartsList(QWidget* parent, const QString& masterPath)

@@ -1,6 +1,7 @@
 #include "catalogue/frmQueryBuilder.h"
 
 #include "catalogue/ClipboardToolBar.h"
+#include "catalogue/DialogControls.h"
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
 #include "core/QueryText.h"
@@ -26,13 +27,6 @@ namespace {
 
 const QString kModule = QStringLiteral("frmQueryBuilder");
 constexpr int kDateTimeType = 8;
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text) {
     auto* label = new QLabel(text, parent);
