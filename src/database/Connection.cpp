@@ -85,7 +85,7 @@ FieldDef inferField(const QString& name, const QString& declared, bool rowidKey)
     else if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
         f.Type = FieldType::DateTime;
     else if (d.contains(QLatin1String("INT")) || d.contains(QLatin1String("COUNTER")) ||
-             d.contains(QLatin1String("AUTOINCREMENT")))
+             d.contains(QLatin1String("AUTOINCREMENT")) || d == QLatin1String("LONG"))
         f.Type = FieldType::Long;
     else if (d.contains(QLatin1String("SINGLE")) || d.contains(QLatin1String("FLOAT4")))
         f.Type = FieldType::Single;

@@ -138,6 +138,18 @@ TEST_F(QueryTest, SchemaStatementsAndManyDistinctStatementsKeepTheCatalogRight) 
     db.Execute(u"DROP TABLE Extra"_s);
     EXPECT_EQ(engineErrorOf([&] { db.TableDefs(u"Extra"_s); }), EngineError::kItemNotFound);
 
+    // The dialect's type names.
+    db.Execute(u"CREATE TABLE Typed (A LONG, B CURRENCY, C DATETIME, D YESNO, E MEMO, F TEXT(30), "
+               "G SINGLE, H DOUBLE, I SHORT, J BYTE, K LONGBINARY)"_s);
+    const TableDef typed = db.TableDefs(u"Typed"_s);
+    const QList<FieldType> expected{FieldType::Long,    FieldType::Currency,  FieldType::DateTime,
+                                    FieldType::Boolean, FieldType::Memo,      FieldType::Text,
+                                    FieldType::Single,  FieldType::Double,    FieldType::Integer,
+                                    FieldType::Byte,    FieldType::LongBinary};
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(typed.Field(QString(QChar(u'A' + i))).Type, expected[i]) << i;
+    EXPECT_EQ(typed.Field(u"F"_s).Size, 30);
+
     // Criteria built with literal values each make a new statement; the engine's statement
     // cache turns over many times while recordsets stay usable.
     Recordset rs = db.OpenRecordset(u"Item"_s);
