@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -29,12 +28,6 @@ namespace {
 
 const QString kModule = QStringLiteral("frmLabour");
 const QString kTavrin = QStringLiteral("Tavrin");
-
-QString numberText(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 7);
-}
 
 } // namespace
 
@@ -172,7 +165,7 @@ bool frmLabour::SetInterfaceData(const QString& RatesBase, const Recordset& Rate
             txtRateClass->setText(RatesBase.trimmed());
             txtDescription->setText(Description.trimmed());
             txtRate->setText(FormatCurrency(Rate));
-            txtHours->setText(numberText(Hrs));
+            txtHours->setText(FormatNumber(Hrs));
         }
         if (RateTypeID > 0 && m_rates->isBound()) {
             Recordset& rows = m_rates->recordset();
@@ -234,7 +227,7 @@ void frmLabour::cmdSelectPart_Click() {
     if (part.CancelFlag != 0)
         return;
     if (part.RRUnits > 0)
-        txtHours->setText(numberText(part.RRUnits));
+        txtHours->setText(FormatNumber(part.RRUnits));
     txtDescription->setText(txtDescription->text() + QStringLiteral(" (") + part.Name +
                             QLatin1Char(')'));
     txtDescription->setFocus();

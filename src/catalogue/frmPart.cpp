@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,12 +36,6 @@ const QString kTavrin = QStringLiteral("Tavrin");
 const QString kQuoteEditor = QStringLiteral("Quote Editor");
 const QString kNoPart = QStringLiteral("No part selected");
 const QString kNoExtra = QStringLiteral("No extra selected");
-
-QString numberText(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 7);
-}
 
 QString fieldText(const Recordset& rs, const QString& field) {
     if (!rs.HasField(field))
@@ -225,7 +218,7 @@ bool frmPart::SetInterfaceData(const QString& Name, Currency CostPerUnit, float 
     m_markup->SetInterfaceData(Markup, Freight);
     m_boxes->txtName->setText(Name.trimmed());
     txtCost->setText(FormatCurrency(CostPerUnit));
-    txtQty->setText(numberText(Qty));
+    txtQty->setText(FormatNumber(Qty));
     UpdateType(ItemType, 2);
     if (Name.isEmpty())
         UpdateType(ItemType, 0);

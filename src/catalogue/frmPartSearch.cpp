@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,12 +27,6 @@ namespace {
 
 const QString kModule = QStringLiteral("frmPartSearch");
 const QString kNoPart = QStringLiteral("No part selected");
-
-QString numberText(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 7);
-}
 
 QString fieldText(const Recordset& rs, const QString& field) {
     const QVariant value = rs.Fields(field).Value();
@@ -190,7 +183,7 @@ void frmPartSearch::dblPartSearch_Click(int row) {
         const QDateTime modified = rs.Fields(QStringLiteral("LastModified")).Value().toDateTime();
         txtLastModified->setText(LastModifiedText(modified));
         const QVariant hours = rs.Fields(QStringLiteral("RRUnits")).Value();
-        txtRRUnits->setText(hours.isNull() ? QString() : numberText(hours.toDouble()));
+        txtRRUnits->setText(hours.isNull() ? QString() : FormatNumber(hours.toDouble()));
         txtCostDuration->setText(
             modified.isValid() ? CDateTimeRangeToDuration(modified, Clock::now()) : QString());
     } catch (const RuntimeError& err) {
@@ -234,7 +227,7 @@ void frmPartSearch::cmdOk_Click() {
     }
     if (!stored.isNull() && stored.toFloat() != m_data.RRUnits && m_data.RRUnits > 0 &&
         MsgBox(QStringLiteral("During editing, Remove and Replace Hours were changed from '") +
-                   numberText(stored.toFloat()) + QStringLiteral("' to '") + txtRRUnits->text() +
+                   FormatNumber(stored.toFloat()) + QStringLiteral("' to '") + txtRRUnits->text() +
                    QStringLiteral("'.\n\nMake this change permanent?"),
                MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Tavrin")) == MsgAnswer::Yes) {
         try {

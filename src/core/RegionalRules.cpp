@@ -180,6 +180,12 @@ std::optional<Currency> ReadCurrencyAmount(const QString& text) {
     return Currency::fromRaw(negative ? -raw : raw);
 }
 
+QString FormatNumber(double value) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 7);
+}
+
 QString FormatCurrency(Currency amount) {
     const std::int64_t raw = amount.raw();
     const std::uint64_t magnitude =

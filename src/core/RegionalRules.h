@@ -19,6 +19,10 @@ std::optional<Currency> ReadCurrencyAmount(const QString& text);
 // away from zero.
 QString FormatCurrency(Currency amount);
 
+// A stored single-precision number as a box shows it: up to 7 significant digits in the locale's
+// decimal sign, without digit grouping ("2.5", "1234.5").
+QString FormatNumber(double value);
+
 // A date with an optional time: the locale's day-month-year order with "-", "/" or "." between
 // the parts (two-digit years read as 1930-2029), ISO "yyyy-mm-dd", or a day, a month name and a
 // year ("13 Apr 1996"). A time follows after a blank (or "T" for ISO): h:mm or h:mm:ss, with an
