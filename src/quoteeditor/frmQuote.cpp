@@ -601,13 +601,8 @@ void frmQuote::WriteControlsIntoRecord() {
         const Currency amount = QuoteTotals::amountInBox(box->text()).value_or(Currency());
         differs(field, QVariant::fromValue(amount));
     }
-    if (changes.isEmpty())
-        return;
-    if (m_quote.EditMode() == EditModeType::None)
-        m_quote.Edit();
-    for (const auto& [field, value] : changes)
-        m_quote.Fields(field).SetValue(value);
-    m_quote.Update();
+    if (!changes.isEmpty())
+        StoreQuoteFields(changes);
 }
 
 bool frmQuote::SaveRecord() {
@@ -873,10 +868,7 @@ void frmQuote::dbcRateClass_Click(int Area) {
     try {
         const QVariant stored = FieldOf(m_quote, QStringLiteral("RateClass"));
         if (stored.isNull() || stored.toString() != text) {
-            if (m_quote.EditMode() == EditModeType::None)
-                m_quote.Edit();
-            m_quote.Fields(QStringLiteral("RateClass")).SetValue(text);
-            m_quote.Update();
+            StoreQuoteFields({{QStringLiteral("RateClass"), text}});
         }
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("dbcRateClass_Click:UpdateError"));
@@ -1123,12 +1115,17 @@ void frmQuote::dbgQuoteDetails_DblClick() {
     UpdateTotals();
 }
 
+void frmQuote::StoreQuoteFields(const QList<std::pair<QString, QVariant>>& values) {
+    if (m_quote.EditMode() == EditModeType::None)
+        m_quote.Edit();
+    for (const auto& [field, value] : values)
+        m_quote.Fields(field).SetValue(value);
+    m_quote.Update();
+}
+
 void frmQuote::SetQuoteLastModifiedDateToNow() {
     try {
-        if (m_quote.EditMode() == EditModeType::None)
-            m_quote.Edit();
-        m_quote.Fields(QStringLiteral("LastModifiedDate")).SetValue(Clock::now());
-        m_quote.Update();
+        StoreQuoteFields({{QStringLiteral("LastModifiedDate"), Clock::now()}});
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
                                QStringLiteral("SetQuoteLastModifiedDateToNow:ErrorHandler"));
@@ -1151,10 +1148,7 @@ void frmQuote::IncrementQuoteRevisionNumber() {
         prompt.exec();
         if (!prompt.GetCancelledState()) {
             if (prompt.GetCommandButtonValue() == 0) {
-                if (m_quote.EditMode() == EditModeType::None)
-                    m_quote.Edit();
-                m_quote.Fields(QStringLiteral("Revision")).SetValue(revision + 1);
-                m_quote.Update();
+                StoreQuoteFields({{QStringLiteral("Revision"), revision + 1}});
                 txtQuoteRevision->setText(QString::number(revision + 1));
             }
             list.MarkQuoteAsRevisionIncremented(id);

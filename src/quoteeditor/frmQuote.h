@@ -109,6 +109,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Writes the values into the quote's record (editing it first when it is not already).
+    void StoreQuoteFields(const QList<std::pair<QString, QVariant>>& values);
     enum class LineKind { Part, Labour };
     struct LineValues {
         LineKind kind;
