@@ -48,7 +48,7 @@ RecordsetImpl::RecordsetImpl(std::shared_ptr<Connection> connection, Source sour
 
 RecordsetImpl::RecordsetImpl(CloneTag, const RecordsetImpl& from)
     : m_connection(from.m_connection), m_source(from.m_source), m_offset(from.m_offset),
-      m_keys(from.m_keys), m_rows(from.m_rows), m_complete(true) {}
+      m_keys(from.m_keys), m_values(from.m_values), m_rowCount(from.m_rowCount), m_complete(true) {}
 
 RecordsetImpl::~RecordsetImpl() {
     close();
@@ -189,7 +189,7 @@ void RecordsetImpl::detach() {
 }
 
 qint64 RecordsetImpl::count() const {
-    return m_source.keyed ? qint64(m_keys.size()) : qint64(m_rows.size());
+    return m_source.keyed ? qint64(m_keys.size()) : m_rowCount;
 }
 
 void RecordsetImpl::startReading() {
@@ -248,10 +248,9 @@ bool RecordsetImpl::fetchUpTo(qint64 index) {
         if (m_source.keyed) {
             m_keys.push_back(sqlite3_column_int64(s, 0));
         } else {
-            QVector<QVariant> row(m_source.columns.size());
-            for (int i = 0; i < row.size(); ++i)
-                row[i] = ValueCodec::read(s, i + m_offset, m_source.columns.at(i).type);
-            m_rows.push_back(std::move(row));
+            for (int i = 0; i < m_source.columns.size(); ++i)
+                m_values.append(ValueCodec::read(s, i + m_offset, m_source.columns.at(i).type));
+            ++m_rowCount;
         }
         m_readerRow = count() - 1;
     }
@@ -495,7 +494,7 @@ QVariant RecordsetImpl::value(int column) {
     }
     requireCurrent();
     if (!m_source.keyed)
-        return m_rows[size_t(m_pos)].at(column);
+        return m_values.at(m_pos * m_source.columns.size() + column);
     if (m_reader && m_readerRow == m_pos)
         return ValueCodec::read(m_reader->get(), column + m_offset,
                                 m_source.columns.at(column).type);
@@ -719,7 +718,8 @@ void RecordsetImpl::requery() {
     endEdit();
     stopReading();
     m_keys.clear();
-    m_rows.clear();
+    m_values.clear();
+    m_rowCount = 0;
     m_positions.clear();
     m_positionsValid = false;
     m_currentLoadedFor = -1;

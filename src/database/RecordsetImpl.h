@@ -139,7 +139,9 @@ private:
     int m_offset = 0; // 1 when the statement's first column is the row key
 
     std::vector<qint64> m_keys;
-    std::vector<QVector<QVariant>> m_rows;
+    // A snapshot's rows, one after the other.
+    QVector<QVariant> m_values;
+    qint64 m_rowCount = 0;
     QHash<qint64, qint64> m_positions;
     bool m_positionsValid = false;
 
