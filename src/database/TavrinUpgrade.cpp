@@ -22,6 +22,32 @@ constexpr qint64 kRecordsPerStage = 20000;
 const QString kPatience =
     QStringLiteral("Please be patient, this process may take a moment to complete.");
 
+// The value of one target column over the source row, with the values of its '?' marks.
+struct Expression {
+    QString sql;
+    QVariantList values;
+};
+
+struct Rebuild {
+    // Values of changed fields over the old row; the others keep theirs.
+    QHash<QString, Expression> expressions;
+    // A field numbered 1, 2, 3 ... in table order.
+    QString numberField;
+    // False when every value is known to keep the field rules (old values of unchanged fields,
+    // Null, numbers): the rows are then written without checking them again.
+    bool checked = true;
+};
+
+class StepProgress;
+
+// A rebuild that waits for a later step (see deferRebuild).
+struct PendingRebuild {
+    TableDef shape;
+    Rebuild how;
+    // The display of its rows, made when it runs on its own.
+    std::function<std::unique_ptr<StepProgress>()> progress;
+};
+
 struct Context {
     Database& db;
     QString name; // the database as shown in progress texts
@@ -30,6 +56,7 @@ struct Context {
     LinkedObjectConverter converter;
     // Indexes of rebuilt tables, made once when every step has run.
     QMap<QString, QList<IndexDef>> pendingIndexes;
+    QMap<QString, PendingRebuild> pendingRebuilds;
 };
 
 // The display of one step that goes through many records: one stage per block of records.
@@ -92,12 +119,6 @@ bool hasRelation(Database& db, const QString& name) {
     return false;
 }
 
-// A copy: the catalog is read again after every schema change.
-std::optional<FieldDef> findField(Database& db, const QString& table, const QString& field) {
-    const FieldDef* f = conn(db).requireTable(table).field(field);
-    return f ? std::optional<FieldDef>(*f) : std::nullopt;
-}
-
 qint64 scalar(Database& db, const QString& sql, const QVariantList& values = {}) {
     Statement s = conn(db).prepare(sql);
     s.bindAll(values);
@@ -118,20 +139,42 @@ void createRelationIfMissing(Database& db, const QString& name) {
         db.AppendRelation(TavrinSchema::relation(name));
 }
 
-void addFieldIfMissing(Database& db, const QString& table, const FieldDef& field,
-                       bool* added = nullptr) {
-    if (added)
-        *added = false;
-    if (findField(db, table, field.Name))
-        return;
-    db.TableDefs(table).AppendField(field);
-    if (added)
-        *added = true;
-}
-
 // The indexes of a table, with those still to be made.
 QList<IndexDef> indexesOf(Context& ctx, const QString& table) {
+    // A table that waits for its rebuild keeps none of its present indexes.
+    if (ctx.pendingRebuilds.contains(table))
+        return ctx.pendingIndexes.value(table);
     return ctx.db.TableDefs(table).Indexes() + ctx.pendingIndexes.value(table);
+}
+
+// A copy: the catalog is read again after every schema change.
+std::optional<FieldDef> findField(Context& ctx, const QString& table, const QString& field);
+
+// The table as the steps so far left it, with the rebuild and the indexes that still wait.
+TableDef shapeOf(Context& ctx, const QString& table) {
+    const auto pending = ctx.pendingRebuilds.constFind(table);
+    const TableDef now =
+        pending != ctx.pendingRebuilds.cend() ? pending->shape : ctx.db.TableDefs(table);
+    TableDef shape(now.Name());
+    for (const FieldDef& f : now.Fields())
+        shape.AppendField(f);
+    for (const IndexDef& x : indexesOf(ctx, table))
+        shape.AppendIndex(x);
+    return shape;
+}
+
+std::optional<FieldDef> findField(Context& ctx, const QString& table, const QString& field) {
+    const TableDef shape = shapeOf(ctx, table);
+    for (const FieldDef& f : shape.Fields())
+        if (f.Name.compare(field, Qt::CaseInsensitive) == 0)
+            return f;
+    return std::nullopt;
+}
+
+// For a table with no rebuild waiting.
+void addFieldIfMissing(Context& ctx, const QString& table, const FieldDef& field) {
+    if (!findField(ctx, table, field.Name))
+        ctx.db.TableDefs(table).AppendField(field);
 }
 
 bool hasIndex(Context& ctx, const QString& table, const QString& name) {
@@ -192,18 +235,55 @@ bool sameDefinition(const FieldDef& a, const FieldDef& b) {
            a.Required == b.Required && a.Attributes == b.Attributes;
 }
 
-// Copies the rows of `from` into `to` (both SQL names) in blocks in table order; `expressions`
-// give each target column's value over the source row, with `values` for their '?' marks.
+// While it lives, the SQL function upgrade_row_number() gives 1, 2, 3 ... in the order it is
+// called: an insert that reads its source in table order numbers its rows with it.
+class RowNumbers {
+public:
+    explicit RowNumbers(Database& db) : m_handle(conn(db).handle()) {
+        const int rc = sqlite3_create_function_v2(m_handle, kName, 0, SQLITE_UTF8, &m_last, &next,
+                                                  nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw EngineError::fromSqlite(m_handle, rc, QString::fromLatin1(kName));
+    }
+    ~RowNumbers() {
+        sqlite3_create_function_v2(m_handle, kName, 0, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
+    }
+    RowNumbers(const RowNumbers&) = delete;
+    RowNumbers& operator=(const RowNumbers&) = delete;
+    static constexpr const char* kName = "upgrade_row_number";
+
+private:
+    static void next(sqlite3_context* context, int, sqlite3_value**) {
+        auto* last = static_cast<qint64*>(sqlite3_user_data(context));
+        sqlite3_result_int64(context, ++*last);
+    }
+    sqlite3* m_handle;
+    qint64 m_last = 0;
+};
+
+// Copies the rows of `from` into `to` (both SQL names) in blocks in table order, one expression
+// per target column. The column at `numberAt` (if any) is numbered 1, 2, 3 ... in that order.
 void copyRows(Database& db, const QString& from, const QString& to, const QStringList& columns,
-              const QStringList& expressions, const QVariantList& values, qint64 total,
+              const QList<Expression>& expressions, qsizetype numberAt, qint64 total,
               StepProgress* progress) {
-    QStringList into;
+    std::optional<RowNumbers> numbers;
+    if (numberAt >= 0)
+        numbers.emplace(db);
+    QStringList into, select;
+    QVariantList values;
     for (const QString& c : columns)
         into.append(q(c));
+    for (qsizetype i = 0; i < expressions.size(); ++i) {
+        select.append(i == numberAt ? QString::fromLatin1(RowNumbers::kName) + QStringLiteral("()")
+                                    : expressions[i].sql);
+        if (i != numberAt)
+            values += expressions[i].values;
+    }
     const QString insert =
         QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE rowid > ? "
                        "AND rowid <= ? ORDER BY rowid")
-            .arg(to, into.join(QStringLiteral(", ")), expressions.join(QStringLiteral(", ")), from);
+            .arg(to, into.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")), from);
     const QString boundary = QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM %1 WHERE "
                                             "rowid > ? ORDER BY rowid LIMIT %2)")
                                  .arg(from)
@@ -214,11 +294,10 @@ void copyRows(Database& db, const QString& from, const QString& to, const QStrin
         const qint64 upTo = scalar(db, boundary, {last});
         if (upTo <= last)
             break;
-        conn(db).run(insert, values + QVariantList{last, upTo});
-        done = qMin(total, done + kRecordsPerStage);
+        done += conn(db).run(insert, values + QVariantList{last, upTo});
         last = upTo;
         if (progress)
-            progress->reached(done);
+            progress->reached(qMin(done, total));
     }
 }
 
@@ -242,22 +321,11 @@ private:
     Database& m_db;
 };
 
-struct Rebuild {
-    // Values of changed fields over the old row (others keep theirs), with the values of their
-    // '?' marks in field order.
-    QHash<QString, QString> expressions;
-    QVariantList values;
-    // A field numbered 1, 2, 3 ... in table order.
-    QString numberField;
-    // False when every value is known to keep the field rules (old values of unchanged fields,
-    // Null, numbers): the rows are then written without checking them again.
-    bool checked = true;
-};
-
 // Builds the table again with the fields of `shape`, keeping the order of the rows and the
 // auto-number; its indexes are made after the rows are in. The old table is set aside under a
 // scratch name outside the catalog and its rows are copied once.
-void rebuildTable(Context& ctx, const TableDef& shape, const Rebuild& how, StepProgress* progress) {
+void copyIntoNewShape(Context& ctx, const TableDef& shape, const Rebuild& how,
+                      StepProgress* progress) {
     Database& db = ctx.db;
     const QString name = shape.Name();
     const qint64 total = db.TableDefs(name).RecordCount();
@@ -271,11 +339,14 @@ void rebuildTable(Context& ctx, const TableDef& shape, const Rebuild& how, StepP
                           {name})
                  : -1;
 
-    QStringList columns, expressions;
+    QStringList columns;
+    QList<Expression> expressions;
+    qsizetype numberAt = -1;
     for (const FieldDef& f : shape.Fields()) {
+        if (f.Name == how.numberField)
+            numberAt = columns.size();
         columns.append(f.Name);
-        expressions.append(f.Name == how.numberField ? QStringLiteral("NULL")
-                                                     : how.expressions.value(f.Name, q(f.Name)));
+        expressions.append(how.expressions.value(f.Name, Expression{q(f.Name), {}}));
     }
     const QString old = q(QStringLiteral("__upgrade_") + name);
     conn(db).exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(old));
@@ -292,11 +363,7 @@ void rebuildTable(Context& ctx, const TableDef& shape, const Rebuild& how, StepP
         std::optional<UncheckedWrites> unchecked;
         if (!how.checked)
             unchecked.emplace(db);
-        copyRows(db, old, q(name), columns, expressions, how.values, total, progress);
-        // The new table took its rows in table order: their row numbers are 1, 2, 3 ...
-        if (!how.numberField.isEmpty())
-            conn(db).exec(
-                QStringLiteral("UPDATE %1 SET %2 = rowid").arg(q(name), q(how.numberField)));
+        copyRows(db, old, q(name), columns, expressions, numberAt, total, progress);
     }
     conn(db).exec(QStringLiteral("DROP TABLE %1").arg(old));
     if (sequence >= 0)
@@ -305,14 +372,52 @@ void rebuildTable(Context& ctx, const TableDef& shape, const Rebuild& how, StepP
     ctx.pendingIndexes[name] = shape.Indexes();
 }
 
+// Rebuilds the table, together with a rebuild of it that waits (see deferRebuild).
+void rebuildTable(Context& ctx, const TableDef& shape, const Rebuild& how, StepProgress* progress) {
+    const auto pending = ctx.pendingRebuilds.find(shape.Name());
+    if (pending == ctx.pendingRebuilds.end()) {
+        copyIntoNewShape(ctx, shape, how, progress);
+        return;
+    }
+    // The later rebuild's shape was made from the waiting one's; both read the old row.
+    Rebuild merged = pending->how;
+    for (auto it = how.expressions.cbegin(); it != how.expressions.cend(); ++it)
+        merged.expressions.insert(it.key(), it.value());
+    if (!how.numberField.isEmpty())
+        merged.numberField = how.numberField;
+    merged.checked = merged.checked || how.checked;
+    ctx.pendingRebuilds.erase(pending);
+    copyIntoNewShape(ctx, shape, merged, progress);
+}
+
+// Lets a rebuild of a large table wait, so that a later step that builds the same table again
+// copies its rows once for both.
+void deferRebuild(Context& ctx, const TableDef& shape, const Rebuild& how,
+                  std::function<std::unique_ptr<StepProgress>()> progress) {
+    ctx.pendingRebuilds.insert(shape.Name(), PendingRebuild{shape, how, std::move(progress)});
+    ctx.pendingIndexes[shape.Name()] = shape.Indexes();
+}
+
+// Runs the rebuilds that still wait.
+void finishDeferredRebuilds(Context& ctx) {
+    while (!ctx.pendingRebuilds.isEmpty()) {
+        const QString name = ctx.pendingRebuilds.firstKey();
+        const TableDef shape = shapeOf(ctx, name);
+        const PendingRebuild pending = ctx.pendingRebuilds.take(name);
+        const std::unique_ptr<StepProgress> progress =
+            pending.progress ? pending.progress() : nullptr;
+        copyIntoNewShape(ctx, shape, pending.how, progress.get());
+    }
+}
+
 // The table as it is, with one field changed to `field` (keeping its place) and the given
 // conversion of the old value.
 TableDef withField(Context& ctx, const QString& table, const FieldDef& field) {
-    const TableDef live = ctx.db.TableDefs(table);
-    TableDef shape(live.Name());
-    for (const FieldDef& f : live.Fields())
+    const TableDef now = shapeOf(ctx, table);
+    TableDef shape(now.Name());
+    for (const FieldDef& f : now.Fields())
         shape.AppendField(f.Name.compare(field.Name, Qt::CaseInsensitive) == 0 ? field : f);
-    for (const IndexDef& x : indexesOf(ctx, table))
+    for (const IndexDef& x : now.Indexes())
         shape.AppendIndex(x);
     return shape;
 }
@@ -348,7 +453,7 @@ void changeTextField(Context& ctx, const QString& table, const FieldDef& target,
                 .arg(table, target.Name)
                 .arg(target.Size));
     Rebuild how;
-    how.expressions.insert(target.Name, expression);
+    how.expressions.insert(target.Name, {expression, {}});
     rebuildTable(ctx, withField(ctx, table, target), how, nullptr);
 }
 
@@ -357,7 +462,7 @@ void StructureFixes(Context& ctx) {
     const FieldDef postcode = field(QStringLiteral("Postcode"), FieldType::Text, 20, {}, false,
                                     true, FieldDef::kVariable);
     const std::optional<FieldDef> current =
-        findField(db, QStringLiteral("PostCode"), postcode.Name);
+        findField(ctx, QStringLiteral("PostCode"), postcode.Name);
     if (!current)
         throw EngineError::itemNotFound(postcode.Name);
     if (!sameDefinition(*current, postcode)) {
@@ -370,15 +475,15 @@ void StructureFixes(Context& ctx) {
     }
 
     for (const char* pic : {"Pic1", "Pic2", "Pic3", "Pic4"})
-        addFieldIfMissing(db, QStringLiteral("Quote"),
+        addFieldIfMissing(ctx, QStringLiteral("Quote"),
                           field(QString::fromLatin1(pic), FieldType::LongBinary, 0, {}, false,
                                 false, FieldDef::kUpdatable));
-    addFieldIfMissing(db, QStringLiteral("Quote"),
+    addFieldIfMissing(ctx, QStringLiteral("Quote"),
                       field(QStringLiteral("LastModifiedDate"), FieldType::DateTime, 0,
                             QStringLiteral("0"), false, false, FieldDef::kUpdatable));
 
     const std::optional<FieldDef> name =
-        findField(db, QStringLiteral("Item"), QStringLiteral("Name"));
+        findField(ctx, QStringLiteral("Item"), QStringLiteral("Name"));
     if (!name)
         throw EngineError::itemNotFound(QStringLiteral("Name"));
     if (name->Type != FieldType::Text || name->Size != 255) {
@@ -395,29 +500,30 @@ void StructureFixes(Context& ctx) {
 }
 
 void FixQuoteDetailTable(Context& ctx, qint64 count) {
-    Database& db = ctx.db;
     const QString id = QStringLiteral("QuoteDetailID");
-    const std::optional<FieldDef> current = findField(db, QStringLiteral("QuoteDetail"), id);
+    const std::optional<FieldDef> current = findField(ctx, QStringLiteral("QuoteDetail"), id);
     if (current && current->Type == FieldType::Long)
         return;
-    StepProgress progress(
-        ctx, QStringLiteral("Updating 'QuoteDetail' table in database '%1'.").arg(ctx.name), count,
-        kRecordsPerStage, [count](qint64 n) {
-            return QStringLiteral("Processing record %1 of %2.").arg(qMin(n, count)).arg(count);
-        });
-    const TableDef live = db.TableDefs(QStringLiteral("QuoteDetail"));
-    TableDef shape(live.Name());
+    const TableDef now = shapeOf(ctx, QStringLiteral("QuoteDetail"));
+    TableDef shape(now.Name());
     shape.AppendField(field(id, FieldType::Long, 0, {}, false, true, FieldDef::kUpdatable));
-    for (const FieldDef& f : live.Fields())
+    for (const FieldDef& f : now.Fields())
         if (f.Name.compare(id, Qt::CaseInsensitive) != 0)
             shape.AppendField(f);
-    for (const IndexDef& x : indexesOf(ctx, live.Name()))
+    for (const IndexDef& x : now.Indexes())
         if (!x.Fields.contains(id, Qt::CaseInsensitive))
             shape.AppendIndex(x);
     Rebuild how;
     how.numberField = id;
     how.checked = false;
-    rebuildTable(ctx, shape, how, &progress);
+    // The rate type step builds the table again for its new fields: both are done in one copy.
+    deferRebuild(ctx, shape, how, [&ctx, count] {
+        return std::make_unique<StepProgress>(
+            ctx, QStringLiteral("Updating 'QuoteDetail' table in database '%1'.").arg(ctx.name),
+            count, kRecordsPerStage, [count](qint64 n) {
+                return QStringLiteral("Processing record %1 of %2.").arg(qMin(n, count)).arg(count);
+            });
+    });
 }
 
 void ConvertQuoteOLEFieldsToText(Context& ctx, qint64 count) {
@@ -426,7 +532,7 @@ void ConvertQuoteOLEFieldsToText(Context& ctx, qint64 count) {
                               QStringLiteral("Pic3"), QStringLiteral("Pic4")};
     QStringList objects; // picture fields still holding linked objects
     for (const QString& pic : pics) {
-        const std::optional<FieldDef> f = findField(db, QStringLiteral("Quote"), pic);
+        const std::optional<FieldDef> f = findField(ctx, QStringLiteral("Quote"), pic);
         if (f && f->Type != FieldType::Text)
             objects.append(pic);
     }
@@ -467,19 +573,19 @@ void ConvertQuoteOLEFieldsToText(Context& ctx, qint64 count) {
         }
     }
 
-    const TableDef live = db.TableDefs(QStringLiteral("Quote"));
-    TableDef shape(live.Name());
+    const TableDef now = shapeOf(ctx, QStringLiteral("Quote"));
+    TableDef shape(now.Name());
     Rebuild how;
     how.checked = false;
-    for (const FieldDef& f : live.Fields()) {
+    for (const FieldDef& f : now.Fields()) {
         if (objects.contains(f.Name, Qt::CaseInsensitive)) {
             shape.AppendField(field(f.Name, FieldType::Text, 255, {}, true, false, 0));
-            how.expressions.insert(f.Name, QStringLiteral("NULL"));
+            how.expressions.insert(f.Name, {QStringLiteral("NULL"), {}});
         } else {
             shape.AppendField(f);
         }
     }
-    for (const IndexDef& x : indexesOf(ctx, live.Name()))
+    for (const IndexDef& x : now.Indexes())
         shape.AppendIndex(x);
     rebuildTable(ctx, shape, how, nullptr);
 
@@ -534,7 +640,7 @@ void AddRateTypeTableAndAssociatedDatabaseObjects(Context& ctx) {
 void AddNewDatabaseObjectsToRateTable(Context& ctx) {
     Database& db = ctx.db;
     addFieldIfMissing(
-        db, QStringLiteral("Rate"),
+        ctx, QStringLiteral("Rate"),
         TavrinSchema::table(QStringLiteral("Rate")).Field(QStringLiteral("RateTypeID")));
     addIndexIfMissing(ctx, QStringLiteral("Rate"), QStringLiteral("Secondary"),
                       QStringLiteral("RateTypeID"));
@@ -578,40 +684,36 @@ void AddNewDatabaseObjectsToQuoteDetailTableAndUpdate(Context& ctx) {
     QList<FieldDef> missing;
     for (const QString& name :
          {rateType, QStringLiteral("SectionPrintNumber"), QStringLiteral("SectionPrintText")})
-        if (!findField(db, table, name))
+        if (!findField(ctx, table, name))
             missing.append(current.Field(name));
     const qint64 count = db.TableDefs(table).RecordCount();
-    if (!missing.isEmpty() && count == 0) {
+    if (!missing.isEmpty() && count == 0 && !ctx.pendingRebuilds.contains(table)) {
         for (const FieldDef& f : missing)
-            addFieldIfMissing(db, table, f);
+            addFieldIfMissing(ctx, table, f);
     } else if (!missing.isEmpty()) {
         // The table is built again with the new fields holding their defaults, which is far
         // quicker than adding them one by one to many records.
-        const TableDef live = db.TableDefs(table);
-        TableDef shape(live.Name());
-        for (const FieldDef& f : live.Fields())
-            shape.AppendField(f);
+        TableDef shape = shapeOf(ctx, table);
         Rebuild how;
         how.checked = false;
         for (const FieldDef& f : missing) {
             shape.AppendField(f);
-            how.expressions.insert(f.Name, f.DefaultValue.isEmpty() ? QStringLiteral("NULL")
-                                                                    : f.DefaultValue);
+            how.expressions.insert(
+                f.Name, {f.DefaultValue.isEmpty() ? QStringLiteral("NULL") : f.DefaultValue, {}});
         }
-        for (const IndexDef& x : indexesOf(ctx, table))
-            shape.AppendIndex(x);
         std::optional<StepProgress> progress;
         if (missing.first().Name == rateType) {
             // Labour of the older kinds (3 repair, 4 refinishing) becomes labour (2) of the
             // matching rate type; labour that was already 2 is remove and replace.
-            how.expressions.insert(QStringLiteral("Type"),
-                                   QStringLiteral("CASE WHEN \"Type\" IN (2, 3, 4) THEN 2 ELSE "
-                                                  "\"Type\" END"));
-            how.expressions.insert(rateType, QStringLiteral("CASE \"Type\" WHEN 2 THEN ? WHEN 3 "
-                                                            "THEN ? WHEN 4 THEN ? ELSE -1 END"));
-            how.values = {rateTypeId(db, QStringLiteral("Remove and Replace")),
-                          rateTypeId(db, QStringLiteral("Repair")),
-                          rateTypeId(db, QStringLiteral("Refinishing"))};
+            how.expressions.insert(
+                QStringLiteral("Type"),
+                {QStringLiteral("CASE WHEN \"Type\" IN (2, 3, 4) THEN 2 ELSE \"Type\" END"), {}});
+            how.expressions.insert(
+                rateType, {QStringLiteral("CASE \"Type\" WHEN 2 THEN ? WHEN 3 THEN ? WHEN 4 THEN ? "
+                                          "ELSE -1 END"),
+                           {rateTypeId(db, QStringLiteral("Remove and Replace")),
+                            rateTypeId(db, QStringLiteral("Repair")),
+                            rateTypeId(db, QStringLiteral("Refinishing"))}});
             progress.emplace(ctx,
                              QStringLiteral("Updating 'Rate Type' fields in the 'QuoteDetail' "
                                             "table in database '%1'.")
@@ -634,7 +736,7 @@ void AddNewDatabaseObjectsToQuoteDetailTableAndUpdate(Context& ctx) {
 
 void UpdateRateTableRateIDField(Context& ctx) {
     Database& db = ctx.db;
-    if (!findField(db, QStringLiteral("Rate"), QStringLiteral("RateTypeID")))
+    if (!findField(ctx, QStringLiteral("Rate"), QStringLiteral("RateTypeID")))
         return;
     Recordset first = db.OpenRecordset(
         QStringLiteral("SELECT RateTypeID FROM Rate ORDER BY RateID"), RecordsetType::Snapshot);
@@ -659,7 +761,7 @@ void AddEmailSupportFramework(Context& ctx) {
     const FieldDef email =
         TavrinSchema::table(QStringLiteral("Client")).Field(QStringLiteral("EmailAddress"));
     for (const char* table : {"Client", "Supplier", "Insurer"})
-        addFieldIfMissing(db, QString::fromLatin1(table), email);
+        addFieldIfMissing(ctx, QString::fromLatin1(table), email);
     if (!hasTable(db, QStringLiteral("EmailHistory")))
         db.AppendTableDef(TavrinSchema::table(QStringLiteral("EmailHistory")));
     createQueryIfMissing(db, QStringLiteral("EmailHistoryPartialMatch"));
@@ -738,6 +840,7 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
                 shared,
                 progress,
                 converter ? converter : LinkedObjectConverter(LinkedObjectSourcePath),
+                {},
                 {}};
     QString reached = revision;
     auto raise = [&](const char* to) { reached = qMax(reached, QString::fromLatin1(to)); };
@@ -795,6 +898,7 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
         if (reached <= QLatin1String("009.000"))
             reached = TavrinSchema::currentRevision();
 
+        finishDeferredRebuilds(ctx);
         makePendingIndexes(ctx);
         step = QStringLiteral("WriteTavrinRevision");
         if (reached != revision)

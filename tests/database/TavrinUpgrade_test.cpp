@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,37 +223,58 @@ TEST_F(TavrinUpgradeTest, CurrentDatabaseGoesThroughEveryStepUnchanged) {
     EXPECT_EQ(log.events, expected);
 }
 
+QStringList stepEvents(const QStringList& events) {
+    QStringList steps;
+    for (const QString& e : events)
+        if (e.startsWith("step begin") || e.startsWith("step end") ||
+            e.startsWith("step detail Processing record"))
+            steps << e;
+    return steps;
+}
+
 TEST_F(TavrinUpgradeTest, StepsThatWorkThroughRecordsShowTheirOwnProgress) {
     const QString file = path("OLD.MDB");
     OldQuoteDatabase::build(file, "002.000");
     Database db = Database::Open(file);
     ASSERT_TRUE(upgrade(db, "002.000").ok());
     const QString name = QDir::toNativeSeparators(db.Name());
-    QStringList steps;
-    for (const QString& e : std::as_const(log.events))
-        if (e.startsWith("step begin") || e.startsWith("step end") ||
-            e.startsWith("step detail Processing record"))
-            steps << e;
-    EXPECT_EQ(
-        steps.join('\n').toStdString(),
-        QStringList({"step begin Updating 'QuoteDetail' table in database '" + name + "'. | 6 1",
-                     "step detail Processing record 6 of 6.", "step end",
-                     "step begin Converting OLE fields to text fields in the 'Quote' table "
-                     "in database '" +
-                         name + "'. | 3 1",
-                     "step end",
-                     "step begin Updating 'Rate Type' fields in the 'QuoteDetail' table "
-                     "in database '" +
-                         name + "'. | 6 1",
-                     "step end",
-                     "step begin Updating 'Rate Type' fields in the 'Rate' table in "
-                     "database '" +
-                         name + "'. | 3 3",
-                     "step detail Processing record 3 of 3.", "step end"})
-            .join('\n')
-            .toStdString());
+    // The lines are numbered in the same copy that adds their rate types.
+    EXPECT_EQ(stepEvents(log.events).join('\n').toStdString(),
+              QStringList({"step begin Converting OLE fields to text fields in the 'Quote' table "
+                           "in database '" +
+                               name + "'. | 3 1",
+                           "step end",
+                           "step begin Updating 'Rate Type' fields in the 'QuoteDetail' table "
+                           "in database '" +
+                               name + "'. | 6 1",
+                           "step end",
+                           "step begin Updating 'Rate Type' fields in the 'Rate' table in "
+                           "database '" +
+                               name + "'. | 3 3",
+                           "step detail Processing record 3 of 3.", "step end"})
+                  .join('\n')
+                  .toStdString());
     EXPECT_TRUE(log.events.contains("step detail Processing Quote record 3 of 3."));
     EXPECT_EQ(log.events.count("shared advance"), 8);
+}
+
+TEST_F(TavrinUpgradeTest, LinesThatOnlyNeedNumbersAreNumberedUnderTheirOwnProgress) {
+    const QString file = path("OLD.MDB");
+    OldQuoteDatabase::build(file, "002.000");
+    Database db = Database::Open(file);
+    const TableDef current = TavrinSchema::table("QuoteDetail");
+    for (const char* f : {"RateTypeID", "SectionPrintNumber", "SectionPrintText"})
+        db.TableDefs("QuoteDetail").AppendField(current.Field(f));
+    ASSERT_TRUE(upgrade(db, "002.000").ok());
+    const QString name = QDir::toNativeSeparators(db.Name());
+    EXPECT_THAT(
+        stepEvents(log.events).join('\n').toStdString(),
+        ::testing::HasSubstr(("step begin Updating 'QuoteDetail' table in database '" + name +
+                              "'. | 6 1\nstep detail Processing record 6 of 6.\nstep end")
+                                 .toStdString()));
+    EXPECT_EQ(column(db, "SELECT * FROM QuoteDetail ORDER BY QuoteDetailID", "QuoteDetailID"),
+              QVariantList({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(db.TableDefs("QuoteDetail").Field("QuoteDetailID").Type, FieldType::Long);
 }
 
 TEST_F(TavrinUpgradeTest, RateTableIsRenumberedOnlyWhenItsFirstRecordHasNoRateType) {
