@@ -297,8 +297,13 @@ void bind(sqlite3_stmt* statement, int index, const QVariant& stored) {
     }
     default: {
         const QByteArray u = stored.toString().toUtf8();
-        sqlite3_bind_text64(statement, index, u.constData(), sqlite3_uint64(u.size()),
-                            SQLITE_TRANSIENT, SQLITE_UTF8);
+        // Bound as ending at its NUL (unless it holds one), so that functions reading it as
+        // text take it as it is instead of copying it on every call.
+        if (u.contains('\0'))
+            sqlite3_bind_text64(statement, index, u.constData(), sqlite3_uint64(u.size()),
+                                SQLITE_TRANSIENT, SQLITE_UTF8);
+        else
+            sqlite3_bind_text(statement, index, u.constData(), -1, SQLITE_TRANSIENT);
         break;
     }
     }

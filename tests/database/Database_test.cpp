@@ -82,6 +82,19 @@ TEST_F(DatabaseFixture, ValuesRoundTripInTheirTypes) {
     ASSERT_FALSE(raw.IsEOF());
 }
 
+TEST_F(DatabaseFixture, BoundTextKeepsEveryCharacter) {
+    createItemTable();
+    for (const QString& name : {u"Bonnet"_s, u"Ser\u00e9 arch"_s, u"a"_s + QChar(0) + u"b"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        db.Execute(u"DELETE FROM Item"_s);
+        db.Execute(u"INSERT INTO Item (Name) VALUES (?)"_s, {name});
+        Recordset rs = db.OpenRecordset(u"SELECT Name FROM Item WHERE Name = ?"_s,
+                                        RecordsetType::Snapshot, {name});
+        ASSERT_FALSE(rs.IsEOF());
+        EXPECT_EQ(rs.Fields(0).Value().toString(), name);
+    }
+}
+
 TEST_F(DatabaseFixture, FieldRulesRefuseViolatingWrites) {
     createItemTable();
     struct Case {
