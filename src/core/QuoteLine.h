@@ -22,6 +22,7 @@ struct QuoteLine {
     int attrib = PartAttrib::New;
     qint32 rateTypeId = 0;
 };
+Q_DECLARE_TYPEINFO(QuoteLine, Q_RELOCATABLE_TYPE);
 
 // AdjustedCharge x Units x (1 + Markup + Freight), rounded to the currency's four decimals.
 Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight);

@@ -4,9 +4,18 @@
 #include "database/EngineError.h"
 #include "database/RecordsetImpl.h"
 
+#include <algorithm>
+
 namespace {
+bool hasSpace(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
 bool isSchemaStatement(const QString& sql) {
-    const QString first = sql.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+    const QStringView trimmed = QStringView(sql).trimmed();
+    const auto end =
+        std::find_if(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isSpace(); });
+    const QStringView first = trimmed.first(end - trimmed.begin());
     return first.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ||
            first.compare(QLatin1String("ALTER"), Qt::CaseInsensitive) == 0 ||
            first.compare(QLatin1String("DROP"), Qt::CaseInsensitive) == 0;
@@ -80,8 +89,7 @@ Recordset Database::OpenRecordset(const QString& source, RecordsetType type,
         return Recordset(RecordsetImpl::openTable(m_connection, source, type));
     if (const Connection::QueryInfo* q = c.query(source))
         return Recordset(RecordsetImpl::openSql(m_connection, q->name, q->sql, type, values, {}));
-    if (type == RecordsetType::Table ||
-        !source.trimmed().contains(QRegularExpression(QStringLiteral("\\s"))))
+    if (type == RecordsetType::Table || !hasSpace(source))
         c.requireTable(source); // a bare name that is neither a table nor a query
     return Recordset(RecordsetImpl::openSql(m_connection, source, source, type, values, {}));
 }

@@ -40,6 +40,7 @@ QByteArray encodeBookmark(char kind, qint64 value) {
 RecordsetImpl::RecordsetImpl(std::shared_ptr<Connection> connection, Source source)
     : m_connection(std::move(connection)), m_source(std::move(source)) {
     m_offset = m_source.keyed ? 1 : 0;
+    m_keepsRows = !forwardOnly();
     startReading();
     fetchUpTo(0);
     m_pos = 0;
@@ -62,7 +63,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openTable(std::shared_ptr<Connecti
     s.name = info.name;
     s.type = type;
     s.table = info.name;
-    s.keyed = type != RecordsetType::Snapshot;
+    s.keyed = type != RecordsetType::Snapshot && type != RecordsetType::ForwardOnly;
     s.tableType = type == RecordsetType::Table;
     for (const FieldDef& f : info.fields)
         s.columns.append({f.Name, f.Type, f.Size, f.Name, info.name});
@@ -157,7 +158,8 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openSql(std::shared_ptr<Connection
     const bool plainSelect =
         sql.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive) &&
         !sql.mid(7).trimmed().startsWith(QLatin1String("DISTINCT"), Qt::CaseInsensitive);
-    if (table && plainSelect && type != RecordsetType::Snapshot) {
+    if (table && plainSelect && type != RecordsetType::Snapshot &&
+        type != RecordsetType::ForwardOnly) {
         s.keyed = true;
         s.table = table->name;
         s.sql = QStringLiteral("SELECT rowid AS __rid, ") + sql.mid(7);
@@ -194,7 +196,7 @@ qint64 RecordsetImpl::count() const {
 
 void RecordsetImpl::startReading() {
     Connection& c = connection();
-    m_reader.emplace(c.prepare(m_source.sql, false));
+    m_reader.emplace(c.prepare(m_source.sql));
     m_reader->bindAll(m_source.parameters);
     m_complete = false;
     m_readerRow = -1;
@@ -247,9 +249,11 @@ bool RecordsetImpl::fetchUpTo(qint64 index) {
         sqlite3_stmt* s = m_reader->get();
         if (m_source.keyed) {
             m_keys.push_back(sqlite3_column_int64(s, 0));
+        } else if (!m_keepsRows) {
+            ++m_rowCount; // the row stays in the statement
         } else {
             for (int i = 0; i < m_source.columns.size(); ++i)
-                m_values.append(ValueCodec::read(s, i + m_offset, m_source.columns.at(i).type));
+                m_values.push_back(ValueCodec::read(s, i + m_offset, m_source.columns.at(i).type));
             ++m_rowCount;
         }
         m_readerRow = count() - 1;
@@ -260,6 +264,17 @@ bool RecordsetImpl::fetchUpTo(qint64 index) {
 void RecordsetImpl::finishReading() {
     if (!m_reader)
         return;
+    if (!m_keepsRows) {
+        // The current row and those after it are kept from here on.
+        m_keepsRows = true;
+        m_valuesFrom = m_rowCount;
+        if (m_readerRow >= 0 && m_readerRow == m_pos) {
+            m_valuesFrom = m_pos;
+            for (int i = 0; i < m_source.columns.size(); ++i)
+                m_values.push_back(
+                    ValueCodec::read(m_reader->get(), i + m_offset, m_source.columns.at(i).type));
+        }
+    }
     if (m_source.keyed && m_readerRow == m_pos && m_pos >= 0 && m_currentLoadedFor != m_pos) {
         QVector<QVariant> row(m_source.columns.size());
         for (int i = 0; i < row.size(); ++i)
@@ -357,8 +372,14 @@ void RecordsetImpl::endEdit() {
     m_pendingKeyColumn = -1;
 }
 
+void RecordsetImpl::requireScrollable() const {
+    if (forwardOnly())
+        throw notSupported();
+}
+
 void RecordsetImpl::moveFirst() {
     connection();
+    requireScrollable();
     endEdit();
     m_currentDeleted = false;
     if (!fetchUpTo(0))
@@ -369,6 +390,7 @@ void RecordsetImpl::moveFirst() {
 
 void RecordsetImpl::moveLast() {
     connection();
+    requireScrollable();
     endEdit();
     m_currentDeleted = false;
     finishReading();
@@ -393,6 +415,7 @@ void RecordsetImpl::moveNext() {
 }
 
 void RecordsetImpl::movePrevious() {
+    requireScrollable();
     if (isBOF())
         throw noCurrentRecord();
     endEdit();
@@ -404,6 +427,8 @@ void RecordsetImpl::movePrevious() {
 }
 
 void RecordsetImpl::move(qint64 rows) {
+    if (rows < 0)
+        requireScrollable();
     if (rows == 0) {
         requireCurrent();
         endEdit();
@@ -493,8 +518,11 @@ QVariant RecordsetImpl::value(int column) {
         return m_buffer.at(column);
     }
     requireCurrent();
+    if (!m_keepsRows)
+        return ValueCodec::read(m_reader->get(), column + m_offset,
+                                m_source.columns.at(column).type);
     if (!m_source.keyed)
-        return m_values.at(m_pos * m_source.columns.size() + column);
+        return m_values[size_t((m_pos - m_valuesFrom) * m_source.columns.size() + column)];
     if (m_reader && m_readerRow == m_pos)
         return ValueCodec::read(m_reader->get(), column + m_offset,
                                 m_source.columns.at(column).type);
@@ -520,6 +548,7 @@ void RecordsetImpl::setValue(int column, const QVariant& value) {
 }
 
 QByteArray RecordsetImpl::bookmark() {
+    requireScrollable();
     requireCurrent();
     if (m_source.keyed)
         return encodeBookmark('K', m_keys[size_t(m_pos)]);
@@ -543,6 +572,7 @@ qint64 RecordsetImpl::positionOfKey(qint64 key) {
 
 void RecordsetImpl::setBookmark(const QByteArray& bookmark) {
     connection();
+    requireScrollable();
     const RuntimeError invalid = EngineError::make(3159, QStringLiteral("Not a valid bookmark."));
     if (bookmark.size() != 1 + int(sizeof(qint64)))
         throw invalid;
@@ -568,6 +598,7 @@ void RecordsetImpl::setBookmark(const QByteArray& bookmark) {
 
 std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
     connection();
+    requireScrollable();
     finishReading();
     return std::shared_ptr<RecordsetImpl>(new RecordsetImpl(CloneTag{}, *this));
 }
@@ -589,6 +620,7 @@ QString RecordsetImpl::conditionSql(const QString& criteria, QVariantList& value
 
 void RecordsetImpl::find(FindMode mode, const QString& criteria, const QVariantList& values) {
     connection();
+    requireScrollable();
     auto cached = m_findSql.constFind(criteria);
     if (cached == m_findSql.constEnd()) {
         QList<ColumnInfo> scope;
@@ -719,6 +751,8 @@ void RecordsetImpl::requery() {
     stopReading();
     m_keys.clear();
     m_values.clear();
+    m_valuesFrom = 0;
+    m_keepsRows = !forwardOnly();
     m_rowCount = 0;
     m_positions.clear();
     m_positionsValid = false;

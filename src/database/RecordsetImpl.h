@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QVector>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,6 +117,8 @@ private:
     void startReading();
     void stopReading();
     bool fetchUpTo(qint64 index);
+    bool forwardOnly() const { return m_source.type == RecordsetType::ForwardOnly; }
+    void requireScrollable() const;
     void requireCurrent();
     // Makes the current position hold an existing row, skipping rows deleted meanwhile.
     void settle(int direction);
@@ -139,8 +142,13 @@ private:
     int m_offset = 0; // 1 when the statement's first column is the row key
 
     std::vector<qint64> m_keys;
-    // A snapshot's rows, one after the other.
-    QVector<QVariant> m_values;
+    // A snapshot's rows, one after the other, from row m_valuesFrom on; in blocks, so that
+    // reading more rows never moves those already read.
+    std::deque<QVariant> m_values;
+    qint64 m_valuesFrom = 0;
+    // A forward-only recordset reads its current row from the statement until a write on the
+    // connection makes it keep the rest.
+    bool m_keepsRows = true;
     qint64 m_rowCount = 0;
     QHash<qint64, qint64> m_positions;
     bool m_positionsValid = false;

@@ -686,7 +686,7 @@ QList<QuoteLine> frmQuote::ReadQuoteLines() {
                        "Freight") +
             (withIds ? QStringLiteral(", QuoteDetailID") : QString()) +
             QStringLiteral(" FROM QuoteDetail WHERE QuoteID = ?"),
-        RecordsetType::Snapshot, {QuoteID()});
+        RecordsetType::ForwardOnly, {QuoteID()});
     const ::Field kind = rs.Fields(0), charge = rs.Fields(1), units = rs.Fields(2),
                   markup = rs.Fields(3), freight = rs.Fields(4);
     while (!rs.IsEOF()) {

@@ -2,6 +2,8 @@
 
 #include "database/EngineError.h"
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 class RecordsetTest : public DatabaseFixture {
@@ -40,6 +42,34 @@ TEST_F(RecordsetTest, NavigatesWithBofEofAndCounts) {
     EXPECT_TRUE(empty.IsBOF());
     EXPECT_TRUE(empty.IsEOF());
     EXPECT_EQ(engineErrorOf([&] { empty.MoveFirst(); }), EngineError::kNoCurrentRecord);
+}
+
+TEST_F(RecordsetTest, ForwardOnlyMovesOnlyForwardAndKeepsItsRowsThroughWrites) {
+    Recordset rs =
+        db.OpenRecordset(u"SELECT Name FROM Item ORDER BY ItemID"_s, RecordsetType::ForwardOnly);
+    EXPECT_EQ(rs.Type(), RecordsetType::ForwardOnly);
+    EXPECT_FALSE(rs.Updatable());
+    EXPECT_EQ(rs.Fields(0).Value().toString(), u"Cam"_s);
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(0).Value().toString(), u"Axle"_s);
+    for (const auto& refused : std::initializer_list<std::function<void()>>{
+             [&] { rs.MoveFirst(); }, [&] { rs.MovePrevious(); }, [&] { rs.MoveLast(); },
+             [&] { rs.Move(-1); }, [&] { rs.Bookmark(); }, [&] { rs.Clone(); },
+             [&] { rs.FindFirst(u"Name = 'Cam'"_s); }})
+        EXPECT_EQ(engineErrorOf(refused), EngineError::kNotSupported);
+
+    // A write on the connection while it reads: it keeps the rows as they were.
+    db.Execute(u"UPDATE Item SET Name = Name & '!'"_s);
+    EXPECT_EQ(rs.Fields(0).Value().toString(), u"Axle"_s);
+    QStringList rest;
+    for (rs.MoveNext(); !rs.IsEOF(); rs.MoveNext())
+        rest << rs.Fields(0).Value().toString();
+    EXPECT_EQ(rest, QStringList({u"Bolt"_s, u"Door"_s}));
+    EXPECT_EQ(rs.RecordCount(), 4);
+    EXPECT_EQ(engineErrorOf([&] { rs.Fields(0).Value(); }), EngineError::kNoCurrentRecord);
+
+    rs.Requery();
+    EXPECT_EQ(rs.Fields(0).Value().toString(), u"Cam!"_s);
 }
 
 TEST_F(RecordsetTest, TableRecordsetSeeksOnItsIndex) {
