@@ -147,9 +147,6 @@ QList<IndexDef> indexesOf(Context& ctx, const QString& table) {
     return ctx.db.TableDefs(table).Indexes() + ctx.pendingIndexes.value(table);
 }
 
-// A copy: the catalog is read again after every schema change.
-std::optional<FieldDef> findField(Context& ctx, const QString& table, const QString& field);
-
 // The table as the steps so far left it, with the rebuild and the indexes that still wait.
 TableDef shapeOf(Context& ctx, const QString& table) {
     const auto pending = ctx.pendingRebuilds.constFind(table);
@@ -163,6 +160,7 @@ TableDef shapeOf(Context& ctx, const QString& table) {
     return shape;
 }
 
+// A copy: the catalog is read again after every schema change.
 std::optional<FieldDef> findField(Context& ctx, const QString& table, const QString& field) {
     const TableDef shape = shapeOf(ctx, table);
     for (const FieldDef& f : shape.Fields())
