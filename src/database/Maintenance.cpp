@@ -77,6 +77,12 @@ RuntimeError accessError(const QString& what, const QString& path) {
         QStringLiteral("FileSystem"));
 }
 
+// The name that opens a file to be read as its bytes stand: nothing is written to it and nothing
+// is made beside it (a journal beside it is not read either).
+QByteArray asItStands(const QString& path) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+}
+
 // Writes what the system holds of a file (or folder) through to the disk.
 void syncToDisk(const QString& path, bool folder) {
     const int fd = ::open(QFile::encodeName(path).constData(),
@@ -203,10 +209,7 @@ qint64 CountWorkRecords(const QString& path) {
     if (!QFileInfo(path).isFile())
         return -1;
     try {
-        // Read as the bytes of the file stand: nothing is written, nothing is made beside it.
-        const QByteArray uri =
-            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
-        RawDb db(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        RawDb db(asItStands(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
         QStringList tables;
         {
             Statement s = db.prepare(QStringLiteral(
@@ -226,6 +229,36 @@ qint64 CountWorkRecords(const QString& path) {
         return total;
     } catch (const RuntimeError&) {
         return -1;
+    }
+}
+
+void RequireProgramDatabase(const QString& path, const QString& table) {
+    const RuntimeError foreign = EngineError::make(
+        EngineError::kNotDatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw EngineError::make(EngineError::kFileNotFound,
+                                QStringLiteral("Could not find file '%1'.").arg(path));
+    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+        throw foreign;
+    file.close();
+    try {
+        RawDb db(asItStands(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        Statement s = db.prepare(QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
+            "('__catalog_queries', lower(?))"));
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (!s.step() || sqlite3_column_int(s.get(), 0) == 0)
+            throw foreign;
+    } catch (const RuntimeError& e) {
+        if (e.number() == EngineError::kNotDatabase)
+            throw foreign;
+        if (e.number() == EngineError::kCorrupt)
+            throw EngineError::make(
+                EngineError::kCorrupt,
+                QStringLiteral("The database '%1' is damaged and needs to be repaired.").arg(path));
+        throw;
     }
 }
 

@@ -32,3 +32,10 @@ void ReplaceDatabaseFile(const QString& replacement, const QString& target);
 // stand (a journal beside it is not applied) and nothing is written. -1 when the file cannot be
 // read as a database.
 qint64 CountWorkRecords(const QString& path);
+
+// Refuses a file that is not one of the program's databases before anything is written to it: it
+// must be a database file holding the program's catalog or the table named. Reads the file as its
+// bytes stand: nothing is written to it or made beside it.
+// Throws the engine's error: file not found, unrecognized format (an empty or foreign file), or
+// the damage found.
+void RequireProgramDatabase(const QString& path, const QString& table);

@@ -8,6 +8,7 @@
 #include "core/Prompter.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "database/Maintenance.h"
 #include "database/TavrinUpgrade.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
@@ -137,9 +138,9 @@ Outcome openOnce(const QString& path) {
         try {
             if (!App().ConfigDB)
                 throw RuntimeError(91, QStringLiteral("The configuration database is not open."));
+            // Nothing is written to a file that is not a quote database.
+            RequireProgramDatabase(name, QStringLiteral("Info"));
             if (askAutoCompaction(*App().ConfigDB)) {
-                // A file the engine cannot open is not compacted: the open below reports it.
-                Database::Open(name).Close();
                 ProgressWindowSink compacting(App().MainWindow);
                 compacting.begin(QStringLiteral("Compacting Tavrin database '") + name +
                                      QStringLiteral("'."),

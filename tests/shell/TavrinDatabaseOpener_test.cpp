@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 QByteArray readFile(const QString& path) {
@@ -223,8 +224,19 @@ TEST_F(Opener, FilesThatCannotBeOpenedOfferTheWizard) {
     writeFile(truncated, readFile(delivered).left(1000));
     const QString noInfo = home.filePath("NoInfo.MDB");
     Database::Create(noInfo).Close();
+    // Neither an empty file nor another program's database is written to.
+    const QString empty = home.filePath("Empty.MDB");
+    writeFile(empty, "");
+    const QString foreign = home.filePath("Foreign.MDB");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(foreign).constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE notes (line TEXT); INSERT INTO notes VALUES ('mine')",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
 
-    for (const QString& path : {notDatabase, truncated, noInfo}) {
+    for (const QString& path : {notDatabase, truncated, noInfo, empty, foreign}) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray before = readFile(path);
         prompter.clear();
@@ -238,6 +250,8 @@ TEST_F(Opener, FilesThatCannotBeOpenedOfferTheWizard) {
         EXPECT_EQ(prompter.last().buttons, MsgButtons::YesNo);
         expectNothingOpen();
         EXPECT_EQ(readFile(path), before);
+        EXPECT_FALSE(QFile::exists(path + "-wal"));
+        EXPECT_FALSE(QFile::exists(path + "-journal"));
     }
 
     // Yes, then No to the wizard's warning: the file still exists, so the open tries again.
