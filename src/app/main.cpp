@@ -18,11 +18,12 @@
 
 namespace {
 // The files a new program folder receives, in the order they are written (the password
-// database takes the administrator's password from the logon settings file).
+// database takes the administrator's password from the logon settings file). The logon settings
+// and the password database are their owner's alone.
 QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
     return {
-        {kLogonDefaultsFileName, &LogonDefaults::createDelivered},
-        {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase},
+        {kLogonDefaultsFileName, &LogonDefaults::createDelivered, true},
+        {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase, true},
         {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase},
         {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase},
         MasterPartsList::DeliveredFile(),
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     AttachQuoteEditor(window);
     switch (RunStartUp(window)) {
     case StartUpResult::Ready:
+        ProgramFolder::markStarted();
         break;
     case StartUpResult::ShutDown:
         return 0;

@@ -263,15 +263,10 @@ std::optional<StartUpResult> StartUp::offerRestore(const QString& fileName, cons
                                     MsgButtons::YesNo, MsgIcon::Warning);
     if (answer != MsgAnswer::Yes)
         return std::nullopt;
-    if (!m_options.restoreFromBackup) {
-        MsgBox(QStringLiteral("Restoring '") + path +
-                   QStringLiteral("' from a backup is not available in this build. Tavrin will "
-                                  "now shut down."),
-               MsgButtons::OK, MsgIcon::Warning);
-        return shutDownInOrder();
-    }
-    m_options.restoreFromBackup(fileName);
-    if (!QFileInfo(path).isFile()) {
+    // Until the program has a backup manager, nothing can be restored: the file stays missing.
+    if (m_options.restoreFromBackup)
+        m_options.restoreFromBackup(fileName);
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
         MsgBox(QStringLiteral("File '") + path + QStringLiteral("' still not found. Aborting."),
                MsgButtons::OK, MsgIcon::Warning);
         return shutDownInOrder();

@@ -198,12 +198,11 @@ TEST_F(StartUpTest, RestoreOfAMissingDatabaseEndsStartUpInOrder) {
     const QString path = folder.filePath("CONFIG.MDB");
     QFile::remove(path);
 
-    // Without a backup manager the user is told, and the program closes.
+    // Without a backup manager nothing is restored: the file is still missing.
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
     EXPECT_EQ(RunStartUp(*main, options), StartUpResult::ShutDown);
-    EXPECT_EQ(prompter.last().text, "Restoring '" + path +
-                                        "' from a backup is not available in this build. Tavrin "
-                                        "will now shut down.");
+    EXPECT_EQ(prompter.last().text, "File '" + path + "' still not found. Aborting.");
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
     EXPECT_TRUE(App().IsShuttingDown);
     EXPECT_EQ(App().PasswdDB, nullptr) << "shutdown closed the password database";
 
