@@ -18,6 +18,9 @@ struct StartUpOptions {
     std::function<void(const QString& fileName)> restoreFromBackup;
     // The screen size in pixels; empty for the main window's screen.
     std::function<QSize()> screenSize;
+    // The system's folder for temporary files, used where TEMP names no usable folder; empty for
+    // QDir::tempPath().
+    QString systemTempFolder;
     // The pause on "Launching..." before the splash goes.
     double launchDelaySeconds = 1.0;
 };
