@@ -22,7 +22,8 @@ public:
         QString key;
         QString user; // requires AUTH LOGIN when set
         QString password;
-        QStringList refuse; // recipients refused at RCPT
+        QStringList refuse;   // recipients refused at RCPT
+        bool discard = false; // accept messages but keep nothing
     };
 
     struct Received {
@@ -44,6 +45,8 @@ public:
         if (!options.user.isEmpty())
             arguments << QStringLiteral("--user") << options.user << QStringLiteral("--password")
                       << options.password;
+        if (options.discard)
+            arguments << QStringLiteral("--discard");
         for (const QString& address : options.refuse)
             arguments << QStringLiteral("--refuse") << address;
         m_process.setProcessChannelMode(QProcess::SeparateChannels);

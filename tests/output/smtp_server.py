@@ -19,8 +19,9 @@ from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Handler:
-    def __init__(self, folder, refuse):
+    def __init__(self, folder, refuse, discard):
         self.folder = folder
+        self.discard = discard
         self.refuse = refuse
         self.count = 0
 
@@ -31,6 +32,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.discard:
+            return "250 Message accepted"
         self.count += 1
         base = os.path.join(self.folder, str(self.count))
         content = envelope.original_content or envelope.content
@@ -69,6 +72,7 @@ def main():
     parser.add_argument("--user")
     parser.add_argument("--password")
     parser.add_argument("--refuse", action="append", default=[])
+    parser.add_argument("--discard", action="store_true", help="accept messages, keep nothing")
     parser.add_argument("--lifetime", type=float, default=120)
     args = parser.parse_args()
 
@@ -77,7 +81,7 @@ def main():
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(args.cert, args.key)
 
-    handler = Handler(args.folder, set(args.refuse))
+    handler = Handler(args.folder, set(args.refuse), args.discard)
 
     def authenticate(server, session, envelope, mechanism, auth_data):
         ok = (args.user is not None and auth_data.login == args.user.encode()
