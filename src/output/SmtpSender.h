@@ -55,7 +55,7 @@ public:
     SmtpResult send(const MailMessage& message);
 
 private:
-    const MailSettings& m_settings;
+    const MailSettings m_settings;
     const MailPassword& m_password;
     QString m_logPath;
     QString m_extraCaFile;

@@ -293,6 +293,15 @@ TEST_F(SmtpSenderTest, LogonSendsWithTheRightPasswordAndNeverLogsIt) {
         }
     }
     EXPECT_EQ(server.messages().size(), 1);
+
+    // NTLM asked for and not offered: the password goes by no other mechanism.
+    settings.AuthenticationMode = QStringLiteral("NTLM");
+    QString typed = secret;
+    m_password.set(typed);
+    const SmtpResult ntlm = send(settings, simpleMessage());
+    EXPECT_EQ(ntlm.errorCode, 67);
+    EXPECT_FALSE(log().contains("> AUTH"));
+    EXPECT_EQ(server.messages().size(), 1);
 }
 
 TEST_F(SmtpSenderTest, RefusedRecipientAndServerDownAreSendErrors) {
