@@ -33,6 +33,10 @@ bool IsPasswordHash(const QString& storedForm);
 // hash, any other form as the older form `perms` names (1 encrypted, anything else masked only).
 bool PasswordMatches(const QString& typed, const QString& storedForm, qint32 passwordID, int perms);
 
+// True when the text holds a control character (tab, line break, NUL and the like): user names
+// and passwords never do, since they cannot be typed into the logon box.
+bool HoldsControlCharacters(const QString& text);
+
 // Overwrites the characters of a string that held a password and empties it.
 void WipeText(QString& text);
 
