@@ -47,19 +47,19 @@ std::optional<UseCheck> useCheck(int tab) {
     case BrowseTabs::Client:
         return UseCheck{"SELECT VehicleID FROM Vehicle WHERE ClientID = ?",
                         "Delete client: there are vehicles associated with this client "
-                        "(VehicleID=%1).\rDelete these, then delete the client."};
+                        "(VehicleID=%1).\nDelete these, then delete the client."};
     case BrowseTabs::Vehicle:
         return UseCheck{"SELECT QuoteID FROM Quote WHERE VehicleID = ?",
                         "Delete vehicle: there are quotes associated with this vehicle  "
-                        "(QuoteID=%1).\rDelete these, then delete the vehicle."};
+                        "(QuoteID=%1).\nDelete these, then delete the vehicle."};
     case BrowseTabs::Employee:
         return UseCheck{"SELECT QuoteID FROM Quote WHERE EmployeeID = ?",
                         "Delete employee: there are quotes associated with this employee  "
-                        "(QuoteID=%1).\rDelete these, then delete the employee."};
+                        "(QuoteID=%1).\nDelete these, then delete the employee."};
     case BrowseTabs::Supplier:
         return UseCheck{"SELECT ItemID FROM Item WHERE SupplierID = ?",
                         "Delete supplier: there are charge items associated with this supplier  "
-                        "(ItemID=%1).\rDelete these, then delete the supplier."};
+                        "(ItemID=%1).\nDelete these, then delete the supplier."};
     default:
         return std::nullopt;
     }

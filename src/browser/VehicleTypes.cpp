@@ -87,7 +87,7 @@ std::optional<QString> VehicleTypes::DeleteRefusal(qint32 vehicleTypeID) {
                            RecordsetType::ForwardOnly, {vehicleTypeID});
     if (!vehicles.IsEOF())
         return QStringLiteral("Delete vehicle type: there are vehicles associated with this "
-                              "vehicle type (VehicleID=%1).\rDelete these, then delete the "
+                              "vehicle type (VehicleID=%1).\nDelete these, then delete the "
                               "vehicle type.")
             .arg(vehicles.Fields(0).Value().toLongLong());
     Recordset items =
@@ -95,7 +95,7 @@ std::optional<QString> VehicleTypes::DeleteRefusal(qint32 vehicleTypeID) {
                            RecordsetType::ForwardOnly, {vehicleTypeID});
     if (!items.IsEOF())
         return QStringLiteral("Delete vehicle type: there are items associated with this vehicle "
-                              "type (ItemID=%1).\rDelete these, then delete the vehicle type.")
+                              "type (ItemID=%1).\nDelete these, then delete the vehicle type.")
             .arg(items.Fields(0).Value().toLongLong());
     return std::nullopt;
 }

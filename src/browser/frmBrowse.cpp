@@ -678,7 +678,9 @@ void frmBrowse::BuildVehicleTypePage() {
          {QStringLiteral("Body"), QStringLiteral("Body"), RecordsetModel::Format::Plain, true}});
     dbgVehicleType->setModel(m_vehicleTypeModel);
     dbgVehicleType->setColumnHidden(0, true);
-    dbgVehicleType->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgVehicleType->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                    QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed);
     dbgVehicleType->horizontalHeader()->setStretchLastSection(true);
     dbgVehicleType->installEventFilter(this);
     connect(m_vehicleTypeModel, &RecordsetModel::rowWritten, this, [this] {
@@ -1548,8 +1550,10 @@ bool frmBrowse::FindRecord(const QString& criterion, int mode, bool select, bool
         if (select && !m_matches.isEmpty()) {
             try {
                 const qint64 ticked = RecordSelection(m_db).SelectMatches(tab, criterion);
-                if (t.recordShown)
+                if (t.recordShown) {
+                    t.records.Move(0);
                     ShowRecord(tab);
+                }
                 Message(QString::number(ticked) + QStringLiteral(" record(s) selected."),
                         int(MsgIcon::Information));
             } catch (const RuntimeError& err) {
@@ -1610,6 +1614,7 @@ void frmBrowse::SelectAll(bool selected) {
         return;
     try {
         const QString message = RecordSelection(m_db).SelectAll(tab, selected);
+        current().records.Move(0); // reads the ticks again
         ShowRecord(tab);
         Message(message, int(MsgIcon::Information));
     } catch (const RuntimeError& err) {

@@ -39,7 +39,7 @@ void modPostCodeMgr::AddPostCode(const QString& suburb, const QString& postCode)
 QString modPostCodeMgr::ChangeQuestionText(const QString& suburb, const QString& stored,
                                            const QString& given) {
     return QStringLiteral("The postcode stored in your database for the suburb '") + suburb +
-           QStringLiteral("' is '") + stored + QStringLiteral("'.") + QLatin1Char('\r') +
+           QStringLiteral("' is '") + stored + QStringLiteral("'.") + QLatin1Char('\n') +
            QStringLiteral("Would you like to change this to '") + given + QStringLiteral("' ?");
 }
 

@@ -10,6 +10,12 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 // The delivered quote database in a fresh program folder, a fixed "now", a recording error
 // reporter and a scripted prompter, with helpers that write and read rows directly.

@@ -77,7 +77,7 @@ TEST_F(Rules, DeletingSelectedClientsStopsAtTheFirstOneStillUsed) {
     EXPECT_EQ(result.deleted, 1);
     EXPECT_EQ(result.refusal,
               QString("Delete client: there are vehicles associated with this client "
-                      "(VehicleID=%1).\rDelete these, then delete the client.")
+                      "(VehicleID=%1).\nDelete these, then delete the client.")
                   .arg(vehicle));
     EXPECT_EQ(count("Client", QString("ClientID = %1").arg(adams)), 0);
     EXPECT_EQ(count("Client", QString("ClientID IN (%1, %2)").arg(brown).arg(clark)), 2);
@@ -98,16 +98,16 @@ TEST_F(Rules, EachUseRefusesADeleteWithItsMessage) {
     };
     const Case cases[] = {
         {BrowseTabs::Vehicle, vehicle,
-         QString("Delete vehicle: there are quotes associated with this vehicle  (QuoteID=%1).\r"
+         QString("Delete vehicle: there are quotes associated with this vehicle  (QuoteID=%1).\n"
                  "Delete these, then delete the vehicle.")
              .arg(quote)},
         {BrowseTabs::Employee, employee,
          QString("Delete employee: there are quotes associated with this employee  (QuoteID=%1)."
-                 "\rDelete these, then delete the employee.")
+                 "\nDelete these, then delete the employee.")
              .arg(quote)},
         {BrowseTabs::Supplier, supplier,
          QString("Delete supplier: there are charge items associated with this supplier  "
-                 "(ItemID=%1).\rDelete these, then delete the supplier.")
+                 "(ItemID=%1).\nDelete these, then delete the supplier.")
              .arg(item)},
     };
     MasterRecords records(db());
@@ -148,7 +148,7 @@ TEST_F(Rules, PostCodesAreLearntLookedUpAndChangedOnlyWhenAgreed) {
     EXPECT_EQ(postCodes.FindSuburb("perth"), QString("6001"));
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(modPostCodeMgr::ChangeQuestionText("Perth", "6000", "6001"),
-              "The postcode stored in your database for the suburb 'Perth' is '6000'.\r"
+              "The postcode stored in your database for the suburb 'Perth' is '6000'.\n"
               "Would you like to change this to '6001' ?");
 }
 
@@ -182,11 +182,11 @@ TEST_F(Rules, AVehicleTypeInUseIsNotDeleted) {
     const qint32 item = insert("Item", {"Name", "VehicleTypeID"}, {"Bonnet", part});
     EXPECT_EQ(types.DeleteRefusal(used),
               QString("Delete vehicle type: there are vehicles associated with this vehicle type "
-                      "(VehicleID=%1).\rDelete these, then delete the vehicle type.")
+                      "(VehicleID=%1).\nDelete these, then delete the vehicle type.")
                   .arg(vehicle));
     EXPECT_EQ(types.DeleteRefusal(part),
               QString("Delete vehicle type: there are items associated with this vehicle type "
-                      "(ItemID=%1).\rDelete these, then delete the vehicle type.")
+                      "(ItemID=%1).\nDelete these, then delete the vehicle type.")
                   .arg(item));
     EXPECT_EQ(types.DeleteRefusal(addVehicleType("A", "B", "C", "D")), std::nullopt);
 }

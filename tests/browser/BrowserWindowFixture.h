@@ -4,18 +4,23 @@
 #include "ModalDialogHelper.h"
 #include "browser/frmBrowse.h"
 #include "browser/frmSelectRec.h"
+#include "catalogue/frmQueryBuilder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 // The browser opened on the test database, shown and active, driven through its controls.
@@ -41,9 +46,10 @@ protected:
             delete browser.data();
         }
         QApplication::processEvents();
-        EXPECT_TRUE(reporter.reports().isEmpty())
-            << reporter.reports().first().handlerOrProcedure.toStdString() << ": "
-            << reporter.reports().first().description.toStdString();
+        if (expectNoReports)
+            EXPECT_TRUE(reporter.reports().isEmpty())
+                << reporter.reports().first().handlerOrProcedure.toStdString() << ": "
+                << reporter.reports().first().description.toStdString();
         BrowserFixture::TearDown();
     }
 
@@ -71,9 +77,15 @@ protected:
             w = combo->lineEdit();
         type(w, text);
     }
+    // Keys typed in the browser; the offscreen platform leaves a closed dialog active, so the
+    // browser is made the active window first, as the desktop does.
     void keys(const QKeySequence& sequence) {
-        QWidget* target =
-            QApplication::focusWidget() ? QApplication::focusWidget() : browser.data();
+        if (QApplication::activeWindow() != browser) {
+            QT_IGNORE_DEPRECATIONS(QApplication::setActiveWindow(browser);)
+        }
+        QWidget* target = browser->focusWidget();
+        if (!target || target->window() != browser)
+            target = browser.data();
         QTest::keySequence(target, sequence);
     }
     void save() { keys(QKeySequence(Qt::CTRL | Qt::Key_S)); }
@@ -90,6 +102,37 @@ protected:
         });
     }
 
+    // Clicks a toolbar button.
+    void clickToolbar(const char* name) {
+        QToolBar* bar = control<QToolBar>("tbrToolbar");
+        QWidget* button = bar->widgetForAction(action(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // Builds the condition in the query builder by typing it into its query box, then OK.
+    static void findWith(const QString& condition, bool tick = false) {
+        ModalDialogHelper::onNextShown<frmQueryBuilder>([condition, tick](frmQueryBuilder* qb) {
+            auto* query = qb->findChild<QPlainTextEdit*>(QStringLiteral("txtQuery"));
+            query->setFocus();
+            QTest::keyClicks(query, condition);
+            if (tick) {
+                auto* box = qb->findChild<QCheckBox*>(QStringLiteral("chkSelectRecords"));
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Space);
+            }
+            QTest::mouseClick(qb->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        });
+    }
+    // The prompt texts shown since the last call.
+    QStringList prompts() {
+        QStringList texts;
+        for (const auto& p : prompter.prompts())
+            texts.append(p.text);
+        prompter.clear();
+        return texts;
+    }
+
     QPointer<frmBrowse> browser;
     bool browserActive = false;
+    bool expectNoReports = true;
 };
