@@ -231,10 +231,14 @@ void frmBrowse::BuildToolbar() {
     QToolBar* bar = addToolBar(QStringLiteral("Toolbar"));
     bar->setObjectName(QStringLiteral("tbrToolbar"));
     bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto button = [bar, this](const char* key, const QString& text, const QString& tip,
-                                    const char* icon, QStyle::StandardPixmap fallback) {
+                                    const char* icon,
+                                    std::optional<QStyle::StandardPixmap> fallback) {
         QAction* a = bar->addAction(
-            QIcon::fromTheme(QString::fromLatin1(icon), style()->standardIcon(fallback)), text);
+            fallback ? QIcon::fromTheme(QString::fromLatin1(icon), style()->standardIcon(*fallback))
+                     : QIcon::fromTheme(QString::fromLatin1(icon)),
+            text);
         a->setObjectName(QStringLiteral("tbr") + QString::fromLatin1(key));
         a->setToolTip(tip);
         return a;
@@ -250,12 +254,12 @@ void frmBrowse::BuildToolbar() {
     tbrFind = button("Find", QStringLiteral("Find"), QStringLiteral("Find record"), "edit-find",
                      QStyle::SP_FileDialogContentsView);
     bar->addSeparator();
-    QAction* cut = button("Cut", QStringLiteral("Cut"), QStringLiteral("Cut"), "edit-cut",
-                          QStyle::SP_DialogDiscardButton);
-    QAction* copy = button("Copy", QStringLiteral("Copy"), QStringLiteral("Copy"), "edit-copy",
-                           QStyle::SP_FileDialogDetailedView);
+    QAction* cut =
+        button("Cut", QStringLiteral("Cut"), QStringLiteral("Cut"), "edit-cut", std::nullopt);
+    QAction* copy =
+        button("Copy", QStringLiteral("Copy"), QStringLiteral("Copy"), "edit-copy", std::nullopt);
     QAction* paste = button("Paste", QStringLiteral("Paste"), QStringLiteral("Paste"), "edit-paste",
-                            QStyle::SP_DialogApplyButton);
+                            std::nullopt);
     connect(tbrNew, &QAction::triggered, this, &frmBrowse::mnuNewBrowse_Click);
     connect(tbrCancel, &QAction::triggered, this, &frmBrowse::mnuCancelNewBrowse_Click);
     connect(tbrSave, &QAction::triggered, this, &frmBrowse::mnuSaveBrowse_Click);
@@ -344,7 +348,9 @@ void frmBrowse::BuildTabs() {
     bottom->addWidget(cmdExit);
     layout->addLayout(bottom);
     setCentralWidget(central);
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    auto* status = new QLabel(QStringLiteral("Ready"), this);
+    status->setObjectName(QStringLiteral("StatusBarPanel1"));
+    statusBar()->addWidget(status, 1);
     resize(760, 640);
 }
 
