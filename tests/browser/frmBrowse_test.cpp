@@ -1,5 +1,10 @@
 #include "BrowserWindowFixture.h"
 #include "browser/BrowseTabs.h"
+#include "browser/BrowserCommands.h"
+#include "catalogue/frmAddItem.h"
+#include "shell/AppState.h"
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -518,6 +523,63 @@ TEST_F(Browse, TheInsurerListWritesTheInsuranceDetails) {
     EXPECT_EQ(control<QPlainTextEdit>("txtVehicleInsurer")->toPlainText(), "NRMA.");
     save();
     EXPECT_EQ(field("Vehicle", lastID("Vehicle"), "Insurer").toString(), "NRMA.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Browse, EachWriteTellsTheQuoteWindowsThatMasterDataChanged) {
+    openBrowser();
+    QSignalSpy changed(browser.data(), &frmBrowse::MasterDataChanged);
+    addNew();
+    type("txtClientContactLastName", "Smith");
+    save();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().first().toInt(), BrowseTabs::Client);
+    save(); // nothing changed: nothing written, nothing told
+    EXPECT_EQ(changed.size(), 1);
+}
+
+TEST_F(Browse, TheNewItemDialogsSuppliersButtonOpensTheBrowserOnItsSupplierTab) {
+    App().TavrinDB = database;
+    BrowserSession session;
+    session.QuoteDB = database;
+    session.prompter = &prompter;
+    session.reporter = &reporter;
+    frmAddItem::SetSuppliersHandler([session](QWidget* parent) {
+        ShowDatabaseBrowserModal(session, BrowseTabs::Supplier, parent);
+    });
+    QStringList offered;
+    ModalDialogHelper::onNextShown<frmAddItem>([&offered](frmAddItem* dialog) {
+        ModalDialogHelper::onNextShown<frmBrowse>([](frmBrowse* shown) {
+            EXPECT_EQ(shown->Mode(), BrowseTabs::Supplier);
+            EXPECT_TRUE(shown->isModal());
+            QT_IGNORE_DEPRECATIONS(QApplication::setActiveWindow(shown);)
+            QTest::keySequence(shown, QKeySequence(Qt::CTRL | Qt::Key_N));
+            auto* name = shown->findChild<QLineEdit*>("txtSupplierName");
+            name->setFocus();
+            QTest::keyClicks(name, "Repco");
+            QTest::keySequence(name, QKeySequence(Qt::CTRL | Qt::Key_S));
+            QTest::mouseClick(shown->findChild<QPushButton*>("cmdExit"), Qt::LeftButton);
+        });
+        auto* suppliers = dialog->findChild<QPushButton*>("cmdSuppliers");
+        EXPECT_TRUE(suppliers->isEnabled());
+        QTest::mouseClick(suppliers, Qt::LeftButton);
+        auto* list = dialog->findChild<QComboBox*>("dbcSupplierItem");
+        for (int i = 0; i < list->count(); ++i)
+            offered.append(list->itemText(i));
+        dialog->reject();
+    });
+    frmAddItem dialog;
+    dialog.SetInterfaceData(1, "Wheel Alignment", {}, {}, {}, {}, Currency::fromCents(5000));
+    dialog.exec();
+    frmAddItem::SetSuppliersHandler({});
+    App().TavrinDB.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(offered.contains("Repco"));
+    EXPECT_EQ(count("Supplier", "Name = 'Repco'"), 1);
+    EXPECT_EQ(DatabaseBrowser(), nullptr);
 }
 
 } // namespace
