@@ -1,8 +1,10 @@
+#include "browser/BrowserCommands.h"
 #include "catalogue/MasterPartsList.h"
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "database/TavrinSchema.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
 #include "shell/PasswordDatabase.h"
@@ -53,6 +55,19 @@ int main(int argc, char** argv) {
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
     AttachQuoteEditor(window);
+    AttachDatabaseBrowser(window, [&window, &prompter, &reporter] {
+        BrowserSession session;
+        session.QuoteDB = App().TavrinDB;
+        session.ConfigDB = App().ConfigDB;
+        session.prompter = &prompter;
+        session.reporter = &reporter;
+        session.UserName = App().UID;
+        session.SetBrowserActive = [&window](bool active) {
+            App().DBBrowserActive = active;
+            window.RefreshCommandStates();
+        };
+        return session;
+    });
     switch (RunStartUp(window)) {
     case StartUpResult::Ready:
         ProgramFolder::markStarted();
