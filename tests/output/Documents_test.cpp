@@ -1,0 +1,66 @@
+#include "ReportFixture.h"
+
+#include <QDir>
+
+// Each document and print option rendered to text and compared with its checked-in reference.
+// TAVRIN_UPDATE_GOLDEN=1 rewrites the references.
+namespace {
+struct Golden {
+    const char* file;
+    const char* templateName;
+    const char* formula;
+};
+
+const Golden kGolden[] = {
+    {"quote_estimate.txt", "QUOTEFMT2.RPT", "{Quote.QuoteID}=1 AND {QuoteDetail.Revision}= 0"},
+    {"quoinv_estimate_sublet.txt", "QUOINVFMT2.RPT",
+     "{Quote.QuoteID}=1 AND ( {QuoteDetail.Revision} = 0 OR  {QuoteDetail.Revision} = 1)"},
+    {"quoinv_all_views.txt", "QUOINVFMT2.RPT",
+     "{Quote.QuoteID}=1 AND ( {QuoteDetail.Revision} = 0 OR  {QuoteDetail.Revision} = 1 OR  "
+     "{QuoteDetail.Revision} = 4 OR  {QuoteDetail.Revision} = 2)"},
+    {"quoinv_supplementary.txt", "QUOINVFMT2.RPT",
+     "{Quote.QuoteID}=1 AND ( {QuoteDetail.Revision} = 4)"},
+    {"jobcard.txt", "JOBCARDFMT2.RPT", "{Quote.QuoteID}=1"},
+    {"invoice.txt", "INVOICEFMT2.RPT", "{Quote.QuoteID}=1"},
+    {"partlst.txt", "PARTLSTFMT2.RPT", "{Quote.QuoteID}=1 AND Not IsNull({QuoteDetail.ItemID})"},
+    {"thanks.txt", "THANKSFMT2.RPT", "{Quote.QuoteID}=1"},
+    {"client.txt", "CLIENT.RPT", "{Client.ClientID}= 1"},
+    {"vehicle.txt", "VEHICLE.RPT", "{Vehicle.Selected}=True"},
+    {"employee.txt", "EMPLOYEE.RPT", "{Employee.EmployeeID}= 1"},
+    {"supplier.txt", "SUPPLIER.RPT", ""},
+    {"item.txt", "ITEM.RPT", ""},
+    {"rate.txt", "RATE.RPT", ""},
+    {"insurer.txt", "INSURER.RPT", ""},
+};
+} // namespace
+
+class DocumentsTest : public ReportTest, public testing::WithParamInterface<Golden> {};
+
+TEST_P(DocumentsTest, TextMatchesReference) {
+    db.Execute(QStringLiteral("UPDATE Vehicle SET Selected = True"));
+    db.Execute(QStringLiteral("INSERT INTO Rate (Class, SubClass, Rate, Type, RateTypeID) VALUES "
+                              "('Standard', 'Panel', 55, 2, 1)"));
+    db.Execute(QStringLiteral("INSERT INTO Insurer (Name, ABN, PhoneNumber) VALUES ('Insure Co', "
+                              "'98 765 432 109', '13 13 13')"));
+    const Golden& g = GetParam();
+    const QString text =
+        textOf(QString::fromLatin1(g.templateName), QString::fromLatin1(g.formula));
+    const QString path =
+        QDir(QStringLiteral(OUTPUT_GOLDEN_DIR)).filePath(QString::fromLatin1(g.file));
+    if (qEnvironmentVariableIsSet("TAVRIN_UPDATE_GOLDEN")) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+        return;
+    }
+    QFile reference(path);
+    ASSERT_TRUE(reference.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(reference.readAll()).toStdString(), text.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, DocumentsTest, testing::ValuesIn(kGolden),
+                         [](const testing::TestParamInfo<Golden>& info) {
+                             QString name = QString::fromLatin1(info.param.file);
+                             name.chop(4);
+                             return name.toStdString();
+                         });
