@@ -2,6 +2,7 @@
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "database/TavrinSchema.h"
+#include "output/ReportTemplates.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
@@ -20,13 +21,14 @@ namespace {
 // The files a new program folder receives, in the order they are written (the password
 // database takes the administrator's password from the logon settings file).
 QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
-    return {
+    const QList<ProgramFolder::DeliveredFile> files = {
         {kLogonDefaultsFileName, &LogonDefaults::createDelivered},
         {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase},
         {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase},
         {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase},
         MasterPartsList::DeliveredFile(),
     };
+    return files + ReportTemplates::DeliveredFiles();
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "ReportFixture.h"
+#include "output/ReportTemplate.h"
 
 #include <QDir>
 
@@ -64,3 +65,22 @@ INSTANTIATE_TEST_SUITE_P(Golden, DocumentsTest, testing::ValuesIn(kGolden),
                              name.chop(4);
                              return name.toStdString();
                          });
+
+// Every delivered template is seeded, reads, and has one table for every slot its standard
+// binding fills.
+TEST_F(ReportTest, EveryDeliveredTemplateMatchesItsBinding) {
+    const QStringList names = ReportTemplates::names();
+    EXPECT_EQ(19, names.size());
+    for (const QString& name : names) {
+        QString error;
+        const auto tmpl = ReportTemplate::load(ProgramFolder::filePath(name), &error);
+        ASSERT_TRUE(tmpl) << name.toStdString() << ": " << error.toStdString();
+        EXPECT_TRUE(tmpl->hasPart(ReportTemplate::Part::Html)) << name.toStdString();
+        EXPECT_TRUE(tmpl->hasPart(ReportTemplate::Part::Text)) << name.toStdString();
+        const QList<DataFileRange> ranges = StandardDataFiles(name, quotePath, configPath);
+        ASSERT_FALSE(ranges.isEmpty()) << name.toStdString();
+        EXPECT_EQ(ranges.last().LastTable + 1, tmpl->tables().size()) << name.toStdString();
+        const int configSlot = ranges[1].FirstTable;
+        EXPECT_EQ("Config", tmpl->tables().value(configSlot).toStdString()) << name.toStdString();
+    }
+}
