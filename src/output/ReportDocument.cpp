@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextDocument>
 #include <QTextDocumentWriter>
 
 namespace {
@@ -20,14 +21,15 @@ QFont reportFont() {
 } // namespace
 
 ReportDocument::ReportDocument(const QString& html, const QString& title)
-    : m_document(std::make_unique<QTextDocument>()), m_title(title) {
-    m_document->setDefaultFont(reportFont());
-    m_document->setDocumentMargin(0);
-    m_document->setHtml(html);
-    m_document->setMetaInformation(QTextDocument::DocumentTitle, title);
-}
+    : m_html(html), m_title(title) {}
 
-ReportDocument::~ReportDocument() = default;
+std::unique_ptr<QTextDocument> ReportDocument::document() const {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDefaultFont(reportFont());
+    doc->setDocumentMargin(0);
+    doc->setMetaInformation(QTextDocument::DocumentTitle, m_title);
+    return doc;
+}
 
 void ReportDocument::setUpPage(QPagedPaintDevice* device) {
     device->setPageSize(QPageSize(QPageSize::A4));
@@ -58,10 +60,13 @@ bool ReportDocument::paintPages(QPagedPaintDevice* device, int fromPage, int toP
     const qreal footerHeight = metrics.height() * 2.0;
     const qreal bodyHeight = height - footerHeight;
 
-    QAbstractTextDocumentLayout* layout = m_document->documentLayout();
+    // The device and page are set before the HTML goes in, so the text is laid out once.
+    std::unique_ptr<QTextDocument> doc = document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
     layout->setPaintDevice(device);
-    m_document->setPageSize(QSizeF(width, bodyHeight));
-    m_pages = m_document->pageCount();
+    doc->setPageSize(QSizeF(width, bodyHeight));
+    doc->setHtml(m_html);
+    m_pages = doc->pageCount();
     const int first = fromPage > 0 ? qMin(fromPage, m_pages) : 1;
     const int last = toPage > 0 ? qMin(toPage, m_pages) : m_pages;
 
@@ -102,8 +107,10 @@ bool ReportDocument::writePdf(const QString& path, QString* error) {
 }
 
 bool ReportDocument::writeOdt(const QString& path, QString* error) {
+    std::unique_ptr<QTextDocument> doc = document();
+    doc->setHtml(m_html);
     QTextDocumentWriter writer(path, QByteArrayLiteral("odf"));
-    if (writer.write(m_document.get()))
+    if (writer.write(doc.get()))
         return true;
     *error = QStringLiteral("The document '%1' could not be written: %2")
                  .arg(path, writer.device() ? writer.device()->errorString() : QString());

@@ -1,21 +1,18 @@
 #pragma once
 
 #include <QString>
-#include <QTextDocument>
 #include <memory>
 
 class QPagedPaintDevice;
 class QPrinter;
+class QTextDocument;
 
 // One run's rich-text document: the HTML a template gave, laid out on A4 pages (15 mm margins)
-// with "Page n of N" under every page. The same document feeds the preview, the printer, PDF and
-// the OpenDocument text export.
+// with "Page n of N" under every page. The same HTML feeds the preview, the printer, PDF and the
+// OpenDocument text export; each device gets a document laid out once for its own metrics.
 class ReportDocument {
 public:
     ReportDocument(const QString& html, const QString& title);
-    ~ReportDocument();
-
-    QTextDocument& document() { return *m_document; }
 
     // A4 with the program's margins.
     static void setUpPage(QPagedPaintDevice* device);
@@ -31,9 +28,10 @@ public:
     bool writeOdt(const QString& path, QString* error);
 
 private:
+    std::unique_ptr<QTextDocument> document() const;
     bool paintPages(QPagedPaintDevice* device, int fromPage, int toPage);
 
-    std::unique_ptr<QTextDocument> m_document;
+    QString m_html;
     QString m_title;
     int m_pages = 0;
 };
