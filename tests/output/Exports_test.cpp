@@ -116,3 +116,61 @@ TEST_F(ReportTest, HostileValuesAppearLiterallyInEveryOutput) {
     EXPECT_TRUE(strings.contains(QStringLiteral("{{x}}")));
     EXPECT_TRUE(strings.contains(QStringLiteral("&amp;amp;")));
 }
+
+// Every document of one line, of the fixture's lines and of 200 lines goes to PDF with its
+// heading, and long ones run over pages that repeat the table's headings.
+TEST_F(ReportTest, EveryDocumentRendersToPdfAtOneAndTwoHundredLines) {
+    const qint32 oneLine = addQuote();
+    addLine(oneLine, 0, 0, QStringLiteral("Rear Bumper Bar"), 1, 39000, 0.25, 0, 0, -1, 1);
+    const qint32 longQuote = addQuote();
+    for (int i = 0; i < 200; ++i)
+        addLine(longQuote, i % 3 == 2 ? 2 : i % 3, 0, QStringLiteral("Repair item %1").arg(i + 1),
+                1 + i % 4, 2000 + 13 * i, i % 3 == 2 ? 0 : 0.2, 0, (i % 3 == 0) ? 0 : 0,
+                i % 3 == 2 ? 1 + i % 3 : -1, i % 6 == 0 ? QVariant(1) : QVariant(2));
+    const struct {
+        const char* templateName;
+        const char* heading;
+        const char* clause;
+        const char* columnHeading;
+    } documents[] = {
+        {"QUOTE.RPT", "QUOTATION", " AND {QuoteDetail.Revision}= 0", "Description"},
+        {"QUOINV.RPT", "QUOTATION",
+         " AND ( {QuoteDetail.Revision} = 0 OR  {QuoteDetail.Revision} = 1)", "Description"},
+        {"JOBCARD.RPT", "JOB CARD", "", "Work to be done"},
+        {"INVOICE.RPT", "TAX INVOICE", "", "Description"},
+        {"PARTLST.RPT", "PARTS LIST", " AND Not IsNull({QuoteDetail.ItemID})", "Part No."},
+        {"THANKS.RPT", "Dear Jane", "", ""},
+    };
+    for (const auto& d : documents)
+        for (const qint32 quote : {oneLine, quoteId, longQuote}) {
+            const QString pdf = folder.filePath(QStringLiteral("d.pdf"));
+            ASSERT_EQ(ReportEngine::Completed,
+                      runToFile(QString::fromLatin1(d.templateName),
+                                QStringLiteral("{Quote.QuoteID}=%1").arg(quote) +
+                                    QString::fromLatin1(d.clause),
+                                7, pdf))
+                << d.templateName << lastError.toStdString();
+            keepSample(pdf, QStringLiteral("_%1_%2")
+                                .arg(QString::fromLatin1(d.templateName).chopped(4))
+                                .arg(quote));
+            const QString text = pdfText(pdf);
+            EXPECT_TRUE(text.contains(QString::fromLatin1(d.heading))) << d.templateName;
+            EXPECT_TRUE(text.contains(QStringLiteral("Smith Panels & Paint"))) << d.templateName;
+            if (quote == longQuote && QByteArray(d.templateName) != "THANKS.RPT") {
+                const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+                ASSERT_GE(pages.size(), 3) << d.templateName;
+                EXPECT_TRUE(pages[2].contains(QString::fromLatin1(d.columnHeading)))
+                    << d.templateName << ": the table's headings on a later page";
+                EXPECT_TRUE(pages[2].contains(QStringLiteral("Page 3 of %1").arg(pages.size())))
+                    << d.templateName;
+            }
+        }
+    for (const char* list : {"CLIENT.RPT", "VEHICLE.RPT", "EMPLOYEE.RPT", "SUPPLIER.RPT",
+                             "ITEM.RPT", "RATE.RPT", "INSURER.RPT"}) {
+        const QString pdf = folder.filePath(QStringLiteral("l.pdf"));
+        ASSERT_EQ(ReportEngine::Completed, runToFile(QString::fromLatin1(list), QString(), 7, pdf))
+            << list << lastError.toStdString();
+        keepSample(pdf, QStringLiteral("_") + QString::fromLatin1(list).chopped(4));
+        EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("record(s)"))) << list;
+    }
+}

@@ -160,15 +160,14 @@ protected:
     }
 
     // TAVRIN_REPORT_SAMPLES=<folder> keeps a copy of the rendered file there, for looking at.
-    static void keepSample(const QString& path) {
+    static void keepSample(const QString& path, const QString& suffix = QString()) {
         const QString samples = qEnvironmentVariable("TAVRIN_REPORT_SAMPLES");
         if (samples.isEmpty())
             return;
         const QString name =
             QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
-        const QString target = samples + QLatin1Char('/') +
-                               QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) +
-                               QLatin1Char('.') + QFileInfo(path).suffix();
+        const QString target = samples + QLatin1Char('/') + name + suffix + QLatin1Char('.') +
+                               QFileInfo(path).suffix();
         QFile::remove(target);
         QFile::copy(path, target);
     }
