@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev libmspack-dev libshp-dev
   libkainjow-mustache-dev libxlsxwriter-dev poppler-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3-aiosmtpd xvfb xauth x11-apps imagemagick
+  python3-aiosmtpd openssl xvfb xauth x11-apps imagemagick
   fonts-dejavu-core xdg-utils ccache
 )
 

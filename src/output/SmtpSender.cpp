@@ -1,0 +1,352 @@
+#include "output/SmtpSender.h"
+
+#include "output/ConnectionLog.h"
+#include "output/MailPassword.h"
+#include "output/SmtpProgress.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QUrl>
+#include <curl/curl.h>
+#include <memory>
+
+namespace {
+
+const QString kActionCreate = QStringLiteral("Create mail objects");
+const QString kActionTo = QStringLiteral("To recipients");
+const QString kActionCC = QStringLiteral("CC recipients");
+const QString kActionAttachments = QStringLiteral("attachments");
+const QString kActionSubject = QStringLiteral("subject and body");
+const QString kActionSend = QStringLiteral("send");
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct MimeDeleter {
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+using Mime = std::unique_ptr<curl_mime, MimeDeleter>;
+
+void append(Slist& list, const QByteArray& item) {
+    curl_slist* grown = curl_slist_append(list.get(), item.constData());
+    if (grown) {
+        (void)list.release();
+        list.reset(grown);
+    }
+}
+
+// The state the transfer's callbacks work on.
+struct Session {
+    ConnectionLog log;
+    SmtpProgress* progress = nullptr;
+    bool stopped = false;
+    qint64 pendingContent = 0;
+    qint64 estimatedSize = 1; // the encoded message, when the library cannot tell its size
+
+    void flushContent() {
+        if (pendingContent > 0)
+            log.sentContent(pendingContent);
+        pendingContent = 0;
+    }
+    void info(const QString& name, const QString& value) {
+        if (progress)
+            progress->ProgressInfo(name, value);
+    }
+};
+
+int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto* session = static_cast<Session*>(user);
+    const QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));
+    switch (type) {
+    case CURLINFO_TEXT:
+        session->flushContent();
+        session->log.remark(bytes);
+        if (bytes.startsWith("Connected to "))
+            session->info(QStringLiteral("SmtpConnect"), QString::fromUtf8(bytes).trimmed());
+        break;
+    case CURLINFO_HEADER_OUT:
+        session->flushContent();
+        for (const QString& line : session->log.sent(bytes))
+            session->info(QStringLiteral("SmtpCmdSent"), line);
+        break;
+    case CURLINFO_HEADER_IN:
+        session->flushContent();
+        for (const QString& line : session->log.received(bytes))
+            session->info(QStringLiteral("SmtpCmdResp"), line);
+        break;
+    case CURLINFO_DATA_OUT:
+        session->pendingContent += qint64(size);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
+    auto* session = static_cast<Session*>(user);
+    if (!session->progress)
+        return 0;
+    const curl_off_t total = ultotal > 0 ? ultotal : session->estimatedSize;
+    const int percent = int(std::min<curl_off_t>(99, ulnow * 100 / std::max<curl_off_t>(1, total)));
+    bool abort = false;
+    session->progress->PercentDone(percent, abort);
+    if (abort)
+        session->stopped = true;
+    return abort ? 1 : 0;
+}
+
+// The system's trusted certificates followed by the extra ones, as one PEM bundle.
+QByteArray caBundle(CURL* curl, const QString& extraCaFile, QString* error) {
+    QByteArray bundle;
+    char* systemFile = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemFile) == CURLE_OK && systemFile) {
+        QFile system(QFile::decodeName(systemFile));
+        if (system.open(QIODevice::ReadOnly))
+            bundle = system.readAll() + '\n';
+    }
+    QFile extra(extraCaFile);
+    if (!extra.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("The certificate file '%1' cannot be read.").arg(extraCaFile);
+        return QByteArray();
+    }
+    return bundle + extra.readAll();
+}
+
+} // namespace
+
+const QString SmtpSender::kConnectionLogName = QStringLiteral("Email Connection Log.txt");
+
+MessageRequest SmtpResult::message() const {
+    MessageRequest request;
+    switch (outcome) {
+    case Outcome::Sent:
+        request.text = QStringLiteral("Email sent successfully.");
+        request.icon = MsgIcon::Information;
+        break;
+    case Outcome::SettingsMissing:
+        request.text = kMailSettingsMissingText;
+        request.icon = MsgIcon::Information;
+        break;
+    case Outcome::NoToRecipients:
+        request.text = QStringLiteral("No 'To' recipients were specified, send email aborted.");
+        request.icon = MsgIcon::Warning;
+        break;
+    case Outcome::Failed:
+        request.text = QStringLiteral("Email was not sent (email error = %1): Current action = %2.")
+                           .arg(errorCode)
+                           .arg(currentAction);
+        request.icon = MsgIcon::Information;
+        break;
+    }
+    return request;
+}
+
+SmtpSender::SmtpSender(const MailSettings& settings, const MailPassword& password)
+    : m_settings(settings), m_password(password) {}
+
+void SmtpSender::setTimeouts(int connectSeconds, int stalledSeconds) {
+    m_connectSeconds = connectSeconds;
+    m_stalledSeconds = stalledSeconds;
+}
+
+SmtpResult SmtpSender::send(const MailMessage& message) {
+    SmtpResult result;
+    if (!m_settings.isComplete()) {
+        result.outcome = SmtpResult::Outcome::SettingsMissing;
+        return result;
+    }
+
+    Session session;
+    session.progress = m_progress;
+    if (!m_logPath.isEmpty()) {
+        QFile::remove(m_logPath);
+        session.log.open(m_logPath);
+    }
+    auto fail = [&](long code, const QString& reason) {
+        result.outcome = SmtpResult::Outcome::Failed;
+        result.errorCode = code;
+        session.flushContent();
+        session.log.remark(reason.toUtf8());
+        result.errorLog = reason;
+        const QString transcript = session.log.transcript();
+        if (!transcript.isEmpty())
+            result.errorLog += QStringLiteral("\n\nSession:\n") + transcript;
+        return result;
+    };
+
+    result.currentAction = kActionCreate;
+    if (m_settings.Protocol.compare(QStringLiteral("SMTP"), Qt::CaseInsensitive) != 0)
+        return fail(CURLE_UNSUPPORTED_PROTOCOL,
+                    QStringLiteral("The protocol '%1' is not supported.").arg(m_settings.Protocol));
+    bool portOk = false;
+    const int port = m_settings.PortNumber.trimmed().toInt(&portOk);
+    if (!portOk || port < 1 || port > 65535)
+        return fail(
+            CURLE_URL_MALFORMAT,
+            QStringLiteral("The port number '%1' is not valid.").arg(m_settings.PortNumber));
+    QUrl url;
+    url.setScheme(m_settings.UseSSL ? QStringLiteral("smtps") : QStringLiteral("smtp"));
+    url.setHost(m_settings.ServerName.trimmed(), QUrl::StrictMode);
+    url.setPort(port);
+    if (!url.isValid() || url.host().isEmpty())
+        return fail(
+            CURLE_URL_MALFORMAT,
+            QStringLiteral("The server address '%1' is not valid.").arg(m_settings.ServerName));
+    const QString fromAddress = MailMessage::EnvelopeAddress(m_settings.EmailAddress);
+    if (fromAddress.isEmpty())
+        return fail(CURLE_BAD_FUNCTION_ARGUMENT,
+                    QStringLiteral("The sender address '%1' is not a usable email address.")
+                        .arg(m_settings.EmailAddress));
+
+    Slist recipients;
+    auto addRecipients = [&](const QStringList& entries) {
+        for (const QString& entry : entries) {
+            const QString address = MailMessage::EnvelopeAddress(entry);
+            if (address.isEmpty()) {
+                fail(
+                    CURLE_BAD_FUNCTION_ARGUMENT,
+                    QStringLiteral("The recipient '%1' is not a usable email address.").arg(entry));
+                return false;
+            }
+            append(recipients, '<' + address.toUtf8() + '>');
+        }
+        return true;
+    };
+    result.currentAction = kActionTo;
+    if (!addRecipients(message.To))
+        return result;
+    if (message.To.isEmpty()) {
+        result.outcome = SmtpResult::Outcome::NoToRecipients;
+        return result;
+    }
+    result.currentAction = kActionCC;
+    if (!addRecipients(message.CC))
+        return result;
+
+    result.currentAction = kActionAttachments;
+    for (const QString& path : message.Attachments) {
+        const QFileInfo file(path);
+        if (!file.isFile() || !file.isReadable())
+            return fail(CURLE_READ_ERROR,
+                        QStringLiteral("The file '%1' cannot be attached: it does not exist or "
+                                       "cannot be read.")
+                            .arg(path));
+    }
+
+    result.currentAction = kActionSubject;
+    Slist headers;
+    for (const QByteArray& line :
+         message.headerLines(m_settings.DisplayName, fromAddress, QDateTime::currentDateTime()))
+        append(headers, line);
+    QString body = MailMessage::SmtpBody(message.Message, int(message.Attachments.size()));
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(u'\r', u'\n');
+    body.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const QByteArray bodyBytes = body.toUtf8();
+    // Quoted-printable adds little to a text; base64 adds a third and its line breaks.
+    session.estimatedSize = 1024 + bodyBytes.size() * 11 / 10;
+    for (const QByteArray& line : message.headerLines(m_settings.DisplayName, fromAddress, {}))
+        session.estimatedSize += line.size() + 2;
+    for (const QString& path : message.Attachments)
+        session.estimatedSize += 256 + QFileInfo(path).size() * 4 / 3 * 78 / 76;
+
+    result.currentAction = kActionSend;
+    const QString mode = m_settings.AuthenticationMode.trimmed().toUpper();
+    const bool logOn = mode == QStringLiteral("LOGON") || mode == QStringLiteral("NTLM");
+    const QByteArray userName = m_settings.UserName.toUtf8();
+    const QByteArray fromEnvelope = '<' + fromAddress.toUtf8() + '>';
+    const QByteArray urlBytes = url.toEncoded();
+    QMimeDatabase mimeTypes;
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        CurlHandle curl(curl_easy_init());
+        if (!curl)
+            return fail(CURLE_FAILED_INIT, QStringLiteral("The mail library cannot start."));
+        CURL* c = curl.get();
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+
+        Mime mime(curl_mime_init(c));
+        curl_mimepart* text = curl_mime_addpart(mime.get());
+        curl_mime_data(text, bodyBytes.constData(), size_t(bodyBytes.size()));
+        curl_mime_type(text, "text/plain; charset=UTF-8");
+        curl_mime_encoder(text, "quoted-printable");
+        for (const QString& path : message.Attachments) {
+            curl_mimepart* part = curl_mime_addpart(mime.get());
+            curl_mime_filedata(part, QFile::encodeName(path).constData());
+            curl_mime_filename(part, QFileInfo(path).fileName().toUtf8().constData());
+            curl_mime_type(part, mimeTypes.mimeTypeForFile(path, QMimeDatabase::MatchExtension)
+                                     .name()
+                                     .toUtf8()
+                                     .constData());
+            curl_mime_encoder(part, "base64");
+        }
+
+        curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
+        curl_easy_setopt(c, CURLOPT_MAIL_FROM, fromEnvelope.constData());
+        curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+        curl_easy_setopt(
+            c, CURLOPT_USE_SSL,
+            long(m_settings.UseSSL || m_settings.UseTLS ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        QByteArray bundle;
+        if (!m_extraCaFile.isEmpty()) {
+            QString error;
+            bundle = caBundle(c, m_extraCaFile, &error);
+            if (!error.isEmpty())
+                return fail(CURLE_SSL_CACERT_BADFILE, error);
+            curl_blob blob{bundle.data(), size_t(bundle.size()), CURL_BLOB_NOCOPY};
+            curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+        }
+        if (logOn) {
+            curl_easy_setopt(c, CURLOPT_USERNAME, userName.constData());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.utf8());
+            if (mode == QStringLiteral("NTLM"))
+                curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=NTLM");
+        }
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugCallback);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &session);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progressCallback);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &session);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(m_connectSeconds));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_stalledSeconds));
+
+        const CURLcode code = curl_easy_perform(c);
+        session.flushContent();
+        if (code == CURLE_OK) {
+            if (m_progress) {
+                bool ignored = false;
+                m_progress->PercentDone(100, ignored);
+            }
+            result.outcome = SmtpResult::Outcome::Sent;
+            result.errorCode = 0;
+            return result;
+        }
+        QString reason = QString::fromUtf8(curl_easy_strerror(code));
+        if (errorBuffer[0])
+            reason += QStringLiteral(": ") + QString::fromUtf8(errorBuffer);
+        if (session.stopped) {
+            fail(code, QStringLiteral("Stopped by the user."));
+            break;
+        }
+        fail(code, reason);
+        if (attempt == 1)
+            session.log.remark("Sending once more on a new connection.");
+    }
+    return result;
+}
