@@ -84,3 +84,44 @@ TEST_F(ReportTest, EveryDeliveredTemplateMatchesItsBinding) {
         EXPECT_EQ("Config", tmpl->tables().value(configSlot).toStdString()) << name.toStdString();
     }
 }
+
+// The totals block holds the quote window's figures, worked examples included: markup on the
+// marked-up subtotal, adjustments off the job sum and its GST, no GST when none is set.
+TEST_F(ReportTest, TotalsAreThoseTheQuoteWindowShows) {
+    const auto totalsOf = [this](qint32 quote) {
+        const QString text =
+            textOf(QStringLiteral("QUOINVFMT2.RPT"),
+                   QStringLiteral("{Quote.QuoteID}=%1 AND ( {QuoteDetail.Revision} "
+                                  "= 0 OR  {QuoteDetail.Revision} = 2)")
+                       .arg(quote));
+        QStringList rows;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("          ")) && line.contains(QLatin1Char('$')))
+                rows.append(line.simplified());
+        return rows;
+    };
+    db.Execute(QStringLiteral("UPDATE Quote SET Discount = 0, Excess = 0"));
+    const qint32 quote = addQuote();
+    db.Execute(QStringLiteral("UPDATE Quote SET Discount = 0, Excess = 0 WHERE QuoteID = ?"),
+               {quote});
+    addLine(quote, 0, 0, QStringLiteral("Part"), 2, 10000, 0.25, 0.05);
+    EXPECT_EQ((QStringList{"New Parts subtotal $260.00", "Parts $260.00", "Labour $0.00",
+                           "Base Total $195.00", "Total Markup $65.00", "GST 10% $26.00",
+                           "Total Cost $286.00"}),
+              totalsOf(quote));
+
+    addLine(quote, 0, 2, QStringLiteral("Betterment"), 1, 6000);
+    db.Execute(QStringLiteral("UPDATE Quote SET Discount = 10, Excess = 100 WHERE QuoteID = ?"),
+               {quote});
+    EXPECT_EQ(
+        (QStringList{"New Parts subtotal $200.00", "Parts $320.00", "Labour $0.00",
+                     "Base Total $135.00", "Total Markup $65.00", "Adjustments (deducted) $60.00",
+                     "GST 10% $20.00", "Less discount $10.00", "Less insurance excess $100.00",
+                     "Total Cost $110.00"}),
+        totalsOf(quote));
+
+    config.Execute(QStringLiteral("UPDATE Config SET GST = Null"));
+    const QStringList noGst = totalsOf(quote);
+    EXPECT_TRUE(noGst.contains(QStringLiteral("GST $0.00"))) << noGst.join('|').toStdString();
+    EXPECT_TRUE(noGst.contains(QStringLiteral("Total Cost $90.00")));
+}
