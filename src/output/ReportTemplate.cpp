@@ -74,7 +74,9 @@ std::optional<ReportTemplate> ReportTemplate::fromText(const QString& text, QStr
     ReportTemplate t;
     QString* part = nullptr;
     bool hasData = false;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the end of the last line
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
