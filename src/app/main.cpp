@@ -3,6 +3,7 @@
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "database/TavrinSchema.h"
+#include "output/ReportTemplates.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
@@ -23,13 +24,14 @@ namespace {
 // database takes the administrator's password from the logon settings file). The logon settings
 // and the password database are their owner's alone.
 QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
-    return {
+    const QList<ProgramFolder::DeliveredFile> files = {
         {kLogonDefaultsFileName, &LogonDefaults::createDelivered, true},
         {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase, true},
         {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase},
         {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase},
         MasterPartsList::DeliveredFile(),
     };
+    return files + ReportTemplates::DeliveredFiles();
 }
 } // namespace
 

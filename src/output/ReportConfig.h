@@ -1,0 +1,20 @@
+#pragma once
+
+#include "database/Database.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// The configuration record as the documents print it: business details, the business number
+// with its heading, the header, footer, invoice and thank-you texts, GST and the labour heading.
+struct ReportConfig {
+    QVariantMap business; // the template's "business" values
+    std::optional<float> gstPercent;
+    QString labourHeading; // "Units" or "Hours"
+
+    // Reads the one Config record; a missing field reads as empty. Throws RuntimeError.
+    static ReportConfig read(Database& configDb);
+    // No configuration database bound: every value empty, labour in "Hours".
+    static ReportConfig empty();
+};

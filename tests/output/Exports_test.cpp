@@ -1,0 +1,176 @@
+#include "ReportFixture.h"
+
+#include <QRegularExpression>
+
+// The file exports read back with their own tools: PDF text, the OpenDocument and spreadsheet
+// packages' XML.
+namespace {
+const QString kQuoteFormula = QStringLiteral("{Quote.QuoteID}=1 AND {QuoteDetail.Revision}= 0");
+
+// The PDF's text, its ligatures ("fi") written out.
+QString pdfText(const QString& pdf) {
+    return ReportTest::run(QStringLiteral("pdftotext"),
+                           {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+        .normalized(QString::NormalizationForm_KC);
+}
+
+QString unzip(const QString& package, const QString& member) {
+    return ReportTest::run(QStringLiteral("unzip"), {QStringLiteral("-p"), package, member});
+}
+} // namespace
+
+TEST_F(ReportTest, PdfOfTheQuoteHoldsItsHeadingsLinesAndTotals) {
+    const QString pdf = folder.filePath(QStringLiteral("quote.pdf"));
+    ASSERT_EQ(ReportEngine::Completed,
+              runToFile(QStringLiteral("QUOTE.RPT"), kQuoteFormula, 7, pdf))
+        << lastError.toStdString();
+    keepSample(pdf);
+    const QString text = pdfText(pdf);
+    for (const char* expected :
+         {"Smith Panels & Paint", "ABN 12 345 678 901", "QUOTATION", "1ABC234", "JTNBV58E30J012345",
+          "CL-7788", "New Parts", "Refinishing", "Front Bumper Bar", "$585.00", "$2,130.95",
+          "Page 1 of "})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains(QStringLiteral("Wheel alignment"))) << "a sublet line";
+}
+
+TEST_F(ReportTest, OpenDocumentTextHoldsTheLinesAndTotals) {
+    const QString odt = folder.filePath(QStringLiteral("quote.odt"));
+    ASSERT_EQ(ReportEngine::Completed,
+              runToFile(QStringLiteral("QUOINVFMT2.RPT"),
+                        QStringLiteral("{Quote.QuoteID}=1 AND ( {QuoteDetail.Revision} = 0 OR  "
+                                       "{QuoteDetail.Revision} = 1)"),
+                        17, odt))
+        << lastError.toStdString();
+    EXPECT_EQ("application/vnd.oasis.opendocument.text",
+              unzip(odt, QStringLiteral("mimetype")).toStdString());
+    const QString content = unzip(odt, QStringLiteral("content.xml"));
+    for (const char* expected : {"Smith Panels &amp; Paint", "Wheel alignment (sublet)",
+                                 "Totals by view", "$2,130.95", "Remove and Replace"})
+        EXPECT_TRUE(content.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(content.contains(QStringLiteral("Refinish LH door"))) << "a supplementary line";
+}
+
+TEST_F(ReportTest, SpreadsheetHasOneRowPerLineWithTypedAmountsAndTotals) {
+    const QString xlsx = folder.filePath(QStringLiteral("quote.xlsx"));
+    ASSERT_EQ(ReportEngine::Completed,
+              runToFile(QStringLiteral("QUOTEFMT2.RPT"), kQuoteFormula, 19, xlsx))
+        << lastError.toStdString();
+    const QString sheet = unzip(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString strings = unzip(xlsx, QStringLiteral("xl/sharedStrings.xml"));
+    const QString styles = unzip(xlsx, QStringLiteral("xl/styles.xml"));
+    // Title, headings, 8 estimate lines, a blank row and 8 totals.
+    EXPECT_EQ(1 + 1 + 8 + 8, sheet.count(QStringLiteral("<row ")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("Front Bumper Bar")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("Total Cost")));
+    EXPECT_FALSE(strings.contains(QStringLiteral("$585.00"))) << "amounts are numbers";
+    // The bumper's charge 450 and subtotal 585 and the total 2130.95 are number cells in a
+    // currency format.
+    for (const char* number : {"<v>450</v>", "<v>585</v>", "<v>2130.95</v>", "<v>82.5</v>"})
+        EXPECT_TRUE(sheet.contains(QString::fromLatin1(number))) << number;
+    const QRegularExpression moneyCell(QStringLiteral("<c r=\"H4\" s=\"(\\d+)\"><v>585</v>"));
+    EXPECT_TRUE(moneyCell.match(sheet).hasMatch()) << sheet.toStdString();
+    EXPECT_TRUE(styles.contains(
+        QStringLiteral("formatCode=\"&quot;$&quot;#,##0.00;-&quot;$&quot;#,##0.00\"")))
+        << styles.toStdString();
+}
+
+// A client named as markup, a template tag and an entity: every export shows the text itself.
+TEST_F(ReportTest, HostileValuesAppearLiterallyInEveryOutput) {
+    db.Execute(QStringLiteral("UPDATE Client SET ContactFirstName = '<script>', "
+                              "ContactLastName = '{{x}}', BillingAddress = '&amp;'"));
+    const QString hostile[] = {QStringLiteral("<script>"), QStringLiteral("{{x}}"),
+                               QStringLiteral("&amp;")};
+
+    const QString text = textOf(QStringLiteral("QUOTEFMT2.RPT"), kQuoteFormula);
+    for (const QString& h : hostile)
+        EXPECT_TRUE(text.contains(h)) << h.toStdString();
+
+    const QString pdf = folder.filePath(QStringLiteral("h.pdf"));
+    ASSERT_EQ(ReportEngine::Completed,
+              runToFile(QStringLiteral("QUOTE.RPT"), kQuoteFormula, 7, pdf));
+    const QString pdfContent = pdfText(pdf);
+    for (const QString& h : hostile)
+        EXPECT_TRUE(pdfContent.contains(h)) << h.toStdString();
+
+    const QString odt = folder.filePath(QStringLiteral("h.odt"));
+    ASSERT_EQ(ReportEngine::Completed,
+              runToFile(QStringLiteral("QUOTEFMT2.RPT"), kQuoteFormula, 17, odt));
+    const QString content = unzip(odt, QStringLiteral("content.xml"));
+    EXPECT_TRUE(content.contains(QStringLiteral("&lt;script&gt;")));
+    EXPECT_TRUE(content.contains(QStringLiteral("{{x}}")));
+    EXPECT_TRUE(content.contains(QStringLiteral("&amp;amp;")));
+
+    db.Execute(QStringLiteral("UPDATE Client SET Selected = True"));
+    const QString list =
+        textOf(QStringLiteral("CLIENT.RPT"), QStringLiteral("{Client.Selected}=True"));
+    for (const QString& h : hostile)
+        EXPECT_TRUE(list.contains(h)) << h.toStdString();
+
+    const QString xlsx = folder.filePath(QStringLiteral("h.xlsx"));
+    ASSERT_EQ(ReportEngine::Completed,
+              runToFile(QStringLiteral("CLIENT.RPT"), QStringLiteral("{Client.Selected}=True"), 19,
+                        xlsx));
+    const QString strings = unzip(xlsx, QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(strings.contains(QStringLiteral("&lt;script&gt;")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("{{x}}")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("&amp;amp;")));
+}
+
+// Every document of one line, of the fixture's lines and of 200 lines goes to PDF with its
+// heading, and long ones run over pages that repeat the table's headings.
+TEST_F(ReportTest, EveryDocumentRendersToPdfAtOneAndTwoHundredLines) {
+    const qint32 oneLine = addQuote();
+    addLine(oneLine, 0, 0, QStringLiteral("Rear Bumper Bar"), 1, 39000, 0.25, 0, 0, -1, 1);
+    const qint32 longQuote = addQuote();
+    for (int i = 0; i < 200; ++i)
+        addLine(longQuote, i % 3 == 2 ? 2 : i % 3, 0, QStringLiteral("Repair item %1").arg(i + 1),
+                1 + i % 4, 2000 + 13 * i, i % 3 == 2 ? 0 : 0.2, 0, (i % 3 == 0) ? 0 : 0,
+                i % 3 == 2 ? 1 + i % 3 : -1, i % 6 == 0 ? QVariant(1) : QVariant(2));
+    const struct {
+        const char* templateName;
+        const char* heading;
+        const char* clause;
+        const char* columnHeading;
+    } documents[] = {
+        {"QUOTE.RPT", "QUOTATION", " AND {QuoteDetail.Revision}= 0", "Description"},
+        {"QUOINV.RPT", "QUOTATION",
+         " AND ( {QuoteDetail.Revision} = 0 OR  {QuoteDetail.Revision} = 1)", "Description"},
+        {"JOBCARD.RPT", "JOB CARD", "", "Work to be done"},
+        {"INVOICE.RPT", "TAX INVOICE", "", "Description"},
+        {"PARTLST.RPT", "PARTS LIST", " AND Not IsNull({QuoteDetail.ItemID})", "Part No."},
+        {"THANKS.RPT", "Dear Jane", "", ""},
+    };
+    for (const auto& d : documents)
+        for (const qint32 quote : {oneLine, quoteId, longQuote}) {
+            const QString pdf = folder.filePath(QStringLiteral("d.pdf"));
+            ASSERT_EQ(ReportEngine::Completed,
+                      runToFile(QString::fromLatin1(d.templateName),
+                                QStringLiteral("{Quote.QuoteID}=%1").arg(quote) +
+                                    QString::fromLatin1(d.clause),
+                                7, pdf))
+                << d.templateName << lastError.toStdString();
+            keepSample(pdf, QStringLiteral("_%1_%2")
+                                .arg(QString::fromLatin1(d.templateName).chopped(4))
+                                .arg(quote));
+            const QString text = pdfText(pdf);
+            EXPECT_TRUE(text.contains(QString::fromLatin1(d.heading))) << d.templateName;
+            EXPECT_TRUE(text.contains(QStringLiteral("Smith Panels & Paint"))) << d.templateName;
+            if (quote == longQuote && QByteArray(d.templateName) != "THANKS.RPT") {
+                const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+                ASSERT_GE(pages.size(), 3) << d.templateName;
+                EXPECT_TRUE(pages[2].contains(QString::fromLatin1(d.columnHeading)))
+                    << d.templateName << ": the table's headings on a later page";
+                EXPECT_TRUE(pages[2].contains(QStringLiteral("Page 3 of %1").arg(pages.size())))
+                    << d.templateName;
+            }
+        }
+    for (const char* list : {"CLIENT.RPT", "VEHICLE.RPT", "EMPLOYEE.RPT", "SUPPLIER.RPT",
+                             "ITEM.RPT", "RATE.RPT", "INSURER.RPT"}) {
+        const QString pdf = folder.filePath(QStringLiteral("l.pdf"));
+        ASSERT_EQ(ReportEngine::Completed, runToFile(QString::fromLatin1(list), QString(), 7, pdf))
+            << list << lastError.toStdString();
+        keepSample(pdf, QStringLiteral("_") + QString::fromLatin1(list).chopped(4));
+        EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("record(s)"))) << list;
+    }
+}
