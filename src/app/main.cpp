@@ -12,6 +12,7 @@
 #include "shell/UserCommands.h"
 #include "shell/frmQMain.h"
 #include "ui/QtPrompter.h"
+#include "utilities/UtilityCommands.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
     AttachQuoteEditor(window);
+    AttachUtilities(window);
     switch (RunStartUp(window)) {
     case StartUpResult::Ready:
         break;

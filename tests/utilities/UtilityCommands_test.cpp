@@ -1,0 +1,59 @@
+#include "utilities/UtilityCommands.h"
+
+#include "core/ProgramFolder.h"
+#include "shell/AppState.h"
+#include "shell/frmQMain.h"
+#include "utilities/frmCalculator.h"
+
+#include "ScriptedPrompter.h"
+#include "TestProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class UtilityCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setQuitOnLastWindowClosed(false);
+        App().reset();
+        ProgramFolder::setPath(folder.path());
+        main = std::make_unique<frmQMain>();
+        AttachUtilities(*main);
+    }
+    void TearDown() override {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<frmCalculator*>(window))
+                window->close();
+        App().IsShuttingDown = true;
+        main.reset();
+        App().reset();
+    }
+    static QList<frmCalculator*> calculators() {
+        QList<frmCalculator*> found;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* calculator = qobject_cast<frmCalculator*>(window);
+                calculator && calculator->isVisible())
+                found.append(calculator);
+        return found;
+    }
+
+    TestProgramFolder folder;
+    ScriptedPrompter prompter;
+    std::unique_ptr<frmQMain> main;
+};
+
+TEST_F(UtilityCommandsTest, TheCalculatorOpensBeforeLogonAndOnlyOnce) {
+    QAction* command = main->MenuItem(QStringLiteral("mnuCalculatorQMain"));
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    ASSERT_EQ(calculators().size(), 1);
+    EXPECT_EQ(calculators().first()->windowTitle(), "Calculator");
+    command->trigger();
+    EXPECT_EQ(calculators().size(), 1);
+}
+
+} // namespace
