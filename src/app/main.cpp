@@ -3,6 +3,7 @@
 #include "core/ProgramFolder.h"
 #include "database/TavrinSchema.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
 #include "shell/PasswordDatabase.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
     AttachQuoteEditor(window);
-    AttachUtilities(window);
+    AttachUtilities(window, [] { return App().TavrinDB; });
     switch (RunStartUp(window)) {
     case StartUpResult::Ready:
         break;

@@ -4,12 +4,16 @@
 #include "shell/AppState.h"
 #include "shell/frmQMain.h"
 #include "utilities/frmCalculator.h"
+#include "utilities/frmStats.h"
 
+#include "ModalDialogHelper.h"
 #include "ScriptedPrompter.h"
+#include "StatsFixture.h"
 #include "TestProgramFolder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -22,7 +26,7 @@ protected:
         App().reset();
         ProgramFolder::setPath(folder.path());
         main = std::make_unique<frmQMain>();
-        AttachUtilities(*main);
+        AttachUtilities(*main, [this] { return quoteDatabase; });
     }
     void TearDown() override {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -44,6 +48,7 @@ protected:
     TestProgramFolder folder;
     ScriptedPrompter prompter;
     std::unique_ptr<frmQMain> main;
+    std::shared_ptr<Database> quoteDatabase;
 };
 
 TEST_F(UtilityCommandsTest, TheCalculatorOpensBeforeLogonAndOnlyOnce) {
@@ -54,6 +59,29 @@ TEST_F(UtilityCommandsTest, TheCalculatorOpensBeforeLogonAndOnlyOnce) {
     EXPECT_EQ(calculators().first()->windowTitle(), "Calculator");
     command->trigger();
     EXPECT_EQ(calculators().size(), 1);
+}
+
+TEST_F(UtilityCommandsTest, StatsOpenOverTheOpenQuoteDatabase) {
+    QAction* command = main->MenuItem(QStringLiteral("mnuStatsQMain"));
+    EXPECT_FALSE(command->isEnabled());
+
+    QTemporaryDir dir;
+    QString error;
+    const QString path = dir.filePath(QStringLiteral("TAVRIN2.MDB"));
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(path, &error)) << error.toStdString();
+    quoteDatabase = std::make_shared<Database>(Database::Open(path));
+    App().TavrinDB = quoteDatabase;
+    main->LogonComplete(QStringLiteral("super"));
+    ASSERT_TRUE(command->isEnabled());
+
+    bool shown = false;
+    ModalDialogHelper::onNextShown<frmStats>([&shown](frmStats* stats) {
+        shown = stats->isModal();
+        stats->findChild<QPushButton*>("cmdClose")->click();
+    });
+    command->trigger();
+    EXPECT_TRUE(shown);
+    quoteDatabase->Close();
 }
 
 } // namespace
