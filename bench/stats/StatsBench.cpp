@@ -1,15 +1,19 @@
 // Statistics for a year of 100,000 quotes (about 300,000 lines): the figures the statistics
-// window shows for the whole year, and for one month of it.
+// window shows for the whole year and for one month of it (ours), against the same counts and
+// sums written in SQLite's own SQL on the same file (baseline).
 #include "core/Currency.h"
+#include "database/Connection.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "database/Transaction.h"
+#include "database/ValueCodec.h"
 #include "utilities/StatsReport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -59,17 +63,56 @@ void calculate(benchmark::State& state, const QDate& start, const QDate& end) {
     state.counters["paid"] = double(figures.JobsPaid);
 }
 
-void BM_StatsYear(benchmark::State& state) {
-    calculate(state, kYearStart, QDate(2024, 12, 31));
+const char* const kPlainCounts =
+    "SELECT COUNT(*), SUM(Status = 1), SUM(Status = 2), SUM(Status = 3) FROM Quote "
+    "WHERE Date BETWEEN ?1 AND ?2";
+const char* const kPlainSums =
+    "SELECT QuoteDetail.Revision, SUM(QuoteDetail.AdjustedCharge * QuoteDetail.Units * "
+    "(1.0 + QuoteDetail.Markup + QuoteDetail.Freight)) FROM QuoteDetail JOIN Quote ON "
+    "Quote.QuoteID = QuoteDetail.QuoteID WHERE Quote.Status = 3 AND QuoteDetail.Revision IN "
+    "(0, 1, 2) AND Quote.Date BETWEEN ?1 AND ?2 GROUP BY QuoteDetail.Revision";
+
+void calculateInPlainSql(benchmark::State& state, const QDate& start, const QDate& end) {
+    sqlite3* handle = year().db.connection()->handle();
+    const double from = ValueCodec::toDays(QDateTime(start, QTime(0, 0)));
+    const double to = ValueCodec::toDays(QDateTime(end, QTime(23, 59, 59, 999)));
+    sqlite3_stmt* statements[2] = {};
+    for (int i = 0; i < 2; ++i)
+        if (sqlite3_prepare_v2(handle, i == 0 ? kPlainCounts : kPlainSums, -1, &statements[i],
+                               nullptr) != SQLITE_OK)
+            state.SkipWithError(sqlite3_errmsg(handle));
+    for (auto _ : state) {
+        for (sqlite3_stmt* statement : statements) {
+            sqlite3_reset(statement);
+            sqlite3_bind_double(statement, 1, from);
+            sqlite3_bind_double(statement, 2, to);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+        }
+    }
+    for (sqlite3_stmt* statement : statements)
+        sqlite3_finalize(statement);
 }
-void BM_StatsMonth(benchmark::State& state) {
-    calculate(state, QDate(2024, 3, 1), QDate(2024, 3, 31));
-}
+
+const QDate kYearEnd(2024, 12, 31);
+const QDate kMonthStart(2024, 3, 1);
+const QDate kMonthEnd(2024, 3, 31);
 
 } // namespace
 
-BENCHMARK(BM_StatsYear)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StatsMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(calculate, year, kYearStart, kYearEnd)
+    ->Name("StatsYear/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(calculateInPlainSql, year, kYearStart, kYearEnd)
+    ->Name("StatsYear/baseline")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(calculate, month, kMonthStart, kMonthEnd)
+    ->Name("StatsMonth/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(calculateInPlainSql, month, kMonthStart, kMonthEnd)
+    ->Name("StatsMonth/baseline")
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
