@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 
+#include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
 #include "StatsFixture.h"
 
@@ -138,6 +139,17 @@ TEST_F(StatsWindow, BadDatesAndRangesAreRefusedAndChangeNothing) {
             EXPECT_EQ(label(name), "Not calculated yet") << name;
         EXPECT_EQ(summaryRows(), 0);
     }
+}
+
+TEST_F(StatsWindow, ADatabaseWithoutTheSummaryTableIsReportedAndShowsNothing) {
+    db.DeleteTableDef(QStringLiteral("StatsSummaryTable"));
+    RecordingErrorReporter reporter;
+    calculate();
+    ASSERT_EQ(reporter.reports().size(), 1);
+    EXPECT_EQ(reporter.reports().first().moduleName, "frmStats");
+    EXPECT_EQ(reporter.reports().first().handlerOrProcedure, "cmdCalculate_Click:ErrorHandler");
+    for (const char* name : kResultLabels)
+        EXPECT_EQ(label(name), "Not calculated yet") << name;
 }
 
 } // namespace
