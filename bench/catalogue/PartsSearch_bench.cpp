@@ -1,12 +1,15 @@
 // The parts search of the charge-item dialogs over a catalogue of 100,000 items, against the
-// same search written directly in SQLite SQL on the same file.
+// same search written directly in SQLite SQL on the same file: the first screen of a list over
+// every part, and walks through every match of all parts, of one make, of one make and model.
 #include "catalogue/PartsCatalogue.h"
 #include "core/Currency.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "database/LikePattern.h"
 #include "database/QueryDef.h"
 #include "database/TavrinSchema.h"
 #include "database/Transaction.h"
+#include "ui/RecordsetModel.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -59,21 +62,24 @@ Catalogue& catalogue() {
     return c;
 }
 
-// What the parts list does: open the search, move to its last row (which reads every row) and
-// read the text of the rows a list shows.
-void searchThroughTheDialogs(benchmark::State& state, const QString& make, const QString& model) {
+// The search as the parts lists run it, scrolled to its end: the list model bound to the search
+// reads every match through the engine adapter, and the text of each row is shown.
+void walkThroughTheAdapter(benchmark::State& state, const QString& make, const QString& model) {
     Database& db = catalogue().db;
-    qint64 rows = 0;
+    const PartsCatalogue::PartSearch search{
+        QString(), QString(), LikePattern::Literal(make), LikePattern::Literal(model),
+        QString(), QString()};
+    RecordsetModel list;
+    list.setColumns({{QStringLiteral("PartDetails"), QStringLiteral("Part")}});
+    list.setFetchBatch(PartsCatalogue::kListBatch);
     for (auto _ : state) {
-        Recordset rs = PartsCatalogue::OpenPartDetails(db, QString(), QString(), make, model,
-                                                       QString(), QString());
-        rs.MoveLast();
-        rows = rs.RecordCount();
-        rs.MoveFirst();
-        for (int shown = 0; shown < 30 && !rs.IsEOF(); ++shown, rs.MoveNext())
-            benchmark::DoNotOptimize(rs.Fields(0).Value());
+        list.setRecordset(PartsCatalogue::OpenPartDetails(db, search));
+        while (list.canFetchMore({}))
+            list.fetchMore({});
+        for (int row = 0; row < list.rowCount(); ++row)
+            benchmark::DoNotOptimize(list.data(list.index(row, 0)));
     }
-    state.counters["rows"] = double(rows);
+    state.counters["rows"] = double(list.rowCount());
 }
 
 const char* const kPlainSql =
@@ -125,47 +131,101 @@ void runDirectly(benchmark::State& state, const QByteArray& sql, const char* con
 }
 
 // The same search written in SQLite's own SQL.
-void searchInPlainSql(benchmark::State& state, const char* make, const char* model) {
+void walkInPlainSql(benchmark::State& state, const char* make, const char* model) {
     const char* const values[] = {"%", "%", make, model, "%", "%"};
     runDirectly(state, kPlainSql, values);
 }
 
 // The saved query as the engine adapter translates it, run directly: the cost of the dialect's
 // functions without the recordset.
-void searchInTranslatedSql(benchmark::State& state, const char* make, const char* model) {
+void walkTranslatedSql(benchmark::State& state, const char* make, const char* model) {
     const QString dialect =
         catalogue().db.QueryDefs(QStringLiteral("PartDetailsGivenItemAndVehicleType")).SQL();
     const char* const values[] = {"*", "*", make, model, "*", "*"};
     runDirectly(state, catalogue().db.connection()->translate(dialect).sql.toUtf8(), values);
 }
 
-void BM_PartsSearchAllParts(benchmark::State& state) {
-    searchThroughTheDialogs(state, QString(), QString());
+constexpr int kScreenRows = 30;
+
+// Part Search opening on every part: the list model bound to the search and the rows of its
+// first screen shown.
+void BM_FirstScreen(benchmark::State& state) {
+    Database& db = catalogue().db;
+    RecordsetModel model;
+    model.setColumns({{QStringLiteral("PartDetails"), QStringLiteral("Part")}});
+    model.setFetchBatch(PartsCatalogue::kListBatch);
+    for (auto _ : state) {
+        model.setRecordset(PartsCatalogue::OpenPartDetails(db, {}));
+        for (int row = 0; row < kScreenRows; ++row)
+            benchmark::DoNotOptimize(model.data(model.index(row, 0)));
+    }
+    state.counters["rows"] = double(model.rowCount());
 }
-void BM_PlainSqlAllParts(benchmark::State& state) {
-    searchInPlainSql(state, "%", "%");
+
+// The first screen of the same search in SQLite's own SQL.
+void BM_FirstScreenPlainSql(benchmark::State& state) {
+    sqlite3* handle = catalogue().db.connection()->handle();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, kPlainSql, -1, &statement, nullptr) != SQLITE_OK)
+        state.SkipWithError(sqlite3_errmsg(handle));
+    for (auto _ : state) {
+        sqlite3_reset(statement);
+        for (int p = 0; p < 6; ++p)
+            sqlite3_bind_text(statement, p + 1, "%", -1, SQLITE_STATIC);
+        for (int row = 0; row < kScreenRows && sqlite3_step(statement) == SQLITE_ROW; ++row)
+            benchmark::DoNotOptimize(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                  sqlite3_column_bytes(statement, 0)));
+    }
+    sqlite3_finalize(statement);
 }
-void BM_TranslatedSqlAllParts(benchmark::State& state) {
-    searchInTranslatedSql(state, "*", "*");
+
+// Every part; the parts of one make; the parts of one make and model.
+void BM_AllOurs(benchmark::State& state) {
+    walkThroughTheAdapter(state, QString(), QString());
 }
-void BM_PartsSearchMakeAndModel(benchmark::State& state) {
-    searchThroughTheDialogs(state, QStringLiteral("Ford"), QStringLiteral("Model 7"));
+void BM_AllBaseline(benchmark::State& state) {
+    walkInPlainSql(state, "%", "%");
 }
-void BM_PlainSqlMakeAndModel(benchmark::State& state) {
-    searchInPlainSql(state, "Ford", "Model 7");
+void BM_AllTranslated(benchmark::State& state) {
+    walkTranslatedSql(state, "*", "*");
 }
-void BM_TranslatedSqlMakeAndModel(benchmark::State& state) {
-    searchInTranslatedSql(state, "Ford", "Model 7");
+void BM_MakeOurs(benchmark::State& state) {
+    walkThroughTheAdapter(state, QStringLiteral("Ford"), QString());
+}
+void BM_MakeBaseline(benchmark::State& state) {
+    walkInPlainSql(state, "Ford", "%");
+}
+void BM_MakeTranslated(benchmark::State& state) {
+    walkTranslatedSql(state, "Ford", "*");
+}
+void BM_ModelOurs(benchmark::State& state) {
+    walkThroughTheAdapter(state, QStringLiteral("Ford"), QStringLiteral("Model 7"));
+}
+void BM_ModelBaseline(benchmark::State& state) {
+    walkInPlainSql(state, "Ford", "Model 7");
+}
+void BM_ModelTranslated(benchmark::State& state) {
+    walkTranslatedSql(state, "Ford", "Model 7");
 }
 
 } // namespace
 
-BENCHMARK(BM_PartsSearchAllParts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSqlAllParts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TranslatedSqlAllParts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PartsSearchMakeAndModel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSqlMakeAndModel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TranslatedSqlMakeAndModel)->Unit(benchmark::kMillisecond);
+// Each ours/baseline pair reads as a ratio in the JSON output; "translated" is the saved query's
+// SQL as the adapter makes it, run directly, to tell the engine's share from the adapter's.
+BENCHMARK(BM_FirstScreen)->Name("PartsSearchFirstScreen/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreenPlainSql)
+    ->Name("PartsSearchFirstScreen/baseline")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllOurs)->Name("PartsSearchAll/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllBaseline)->Name("PartsSearchAll/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllTranslated)->Name("PartsSearchAll/translated")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeOurs)->Name("PartsSearchMake/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeBaseline)->Name("PartsSearchMake/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeTranslated)->Name("PartsSearchMake/translated")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelOurs)->Name("PartsSearchModel/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelBaseline)->Name("PartsSearchModel/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelTranslated)->Name("PartsSearchModel/translated")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -16,11 +16,74 @@ QByteArray encoded(const QString& path) {
     return QFile::encodeName(QDir::toNativeSeparators(path));
 }
 
+constexpr qint64 kHeaderSize = 32;
+constexpr qint64 kFieldDescriptorSize = 32;
+
+RuntimeError damaged(const QString& path, const QString& why) {
+    return RuntimeError(EngineError::kCorrupt,
+                        QStringLiteral("The standard parts list '%1' is damaged: %2. Restore it "
+                                       "from a backup.")
+                            .arg(QDir::toNativeSeparators(path), why));
+}
+
+quint32 littleEndian(const QByteArray& bytes, int at, int size) {
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
+// Checks the header against the file before the library trusts it: the records it names must
+// all be there and its fields must fit in a record.
+void checkHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // the library reports the missing file
+    const qint64 size = file.size();
+    const QByteArray header = file.read(kHeaderSize);
+    if (header.size() < kHeaderSize)
+        throw damaged(path, QStringLiteral("it is too short to be a dBASE table"));
+    const qint64 records = littleEndian(header, 4, 4);
+    const qint64 headerLength = littleEndian(header, 8, 2);
+    const qint64 recordLength = littleEndian(header, 10, 2);
+    if (headerLength < kHeaderSize + kFieldDescriptorSize || recordLength < 2 ||
+        headerLength > size)
+        throw damaged(path, QStringLiteral("its header is not that of a dBASE table"));
+    const QByteArray fields = file.read(headerLength - kHeaderSize);
+    qint64 width = 1; // the deleted flag
+    for (qint64 at = 0; at + kFieldDescriptorSize <= fields.size() && fields.at(at) != '\x0D';
+         at += kFieldDescriptorSize)
+        width += quint8(fields.at(at + 16)) +
+                 (fields.at(at + 11) == 'C' ? 256 * quint8(fields.at(at + 17)) : 0);
+    if (width > recordLength)
+        throw damaged(path, QStringLiteral("its fields do not fit in its records"));
+    const qint64 present = (size - headerLength) / recordLength;
+    if (present < records)
+        throw damaged(path, QStringLiteral("it holds %1 of the %2 records its header names")
+                                .arg(present)
+                                .arg(records));
+}
+
+// The library's own complaints; a table that raises one is damaged.
+QString g_libraryError;
+
+void keepLibraryError(const char* message) {
+    if (g_libraryError.isEmpty())
+        g_libraryError = QString::fromLocal8Bit(message);
+}
+
 // An open table with its DESC field; closed when it goes out of scope.
 class Table {
 public:
-    Table(const QString& path, bool writable) {
-        m_handle = DBFOpen(encoded(path).constData(), writable ? "rb+" : "rb");
+    Table(const QString& path, bool writable) : m_path(path) {
+        checkHeader(path);
+        SAHooks hooks;
+        SASetupDefaultHooks(&hooks);
+        hooks.Error = keepLibraryError;
+        g_libraryError.clear();
+        m_handle = DBFOpenLL(encoded(path).constData(), writable ? "rb+" : "rb", &hooks);
+        if (!m_handle && !g_libraryError.isEmpty() && QFile::exists(path))
+            throw damaged(path, g_libraryError);
         if (!m_handle)
             throw RuntimeError(EngineError::kFileNotFound,
                                QStringLiteral("Could not open the standard parts list '%1'.")
@@ -46,6 +109,8 @@ public:
     bool isDeleted(int row) const { return DBFIsRecordDeleted(m_handle, row); }
     QString read(int row) const {
         const char* text = DBFReadStringAttribute(m_handle, row, m_field);
+        if (!g_libraryError.isEmpty())
+            throw damaged(m_path, g_libraryError);
         QString value = text ? QString::fromLatin1(text) : QString();
         while (value.endsWith(QLatin1Char(' ')))
             value.chop(1);
@@ -64,6 +129,7 @@ public:
     }
 
 private:
+    QString m_path;
     DBFHandle m_handle = nullptr;
     int m_field = -1;
 };

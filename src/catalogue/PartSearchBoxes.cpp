@@ -2,6 +2,7 @@
 
 #include "catalogue/frmPartsList.h"
 #include "core/TextRules.h"
+#include "database/LikePattern.h"
 #include "ui/FieldChecks.h"
 
 #include <QAbstractItemView>
@@ -110,6 +111,8 @@ PartSearchBoxes::PartSearchBoxes(QWidget* parent) : QObject(parent), m_owner(par
                          static_cast<QWidget*>(cmbBody)})
         selectAllOnFocus(box);
     txtAbbrev->installEventFilter(this);
+    for (QLineEdit* box : {txtName, txtAbbrev, txtMake, txtModel, txtYear, cmbBody->lineEdit()})
+        connect(box, &QLineEdit::textEdited, this, [this, box] { m_values.remove(box); });
 }
 
 PartSearchBoxes::~PartSearchBoxes() {
@@ -127,6 +130,7 @@ void PartSearchBoxes::chooseStandardName() {
     txtName->setFocus();
     txtName->selectAll();
     txtName->insert(chosen);
+    m_values.insert(txtName, txtName->text());
 }
 
 void PartSearchBoxes::selectAllOnFocus(QWidget* box) {
@@ -140,8 +144,14 @@ bool PartSearchBoxes::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtAbbrev && event->type() == QEvent::FocusIn) {
         if (txtName->text().isEmpty())
             txtAbbrev->clear();
-        else if (txtAbbrev->text().isEmpty())
-            txtAbbrev->setText(MakeAbbreviation(txtName->text(), kAbbrevLength));
+        else if (txtAbbrev->text().isEmpty()) {
+            const QString code = MakeAbbreviation(txtName->text(), kAbbrevLength);
+            // The code of a value is a value; the code of a typed name is typed text.
+            if (holdsValue(txtName))
+                showValue(txtAbbrev, code);
+            else
+                txtAbbrev->setText(code);
+        }
         QPointer<QLineEdit> box(txtAbbrev);
         QTimer::singleShot(0, txtAbbrev, [box] {
             if (box)
@@ -181,12 +191,54 @@ void PartSearchBoxes::setVehicleEnabled(bool enabled) {
         widget->setEnabled(enabled);
 }
 
+void PartSearchBoxes::showValue(QLineEdit* box, const QString& value) {
+    if (box == cmbBody->lineEdit())
+        cmbBody->setEditText(value);
+    else
+        box->setText(value);
+    m_values.insert(box, box->text());
+}
+
 void PartSearchBoxes::showVehicle(const QString& make, const QString& model, const QString& year,
                                   const QString& body) {
-    txtMake->setText(make.trimmed());
-    txtModel->setText(model.trimmed());
-    txtYear->setText(year.trimmed());
-    cmbBody->setEditText(body.trimmed());
+    showValue(txtMake, make.trimmed());
+    showValue(txtModel, model.trimmed());
+    showValue(txtYear, year.trimmed());
+    showValue(cmbBody->lineEdit(), body.trimmed());
+}
+
+void PartSearchBoxes::showName(const QString& name) {
+    showValue(txtName, name);
+}
+
+void PartSearchBoxes::showPart(const QString& name, const QString& abbrev) {
+    showValue(txtName, name);
+    showValue(txtAbbrev, abbrev);
+}
+
+void PartSearchBoxes::trimVehicle() {
+    for (QLineEdit* box : {txtMake, txtModel, txtYear, cmbBody->lineEdit()}) {
+        if (box->text() == box->text().trimmed())
+            continue;
+        if (box == cmbBody->lineEdit())
+            cmbBody->setEditText(box->text().trimmed());
+        else
+            box->setText(box->text().trimmed());
+    }
+}
+
+QString PartSearchBoxes::pattern(const QLineEdit* box) const {
+    return holdsValue(box) ? LikePattern::Literal(box->text()) : box->text();
+}
+
+bool PartSearchBoxes::holdsValue(const QLineEdit* box) const {
+    const auto value = m_values.constFind(box);
+    return value != m_values.constEnd() && *value == box->text();
+}
+
+PartsCatalogue::PartSearch PartSearchBoxes::search() const {
+    return {pattern(txtName),  pattern(txtAbbrev), pattern(txtMake),
+            pattern(txtModel), pattern(txtYear),   pattern(cmbBody->lineEdit())};
 }
 
 QString PartSearchBoxes::name() const {

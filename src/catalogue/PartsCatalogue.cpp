@@ -1,6 +1,7 @@
 #include "catalogue/PartsCatalogue.h"
 
 #include "database/Database.h"
+#include "database/LikePattern.h"
 #include "database/QueryDef.h"
 
 #include <QLocale>
@@ -69,16 +70,29 @@ MarkupRates ReadMarkupRates(Database& db) {
     return rates;
 }
 
-Recordset OpenPartDetails(Database& db, const QString& name, const QString& abbrev,
-                          const QString& make, const QString& model, const QString& year,
-                          const QString& body) {
+QString PartSearchProblem(const PartSearch& search) {
+    const std::pair<QString, const QString*> boxes[] = {
+        {QStringLiteral("Name"), &search.Name}, {QStringLiteral("Name Code"), &search.Abbrev},
+        {QStringLiteral("Make"), &search.Make}, {QStringLiteral("Model"), &search.Model},
+        {QStringLiteral("Year"), &search.Year}, {QStringLiteral("Body"), &search.Body}};
+    for (const auto& [caption, text] : boxes) {
+        const QString problem = LikePattern::Problem(*text);
+        if (!problem.isEmpty())
+            return QStringLiteral("'%1' in %2 cannot be searched for: %3.\n\nTo search for *, ?, "
+                                  "# or [ itself, enclose it in brackets, for example [[].")
+                .arg(*text, caption, problem);
+    }
+    return QString();
+}
+
+Recordset OpenPartDetails(Database& db, const PartSearch& search) {
     QueryDef query = db.QueryDefs(QStringLiteral("PartDetailsGivenItemAndVehicleType"));
-    query.Parameters(QStringLiteral("parName")).SetValue(pattern(name));
-    query.Parameters(QStringLiteral("parAbbrev")).SetValue(pattern(abbrev));
-    query.Parameters(QStringLiteral("parMake")).SetValue(pattern(make));
-    query.Parameters(QStringLiteral("parModel")).SetValue(pattern(model));
-    query.Parameters(QStringLiteral("parYear")).SetValue(pattern(year));
-    query.Parameters(QStringLiteral("parBody")).SetValue(pattern(body));
+    query.Parameters(QStringLiteral("parName")).SetValue(pattern(search.Name));
+    query.Parameters(QStringLiteral("parAbbrev")).SetValue(pattern(search.Abbrev));
+    query.Parameters(QStringLiteral("parMake")).SetValue(pattern(search.Make));
+    query.Parameters(QStringLiteral("parModel")).SetValue(pattern(search.Model));
+    query.Parameters(QStringLiteral("parYear")).SetValue(pattern(search.Year));
+    query.Parameters(QStringLiteral("parBody")).SetValue(pattern(search.Body));
     return query.OpenRecordset(RecordsetType::Snapshot);
 }
 

@@ -41,11 +41,28 @@ namespace PartsCatalogue {
 
 MarkupRates ReadMarkupRates(Database& db);
 
-// The parts whose name, name code and vehicle type match the patterns (* and ?); an empty
-// pattern matches everything. A read-only snapshot of PartDetailsGivenItemAndVehicleType.
-Recordset OpenPartDetails(Database& db, const QString& name, const QString& abbrev,
-                          const QString& make, const QString& model, const QString& year,
-                          const QString& body);
+// Rows the parts lists read at a time as they are scrolled.
+constexpr int kListBatch = 200;
+
+// What the parts search looks for: a LIKE pattern (* ? # [...]) per field; an empty pattern
+// matches everything. A value to be found as it stands goes through LikePattern::Literal.
+struct PartSearch {
+    QString Name;
+    QString Abbrev;
+    QString Make;
+    QString Model;
+    QString Year;
+    QString Body;
+};
+
+// The message telling the user which pattern cannot be searched for and why; empty when every
+// pattern can. Boxes are named by their captions ("Name", "Name Code", "Make" ...).
+QString PartSearchProblem(const PartSearch& search);
+
+// The parts whose name, name code and vehicle type match the search. A read-only snapshot of
+// PartDetailsGivenItemAndVehicleType, read as it is moved through. A pattern with a
+// PartSearchProblem makes it throw.
+Recordset OpenPartDetails(Database& db, const PartSearch& search);
 // The extras (ExtraDetails), read-only.
 Recordset OpenExtraDetails(Database& db);
 

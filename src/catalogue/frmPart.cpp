@@ -68,6 +68,7 @@ frmPart::frmPart(QWidget* parent, frmMarkup* markup) : QDialog(parent) {
 
     m_parts = new RecordsetModel(this);
     m_parts->setColumns({{QStringLiteral("PartDetails"), QStringLiteral("Part")}});
+    m_parts->setFetchBatch(PartsCatalogue::kListBatch);
     m_extras = new RecordsetModel(this);
     m_extras->setColumns({{QStringLiteral("Name"), QStringLiteral("Extra")}});
     dblPart = makeList(this, QStringLiteral("dblPart"), m_parts, kNoPart);
@@ -216,7 +217,7 @@ bool frmPart::SetInterfaceData(const QString& Name, Currency CostPerUnit, float 
     if (Name.isEmpty())
         m_boxes->txtAbbrev->clear();
     m_markup->SetInterfaceData(Markup, Freight);
-    m_boxes->txtName->setText(Name.trimmed());
+    m_boxes->showName(Name.trimmed());
     txtCost->setText(FormatCurrency(CostPerUnit));
     txtQty->setText(FormatNumber(Qty));
     UpdateType(ItemType, 2);
@@ -291,25 +292,27 @@ void frmPart::SetVehicleType(const QString& Make, const QString& Model, const QS
     m_year = Year;
     m_body = Body;
     m_boxes->showVehicle(Make, Model, Year, Body);
-    BuildPartsList(m_boxes->name(), m_boxes->abbrev(), m_boxes->make(), m_boxes->model(),
-                   m_boxes->year(), m_boxes->body(), false);
+    BuildPartsList(m_boxes->search(), false);
 }
 
-void frmPart::BuildPartsList(const QString& name, const QString& abbrev, const QString& make,
-                             const QString& model, const QString& year, const QString& body,
-                             bool reportNone) {
+void frmPart::BuildPartsList(const PartsCatalogue::PartSearch& search, bool reportNone,
+                             const QStringList& vehicleShown) {
+    const QString problem = PartsCatalogue::PartSearchProblem(search);
+    if (!problem.isEmpty()) {
+        MsgBox(problem, MsgButtons::OK, MsgIcon::Warning, kQuoteEditor);
+        return;
+    }
     try {
         if (!App().TavrinDB)
             throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."));
-        m_parts->setRecordset(PartsCatalogue::OpenPartDetails(*App().TavrinDB, name, abbrev, make,
-                                                              model, year, body));
+        m_parts->setRecordset(PartsCatalogue::OpenPartDetails(*App().TavrinDB, search));
         dblPart->setEnabled(true);
         dblPart->setToolTip(kNoPart);
         if (m_lastPicked == dblPart)
             m_lastPicked = nullptr;
         if (reportNone && m_parts->rowCount() == 0)
-            MsgBox(QStringLiteral("No parts were found for '") + year + QLatin1Char(' ') + make +
-                       QLatin1Char(' ') + model + QLatin1Char(' ') + body + QStringLiteral("'."),
+            MsgBox(QStringLiteral("No parts were found for '") +
+                       vehicleShown.join(QLatin1Char(' ')) + QStringLiteral("'."),
                    MsgButtons::OK, MsgIcon::Information, kQuoteEditor);
     } catch (const RuntimeError& err) {
         m_parts->clear();
@@ -319,13 +322,16 @@ void frmPart::BuildPartsList(const QString& name, const QString& abbrev, const Q
 }
 
 void frmPart::cmdRebuildPartsList_Click() {
-    SetVehicleType(m_boxes->make(), m_boxes->model(), m_boxes->year(), m_boxes->body());
+    m_boxes->trimVehicle();
+    BuildPartsList(m_boxes->search(), false);
     txtCost->clear();
 }
 
 void frmPart::cmdFindAllParts_Click() {
     const QString any = QStringLiteral("*");
-    BuildPartsList(any, any, m_boxes->make(), m_boxes->model(), any, any, true);
+    const PartsCatalogue::PartSearch boxes = m_boxes->search();
+    BuildPartsList({QString(), QString(), boxes.Make, boxes.Model, QString(), QString()}, true,
+                   {any, m_boxes->make(), m_boxes->model(), any});
 }
 
 void frmPart::AddItem(QListView* list, int row) {
@@ -338,8 +344,8 @@ void frmPart::AddItem(QListView* list, int row) {
         model->moveTo(row);
         m_lastPicked = list;
         const Recordset& rs = model->recordset();
-        m_boxes->txtName->setText(fieldText(rs, QStringLiteral("Name")));
-        m_boxes->txtAbbrev->setText(fieldText(rs, QStringLiteral("Abbrev")));
+        m_boxes->showPart(fieldText(rs, QStringLiteral("Name")),
+                          fieldText(rs, QStringLiteral("Abbrev")));
         const int type = rs.Fields(QStringLiteral("Type")).Value().toInt();
         if (type == 0) {
             m_boxes->showVehicle(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/PartsCatalogue.h"
 #include "core/Currency.h"
 #include "ui/RecordsetModel.h"
 
@@ -56,9 +57,9 @@ public slots:
 
 private:
     void UpdateType(int itemType, int mode);
-    void BuildPartsList(const QString& name, const QString& abbrev, const QString& make,
-                        const QString& model, const QString& year, const QString& body,
-                        bool reportNone);
+    // With `reportNone`, an empty result is reported for the vehicle type the texts name.
+    void BuildPartsList(const PartsCatalogue::PartSearch& search, bool reportNone,
+                        const QStringList& vehicleShown = {});
     void AddItem(QListView* list, int row);
     void optItemGroup_Click(int index);
     void cmdRebuildPartsList_Click();

@@ -50,6 +50,7 @@ frmPartSearch::frmPartSearch(QWidget* parent) : QDialog(parent) {
 
     m_parts = new RecordsetModel(this);
     m_parts->setColumns({{QStringLiteral("PartDetails"), QStringLiteral("Part")}});
+    m_parts->setFetchBatch(PartsCatalogue::kListBatch);
     dblPartSearch = new QListView(this);
     dblPartSearch->setObjectName(QStringLiteral("dblPartSearch"));
     dblPartSearch->setModel(m_parts);
@@ -64,11 +65,12 @@ frmPartSearch::frmPartSearch(QWidget* parent) : QDialog(parent) {
     cmdFindAllParts = makeButton(this, QStringLiteral("cmdFindAllParts"),
                                  QStringLiteral("&Find All Parts for Make and Model"));
     connect(cmdRebuildPartsList, &QPushButton::clicked, this, [this] {
-        SetVehicleType(m_boxes->make(), m_boxes->model(), m_boxes->year(), m_boxes->body());
+        m_boxes->trimVehicle();
+        BuildPartsList(m_boxes->search());
     });
     connect(cmdFindAllParts, &QPushButton::clicked, this, [this] {
-        const QString any = QStringLiteral("*");
-        BuildPartsList(any, any, m_boxes->make(), m_boxes->model(), any, any);
+        const PartsCatalogue::PartSearch boxes = m_boxes->search();
+        BuildPartsList({QString(), QString(), boxes.Make, boxes.Model, QString(), QString()});
     });
 
     auto* partsFrame = new QGroupBox(QStringLiteral("Parts List"), this);
@@ -142,26 +144,28 @@ void frmPartSearch::SetInterfaceData(const QString& Make, const QString& Model, 
 void frmPartSearch::SetVehicleType(const QString& Make, const QString& Model, const QString& Year,
                                    const QString& Body) {
     m_boxes->showVehicle(Make, Model, Year, Body);
-    BuildPartsList(m_boxes->name(), m_boxes->abbrev(), m_boxes->make(), m_boxes->model(),
-                   m_boxes->year(), m_boxes->body());
+    BuildPartsList(m_boxes->search());
 }
 
-void frmPartSearch::BuildPartsList(const QString& name, const QString& abbrev, const QString& make,
-                                   const QString& model, const QString& year, const QString& body) {
+void frmPartSearch::BuildPartsList(const PartsCatalogue::PartSearch& search) {
+    const QString problem = PartsCatalogue::PartSearchProblem(search);
+    if (!problem.isEmpty()) {
+        MsgBox(problem, MsgButtons::OK, MsgIcon::Warning);
+        return;
+    }
     m_pickedRow = -1;
     dblPartSearch->setToolTip(kNoPart);
     try {
         if (!App().TavrinDB)
             throw noDatabase();
-        m_parts->setRecordset(PartsCatalogue::OpenPartDetails(*App().TavrinDB, name, abbrev, make,
-                                                              model, year, body));
+        m_parts->setRecordset(PartsCatalogue::OpenPartDetails(*App().TavrinDB, search));
         dblPartSearch->setEnabled(true);
     } catch (const RuntimeError& err) {
         m_parts->clear();
         ReportCriticalError(kModule, err,
                             QStringLiteral("BuildPartsList:BuildPartsListError: building parts "
                                            "list for '") +
-                                name + QLatin1Char('\''));
+                                m_boxes->name() + QLatin1Char('\''));
     }
 }
 
@@ -175,8 +179,8 @@ void frmPartSearch::dblPartSearch_Click(int row) {
         m_parts->moveTo(row);
         m_pickedRow = row;
         const Recordset& rs = m_parts->recordset();
-        m_boxes->txtName->setText(fieldText(rs, QStringLiteral("Name")));
-        m_boxes->txtAbbrev->setText(fieldText(rs, QStringLiteral("Abbrev")));
+        m_boxes->showPart(fieldText(rs, QStringLiteral("Name")),
+                          fieldText(rs, QStringLiteral("Abbrev")));
         m_boxes->showVehicle(
             fieldText(rs, QStringLiteral("Make")), fieldText(rs, QStringLiteral("Model")),
             fieldText(rs, QStringLiteral("Year")), fieldText(rs, QStringLiteral("Body")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/PartsCatalogue.h"
 #include "ui/RecordsetModel.h"
 
 #include <QDialog>
@@ -33,8 +34,9 @@ public slots:
     void reject() override;
 
 private:
-    void BuildPartsList(const QString& name, const QString& abbrev, const QString& make,
-                        const QString& model, const QString& year, const QString& body);
+    // Lists the parts the search finds; a pattern that cannot be searched for is pointed out
+    // to the user and the list stays as it was.
+    void BuildPartsList(const PartsCatalogue::PartSearch& search);
     void dblPartSearch_Click(int row);
     void cmdOk_Click();
 

@@ -1,10 +1,7 @@
 #include "core/LocalArchive.h"
 
-#include "core/ErrorReporter.h"
 #include "core/FileHelpers.h"
-#include "core/InternalError.h"
 #include "core/ProgramFolder.h"
-#include "core/Prompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +9,17 @@
 
 #include <mspack.h>
 
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 const QString kArchiveExtension = QStringLiteral("LZH");
 const QString kDatabaseExtension = QStringLiteral("MDB");
+
+bool isArchiveName(const QString& name) {
+    return GetExtensionName(name).compare(kArchiveExtension, Qt::CaseInsensitive) == 0;
+}
 const QString kDefaultDatabase = QStringLiteral("TAVRIN2.MDB");
 
 const QByteArray kSzddMagic("SZDD\x88\xF0\x27\x33", 8);
@@ -62,6 +65,16 @@ qint64 expandSzdd(const QString& source, const QByteArray& header, const QString
     return written == qint64(length) ? written : LzError::Read;
 }
 
+// Writes the file through to the disk; false when it cannot.
+bool syncToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 qint64 plainCopy(QFile& in, QFile& out) {
     qint64 total = 0;
     QByteArray buffer(1 << 16, Qt::Uninitialized);
@@ -100,6 +113,8 @@ qint64 copyOrExpand(const QString& source, const QString& target) {
             result = LzError::Write;
         out.close();
     }
+    if (result >= 0 && !syncToDisk(partial))
+        result = LzError::Write;
     if (result >= 0) {
         if (QFileInfo::exists(target) && !QFile::remove(target))
             result = LzError::BadOutHandle;
@@ -149,64 +164,24 @@ QString ArchiveFileName(const QString& database) {
     const QString folder = ArchiveFolder() + QDir::separator();
     if (database.isEmpty())
         return folder + kDefaultDatabase + QLatin1Char('.') + kArchiveExtension;
-    const QString base = GetBaseName(database);
-    if (GetExtensionName(database).compare(kDatabaseExtension, Qt::CaseInsensitive) == 0)
-        return folder + base + QLatin1Char('.') + kDatabaseExtension + QLatin1Char('.') +
-               kArchiveExtension;
-    return folder + base + QLatin1Char('.') + kArchiveExtension;
+    const QString name = GetFileName(database);
+    return isArchiveName(name) ? folder + name
+                               : folder + name + QLatin1Char('.') + kArchiveExtension;
 }
 
 QString ArchiveDatabaseName(const QString& name) {
     if (name.isEmpty())
         return ProgramFolder::filePath(kDefaultDatabase);
-    const QString base = GetBaseName(name);
-    if (GetExtensionName(name).compare(kArchiveExtension, Qt::CaseInsensitive) == 0)
-        return ProgramFolder::filePath(base);
-    return ProgramFolder::filePath(base + QLatin1Char('.') + kDatabaseExtension);
+    if (isArchiveName(name))
+        return ProgramFolder::filePath(GetBaseName(name));
+    const QString file = GetFileName(name);
+    if (GetExtensionName(file).isEmpty())
+        return ProgramFolder::filePath(file + QLatin1Char('.') + kDatabaseExtension);
+    return ProgramFolder::filePath(file);
 }
 
 int ArchiveCopy(const QString& source, const QString& target) {
     const qint64 result = copyOrExpand(source, target);
-    if (result < 0) {
-        MsgBox(QStringLiteral("Error compressing Tavrin database '") + source +
-                   QStringLiteral("' to archive '") + target +
-                   QStringLiteral("'. LZ library error code: ") + LzErrorName(int(result)) +
-                   QStringLiteral("."),
-               MsgButtons::OK, MsgIcon::Warning);
-        return int(result);
-    }
     // The count of a copy past 2 GB does not fit; it is still a success.
     return int(qMin<qint64>(result, std::numeric_limits<int>::max()));
-}
-
-int CompressAndArchiveDatabase(const QString& database) {
-    if (database.isEmpty()) {
-        ReportInternalError(QStringLiteral("frmQMain"),
-                            QStringLiteral("CompressAndArchiveDatabase"),
-                            QStringLiteral("target database name is an empty string"),
-                            InternalError::FILENAME_IS_EMPTY_STRING);
-        return LzError::Unknown;
-    }
-    try {
-        if (!QDir().mkpath(ArchiveFolder()))
-            throw RuntimeError(76, QStringLiteral("Path not found: '") + ArchiveFolder() +
-                                       QStringLiteral("'"));
-        return ArchiveCopy(QDir::toNativeSeparators(QFileInfo(database).absoluteFilePath()),
-                           ArchiveFileName(database));
-    } catch (const RuntimeError& err) {
-        ReportNonCriticalError(QStringLiteral("frmQMain"), err,
-                               QStringLiteral("CompressAndArchiveDatabase:ErrorHandler"));
-        return LzError::Unknown;
-    }
-}
-
-int DecompressAndRestoreArchiveDatabase(const QString& database) {
-    if (database.isEmpty()) {
-        ReportInternalError(QStringLiteral("frmQMain"),
-                            QStringLiteral("DecompressAndRestoreArchiveDatabase"),
-                            QStringLiteral("target database name is an empty string"),
-                            InternalError::FILENAME_IS_EMPTY_STRING);
-        return LzError::Unknown;
-    }
-    return ArchiveCopy(ArchiveFileName(database), ArchiveDatabaseName(database));
 }

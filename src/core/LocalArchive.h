@@ -21,20 +21,17 @@ constexpr int Unknown = -255;
 QString LzErrorName(int code);
 
 QString ArchiveFolder();
-// The archive of a database ("X.MDB" and "X.MDB.LZH" both give Archive\X.MDB.LZH; an empty name
-// gives Archive\TAVRIN2.MDB.LZH).
+// The archive of a database: its file name, as it is written, with ".LZH" appended ("x.mdb" gives
+// Archive\x.mdb.LZH; "X.MDB.LZH" stays Archive\X.MDB.LZH; an empty name gives
+// Archive\TAVRIN2.MDB.LZH).
 QString ArchiveFileName(const QString& database);
-// The database an archive restores, in the program folder ("X.MDB.LZH" gives X.MDB; an empty name
-// gives TAVRIN2.MDB; any other name gets ".MDB" after its base name).
+// The database an archive restores, in the program folder, under the name it was archived from
+// ("x.mdb.LZH" and "x.mdb" give x.mdb; an empty name gives TAVRIN2.MDB; a name without extension
+// gets ".MDB").
 QString ArchiveDatabaseName(const QString& name);
 
 // Copies source to target unchanged, except that a source in the MS-DOS COMPRESS ("SZDD") format
-// is expanded. The target is written under a temporary name and renamed at the end, so a failed
-// copy leaves an existing target as it was. Returns the bytes written or a negative LzError code
-// (after warning the user).
+// is expanded. The target is written under a temporary name, written through to the disk and
+// renamed at the end, so a failed copy leaves an existing target as it was. Returns the bytes
+// written or a negative LzError code; the caller tells the user.
 int ArchiveCopy(const QString& source, const QString& target);
-
-// Copies the database file to its archive. Returns ArchiveCopy's result, or -255 on an error.
-int CompressAndArchiveDatabase(const QString& database);
-// Copies the archive of the database back to its working copy in the program folder.
-int DecompressAndRestoreArchiveDatabase(const QString& database);

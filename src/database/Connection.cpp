@@ -298,7 +298,7 @@ Statement Connection::prepare(const QString& sql, bool cache) {
                                 QStringLiteral("The statement is empty."));
     if (!cache)
         return Statement(db, s, false);
-    if (m_cache.size() >= 200) {
+    if (m_cache.size() >= kStatementCacheSize) {
         // Forget the idle statements; those out in use stay.
         for (auto it = m_cache.begin(); it != m_cache.end();) {
             if (*it->inUse) {

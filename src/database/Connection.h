@@ -62,7 +62,9 @@ public:
     void close();
     sqlite3* handle() const;
 
-    // Statements: cached ones go back to the cache when released.
+    // Statements: cached ones go back to the cache when released. The idle ones are forgotten
+    // when the cache holds this many.
+    static constexpr qsizetype kStatementCacheSize = 200;
     Statement prepare(const QString& sql, bool cache = true);
     void exec(const QString& sql);
     // Runs a statement with stored values bound; the number of rows changed.

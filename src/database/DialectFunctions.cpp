@@ -474,13 +474,15 @@ void fnLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
     // A constant pattern is compiled once per statement, not once per row.
     auto* cached = static_cast<CompiledLike*>(sqlite3_get_auxdata(ctx, 1));
     if (!cached || cached->pattern != patternBytes) {
+        // Copied first: reading the value as UTF-16 below frees the bytes patternBytes views.
+        std::string bytes(patternBytes);
         const QString pattern = valueText(argv[1]);
         const auto tokens = compileLike(pattern);
         if (!tokens)
             return resultError(ctx,
                                QStringLiteral("Invalid pattern string '%1' in LIKE.").arg(pattern));
         const bool anything = tokens->size() == 1 && tokens->front().kind == LikeToken::Any;
-        auto* compiled = new CompiledLike{std::string(patternBytes), *tokens, anything};
+        auto* compiled = new CompiledLike{std::move(bytes), *tokens, anything};
         sqlite3_set_auxdata(ctx, 1, compiled,
                             [](void* p) { delete static_cast<CompiledLike*>(p); });
         cached = static_cast<CompiledLike*>(sqlite3_get_auxdata(ctx, 1));

@@ -3,21 +3,26 @@
 #include "database/Connection.h"
 #include "database/EngineError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <cstdio>
+#include <fcntl.h>
 #include <limits>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
 // A plain connection to a file, closed on scope exit.
 class RawDb {
 public:
-    RawDb(const QString& path, int flags) {
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+    RawDb(const QString& path, int flags) : RawDb(QFile::encodeName(path), flags) {}
+    RawDb(const QByteArray& name, int flags) {
+        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
-            const RuntimeError e = EngineError::fromSqlite(m_db, rc, path);
+            const RuntimeError e = EngineError::fromSqlite(m_db, rc, QFile::decodeName(name));
             sqlite3_close(m_db);
             m_db = nullptr;
             throw e;
@@ -61,6 +66,33 @@ void requireClosedFile(const QString& path) {
     if (Connection::isOpenHere(path))
         throw EngineError::make(3196,
                                 QStringLiteral("The database '%1' is already in use.").arg(path));
+}
+
+// The files the engine keeps beside a database while it works on it.
+const char* const kSidecars[] = {"-wal", "-shm", "-journal"};
+
+RuntimeError accessError(const QString& what, const QString& path) {
+    return RuntimeError(
+        70, QStringLiteral("Permission denied: %1 '%2'").arg(what, QDir::toNativeSeparators(path)),
+        QStringLiteral("FileSystem"));
+}
+
+// The name that opens a file to be read as its bytes stand: nothing is written to it and nothing
+// is made beside it (a journal beside it is not read either).
+QByteArray asItStands(const QString& path) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+}
+
+// Writes what the system holds of a file (or folder) through to the disk.
+void syncToDisk(const QString& path, bool folder) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        throw accessError(QStringLiteral("cannot open"), path);
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced)
+        throw accessError(QStringLiteral("cannot write"), path);
 }
 
 QString text(sqlite3_stmt* s, int column) {
@@ -123,11 +155,119 @@ void copyRows(RawDb& from, RawDb& to, const QString& table) {
 
 } // namespace
 
+void SettleDatabaseFile(const QString& path) {
+    if (Connection::isOpenHere(path))
+        throw EngineError::make(3196,
+                                QStringLiteral("The database '%1' is already in use.").arg(path));
+    const QFileInfo file(path);
+    bool settled = false;
+    if (file.isFile() && file.size() > 0) {
+        try {
+            RawDb db(path, SQLITE_OPEN_READWRITE);
+            // The first read rolls back an interrupted transaction; leaving the write-ahead log
+            // mode folds the log into the file.
+            db.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            db.close();
+            settled = true;
+        } catch (const RuntimeError& e) {
+            if (e.number() != EngineError::kNotDatabase && e.number() != EngineError::kCorrupt)
+                throw;
+        }
+    }
+    if (settled && QFileInfo::exists(path + QLatin1String(kSidecars[0])))
+        throw EngineError::make(3196, QStringLiteral("The database '%1' is in use by another "
+                                                     "program.")
+                                          .arg(path));
+    for (const char* suffix : kSidecars) {
+        const QString beside = path + QLatin1String(suffix);
+        if (QFileInfo::exists(beside) && !QFile::remove(beside))
+            throw accessError(QStringLiteral("cannot delete"), beside);
+    }
+}
+
+void ReplaceDatabaseFile(const QString& replacement, const QString& target) {
+    if (!QFileInfo(replacement).isFile())
+        throw EngineError::make(EngineError::kFileNotFound,
+                                QStringLiteral("Could not find file '%1'.").arg(replacement));
+    if (Connection::isOpenHere(target))
+        throw EngineError::make(3196,
+                                QStringLiteral("The database '%1' is already in use.").arg(target));
+    for (const char* suffix : kSidecars)
+        if (QFileInfo::exists(replacement + QLatin1String(suffix)))
+            throw EngineError::make(
+                3196, QStringLiteral("The database '%1' is in use.").arg(replacement));
+    syncToDisk(replacement, false);
+    SettleDatabaseFile(target);
+    if (std::rename(QFile::encodeName(replacement).constData(),
+                    QFile::encodeName(target).constData()) != 0)
+        throw accessError(QStringLiteral("cannot replace"), target);
+    syncToDisk(QFileInfo(target).absolutePath(), true);
+}
+
+qint64 CountWorkRecords(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return -1;
+    try {
+        RawDb db(asItStands(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        QStringList tables;
+        {
+            Statement s = db.prepare(QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
+                "ESCAPE '!' AND name NOT LIKE '!_!_%' ESCAPE '!' AND lower(name) NOT IN ('info', "
+                "'markup', 'ratetype')"));
+            while (s.step())
+                tables.append(text(s.get(), 0));
+        }
+        qint64 total = 0;
+        for (const QString& table : tables) {
+            Statement s = db.prepare(
+                QStringLiteral("SELECT count(*) FROM %1").arg(Connection::quoted(table)));
+            if (s.step())
+                total += sqlite3_column_int64(s.get(), 0);
+        }
+        return total;
+    } catch (const RuntimeError&) {
+        return -1;
+    }
+}
+
+void RequireProgramDatabase(const QString& path, const QString& table) {
+    const RuntimeError foreign = EngineError::make(
+        EngineError::kNotDatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw EngineError::make(EngineError::kFileNotFound,
+                                QStringLiteral("Could not find file '%1'.").arg(path));
+    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+        throw foreign;
+    file.close();
+    try {
+        RawDb db(asItStands(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        Statement s = db.prepare(QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
+            "('__catalog_queries', lower(?))"));
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (!s.step() || sqlite3_column_int(s.get(), 0) == 0)
+            throw foreign;
+    } catch (const RuntimeError& e) {
+        if (e.number() == EngineError::kNotDatabase)
+            throw foreign;
+        if (e.number() == EngineError::kCorrupt)
+            throw EngineError::make(
+                EngineError::kCorrupt,
+                QStringLiteral("The database '%1' is damaged and needs to be repaired.").arg(path));
+        throw;
+    }
+}
+
 void CompactDatabase(const QString& source, const QString& destination) {
     requireClosedFile(source);
     if (QFileInfo::exists(destination))
         throw EngineError::make(EngineError::kDatabaseExists,
                                 QStringLiteral("Database '%1' already exists.").arg(destination));
+    SettleDatabaseFile(source);
     {
         RawDb db(source, SQLITE_OPEN_READONLY);
         Statement s = db.prepare(QStringLiteral("VACUUM INTO ?"));
@@ -140,8 +280,13 @@ void CompactDatabase(const QString& source, const QString& destination) {
             throw;
         }
     }
-    RawDb out(destination, SQLITE_OPEN_READWRITE);
-    out.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    try {
+        RawDb out(destination, SQLITE_OPEN_READWRITE);
+        out.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    } catch (...) {
+        QFile::remove(destination);
+        throw;
+    }
 }
 
 void RepairDatabase(const QString& path) {
@@ -200,31 +345,12 @@ void RepairDatabase(const QString& path) {
                                                            "repaired.")
                                                 .arg(path));
             }
-            // Write the original's journal back into it, so no journal is left beside the
-            // file that replaces it.
-            try {
-                from.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-                from.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-            } catch (const RuntimeError&) {
-            }
         }
         {
             RawDb out(rebuilt, SQLITE_OPEN_READWRITE);
             out.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
-        if (QFileInfo::exists(path + QStringLiteral("-wal")) ||
-            QFileInfo::exists(path + QStringLiteral("-journal")))
-            throw EngineError::make(3196, QStringLiteral("The database '%1' is in use and cannot "
-                                                         "be repaired now.")
-                                              .arg(path));
-        if (std::rename(QFile::encodeName(rebuilt).constData(),
-                        QFile::encodeName(path).constData()) != 0)
-            throw EngineError::make(EngineError::kRepairFailed,
-                                    QStringLiteral("The repaired database could not replace "
-                                                   "'%1'.")
-                                        .arg(path));
-        RawDb done(path, SQLITE_OPEN_READWRITE);
-        done.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        ReplaceDatabaseFile(rebuilt, path);
     } catch (const RuntimeError& e) {
         QFile::remove(rebuilt);
         if (e.number() == EngineError::kNotDatabase)

@@ -42,9 +42,15 @@ RecordsetImpl::RecordsetImpl(std::shared_ptr<Connection> connection, Source sour
     m_offset = m_source.keyed ? 1 : 0;
     m_keepsRows = !forwardOnly();
     startReading();
-    fetchUpTo(0);
-    m_pos = 0;
-    settle(1);
+    try {
+        fetchUpTo(0);
+        m_pos = 0;
+        settle(1);
+    } catch (...) {
+        // No destructor runs for a half-made object: leave the connection's readers here.
+        close();
+        throw;
+    }
 }
 
 RecordsetImpl::RecordsetImpl(CloneTag, const RecordsetImpl& from)
@@ -635,6 +641,10 @@ void RecordsetImpl::find(FindMode mode, const QString& criteria, const QVariantL
             f.sql = QStringLiteral("SELECT __pos FROM (SELECT row_number() OVER () - 1 AS __pos, "
                                    "* FROM (%1)) WHERE %2")
                         .arg(m_source.sql, p.sql);
+        // Bounded as the connection's statement cache is: a recordset may be searched with
+        // any number of different criteria in its life.
+        if (m_findSql.size() >= Connection::kStatementCacheSize)
+            m_findSql.clear();
         cached = m_findSql.insert(criteria, f);
     }
     const FindStatement& statement = cached.value();

@@ -1,6 +1,7 @@
 #include "database/SqlParser.h"
 
 #include "core/RuntimeError.h"
+#include "database/SqlError.h"
 #include "database/SqlTokenizer.h"
 
 #include <QSet>

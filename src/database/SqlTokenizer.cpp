@@ -1,7 +1,7 @@
 #include "database/SqlTokenizer.h"
 
 #include "core/RuntimeError.h"
-#include "database/SqlTranslator.h"
+#include "database/SqlError.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -3,6 +3,7 @@
 #include "database/DialectFunctions.h"
 #include "database/FieldType.h"
 #include "database/SchemaLookup.h"
+#include "database/SqlError.h"
 
 #include <QList>
 #include <QString>
@@ -35,19 +36,6 @@ struct TranslatedSql {
     QStringList sourceFieldOfColumn; // per result column: the base field name, or "" when computed
     QStringList sourceTableOfColumn; // per result column: the base table name, or "" when computed
 };
-
-// Engine error numbers raised by the translator.
-namespace SqlError {
-constexpr long InvalidStatement = 3129;   // not a statement the engine knows
-constexpr long SyntaxInExpression = 3075; // malformed expression or condition
-constexpr long SyntaxInFrom = 3131;
-constexpr long UnknownSource = 3078; // no such table or query
-constexpr long UnknownField = 3127;  // INSERT INTO / UPDATE names a missing field
-constexpr long AmbiguousField = 3079;
-constexpr long UndefinedFunction = 3085;
-constexpr long TooComplex = 3360; // nesting or size beyond the translator's limits
-constexpr long NotUpdatable = 3073;
-} // namespace SqlError
 
 // A whole statement: SELECT, INSERT INTO, UPDATE or DELETE, optionally after PARAMETERS.
 TranslatedSql translateStatement(const QString& dialectSql, const SchemaLookup& schema);

@@ -1,6 +1,5 @@
 #include "database/TavrinUpgrade.h"
 
-#include "core/ErrorReporter.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/EngineError.h"
@@ -435,23 +434,12 @@ QString textOf(const QString& column) {
 }
 
 // Changes a text field to a new definition, keeping every value as its text. A value longer
-// than the new width is refused rather than cut.
+// than the new width is cut to it: the row is kept.
 void changeTextField(Context& ctx, const QString& table, const FieldDef& target,
                      const QString& expression) {
-    Database& db = ctx.db;
-    const qint64 tooLong =
-        scalar(db, QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) > %3")
-                       .arg(q(table), expression)
-                       .arg(target.Size));
-    if (tooLong > 0)
-        throw EngineError::make(
-            EngineError::kFieldTooSmall,
-            QStringLiteral("%1 record(s) of table '%2' hold a '%3' longer than %4 characters.")
-                .arg(tooLong)
-                .arg(table, target.Name)
-                .arg(target.Size));
     Rebuild how;
-    how.expressions.insert(target.Name, {expression, {}});
+    how.expressions.insert(
+        target.Name, {QStringLiteral("substr(%1, 1, %2)").arg(expression).arg(target.Size), {}});
     rebuildTable(ctx, withField(ctx, table, target), how, nullptr);
 }
 
@@ -965,25 +953,4 @@ QString LinkedObjectSourcePath(const QByteArray& object) {
             return path.trimmed();
     }
     return {};
-}
-
-void ReportTavrinUpgradeFailure(const TavrinUpgradeResult& result, const QString& databaseName) {
-    using Status = TavrinUpgradeResult::Status;
-    switch (result.status) {
-    case Status::Upgraded:
-        return;
-    case Status::StructureFixFailed:
-        ReportStartupError(
-            QStringLiteral("Error modifying structure of the database '%1'.").arg(databaseName),
-            QStringLiteral("Startup Error"), false);
-        return;
-    case Status::StepFailed:
-        ReportCriticalError(QStringLiteral("frmQMain"), result.error,
-                            result.step + QStringLiteral(":ErrorHandler"));
-        break;
-    case Status::InvalidRevision:
-        break;
-    }
-    ReportInternalError(QStringLiteral("frmQMain"), QStringLiteral("OpenTavrinDatabase"),
-                        QStringLiteral("unable to upgrade database '%1'").arg(databaseName), -15);
 }

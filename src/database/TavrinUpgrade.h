@@ -50,8 +50,3 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
 // The file path held by an OLE linked object as the desktop engine stored it in a Long binary
 // field; empty for embedded objects and anything it cannot read.
 QString LinkedObjectSourcePath(const QByteArray& object);
-
-// Reports a failed upgrade as the opener must: a structure fix through the start-up reporter
-// (which ends the program), a failing step as a critical error of "frmQMain" with the step's
-// handler, an unreadable revision as internal error -15.
-void ReportTavrinUpgradeFailure(const TavrinUpgradeResult& result, const QString& databaseName);

@@ -41,7 +41,7 @@ const QList<AddedField>& AddedFields() {
         {"PromptAdjAndSubs", FieldType::Boolean, 0, "True", false, true, kUpdatable, true},
         {"DisplayWarningBeforeQuoteDetailDelete", FieldType::Boolean, 0, "True", false, true,
          kUpdatable, true},
-        {"LastArchivedDatabaseName", FieldType::Text, 255, "\"\"", true, true, kUpdatable, empty},
+        {"LastArchivedDatabaseName", FieldType::Memo, 0, "\"\"", true, true, kUpdatable, empty},
         {"DisplayHeadingUnitsInReports", FieldType::Boolean, 0, "True", false, true, kUpdatable,
          false},
         {"AdditionalVehicleInsuranceFields", FieldType::Integer, 0, "0", false, true, kUpdatable,
@@ -70,6 +70,38 @@ FieldDef TextField(const QString& name, int size) {
     return field;
 }
 
+// A path of any length the file system allows.
+FieldDef PathField(const QString& name) {
+    FieldDef field = TableDef::CreateField(name, FieldType::Memo);
+    field.AllowZeroLength = true;
+    return field;
+}
+
+// The fields that hold paths, written as Text 255 by older releases: made Memo, keeping their
+// values (each moves to the end of the table; no field is found by its place but Quote1 to 4).
+const char* const kPathFields[] = {"DatabaseName", "LastArchivedDatabaseName"};
+
+void WidenPathFields(Database& config) {
+    for (const char* path : kPathFields) {
+        const QString name = QString::fromLatin1(path);
+        TableDef table = config.TableDefs(kConfigTable);
+        if (!table.HasField(name) || table.Field(name).Type != FieldType::Text)
+            continue;
+        const FieldDef old = table.Field(name);
+        const QString wideName = name + QStringLiteral("Wide");
+        FieldDef wide = PathField(wideName);
+        wide.Required = old.Required;
+        wide.AllowZeroLength = old.AllowZeroLength;
+        wide.DefaultValue = old.DefaultValue;
+        wide.Attributes |= old.Attributes & FieldDef::kUpdatable;
+        table.AppendField(wide);
+        config.Execute(QStringLiteral("UPDATE Config SET [%1] = [%2]").arg(wideName, name));
+        table.DeleteField(name);
+        table.RenameField(wideName, name);
+        config.Refresh();
+    }
+}
+
 // The Config table as the configuration file is delivered.
 TableDef DeliveredConfigTable(const Database& config) {
     TableDef table = config.CreateTableDef(kConfigTable);
@@ -82,7 +114,7 @@ TableDef DeliveredConfigTable(const Database& config) {
     table.AppendField(TextField(QStringLiteral("QuoteHeader"), 255));
     table.AppendField(TextField(QStringLiteral("QuoteFooter"), 255));
     table.AppendField(TextField(QStringLiteral("InvoiceText"), 255));
-    table.AppendField(TextField(QStringLiteral("DatabaseName"), 255));
+    table.AppendField(PathField(QStringLiteral("DatabaseName")));
     for (const char* name : {"Quote1", "Quote2", "Quote3", "Quote4"})
         table.AppendField(TableDef::CreateField(QString::fromLatin1(name), FieldType::Long));
     return table;
@@ -185,6 +217,7 @@ bool UpdateConfigTable(Database& config) {
         }
         record.Close();
         AddMissingFields(config);
+        WidenPathFields(config);
         transaction.Commit();
         return true;
     } catch (const RuntimeError&) {

@@ -14,7 +14,8 @@ inline const QString kConfigTable = QStringLiteral("Config");
 bool CreateDeliveredConfigDatabase(const QString& path, QString* error);
 
 // Creates the Config table with its record when missing and adds, in order, every field a newer
-// release introduced, giving each new field its first value. On failure it reports the start-up
+// release introduced, giving each new field its first value; the fields that hold paths become
+// Memo so that any path fits. All of it in one transaction. On failure it reports the start-up
 // error that ends the program and returns false; nothing is changed then.
 bool UpdateConfigTable(Database& config);
 

@@ -9,6 +9,7 @@
 #include "core/Prompter.h"
 #include "database/Maintenance.h"
 #include "shell/AppState.h"
+#include "shell/LocalArchiveCommands.h"
 #include "shell/frmDatabaseRecoveryOptions.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,9 @@ MaintenanceOperations engineOperations() {
         CompactDatabase(source, destination);
     };
     ops.repairDatabase = [](const QString& path) { RepairDatabase(path); };
-    ops.copyFile = [](const QString& source, const QString& target) { CopyFile(source, target); };
+    ops.replaceDatabaseFile = [](const QString& replacement, const QString& target) {
+        ReplaceDatabaseFile(replacement, target);
+    };
     return ops;
 }
 
@@ -84,8 +87,7 @@ bool archiveOption(QString& target) {
 }
 
 bool backupOption(const QString& target) {
-    const QString name = target.isEmpty() ? QStringLiteral("TAVRIN2.MDB")
-                                          : GetBaseName(target) + QStringLiteral(".MDB");
+    const QString name = GetFileName(ArchiveDatabaseName(target));
     if (!backupRestore()(name) || !FileExists(ProgramFolder::filePath(name)))
         return false;
     MsgBox(QStringLiteral("Database '") + ProgramFolder::filePath(name) +
@@ -113,10 +115,10 @@ bool CompactDB(const QString& databasePath, ProgressSink* progress, RuntimeError
     MaintenanceOperations& ops = MaintenanceOperations::current();
     QString action;
     QString temp;
-    QString original;
     try {
+        // Beside the target, so that the compacted copy takes its place in one rename.
         action = QStringLiteral("get temp filename");
-        temp = GetTempFileName(ProgramFolder::path());
+        temp = GetTempFileName(GetFolderPart(target));
 
         action = QStringLiteral("delete temp file before compaction");
         DeleteFile(temp);
@@ -139,26 +141,19 @@ bool CompactDB(const QString& databasePath, ProgressSink* progress, RuntimeError
             return false;
         }
 
-        // The original is kept aside under a temporary name until the copy is complete.
         action = QStringLiteral("copy temp file to target database");
-        original = GetTempFileName(GetFolderPart(target));
-        MoveFile(target, original);
-        ops.copyFile(temp, target);
+        ops.replaceDatabaseFile(temp, target);
         letEventsRun();
         if (!FileExists(target)) {
-            MoveFile(original, target);
             if (failure)
                 *failure = RuntimeError(InternalError::MOVEFILE_FAILED,
                                         QStringLiteral("the compacted copy could not replace it"));
-            removeQuietly(temp);
             ReportInternalError(kModule, QStringLiteral("CompactDB"),
                                 QStringLiteral("target database '") + target +
                                     QStringLiteral("' move failure"),
                                 InternalError::MOVEFILE_FAILED);
             return false;
         }
-        QFile::remove(original);
-        original.clear();
         advance();
 
         action = QStringLiteral("delete temp files post compaction");
@@ -171,12 +166,8 @@ bool CompactDB(const QString& databasePath, ProgressSink* progress, RuntimeError
         advance();
         return true;
     } catch (const RuntimeError& err) {
-        if (!original.isEmpty() && QFileInfo::exists(original)) {
-            removeQuietly(target);
-            QFile::rename(original, target);
-        } else if (!QFileInfo::exists(target) && QFileInfo::exists(temp)) {
+        if (!QFileInfo::exists(target) && QFileInfo::exists(temp))
             QFile::rename(temp, target);
-        }
         removeQuietly(temp);
         advance();
         removeQuietly(DatabaseLockFileName(temp));

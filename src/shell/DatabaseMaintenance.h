@@ -11,18 +11,20 @@ class RuntimeError;
 struct MaintenanceOperations {
     std::function<void(const QString& source, const QString& destination)> compactDatabase;
     std::function<void(const QString& path)> repairDatabase;
-    std::function<void(const QString& source, const QString& target)> copyFile;
+    // Puts a closed database file in the place of another (the one swap every restore, compaction
+    // and repair goes through).
+    std::function<void(const QString& replacement, const QString& target)> replaceDatabaseFile;
 
     static MaintenanceOperations& current();
     // Back to the engine adapter's operations.
     static void reset();
 };
 
-// Compacts a closed database file in place through a temporary copy in the program folder,
-// deleting a stale lock file first. The original file is put back when a step fails; the failure
-// is reported as critical (or as an internal error when a file is missing after a step). True on
-// success; on failure the error is copied to `failure` when given. The progress display, when
-// given, advances four times.
+// Compacts a closed database file in place through a temporary copy beside it, deleting a stale
+// lock file first; the copy replaces the file in one step, so the original stays whole until then.
+// The failure is reported as critical (or as an internal error when a file is missing after a
+// step). True on success; on failure the error is copied to `failure` when given. The progress
+// display, when given, advances four times.
 bool CompactDB(const QString& databasePath, ProgressSink* progress = nullptr,
                RuntimeError* failure = nullptr);
 

@@ -11,6 +11,8 @@ void EndProgram(int returnCode) {
     if (app.EndingProgram)
         return;
     app.EndingProgram = true;
+    // Every window closes without its questions, and the main window runs its shutdown.
+    app.IsShuttingDown = true;
 
     UnloadAllFormsExcept(app.MainWindow);
     if (app.MainWindow)

@@ -4,11 +4,17 @@
 #include "core/Duration.h"
 #include "core/ErrorReporter.h"
 #include "core/FileHelpers.h"
+#include "core/InternalError.h"
 #include "core/LocalArchive.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "database/Database.h"
+#include "database/Maintenance.h"
 #include "shell/AppState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString kModule = QStringLiteral("frmQMain");
@@ -19,10 +25,86 @@ QString lastArchivedDatabaseName(Database& config) {
     Recordset rs = config.OpenRecordset(kConfigTable, RecordsetType::Table);
     return rs.IsEOF() ? QString() : rs.Fields(kLastArchived).Value().toString();
 }
+
+int warnedCopy(const QString& source, const QString& target, const QString& shownTarget) {
+    const int result = ArchiveCopy(source, target);
+    if (result < 0)
+        MsgBox(QStringLiteral("Error compressing Tavrin database '") + source +
+                   QStringLiteral("' to archive '") + shownTarget +
+                   QStringLiteral("'. LZ library error code: ") + LzErrorName(result) +
+                   QStringLiteral("."),
+               MsgButtons::OK, MsgIcon::Warning);
+    return result;
+}
+
+bool reportedEmptyName(const QString& database, const QString& procedure) {
+    if (!database.isEmpty())
+        return false;
+    ReportInternalError(kModule, procedure,
+                        QStringLiteral("target database name is an empty string"),
+                        InternalError::FILENAME_IS_EMPTY_STRING);
+    return true;
+}
+
+// An archive that holds the workshop's records is not replaced by a copy of a database that holds
+// none (a file made anew in place of a lost one) unless the user says so.
+bool mayReplaceArchive(const QString& database) {
+    const QString archive = ArchiveFileName(database);
+    if (!FileExists(archive) || CountWorkRecords(database) != 0 || CountWorkRecords(archive) <= 0)
+        return true;
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    return MsgBox(QStringLiteral("The database '") + database +
+                      QStringLiteral("' holds no records, but its archive '") + archive +
+                      QStringLiteral("' does.") + crlf2 +
+                      QStringLiteral("Replace the archive with a copy of the empty database? "
+                                     "Click No to keep the archive: Restore Last Known Working "
+                                     "Database From Local Archive brings it back."),
+                  MsgButtons::YesNo, MsgIcon::Warning, kProgramCaption, 2) == MsgAnswer::Yes;
+}
 } // namespace
+
+int CompressAndArchiveDatabase(const QString& database) {
+    if (reportedEmptyName(database, QStringLiteral("CompressAndArchiveDatabase")))
+        return LzError::Unknown;
+    try {
+        if (!QDir().mkpath(ArchiveFolder()))
+            throw RuntimeError(76, QStringLiteral("Path not found: '") + ArchiveFolder() +
+                                       QStringLiteral("'"));
+        const QString source = QDir::toNativeSeparators(QFileInfo(database).absoluteFilePath());
+        const QString archive = ArchiveFileName(database);
+        return warnedCopy(source, archive, archive);
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("CompressAndArchiveDatabase:ErrorHandler"));
+        return LzError::Unknown;
+    }
+}
+
+int DecompressAndRestoreArchiveDatabase(const QString& database) {
+    if (reportedEmptyName(database, QStringLiteral("DecompressAndRestoreArchiveDatabase")))
+        return LzError::Unknown;
+    const QString target = ArchiveDatabaseName(database);
+    QString copy;
+    try {
+        // The archive is copied beside the working copy, then takes its place in one step.
+        copy = GetTempFileName(GetFolderPart(target));
+        const int result = warnedCopy(ArchiveFileName(database), copy, target);
+        if (result >= 0)
+            ReplaceDatabaseFile(copy, target);
+        return result;
+    } catch (const RuntimeError& err) {
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("DecompressAndRestoreArchiveDatabase:ErrorHandler"));
+        return LzError::Unknown;
+    }
+}
 
 int UpdateLocalDatabaseArchive(const QString& database, Database& config) {
     try {
+        if (!mayReplaceArchive(database))
+            return -1;
         const int result = CompressAndArchiveDatabase(database);
         if (result >= 0) {
             Recordset rs = config.OpenRecordset(kConfigTable, RecordsetType::Table);
@@ -63,7 +145,7 @@ void mnuRestoreLastKnownWorkingDatabase_Click() {
         const QString archive = lastArchivedDatabaseName(*App().ConfigDB);
         if (archive.isEmpty() || !FileExists(archive))
             return;
-        const QString database = ProgramFolder::filePath(GetBaseName(archive));
+        const QString database = ArchiveDatabaseName(archive);
         if (FileExists(database)) {
             const QDateTime modified = FileLastModified(database);
             const QString age = modified.date() == Clock::today()

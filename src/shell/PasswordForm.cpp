@@ -1,5 +1,7 @@
 #include "shell/PasswordForm.h"
 
+#include <algorithm>
+
 #include "core/RuntimeError.h"
 #include "shell/modSecurity.h"
 
@@ -139,6 +141,11 @@ bool PasswordMatches(const QString& typed, const QString& storedForm, qint32 pas
     const bool matches = form == storedForm;
     WipeText(form);
     return matches;
+}
+
+bool HoldsControlCharacters(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 void WipeText(QString& text) {

@@ -28,6 +28,10 @@ QString MakePasswordHash(const QString& password);
 // True when `typed` is the password whose stored form is `storedForm` under `perms`.
 bool PasswordMatches(const QString& typed, const QString& storedForm, qint32 passwordID, int perms);
 
+// True when the text holds a control character (tab, line break, NUL and the like): user names
+// and passwords never do, since they cannot be typed into the logon box.
+bool HoldsControlCharacters(const QString& text);
+
 // Overwrites the characters of a string that held a password and empties it.
 void WipeText(QString& text);
 

@@ -6,6 +6,7 @@
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
+#include "database/Maintenance.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/frm1.h"
@@ -43,7 +44,8 @@ private:
     void setUpSecurity();
     void placeMainWindow();
     // Opens one of the program's databases; false when start-up ended on the way.
-    bool openDatabase(const QString& fileName, QString& path, std::shared_ptr<Database>& database);
+    bool openDatabase(const QString& fileName, const QString& table, QString& path,
+                      std::shared_ptr<Database>& database);
     std::optional<StartUpResult> offerRestore(const QString& fileName, const QString& path);
     void readLastDatabaseName();
     void createArchiveFolder();
@@ -131,13 +133,15 @@ StartUpResult StartUp::run() {
 
         step(QStringLiteral("Opening PASSWD DB"));
         m_handler = Handler::PasswordOpen;
-        if (!openDatabase(QStringLiteral("PASSWD.MDB"), app.PasswordDBName, app.PasswdDB))
+        if (!openDatabase(QStringLiteral("PASSWD.MDB"), QStringLiteral("Passwd"),
+                          app.PasswordDBName, app.PasswdDB))
             return *m_ended;
         advance();
 
         step(QStringLiteral("Opening CONFIG DB"));
         m_handler = Handler::ConfigOpen;
-        if (!openDatabase(QStringLiteral("CONFIG.MDB"), app.ConfigDBName, app.ConfigDB))
+        if (!openDatabase(QStringLiteral("CONFIG.MDB"), QStringLiteral("Config"), app.ConfigDBName,
+                          app.ConfigDB))
             return *m_ended;
         advance();
 
@@ -231,7 +235,7 @@ void StartUp::placeMainWindow() {
     m_main.resize(available.width(), m_main.sizeHint().height());
 }
 
-bool StartUp::openDatabase(const QString& fileName, QString& path,
+bool StartUp::openDatabase(const QString& fileName, const QString& table, QString& path,
                            std::shared_ptr<Database>& database) {
     path = GetAbsolutePath(ProgramFolder::filePath(fileName));
     const QFileInfo file(path);
@@ -245,6 +249,8 @@ bool StartUp::openDatabase(const QString& fileName, QString& path,
                                    .arg(QDir::toNativeSeparators(path)),
                                kModule);
     }
+    // A file that is not the program's is reported as it is, with nothing written to it.
+    RequireProgramDatabase(path, table);
     database = std::make_shared<Database>(Database::Open(path, false, false));
     return true;
 }

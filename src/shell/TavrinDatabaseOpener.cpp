@@ -8,6 +8,7 @@
 #include "core/Prompter.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "database/Maintenance.h"
 #include "database/TavrinUpgrade.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
@@ -105,6 +106,14 @@ void disableAutoCompaction(Database& config) {
     rs.Update();
 }
 
+// The internal error's details with the error that caused it, when there is one.
+QString withCause(const QString& details, const RuntimeError& cause) {
+    if (!cause.isSet())
+        return details;
+    return details + QStringLiteral(" (") + QString::number(cause.number()) + QStringLiteral(": ") +
+           cause.description() + QLatin1Char(')');
+}
+
 enum class Outcome { Opened, Failed, Retry };
 
 Outcome openOnce(const QString& path) {
@@ -129,9 +138,9 @@ Outcome openOnce(const QString& path) {
         try {
             if (!App().ConfigDB)
                 throw RuntimeError(91, QStringLiteral("The configuration database is not open."));
+            // Nothing is written to a file that is not a quote database.
+            RequireProgramDatabase(name, QStringLiteral("Info"));
             if (askAutoCompaction(*App().ConfigDB)) {
-                // A file the engine cannot open is not compacted: the open below reports it.
-                Database::Open(name).Close();
                 ProgressWindowSink compacting(App().MainWindow);
                 compacting.begin(QStringLiteral("Compacting Tavrin database '") + name +
                                      QStringLiteral("'."),
@@ -175,11 +184,11 @@ Outcome openOnce(const QString& path) {
         // Steps 5 to 7: the upgrade.
         try {
             revision = ReadTavrinRevision(*App().TavrinDB);
-        } catch (const RuntimeError&) {
-            ReportInternalError(kModule, QStringLiteral("OpenTavrinDatabase"),
-                                QStringLiteral("unable to upgrade database '") + name +
-                                    QStringLiteral("'"),
-                                InternalError::UPDATE_TAVRINDB_FAILED);
+        } catch (const RuntimeError& err) {
+            TavrinUpgradeResult unreadable;
+            unreadable.status = TavrinUpgradeResult::Status::InvalidRevision;
+            unreadable.error = err;
+            ReportTavrinUpgradeFailure(unreadable, name);
             forgetDatabase(progress);
             return Outcome::Failed;
         }
@@ -220,11 +229,12 @@ Outcome openOnce(const QString& path) {
             return Outcome::Failed;
         }
         progress.advance();
-    } catch (const RuntimeError&) {
+    } catch (const RuntimeError& err) {
         ReportInternalError(kModule, QStringLiteral("OpenTavrinDatabase"),
-                            QStringLiteral("unable to update 'Config' table, config database "
-                                           "name - '") +
-                                App().ConfigDBName + QStringLiteral("'"),
+                            withCause(QStringLiteral("unable to update 'Config' table, config "
+                                                     "database name - '") +
+                                          App().ConfigDBName + QStringLiteral("'"),
+                                      err),
                             InternalError::UPDATE_CONFIGDB_FAILED);
         forgetDatabase(progress);
         return Outcome::Failed;
@@ -250,6 +260,29 @@ bool OpenTavrinDatabase(const QString& path) {
             break;
         }
     }
+}
+
+void ReportTavrinUpgradeFailure(const TavrinUpgradeResult& result, const QString& databaseName) {
+    using Status = TavrinUpgradeResult::Status;
+    switch (result.status) {
+    case Status::Upgraded:
+        return;
+    case Status::StructureFixFailed:
+        ReportStartupError(
+            QStringLiteral("Error modifying structure of the database '%1'.").arg(databaseName),
+            QStringLiteral("Startup Error"), false, result.error);
+        return;
+    case Status::StepFailed:
+        ReportCriticalError(kModule, result.error, result.step + QStringLiteral(":ErrorHandler"));
+        break;
+    case Status::InvalidRevision:
+        break;
+    }
+    ReportInternalError(
+        kModule, QStringLiteral("OpenTavrinDatabase"),
+        withCause(QStringLiteral("unable to upgrade database '%1'").arg(databaseName),
+                  result.error),
+        InternalError::UPDATE_TAVRINDB_FAILED);
 }
 
 bool CloseTavrinDatabase() {

@@ -3,6 +3,7 @@
 #include <QString>
 
 class frmQMain;
+struct TavrinUpgradeResult;
 
 // Opens a quote database: the optional compaction, the upgrade to the current revision, the
 // record of the last database opened, the business-settings check and the archive copy; then the
@@ -17,6 +18,12 @@ bool CloseTavrinDatabase();
 // Open Database (the open-file dialog) and the File menu's last-database item.
 void mnuOpenDBQMain_Click();
 void mnuDatabaseQMain_Click();
+
+// Reports a failed upgrade as the opener must: a structure fix through the start-up reporter
+// (which ends the program), a failing step as a critical error of "frmQMain" with the step's
+// handler, an unreadable revision as internal error -15. Each report carries the error that
+// caused it.
+void ReportTavrinUpgradeFailure(const TavrinUpgradeResult& result, const QString& databaseName);
 
 // Attaches the open, close and database utility commands to the main window's menu items.
 void InstallDatabaseCommands(frmQMain& window);

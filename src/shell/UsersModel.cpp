@@ -5,6 +5,7 @@
 #include "core/RuntimeError.h"
 #include "database/Database.h"
 #include "shell/PasswordDatabase.h"
+#include "shell/PasswordForm.h"
 
 namespace {
 const QString kModule = QStringLiteral("frmUsers");
@@ -131,6 +132,11 @@ bool UsersModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (!adding && name == UserName(row))
         return false;
     try {
+        if (HoldsControlCharacters(name)) {
+            MsgBox(QStringLiteral("A user name cannot hold control characters."), MsgButtons::OK,
+                   MsgIcon::Warning);
+            return false;
+        }
         if (name.size() > kUserNameLength) {
             MsgBox(
                 QStringLiteral("A user name can have at most %1 characters.").arg(kUserNameLength),

@@ -122,6 +122,10 @@ void frmChangePwd::cmdOk_Click() {
         problem = QStringLiteral("Change password failed: new password not confirmed.");
     else if (newPassword != confirmation)
         problem = QStringLiteral("Change password failed: password entries are different.");
+    else if (HoldsControlCharacters(newPassword))
+        // The logon box could never take it back.
+        problem =
+            QStringLiteral("Change password failed: a password cannot hold control characters.");
     WipeText(confirmation);
     if (!problem.isEmpty()) {
         WipeText(newPassword);

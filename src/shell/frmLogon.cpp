@@ -156,8 +156,13 @@ void frmLogon::cmdOk_Click() {
     qint32 passwordID = 0;
     int perms = 0;
     try {
-        m_users.FindFirst(QStringLiteral("UID = ?"), {typedName});
-        if (!m_users.NoMatch()) {
+        // No user name holds a control character or is longer than the box; such a name is
+        // not looked up (the engine would compare it only up to a NUL).
+        const bool possibleName =
+            !HoldsControlCharacters(typedName) && typedName.size() <= kUserNameLength;
+        if (possibleName)
+            m_users.FindFirst(QStringLiteral("UID = ?"), {typedName});
+        if (possibleName && !m_users.NoMatch()) {
             uid = m_users.Fields(QStringLiteral("UID")).Value().toString();
             storedForm = m_users.Fields(QStringLiteral("PID")).Value();
             passwordID = m_users.Fields(QStringLiteral("PasswordID")).Value().toInt();

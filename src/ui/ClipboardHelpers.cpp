@@ -316,7 +316,7 @@ void EnableEditMenuItems(QAction* cutItem, QAction* copyItem, QAction* pasteItem
                          QAction* deleteItem) {
     enable(cutItem, Clip_CutToClipboard(false));
     enable(copyItem, Clip_Copy(false));
-    enable(pasteItem, Clip_Paste(false) && !QGuiApplication::clipboard()->text().isEmpty());
+    enable(pasteItem, Clip_Paste(false));
     enable(deleteItem, Clip_Cut(false));
 }
 

@@ -28,8 +28,8 @@ int Clip_Paste(bool doIt);
 int PasteTextIntoActiveControl(const QString& text, bool doIt);
 
 // Enables each given action (null ones are skipped) when its command applies now: cut by
-// Clip_CutToClipboard, copy by Clip_Copy, paste by Clip_Paste with text on the clipboard, delete
-// by Clip_Cut.
+// Clip_CutToClipboard, copy by Clip_Copy, paste by Clip_Paste (also with an empty clipboard),
+// delete by Clip_Cut.
 void EnableEditMenuItems(QAction* cutItem, QAction* copyItem, QAction* pasteItem,
                          QAction* deleteItem = nullptr);
 

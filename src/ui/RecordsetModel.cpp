@@ -7,6 +7,40 @@
 #include <QDateTime>
 #include <QLocale>
 
+namespace {
+
+// Where the recordset stands: its row, -1 before the first row, the row count after the last
+// (a recordset is after its last row only once it has read them all).
+qint64 positionOf(Recordset& records) {
+    return records.IsEOF() ? records.RecordCount() : records.AbsolutePosition();
+}
+
+// Puts the recordset on a row for the life of the object, then back where it stood.
+class StandOn {
+public:
+    StandOn(Recordset& records, qint64 row) : m_records(records), m_from(positionOf(records)) {
+        if (row != m_from)
+            m_records.Move(row - m_from);
+    }
+    ~StandOn() {
+        try {
+            const qint64 at = positionOf(m_records);
+            if (at != m_from)
+                m_records.Move(m_from - at);
+        } catch (const RuntimeError&) {
+            // Left where it stands; the next move starts from there.
+        }
+    }
+    StandOn(const StandOn&) = delete;
+    StandOn& operator=(const StandOn&) = delete;
+
+private:
+    Recordset& m_records;
+    qint64 m_from;
+};
+
+} // namespace
+
 RecordsetModel::RecordsetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordsetModel::setColumns(const QList<Column>& columns) {
@@ -18,24 +52,34 @@ void RecordsetModel::setColumns(const QList<Column>& columns) {
 }
 
 void RecordsetModel::setRecordset(const Recordset& records) {
+    bind(records, m_batch);
+}
+
+void RecordsetModel::bind(const Recordset& records, int rowsToRead) {
+    m_announcing = true;
     beginResetModel();
     m_records = records;
     m_rowCount = 0;
     m_cachedRow = -1;
     m_reader = Recordset();
+    m_allRead = true;
     try {
-        if (m_records.isOpen() && !(m_records.IsBOF() && m_records.IsEOF())) {
+        if (fetchesAsScrolled()) {
+            m_allRead = false;
+            m_rowCount = readUpTo(rowsToRead);
+        } else if (m_records.isOpen() && !(m_records.IsBOF() && m_records.IsEOF())) {
             m_records.MoveLast();
             m_rowCount = int(m_records.RecordCount());
             m_records.MoveFirst();
         }
-        if (m_records.isOpen())
+        if (m_records.isOpen() && !fetchesAsScrolled())
             m_reader = m_records.Clone();
     } catch (const RuntimeError&) {
         m_rowCount = 0;
     }
     bindColumns();
     endResetModel();
+    m_announcing = false;
 }
 
 void RecordsetModel::clear() {
@@ -43,6 +87,7 @@ void RecordsetModel::clear() {
     m_records = Recordset();
     m_reader = Recordset();
     m_rowCount = 0;
+    m_allRead = true;
     m_cachedRow = -1;
     if (m_allFields)
         m_columns.clear();
@@ -62,7 +107,7 @@ void RecordsetModel::refresh() {
             return QByteArray();
         }
     }();
-    setRecordset(m_records);
+    bind(m_records, qMax(m_batch, m_rowCount));
     if (!current.isEmpty()) {
         try {
             m_records.SetBookmark(current);
@@ -94,12 +139,20 @@ int RecordsetModel::fieldIndex(int column) const {
     return column >= 0 && column < m_fieldIndex.size() ? m_fieldIndex.at(column) : -1;
 }
 
-const QVector<QVariant>* RecordsetModel::rowValues(int row) const {
-    if (row < 0 || row >= m_rowCount || !m_reader.isOpen())
-        return nullptr;
-    if (row == m_cachedRow)
-        return &m_cached;
+bool RecordsetModel::atRow(int row, const std::function<void(Recordset&)>& read) const {
+    if (row < 0 || row >= m_rowCount || !m_records.isOpen())
+        return false;
     try {
+        if (fetchesAsScrolled()) {
+            Recordset records = m_records;
+            const StandOn on(records, row);
+            if (records.IsEOF() || records.IsBOF())
+                return false;
+            read(records);
+            return true;
+        }
+        if (!m_reader.isOpen())
+            return false;
         qint64 at = m_reader.AbsolutePosition();
         if (at < 0) {
             m_reader.MoveFirst();
@@ -108,16 +161,69 @@ const QVector<QVariant>* RecordsetModel::rowValues(int row) const {
         if (row != at)
             m_reader.Move(row - at);
         if (m_reader.IsEOF() || m_reader.IsBOF())
-            return nullptr;
-        m_cached.resize(m_reader.FieldCount());
-        for (int i = 0; i < m_cached.size(); ++i)
-            m_cached[i] = m_reader.Fields(i).Value();
-        m_cachedRow = row;
-        return &m_cached;
+            return false;
+        read(m_reader);
+        return true;
     } catch (const RuntimeError&) {
-        m_cachedRow = -1;
-        return nullptr;
+        return false;
     }
+}
+
+const QVector<QVariant>* RecordsetModel::rowValues(int row) const {
+    if (row >= 0 && row == m_cachedRow)
+        return &m_cached;
+    m_cachedRow = -1;
+    const bool read = atRow(row, [this](Recordset& records) {
+        m_cached.resize(records.FieldCount());
+        for (int i = 0; i < m_cached.size(); ++i)
+            m_cached[i] = records.Fields(i).Value();
+    });
+    if (!read)
+        return nullptr;
+    m_cachedRow = row;
+    return &m_cached;
+}
+
+int RecordsetModel::readUpTo(int rows) {
+    if (!m_records.isOpen() || rows <= 0) {
+        m_allRead = true;
+        return 0;
+    }
+    try {
+        if (m_records.IsBOF() && m_records.IsEOF()) {
+            m_allRead = true;
+            return 0;
+        }
+        Recordset records = m_records;
+        { const StandOn on(records, rows - 1); }
+        const qint64 read = records.RecordCount();
+        if (read < rows)
+            m_allRead = true;
+        return int(qMin<qint64>(read, rows));
+    } catch (const RuntimeError&) {
+        m_allRead = true;
+        return m_rowCount;
+    }
+}
+
+bool RecordsetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && fetchesAsScrolled() && !m_allRead && !m_announcing &&
+           m_records.isOpen();
+}
+
+void RecordsetModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    const int rows = readUpTo(m_rowCount + m_batch);
+    if (rows <= m_rowCount) {
+        m_allRead = true;
+        return;
+    }
+    m_announcing = true;
+    beginInsertRows(QModelIndex(), m_rowCount, rows - 1);
+    m_rowCount = rows;
+    endInsertRows();
+    m_announcing = false;
 }
 
 bool RecordsetModel::moveTo(int row) {
@@ -158,13 +264,9 @@ QVariant RecordsetModel::value(int row, const QString& field) const {
 }
 
 QByteArray RecordsetModel::bookmark(int row) const {
-    if (!rowValues(row))
-        return {};
-    try {
-        return m_reader.Bookmark();
-    } catch (const RuntimeError&) {
-        return {};
-    }
+    QByteArray found;
+    atRow(row, [&found](Recordset& records) { found = records.Bookmark(); });
+    return found;
 }
 
 int RecordsetModel::findRow(const QString& field, const QVariant& wanted) const {
@@ -334,7 +436,8 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     }
     m_cachedRow = -1;
-    m_reader = m_records.Clone();
+    if (!fetchesAsScrolled())
+        m_reader = m_records.Clone();
     emit dataChanged(this->index(index.row(), 0),
                      this->index(index.row(), int(m_columns.size()) - 1));
     emit rowWritten(index.row());

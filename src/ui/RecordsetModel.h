@@ -12,6 +12,12 @@
 // A grid, list or combo box over a recordset. Rows are read from the recordset as they are shown
 // (one row is kept for repeated reads); nothing else is copied. Edits in place are written to the
 // record at once through the bound recordset, whose current record moveTo() chooses.
+//
+// By default binding reads the whole recordset to count its rows. A model that fetches as it is
+// scrolled reads a batch of rows when bound and the next batch each time the view reaches the
+// end of those (canFetchMore/fetchMore), so a large search shows its first rows at once; its
+// rowCount() is the rows read so far. It reads through the bound recordset itself (moving it and
+// putting its current record back), which suits snapshots.
 class RecordsetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -28,6 +34,10 @@ public:
     // The columns shown; none set: every field of the recordset, read-only.
     void setColumns(const QList<Column>& columns);
     const QList<Column>& columns() const { return m_columns; }
+    // Rows read at a time when the model fetches as it is scrolled; 0 (the default): all rows
+    // when bound. Takes effect at the next setRecordset().
+    void setFetchBatch(int rows) { m_batch = rows; }
+    int fetchBatch() const { return m_batch; }
     // Binds the records (the model keeps the recordset; copies share its cursor).
     void setRecordset(const Recordset& records);
     void clear();
@@ -55,6 +65,8 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     // The text a cell shows for a stored value.
     static QString displayText(const QVariant& value, Format format);
@@ -66,7 +78,14 @@ signals:
     void rowWritten(int row);
 
 private:
+    // Calls `read` with a recordset standing on the row; false when there is no such row.
+    bool atRow(int row, const std::function<void(Recordset&)>& read) const;
     const QVector<QVariant>* rowValues(int row) const;
+    bool fetchesAsScrolled() const { return m_batch > 0; }
+    // Binds the records; a model that fetches as it is scrolled reads `rowsToRead` rows first.
+    void bind(const Recordset& records, int rowsToRead);
+    // Reads rows up to `rows` in all, as far as there are; the rows now read.
+    int readUpTo(int rows);
     int fieldIndex(int column) const;
     void bindColumns();
     std::optional<QVariant> parseInput(const Column& column, int field,
@@ -78,6 +97,10 @@ private:
     bool m_allFields = true;
     QVector<int> m_fieldIndex; // per column, the recordset's field ordinal
     int m_rowCount = 0;
+    int m_batch = 0;
+    bool m_allRead = true;
+    // Set while the model tells its views of a change: no fetching from their handlers.
+    bool m_announcing = false;
     mutable int m_cachedRow = -1;
     mutable QVector<QVariant> m_cached;
     std::function<void(const RuntimeError&)> m_writeError;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -349,4 +350,29 @@ TEST_F(PartTest, TheStandardPartsListFillsTheName) {
         EXPECT_EQ(box(d, "txtName")->text(), "Grille");
         click(d, "cmdClose");
     });
+}
+
+TEST_F(PartTest, TheVehiclesModelIsFoundAsItStandsAndAnUnfinishedPatternIsExplained) {
+    const qint32 ae = addVehicleType("Toyota", "Corolla [AE]", "1998", "Sedan");
+    addItem("Door", "D", dollars(400), ae);
+    addItem("Door", "D", dollars(410), addVehicleType("Toyota", "Corolla A", "1998", "Sedan"));
+    frmPart dialog;
+    ASSERT_TRUE(dialog.SetInterfaceData("", Currency(), 1, 0, 0, 0, 0));
+    dialog.SetVehicleType("Toyota", "Corolla [AE]", "1998", "Sedan");
+    dialog.show();
+    const QStringList corollaAE{"Door  [Toyota Corolla [AE] 1998 Sedan]"};
+    EXPECT_EQ(listed(&dialog, "dblPart"), corollaAE);
+
+    prompter.answer(MsgAnswer::OK);
+    QLineEdit* name = box(&dialog, "txtName");
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, "Door [");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdRebuildPartsList"), Qt::LeftButton);
+    EXPECT_EQ(prompter.last().text,
+              "'Door [' in Name cannot be searched for: the '[' has no closing ']'.\n\nTo search "
+              "for *, ?, # or [ itself, enclose it in brackets, for example [[].");
+    EXPECT_EQ(prompter.last().caption, "Quote Editor");
+    EXPECT_EQ(listed(&dialog, "dblPart"), corollaAE);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(reporter.reports().isEmpty());
 }

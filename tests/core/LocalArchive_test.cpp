@@ -1,6 +1,5 @@
 #include "core/LocalArchive.h"
 
-#include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
 
@@ -72,15 +71,20 @@ TEST(LocalArchive, NamesInTheProgramFolder) {
     const Case cases[] = {
         {"", archive + "TAVRIN2.MDB.LZH", home.path() + "/TAVRIN2.MDB"},
         {"/elsewhere/Shop.MDB", archive + "Shop.MDB.LZH", home.path() + "/Shop.MDB"},
-        {"/elsewhere/shop.mdb", archive + "shop.MDB.LZH", home.path() + "/shop.MDB"},
+        // The file's own name and case are kept, so the archive restores the same file.
+        {"/elsewhere/shop.mdb", archive + "shop.mdb.LZH", home.path() + "/shop.mdb"},
         {archive + "X.MDB.LZH", archive + "X.MDB.LZH", home.path() + "/X.MDB"},
-        {"/elsewhere/notes.db", archive + "notes.LZH", home.path() + "/notes.MDB"},
-        {"/elsewhere/old.lzh", archive + "old.LZH", home.path() + "/old"},
+        {archive + "x.mdb.lzh", archive + "x.mdb.lzh", home.path() + "/x.mdb"},
+        {"/elsewhere/notes.db", archive + "notes.db.LZH", home.path() + "/notes.db"},
+        {"/elsewhere/old.lzh", archive + "old.lzh", home.path() + "/old"},
+        {"/elsewhere/Quotes", archive + "Quotes.LZH", home.path() + "/Quotes.MDB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(ArchiveFileName(c.name), c.archiveFile);
         EXPECT_EQ(ArchiveDatabaseName(c.name), c.databaseName);
+        if (c.name.endsWith("mdb", Qt::CaseInsensitive))
+            EXPECT_EQ(ArchiveDatabaseName(ArchiveFileName(c.name)), c.databaseName);
     }
 }
 
@@ -125,7 +129,7 @@ TEST(LocalArchive, ExpandsAnSzddSource) {
     EXPECT_EQ(readFile(home.filePath("X.MDB")), kExpanded);
 }
 
-TEST(LocalArchive, FailedCopiesWarnAndLeaveTheTargetAlone) {
+TEST(LocalArchive, FailedCopiesGiveTheirCodeAndLeaveTheTargetAlone) {
     TestProgramFolder home;
     ScriptedPrompter prompter;
     const QString target = home.filePath("X.MDB");
@@ -148,41 +152,9 @@ TEST(LocalArchive, FailedCopiesWarnAndLeaveTheTargetAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prompter.answer(MsgAnswer::OK);
+        // No message: the caller tells the user (the prompter fails on any prompt).
         EXPECT_EQ(ArchiveCopy(c.source, c.target), c.code);
-        EXPECT_EQ(prompter.last().text, "Error compressing Tavrin database '" + c.source +
-                                            "' to archive '" + c.target +
-                                            "'. LZ library error code: " + c.name + ".");
-        EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
-        EXPECT_EQ(prompter.last().caption, "Orlenta Tavrin");
         EXPECT_EQ(readFile(target), "working database");
     }
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files).size(), 3);
-}
-
-TEST(LocalArchive, ArchiveAndRestoreADatabase) {
-    TestProgramFolder home;
-    ScriptedPrompter prompter;
-    RecordingErrorReporter reporter;
-    QTemporaryDir elsewhere;
-    const QString database = elsewhere.filePath("Shop.MDB");
-    writeFile(database, "quotes");
-
-    // The archive is made from the file opened, wherever it lies.
-    EXPECT_EQ(CompressAndArchiveDatabase(database), 6);
-    EXPECT_EQ(readFile(home.filePath("Archive/Shop.MDB.LZH")), "quotes");
-    // Restoring writes the working copy in the program folder.
-    EXPECT_EQ(DecompressAndRestoreArchiveDatabase(database), 6);
-    EXPECT_EQ(readFile(home.filePath("Shop.MDB")), "quotes");
-
-    EXPECT_EQ(CompressAndArchiveDatabase(""), -255);
-    EXPECT_EQ(DecompressAndRestoreArchiveDatabase(""), -255);
-    ASSERT_EQ(reporter.reports().size(), 2);
-    EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "CompressAndArchiveDatabase");
-    EXPECT_EQ(reporter.reports()[1].handlerOrProcedure, "DecompressAndRestoreArchiveDatabase");
-    for (const auto& report : reporter.reports()) {
-        EXPECT_EQ(report.kind, RecordingErrorReporter::Kind::Internal);
-        EXPECT_EQ(report.text, "target database name is an empty string");
-        EXPECT_EQ(report.code, -7);
-    }
 }

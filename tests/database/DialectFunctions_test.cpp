@@ -70,6 +70,13 @@ TEST_F(DialectFunctionsTest, LikeMatchesTheDesktopWildcards) {
     }
     EXPECT_EQ(value("SELECT jet_like(NULL, '*')"), "NULL");
     EXPECT_EQ(value("SELECT jet_like(12345, '12*')"), "1");
+    // Numbers and computed texts as patterns (their bytes change form while being read).
+    EXPECT_EQ(value("SELECT jet_like(777777777777777, 777777777777777)"), "1");
+    EXPECT_EQ(value("SELECT jet_like(12, 12)"), "1");
+    EXPECT_EQ(value("SELECT jet_like(column1, 'A' || column2) FROM (VALUES ('A12', '1*'))"), "1");
+    EXPECT_EQ(value("SELECT group_concat(jet_like(column1, 'A' || '1*'), '') FROM (VALUES "
+                    "('A1'), ('B1'), ('A12'))"),
+              "101");
     // A pattern that changes from row to row is not taken from the previous row.
     EXPECT_EQ(value("SELECT group_concat(jet_like(column1, column2), '') FROM (VALUES ('abc', "
                     "'a*'), ('abc', 'b*'), ('bcd', 'b*'), ('x', 'b*'))"),

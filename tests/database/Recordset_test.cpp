@@ -3,6 +3,7 @@
 #include "database/EngineError.h"
 
 #include <functional>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -144,4 +145,34 @@ TEST_F(RecordsetTest, RowsDeletedElsewhereAreSkipped) {
     rs.MoveNext();
     EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
     EXPECT_EQ(rs.RecordCount(), 3);
+}
+
+TEST_F(RecordsetTest, AQueryWhoseFirstRowFailsLeavesTheConnectionSound) {
+    EXPECT_NE(
+        engineErrorOf([&] { db.OpenRecordset(u"SELECT * FROM Item WHERE Mid(Name, 0) = 'x'"_s); }),
+        0);
+    // The failed recordset is no reader of the connection: writing and closing touch it not.
+    db.Execute(u"UPDATE Item SET Price = 200 WHERE Name = 'Cam'"_s);
+    EXPECT_EQ(names(db.OpenRecordset(u"Item"_s)).size(), 4);
+    db.Close();
+}
+
+TEST_F(RecordsetTest, FindsWithEverNewCriteriaKeepMemoryBounded) {
+    // A long source makes each remembered find statement large.
+    const QString source = u"SELECT * FROM Item WHERE Name <> '%1'"_s.arg(QString(6000, u'x'));
+    Recordset rs = db.OpenRecordset(source);
+    const auto findAll = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            rs.FindFirst(u"ItemID <> %1"_s.arg(i));
+            ASSERT_FALSE(rs.NoMatch());
+        }
+    };
+    findAll(0, 500);
+    const size_t before = mallinfo2().uordblks;
+    findAll(500, 3000);
+    const size_t after = mallinfo2().uordblks;
+    // Unbounded, 2,500 more criteria keep more than 50 MB.
+    EXPECT_LT(after, before + (8u << 20));
+    rs.FindFirst(u"Name = 'Door'"_s);
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Door"_s);
 }

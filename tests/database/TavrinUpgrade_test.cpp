@@ -1,7 +1,7 @@
 #include "OldQuoteDatabase.h"
-#include "RecordingErrorReporter.h"
 #include "TestProgramFolder.h"
 #include "core/RuntimeError.h"
+#include "database/Connection.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "database/TavrinUpgrade.h"
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -318,6 +319,37 @@ TEST_F(TavrinUpgradeTest, StructureFixesKeepItemsWithoutANameAndDropPostCodesWit
                             QString("Touch-up paint"), QString("(no name)")}));
 }
 
+TEST_F(TavrinUpgradeTest, StructureFixesCutValuesWiderThanTheirFieldAndKeepEveryRow) {
+    const QString file = path("WIDE.MDB");
+    OldQuoteDatabase::build(file, "001.000");
+    Database db = Database::Open(file);
+    const QString longName = QString(250, 'n') + "0123456789";
+    {
+        // Values an older engine let through, past the widths the fields now have.
+        Transaction t = db.BeginTransaction();
+        sqlite3* handle = db.connection()->handle();
+        ASSERT_EQ(
+            sqlite3_exec(handle, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        db.Execute("UPDATE PostCode SET Postcode = ? WHERE Suburb = 'SYDNEY'",
+                   {"2000 SYDNEY CBD NSW AUSTRALIA"});
+        db.Execute("UPDATE Item SET Name = ? WHERE Name = 'Front bumper'", {longName});
+        t.Commit();
+        sqlite3_exec(handle, "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr);
+    }
+    const qint64 items = db.TableDefs("Item").RecordCount();
+    const qint64 postCodes = db.TableDefs("PostCode").RecordCount();
+
+    const TavrinUpgradeResult result = upgrade(db, "001.000");
+    ASSERT_TRUE(result.ok()) << result.error.description().toStdString();
+    EXPECT_EQ(db.TableDefs("Item").RecordCount(), items);
+    EXPECT_EQ(db.TableDefs("PostCode").RecordCount(), postCodes);
+    EXPECT_EQ(column(db, "SELECT * FROM PostCode WHERE Suburb = 'SYDNEY'", "Postcode"),
+              QVariantList({QString("2000 SYDNEY CBD NSW ")}));
+    EXPECT_EQ(column(db, "SELECT * FROM Item ORDER BY ItemID", "Name").first(),
+              QVariant(longName.left(255)));
+}
+
 TEST_F(TavrinUpgradeTest, UnknownRevisionOrMissingInfoChangesNothing) {
     Database db = delivered();
     OldQuoteDatabase::fill(db, 10);
@@ -392,38 +424,6 @@ TEST(LinkedObjectSourcePath, ReadsThePathOfLinkedAndPackagedFilesOnly) {
     };
     for (const auto& [object, path] : cases)
         EXPECT_EQ(LinkedObjectSourcePath(object), path) << object.toHex().toStdString();
-}
-
-TEST(ReportTavrinUpgradeFailure, ReportsEachFailureAsTheOpenerMust) {
-    RecordingErrorReporter reporter;
-    using Status = TavrinUpgradeResult::Status;
-    using Kind = RecordingErrorReporter::Kind;
-    TavrinUpgradeResult failed;
-    failed.error = RuntimeError(3049, "Damaged");
-
-    failed.status = Status::StructureFixFailed;
-    ReportTavrinUpgradeFailure(failed, "/data/Q.MDB");
-    failed.status = Status::StepFailed;
-    failed.step = "FixQuoteDetailTable";
-    ReportTavrinUpgradeFailure(failed, "/data/Q.MDB");
-    failed.status = Status::InvalidRevision;
-    ReportTavrinUpgradeFailure(failed, "/data/Q.MDB");
-
-    const auto& r = reporter.reports();
-    ASSERT_EQ(r.size(), 4);
-    EXPECT_EQ(r[0].kind, Kind::Startup);
-    EXPECT_EQ(r[0].text, "Error modifying structure of the database '/data/Q.MDB'.");
-    EXPECT_EQ(r[0].handlerOrProcedure, "Startup Error");
-    EXPECT_EQ(r[1].kind, Kind::Critical);
-    EXPECT_EQ(r[1].handlerOrProcedure, "FixQuoteDetailTable:ErrorHandler");
-    EXPECT_EQ(r[1].code, 3049);
-    for (int i : {2, 3}) {
-        EXPECT_EQ(r[i].kind, Kind::Internal);
-        EXPECT_EQ(r[i].moduleName, "frmQMain");
-        EXPECT_EQ(r[i].handlerOrProcedure, "OpenTavrinDatabase");
-        EXPECT_EQ(r[i].text, "unable to upgrade database '/data/Q.MDB'");
-        EXPECT_EQ(r[i].code, -15);
-    }
 }
 
 } // namespace

@@ -138,6 +138,39 @@ TEST_F(ConfigDatabaseTest, OlderFileGainsEveryFieldInOrderWithItsFirstValue) {
     EXPECT_EQ(value("City").toString(), "Ballarat");
 }
 
+TEST_F(ConfigDatabaseTest, PathsOfAnyLengthFitOnceTheFileIsUpdated) {
+    // The path fields as older releases wrote them.
+    for (const QString field : {"DatabaseName", "LastArchivedDatabaseName"}) {
+        TableDef table = config.TableDefs("Config");
+        if (table.HasField(field))
+            table.DeleteField(field);
+        FieldDef text = TableDef::CreateField(field, FieldType::Text, 255);
+        text.AllowZeroLength = true;
+        table.AppendField(text);
+        config.Refresh();
+    }
+    set("DatabaseName", "/data/TAVRIN2.MDB");
+    const QString deep =
+        "/" + QString(120, 'd') + "/" + QString(120, 'e') + "/" + QString(120, 'f') + "/Quotes.MDB";
+    EXPECT_THROW(set("DatabaseName", deep), RuntimeError);
+
+    RecordingErrorReporter reporter;
+    ASSERT_TRUE(UpdateConfigTable(config));
+    EXPECT_TRUE(reporter.reports().isEmpty());
+    const TableDef table = config.TableDefs("Config");
+    EXPECT_EQ(table.Field("DatabaseName").Type, FieldType::Memo);
+    EXPECT_EQ(table.Field("LastArchivedDatabaseName").Type, FieldType::Memo);
+    EXPECT_EQ(value("DatabaseName").toString(), "/data/TAVRIN2.MDB");
+    const int quote1 = table.Field("Quote1").OrdinalPosition;
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(table.Fields().at(quote1 + i).Name, QString("Quote%1").arg(i + 1));
+
+    set("DatabaseName", deep);
+    set("LastArchivedDatabaseName", deep + ".LZH");
+    EXPECT_EQ(value("DatabaseName").toString(), deep);
+    EXPECT_EQ(value("LastArchivedDatabaseName").toString(), deep + ".LZH");
+}
+
 TEST_F(ConfigDatabaseTest, CurrentFileIsLeftUntouched) {
     ASSERT_TRUE(UpdateConfigTable(config));
     set("ShowAutoCompactDialog", false);

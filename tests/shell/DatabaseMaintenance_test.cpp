@@ -118,16 +118,15 @@ TEST_F(Maintenance, ACompactionFailingMidwayPutsTheOriginalBack) {
     makeDatabase(path);
     const QByteArray original = readFile(path);
 
-    // The copy over the target dies half way through.
-    MaintenanceOperations::current().copyFile = [](const QString& source, const QString& target) {
-        const QByteArray data = readFile(source);
-        writeFile(target, data.left(data.size() / 2));
+    // The swap fails (the disk is full before the compacted copy is written through).
+    MaintenanceOperations::current().replaceDatabaseFile = [](const QString&, const QString&) {
         throw RuntimeError(61, "Disk full");
     };
     RuntimeError failure;
     EXPECT_FALSE(CompactDB(path, nullptr, &failure));
     EXPECT_EQ(failure.number(), 61);
-    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(QFileInfo(path).size(), original.size());
+    EXPECT_EQ(clientCount(path), 3);
     EXPECT_EQ(programFolderFiles(), QStringList{"TAVRIN2.MDB"});
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports()[0].kind, RecordingErrorReporter::Kind::Critical);
@@ -149,6 +148,23 @@ TEST_F(Maintenance, ACompactionFailingMidwayPutsTheOriginalBack) {
     EXPECT_EQ(readFile(path), "not a database at all");
     EXPECT_EQ(reporter.reports().last().kind, RecordingErrorReporter::Kind::Internal);
     EXPECT_EQ(reporter.reports().last().code, -39);
+}
+
+TEST_F(Maintenance, CompactionOfAFileWithAStaleJournalKeepsItsRowsAndLeavesNoJournal) {
+    const QString path = home.filePath("TAVRIN2.MDB");
+    makeDatabase(path);
+    {
+        // A program that died with rows only in its write-ahead log.
+        Database db = Database::Open(path);
+        db.Execute("INSERT INTO Client (ClientID, Name) VALUES (?, ?)", {1000, "in the log"});
+        ASSERT_TRUE(QFile::copy(path, home.filePath("CRASHED.MDB")));
+        ASSERT_TRUE(QFile::copy(path + "-wal", home.filePath("CRASHED.MDB-wal")));
+    }
+    const QString crashed = home.filePath("CRASHED.MDB");
+    EXPECT_TRUE(CompactDB(crashed));
+    EXPECT_FALSE(QFileInfo::exists(crashed + "-wal"));
+    EXPECT_EQ(clientCount(crashed), 4);
+    EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
 TEST_F(Maintenance, CompactAndRepairCommands) {

@@ -1,7 +1,11 @@
 #include "ScriptedPrompter.h"
+#include "TestProgramFolder.h"
+#include "database/Database.h"
 #include "shell/AppState.h"
 #include "shell/ShellErrorReporter.h"
+#include "shell/frmQMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
@@ -32,6 +36,19 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         shutDown = true;
         event->accept();
+    }
+};
+
+// The quote editor's stand-in: asks before it closes unless the program is shutting down.
+class EditorStandIn : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (App().IsShuttingDown) {
+            event->accept();
+            return;
+        }
+        MsgBox("Save changes to the quote?", MsgButtons::YesNoCancel, MsgIcon::Question);
+        event->ignore();
     }
 };
 
@@ -164,6 +181,29 @@ TEST_F(ErrorReporting, TheFifthReportEndsTheProgram) {
     EXPECT_TRUE(main.shutDown);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editor.isNull());
+}
+
+TEST_F(ErrorReporting, ACriticalErrorClosesEveryWindowWithoutQuestionsAndShutsDown) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestProgramFolder folder;
+    App().ConfigDB = std::make_shared<Database>(Database::Create(folder.filePath("CONFIG.MDB")));
+    frmQMain main;
+    main.show();
+    App().MainWindow = &main;
+    // An open quote editor asks before it closes, and the main window refuses to close under it,
+    // unless the program is shutting down.
+    App().QuoteEdActive = true;
+    EditorStandIn editor;
+    editor.show();
+
+    prompter.answer(MsgAnswer::OK); // the critical message, and nothing after it
+    ReportCriticalError("frmQuote", err, "cmdSave_Click:ErrorHandler");
+    EXPECT_EQ(prompter.prompts().size(), 1);
+    EXPECT_TRUE(App().IsShuttingDown);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(App().ConfigDB, nullptr); // the main window's shutdown closed the databases
+    EXPECT_EQ(quitCodes, QList<int>{1});
 }
 
 TEST_F(ErrorReporting, InternalErrorAnsweredYesEndsTheProgram) {

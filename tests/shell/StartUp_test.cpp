@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -164,6 +165,29 @@ TEST_F(StartUpTest, DatabaseFilesThatAreNotDatabasesAreReportedByTheirStep) {
         EXPECT_NE(reporter.reports().last().code, 0) << "the engine's error goes with the report";
         EXPECT_FALSE(reporter.reports().last().description.isEmpty());
         EXPECT_EQ(QFile(folder.filePath(c.file)).size(), 4096) << "the file is left as it was";
+        App().PasswdDB.reset();
+        App().ConfigDB.reset();
+
+        // Another program's database is not written to either.
+        QFile::remove(folder.filePath(c.file));
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(folder.filePath(c.file)).constData(), &db);
+            sqlite3_exec(db, "CREATE TABLE notes (line TEXT)", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        const QByteArray foreign = [&] {
+            QFile f(folder.filePath(c.file));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        App().reset();
+        main = std::make_unique<frmQMain>();
+        EXPECT_EQ(RunStartUp(*main, options), StartUpResult::Failed) << c.file;
+        EXPECT_EQ(startupText(), c.text);
+        EXPECT_EQ(reporter.reports().last().code, 3343);
+        QFile f(folder.filePath(c.file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), foreign);
         App().PasswdDB.reset();
         App().ConfigDB.reset();
     }

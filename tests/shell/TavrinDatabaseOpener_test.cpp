@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 QByteArray readFile(const QString& path) {
@@ -223,8 +224,19 @@ TEST_F(Opener, FilesThatCannotBeOpenedOfferTheWizard) {
     writeFile(truncated, readFile(delivered).left(1000));
     const QString noInfo = home.filePath("NoInfo.MDB");
     Database::Create(noInfo).Close();
+    // Neither an empty file nor another program's database is written to.
+    const QString empty = home.filePath("Empty.MDB");
+    writeFile(empty, "");
+    const QString foreign = home.filePath("Foreign.MDB");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(foreign).constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE notes (line TEXT); INSERT INTO notes VALUES ('mine')",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
 
-    for (const QString& path : {notDatabase, truncated, noInfo}) {
+    for (const QString& path : {notDatabase, truncated, noInfo, empty, foreign}) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray before = readFile(path);
         prompter.clear();
@@ -238,6 +250,8 @@ TEST_F(Opener, FilesThatCannotBeOpenedOfferTheWizard) {
         EXPECT_EQ(prompter.last().buttons, MsgButtons::YesNo);
         expectNothingOpen();
         EXPECT_EQ(readFile(path), before);
+        EXPECT_FALSE(QFile::exists(path + "-wal"));
+        EXPECT_FALSE(QFile::exists(path + "-journal"));
     }
 
     // Yes, then No to the wizard's warning: the file still exists, so the open tries again.
@@ -261,7 +275,9 @@ TEST_F(Opener, RevisionsThatAreNotRevisionsAreNotUpgraded) {
         const auto& report = reporter.reports().last();
         EXPECT_EQ(report.kind, RecordingErrorReporter::Kind::Internal);
         EXPECT_EQ(report.code, -15);
-        EXPECT_EQ(report.text, "unable to upgrade database '" + delivered + "'");
+        EXPECT_EQ(report.text, "unable to upgrade database '" + delivered +
+                                   "' (3219: The database holds no known structure revision ('" +
+                                   revision + "').)");
         expectNothingOpen();
         EXPECT_EQ(readFile(delivered), before);
         EXPECT_FALSE(QFile::exists(archive));
@@ -326,4 +342,43 @@ TEST_F(Opener, RestoreLastKnownWorkingDatabase) {
     EXPECT_EQ(prompter.prompts().last().text,
               "Database '" + delivered + "' successfully restored from local archive.");
     EXPECT_EQ(readFile(delivered), working);
+}
+
+TEST(ReportTavrinUpgradeFailure, ReportsEachFailureAsTheOpenerMustWithItsCause) {
+    RecordingErrorReporter reporter;
+    using Status = TavrinUpgradeResult::Status;
+    using Kind = RecordingErrorReporter::Kind;
+    TavrinUpgradeResult failed;
+    failed.error = RuntimeError(3265, "Item not found in this collection.", "DAO.TableDefs");
+
+    failed.status = Status::StructureFixFailed;
+    ReportTavrinUpgradeFailure(failed, "/data/Q.MDB");
+    failed.status = Status::StepFailed;
+    failed.step = "FixQuoteDetailTable";
+    ReportTavrinUpgradeFailure(failed, "/data/Q.MDB");
+    failed.status = Status::InvalidRevision;
+    ReportTavrinUpgradeFailure(failed, "/data/Q.MDB");
+    failed.error = RuntimeError();
+    ReportTavrinUpgradeFailure(failed, "/data/Q.MDB");
+
+    const auto& r = reporter.reports();
+    ASSERT_EQ(r.size(), 5);
+    EXPECT_EQ(r[0].kind, Kind::Startup);
+    EXPECT_EQ(r[0].text, "Error modifying structure of the database '/data/Q.MDB'.");
+    EXPECT_EQ(r[0].handlerOrProcedure, "Startup Error");
+    EXPECT_EQ(r[0].code, 3265);
+    EXPECT_EQ(r[0].description, "Item not found in this collection.");
+    EXPECT_EQ(r[1].kind, Kind::Critical);
+    EXPECT_EQ(r[1].handlerOrProcedure, "FixQuoteDetailTable:ErrorHandler");
+    EXPECT_EQ(r[1].code, 3265);
+    for (int i : {2, 3, 4}) {
+        EXPECT_EQ(r[i].kind, Kind::Internal);
+        EXPECT_EQ(r[i].moduleName, "frmQMain");
+        EXPECT_EQ(r[i].handlerOrProcedure, "OpenTavrinDatabase");
+        EXPECT_EQ(r[i].code, -15);
+    }
+    EXPECT_EQ(
+        r[3].text,
+        "unable to upgrade database '/data/Q.MDB' (3265: Item not found in this collection.)");
+    EXPECT_EQ(r[4].text, "unable to upgrade database '/data/Q.MDB'");
 }

@@ -27,6 +27,12 @@ TEST_F(ChangePasswordTest, RefusesMissingOrDifferentEntriesAndStaysOpen) {
         {"", "abc", "Change password failed: new password not entered."},
         {"abc", "", "Change password failed: new password not confirmed."},
         {"abc", "abd", "Change password failed: password entries are different."},
+        {"ab\x01c", "ab\x01c",
+         "Change password failed: a password cannot hold control characters."},
+        {QStringLiteral("ab") + QChar(0) + "c", QStringLiteral("ab") + QChar(0) + "c",
+         "Change password failed: a password cannot hold control characters."},
+        {"tab\there", "tab\there",
+         "Change password failed: a password cannot hold control characters."},
     };
     frmChangePwd dialog(passwd, "bob");
     ASSERT_TRUE(dialog.Load());

@@ -89,6 +89,35 @@ TEST_F(LogonTest, AcceptsAndRefusesEachStoredForm) {
     }
 }
 
+TEST_F(LogonTest, ControlCharactersAndOverlongNamesAreUnknownUsers) {
+    const QString nul = QStringLiteral("super") + QChar(0) + QStringLiteral("x");
+    const QString cases[] = {nul,
+                             "super\x01",
+                             "sup\ter",
+                             "super\n",
+                             "super" + QString(40, 'x'),
+                             QString(5000, QChar(0x7f))};
+    for (const QString& name : cases) {
+        frmLogon logon(passwd);
+        ASSERT_TRUE(logon.Load());
+        RecordingErrorReporter reporter;
+        ScriptedPrompter prompter;
+        prompter.answer(MsgAnswer::OK);
+        EXPECT_EQ(LogOn(logon, name, "mopt"), "") << name.toStdString();
+        EXPECT_EQ(prompter.last().text, kUnknown);
+        EXPECT_TRUE(reporter.reports().isEmpty());
+    }
+    // A password with control characters is only a wrong one.
+    frmLogon logon(passwd);
+    ASSERT_TRUE(logon.Load());
+    RecordingErrorReporter reporter;
+    ScriptedPrompter prompter;
+    prompter.answer(MsgAnswer::OK);
+    EXPECT_EQ(LogOn(logon, "super", QStringLiteral("mo") + QChar(0) + "pt\x1b"), "");
+    EXPECT_EQ(prompter.last().text, kIncorrect);
+    EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
 TEST_F(LogonTest, OlderFormIsComparedOnEightCharactersAndReplacedByAHash) {
     const qint32 id = AddUser("bob", "secret12", PasswordPerms::kEncrypted);
     AddUser("old", "pass", 0);

@@ -83,6 +83,13 @@ TEST_F(UsersTest, EmptyTakenOrTooLongNamesAreRefused) {
         {0, "super", "The user name 'super' is already in use."},
         {3, "SUPER", "The user name 'SUPER' is already in use."},
         {3, "a-name-of-17-char", "A user name can have at most 16 characters."},
+        {3, QString(5000, 'x'), "A user name can have at most 16 characters."},
+        {3, "bi\x01ll", "A user name cannot hold control characters."},
+        {0, "ad\tam", "A user name cannot hold control characters."},
+        {3, QStringLiteral("bill") + QChar(0) + QStringLiteral("x"),
+         "A user name cannot hold control characters."},
+        {3, QStringLiteral("bi") + QChar(0x7f) + QStringLiteral("ll"),
+         "A user name cannot hold control characters."},
     };
     for (const auto& c : cases) {
         ScriptedPrompter prompter;

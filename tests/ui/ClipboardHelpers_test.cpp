@@ -264,8 +264,14 @@ TEST_F(ClipboardTest, EnableEditMenuItemsFollowsTheFocusedControlAndTheClipboard
     box->end(false);
     clipboard()->clear();
     EnableEditMenuItems(&cut, &copy, &paste, nullptr);
-    EXPECT_FALSE(cut.isEnabled() || copy.isEnabled() || paste.isEnabled());
-    EXPECT_TRUE(del.isEnabled()); // skipped
+    EXPECT_FALSE(cut.isEnabled() || copy.isEnabled());
+    EXPECT_TRUE(paste.isEnabled()); // pasting applies also with an empty clipboard
+    EXPECT_TRUE(del.isEnabled());   // skipped
+    EXPECT_EQ(Clip_Paste(true), -1);
+    EXPECT_EQ(box->text(), QStringLiteral("Hello"));
+    box->setReadOnly(true);
+    EnableEditMenuItems(&cut, &copy, &paste, nullptr);
+    EXPECT_FALSE(paste.isEnabled());
 
     auto* list = focused(new QListWidget);
     list->addItem(QStringLiteral("Front"));

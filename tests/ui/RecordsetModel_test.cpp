@@ -128,4 +128,54 @@ TEST_F(RecordsetModelTest, RefreshShowsRecordsAddedThroughTheRecordset) {
     EXPECT_EQ(text(3, 0), QStringLiteral("Wheel"));
 }
 
+// A list that fetches as it is scrolled reads a batch of rows when bound and the next batch on
+// each fetchMore, leaves the bound recordset's current record where it stood, and stops at the
+// last row.
+TEST_F(RecordsetModelTest, FetchesABatchAtATimeAsTheListIsScrolled) {
+    for (int i = 1; i <= 10; ++i)
+        db.Execute(QStringLiteral("INSERT INTO Line (Name, Charge, Markup) VALUES (?, ?, 0)"),
+                   {QStringLiteral("Extra %1").arg(i), QVariant::fromValue(Currency())});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setFetchBatch(5);
+    bind(kLines);
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.recordset().RecordCount(), 5) << "binding read past the first batch";
+    EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+
+    ASSERT_TRUE(model.moveTo(3));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.fetchMore(QModelIndex());
+    ASSERT_EQ(model.rowCount(), 10);
+    EXPECT_EQ(text(9, 0), QStringLiteral("Extra 7"));
+    EXPECT_EQ(model.currentRow(), 3);
+    EXPECT_EQ(model.recordset().Fields(QStringLiteral("Name")).Value().toString(),
+              QStringLiteral("Extra 1"));
+
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 13);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 13);
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted[1][1].toInt(), 10);
+    EXPECT_EQ(inserted[1][2].toInt(), 12);
+    EXPECT_EQ(text(12, 0), QStringLiteral("Extra 10"));
+    EXPECT_EQ(model.findRow(QStringLiteral("Name"), QStringLiteral("Extra 9")), 11);
+    EXPECT_EQ(model.currentRow(), 3);
+    EXPECT_FALSE(model.bookmark(12).isEmpty());
+
+    // Past the last row, the recordset stays there while rows are shown.
+    model.recordset().MoveLast();
+    model.recordset().MoveNext();
+    EXPECT_EQ(text(0, 0), QStringLiteral("Bonnet"));
+    EXPECT_TRUE(model.recordset().IsEOF());
+    model.refresh();
+    EXPECT_EQ(model.rowCount(), 13);
+
+    model.setRecordset(db.OpenRecordset(QStringLiteral("SELECT * FROM Line WHERE LineID > 99"),
+                                        RecordsetType::Snapshot));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+}
+
 } // namespace
