@@ -15,6 +15,7 @@
 #include "shell/UserCommands.h"
 #include "shell/frmQMain.h"
 #include "ui/QtPrompter.h"
+#include "utilities/UtilityCommands.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
         };
         return session;
     });
+    AttachUtilities(window, [] { return App().TavrinDB; });
     switch (RunStartUp(window)) {
     case StartUpResult::Ready:
         ProgramFolder::markStarted();
