@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 
+#include "core/LocalArchive.h"
 #include "database/Connection.h"
 #include "database/EngineError.h"
 #include "database/Maintenance.h"
@@ -206,10 +207,11 @@ void compactInPlace(const QString& path) {
     ReplaceDatabaseFile(temp, path);
 }
 
+// As the archive's restore does it: the archive copied beside the working copy, then swapped.
 void restoreInPlace(const QString& archive, const QString& path) {
     const QString temp = QFileInfo(path).absolutePath() + u"/rad00002.tmp"_s;
     QFile::remove(temp);
-    if (!QFile::copy(archive, temp))
+    if (ArchiveCopy(archive, temp) < 0)
         throw RuntimeError(75, u"copy failed"_s);
     ReplaceDatabaseFile(temp, path);
 }
