@@ -12,6 +12,10 @@ struct Golden {
     const char* formula;
 };
 
+void PrintTo(const Golden& golden, std::ostream* os) {
+    *os << golden.file;
+}
+
 const Golden kGolden[] = {
     {"quote_estimate.txt", "QUOTEFMT2.RPT", "{Quote.QuoteID}=1 AND {QuoteDetail.Revision}= 0"},
     {"quoinv_estimate_sublet.txt", "QUOINVFMT2.RPT",
