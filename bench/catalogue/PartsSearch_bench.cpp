@@ -147,15 +147,15 @@ void walkTranslatedSql(benchmark::State& state, const char* make, const char* mo
 
 constexpr int kScreenRows = 30;
 
-// Part Search opening on every part: the list model bound to the search and the rows of its
-// first screen shown.
-void BM_FirstScreen(benchmark::State& state) {
+// The list model bound to the search and the rows of its first screen shown, as a part dialog
+// opens.
+void firstScreen(benchmark::State& state, const PartsCatalogue::PartSearch& search) {
     Database& db = catalogue().db;
     RecordsetModel model;
     model.setColumns({{QStringLiteral("PartDetails"), QStringLiteral("Part")}});
     model.setFetchBatch(PartsCatalogue::kListBatch);
     for (auto _ : state) {
-        model.setRecordset(PartsCatalogue::OpenPartDetails(db, {}));
+        model.setRecordset(PartsCatalogue::OpenPartDetails(db, search));
         for (int row = 0; row < kScreenRows; ++row)
             benchmark::DoNotOptimize(model.data(model.index(row, 0)));
     }
@@ -163,7 +163,7 @@ void BM_FirstScreen(benchmark::State& state) {
 }
 
 // The first screen of the same search in SQLite's own SQL.
-void BM_FirstScreenPlainSql(benchmark::State& state) {
+void firstScreenInPlainSql(benchmark::State& state, const char* const values[6]) {
     sqlite3* handle = catalogue().db.connection()->handle();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(handle, kPlainSql, -1, &statement, nullptr) != SQLITE_OK)
@@ -171,13 +171,32 @@ void BM_FirstScreenPlainSql(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3_reset(statement);
         for (int p = 0; p < 6; ++p)
-            sqlite3_bind_text(statement, p + 1, "%", -1, SQLITE_STATIC);
+            sqlite3_bind_text(statement, p + 1, values[p], -1, SQLITE_STATIC);
         for (int row = 0; row < kScreenRows && sqlite3_step(statement) == SQLITE_ROW; ++row)
             benchmark::DoNotOptimize(
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
                                   sqlite3_column_bytes(statement, 0)));
     }
     sqlite3_finalize(statement);
+}
+
+// Every part (100,000 matches), and the parts of one vehicle type as Part Search opens on the
+// vehicle of the quote (200 matches spread through the catalogue).
+void BM_FirstScreenAll(benchmark::State& state) {
+    firstScreen(state, {});
+}
+void BM_FirstScreenAllPlainSql(benchmark::State& state) {
+    const char* const values[] = {"%", "%", "%", "%", "%", "%"};
+    firstScreenInPlainSql(state, values);
+}
+void BM_FirstScreenVehicle(benchmark::State& state) {
+    using LikePattern::Literal;
+    firstScreen(state, {QString(), QString(), Literal("Ford"), Literal("Model 7"), Literal("1995"),
+                        Literal("Sedan")});
+}
+void BM_FirstScreenVehiclePlainSql(benchmark::State& state) {
+    const char* const values[] = {"%", "%", "Ford", "Model 7", "1995", "Sedan"};
+    firstScreenInPlainSql(state, values);
 }
 
 // Every part; the parts of one make; the parts of one make and model.
@@ -213,9 +232,15 @@ void BM_ModelTranslated(benchmark::State& state) {
 
 // Each ours/baseline pair reads as a ratio in the JSON output; "translated" is the saved query's
 // SQL as the adapter makes it, run directly, to tell the engine's share from the adapter's.
-BENCHMARK(BM_FirstScreen)->Name("PartsSearchFirstScreen/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstScreenPlainSql)
+BENCHMARK(BM_FirstScreenAll)->Name("PartsSearchFirstScreen/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreenAllPlainSql)
     ->Name("PartsSearchFirstScreen/baseline")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreenVehicle)
+    ->Name("PartsSearchFirstScreenVehicle/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreenVehiclePlainSql)
+    ->Name("PartsSearchFirstScreenVehicle/baseline")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllOurs)->Name("PartsSearchAll/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllBaseline)->Name("PartsSearchAll/baseline")->Unit(benchmark::kMillisecond);

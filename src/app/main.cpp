@@ -1,9 +1,11 @@
+#include "browser/BrowserCommands.h"
 #include "catalogue/MasterPartsList.h"
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "database/TavrinSchema.h"
 #include "output/ReportTemplates.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
 #include "shell/PasswordDatabase.h"
@@ -13,17 +15,19 @@
 #include "shell/UserCommands.h"
 #include "shell/frmQMain.h"
 #include "ui/QtPrompter.h"
+#include "utilities/UtilityCommands.h"
 
 #include <QApplication>
 #include <QLocale>
 
 namespace {
 // The files a new program folder receives, in the order they are written (the password
-// database takes the administrator's password from the logon settings file).
+// database takes the administrator's password from the logon settings file). The logon settings
+// and the password database are their owner's alone.
 QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
     const QList<ProgramFolder::DeliveredFile> files = {
-        {kLogonDefaultsFileName, &LogonDefaults::createDelivered},
-        {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase},
+        {kLogonDefaultsFileName, &LogonDefaults::createDelivered, true},
+        {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase, true},
         {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase},
         {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase},
         MasterPartsList::DeliveredFile(),
@@ -54,8 +58,23 @@ int main(int argc, char** argv) {
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
     AttachQuoteEditor(window);
+    AttachDatabaseBrowser(window, [&window, &prompter, &reporter] {
+        BrowserSession session;
+        session.QuoteDB = App().TavrinDB;
+        session.ConfigDB = App().ConfigDB;
+        session.prompter = &prompter;
+        session.reporter = &reporter;
+        session.UserName = App().UID;
+        session.SetBrowserActive = [&window](bool active) {
+            App().DBBrowserActive = active;
+            window.RefreshCommandStates();
+        };
+        return session;
+    });
+    AttachUtilities(window, [] { return App().TavrinDB; });
     switch (RunStartUp(window)) {
     case StartUpResult::Ready:
+        ProgramFolder::markStarted();
         break;
     case StartUpResult::ShutDown:
         return 0;

@@ -42,7 +42,7 @@ namespace PartsCatalogue {
 MarkupRates ReadMarkupRates(Database& db);
 
 // Rows the parts lists read at a time as they are scrolled.
-constexpr int kListBatch = 200;
+constexpr int kListBatch = 50;
 
 // What the parts search looks for: a LIKE pattern (* ? # [...]) per field; an empty pattern
 // matches everything. A value to be found as it stands goes through LikePattern::Literal.

@@ -29,6 +29,11 @@ namespace {
 
 const QString kModule = QStringLiteral("frmAddItem");
 constexpr int kAbbrevLength = 10;
+
+std::function<void(QWidget*)>& SuppliersHandler() {
+    static std::function<void(QWidget*)> handler;
+    return handler;
+}
 constexpr int kDescriptionLength = 255;
 
 QLineEdit* makeBox(QWidget* parent, const QString& name, int maxLength) {
@@ -41,6 +46,10 @@ QLineEdit* makeBox(QWidget* parent, const QString& name, int maxLength) {
 
 } // namespace
 
+void frmAddItem::SetSuppliersHandler(std::function<void(QWidget* parent)> handler) {
+    SuppliersHandler() = std::move(handler);
+}
+
 frmAddItem::frmAddItem(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAddItem"));
     setWindowTitle(QStringLiteral("Charge Items: Parts and Extras"));
@@ -51,7 +60,13 @@ frmAddItem::frmAddItem(QWidget* parent) : QDialog(parent) {
     cmdSuppliers = new QPushButton(QStringLiteral("&Suppliers"), this);
     cmdSuppliers->setObjectName(QStringLiteral("cmdSuppliers"));
     cmdSuppliers->setAutoDefault(false);
-    cmdSuppliers->setEnabled(false);
+    cmdSuppliers->setEnabled(bool(SuppliersHandler()));
+    connect(cmdSuppliers, &QPushButton::clicked, this, [this] {
+        if (SuppliersHandler()) {
+            SuppliersHandler()(this);
+            refreshSuppliers();
+        }
+    });
     txtName = makeBox(this, QStringLiteral("txtName"), 255);
     cmdPartsList = new QPushButton(QStringLiteral("..."), this);
     cmdPartsList->setObjectName(QStringLiteral("cmdPartsList"));

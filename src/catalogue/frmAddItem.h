@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +40,10 @@ public:
                           const QString& Model, const QString& Year, const QString& Body,
                           Currency CostPerUnit);
     InterfaceData GetInterfaceData() const;
+
+    // What "&Suppliers" opens (the database browser on its supplier tab); the button stays
+    // disabled while none is set.
+    static void SetSuppliersHandler(std::function<void(QWidget* parent)> handler);
 
 public slots:
     void reject() override;

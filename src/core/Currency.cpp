@@ -50,9 +50,39 @@ QString Currency::toString() const {
         .arg(magnitude % kScale, 4, 10, QLatin1Char('0'));
 }
 
-Currency Currency::multipliedBy(double factor) const {
+namespace {
+
+// 2^63 as a long double: products at or past it do not fit.
+constexpr long double kLimit = 9223372036854775808.0L;
+
+} // namespace
+
+std::optional<Currency> Currency::checkedMultipliedBy(double factor) const {
     // long double keeps every 64-bit amount exact before the one rounding.
-    return fromRaw(std::int64_t(std::llroundl((long double)m_raw * (long double)factor)));
+    const long double product = std::roundl((long double)m_raw * (long double)factor);
+    if (!(product < kLimit && product >= -kLimit))
+        return std::nullopt;
+    return fromRaw(std::int64_t(product));
+}
+
+Currency Currency::multipliedBy(double factor) const {
+    if (const auto product = checkedMultipliedBy(factor))
+        return *product;
+    return (m_raw < 0) != (factor < 0) ? min() : max();
+}
+
+std::optional<Currency> Currency::checkedAdd(Currency a, Currency b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a.m_raw, b.m_raw, &sum))
+        return std::nullopt;
+    return fromRaw(sum);
+}
+
+std::optional<Currency> Currency::checkedSubtract(Currency a, Currency b) {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(a.m_raw, b.m_raw, &difference))
+        return std::nullopt;
+    return fromRaw(difference);
 }
 
 Currency Currency::roundedToCents() const {

@@ -25,13 +25,23 @@ public:
     // nothing when the text is not a plain amount or has more than four decimals.
     static std::optional<Currency> parse(const QString& text);
 
+    // The largest and smallest amounts the type holds (about +-922 trillion).
+    static constexpr Currency max() { return fromRaw(INT64_MAX); }
+    static constexpr Currency min() { return fromRaw(INT64_MIN); }
+
     constexpr std::int64_t raw() const { return m_raw; }
     double toDouble() const { return double(m_raw) / kScale; }
     // Plain form with four decimals, "-1234.5000".
     QString toString() const;
 
-    // The amount times a factor, rounded to four decimals (halves away from zero).
+    // The amount times a factor, rounded to four decimals (halves away from zero). A product
+    // past the range stops at max() or min(); it never wraps.
     Currency multipliedBy(double factor) const;
+    // The same, nothing when the product is past the range or the factor is not a number.
+    std::optional<Currency> checkedMultipliedBy(double factor) const;
+    // Sum and difference, nothing when the result is past the range.
+    static std::optional<Currency> checkedAdd(Currency a, Currency b);
+    static std::optional<Currency> checkedSubtract(Currency a, Currency b);
     // Rounded to whole cents, halves to the even cent.
     Currency roundedToCents() const;
 

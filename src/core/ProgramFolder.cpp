@@ -10,6 +10,11 @@ QString& folderPath() {
     static QString value;
     return value;
 }
+
+// Written into a folder the delivered files are put in; gone after the first start-up.
+const QString kNeverStartedMark = QStringLiteral(".never-started");
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 } // namespace
 
 QString ProgramFolder::resolve(const QStringList& arguments) {
@@ -39,18 +44,41 @@ QString ProgramFolder::filePath(const QString& name) {
 
 bool ProgramFolder::prepare(const QList<DeliveredFile>& delivered, QString* error) {
     QDir dir(folderPath());
-    if (!dir.exists() && !QDir().mkpath(folderPath())) {
-        *error = QStringLiteral("Unable to create the program folder '%1'.").arg(path());
-        return false;
+    bool fresh = !dir.exists();
+    if (fresh) {
+        if (!QDir().mkpath(folderPath()) ||
+            !QFile::setPermissions(folderPath(), kOwnerOnly | QFileDevice::ExeOwner)) {
+            *error = QStringLiteral("Unable to create the program folder '%1'.").arg(path());
+            return false;
+        }
+    } else {
+        fresh = dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
+    const QString mark = dir.filePath(kNeverStartedMark);
+    if (fresh) {
+        QFile file(mark);
+        if (!file.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("Unable to write in the program folder '%1'.").arg(path());
+            return false;
+        }
+    }
+    const bool seed = QFileInfo::exists(mark);
     for (const DeliveredFile& file : delivered) {
         const QString target = dir.filePath(file.name);
-        if (QFileInfo::exists(target))
+        if (QFileInfo::exists(target)) {
+            if (file.ownerOnly && (QFile::permissions(target) &
+                                   ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+                QFile::setPermissions(target, kOwnerOnly);
+            continue;
+        }
+        if (!seed)
             continue;
         const QString partial = target + QStringLiteral(".partial");
         QFile::remove(partial);
         QString reason;
-        if (!file.create(partial, &reason) || !QFile::rename(partial, target)) {
+        const bool written = file.create(partial, &reason) &&
+                             (!file.ownerOnly || QFile::setPermissions(partial, kOwnerOnly));
+        if (!written || !QFile::rename(partial, target)) {
             QFile::remove(partial);
             *error = QStringLiteral("Unable to create '%1' in the program folder: %2")
                          .arg(QDir::toNativeSeparators(target), reason);
@@ -58,4 +86,8 @@ bool ProgramFolder::prepare(const QList<DeliveredFile>& delivered, QString* erro
         }
     }
     return true;
+}
+
+void ProgramFolder::markStarted() {
+    QFile::remove(QDir(folderPath()).filePath(kNeverStartedMark));
 }

@@ -9,10 +9,12 @@
 // delivered files.
 class ProgramFolder {
 public:
-    // A file the program delivers: written by `create` into a new program folder.
+    // A file the program delivers: written by `create` into a new program folder. A file that
+    // holds secrets is readable and writable by its owner alone.
     struct DeliveredFile {
         QString name;
         std::function<bool(const QString& path, QString* error)> create;
+        bool ownerOnly = false;
     };
 
     // The folder chosen by "--home DIR" in the arguments, else by TAVRIN_HOME, else the
@@ -24,7 +26,13 @@ public:
     // The folder followed by the platform separator and the name.
     static QString filePath(const QString& name);
 
-    // Creates the folder when missing and writes every delivered file that is not there yet.
+    // Creates the folder when missing (for its owner alone) and writes the delivered files into a
+    // new folder: one just created, an empty one, or one still marked as never started. A folder
+    // that has started once gets nothing: a file missing there was lost, and the program asks
+    // about it rather than putting the delivered one (with its known password) in its place.
     // A file is written under a temporary name and renamed, so a failure leaves no half file.
+    // Delivered files that are there already and hold secrets are made the owner's alone.
     static bool prepare(const QList<DeliveredFile>& delivered, QString* error);
+    // Takes the never-started mark off the folder once the program has started in it.
+    static void markStarted();
 };

@@ -5,11 +5,15 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
-// One line of a quote (a QuoteDetail record) as the totals and report sections read it.
+// One line of a quote (a QuoteDetail record) as the totals, the report sections and the quote
+// document read and write it.
 struct QuoteLine {
     qint32 quoteDetailId = 0;
     qint32 quoteId = 0;
+    // The catalogue item; -1 for none (a line written with -1 keeps the ItemID it had).
+    qint32 itemId = -1;
     QString name;
     int type = ItemType::Part;
     // The view the line belongs to.
@@ -21,9 +25,23 @@ struct QuoteLine {
     float freight = 0.0f;
     int attrib = PartAttrib::New;
     qint32 rateTypeId = 0;
+    // The report section the line prints under (AssignSectionPrintFields sets them).
+    int sectionPrintNumber = -1;
+    QString sectionPrintText;
 };
 Q_DECLARE_TYPEINFO(QuoteLine, Q_RELOCATABLE_TYPE);
 
 // AdjustedCharge x Units x (1 + Markup + Freight), rounded to the currency's four decimals.
+// A product past the largest amount stops there (see LineSubtotalChecked).
 Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight);
 Currency Subtotal(const QuoteLine& line);
+// The subtotal, nothing when it is past the largest amount a Currency holds.
+std::optional<Currency> LineSubtotalChecked(const QuoteLine& line);
+
+// Why a line cannot be stored, empty when it can. The same rules hold for every way a value
+// reaches a line (the charge-item dialogs, the grid, later commands): quantity or hours not
+// negative, markup and freight at most 100 %, and an amount (the subtotal and the markup on it)
+// within the largest amount a Currency holds. The texts are the ones the user is shown.
+QString LineRefusal(const QuoteLine& line);
+// The text shown when an amount would pass the largest storable amount.
+QString AmountTooLargeText();

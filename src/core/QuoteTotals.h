@@ -26,6 +26,9 @@ struct QuoteTotals {
     Currency baseTotal; // job sum - markup total
     Currency gst;
     Currency grandTotal; // job sum + GST - discount - excess, to the cent (halves to even)
+    // A subtotal or a sum went past the largest amount a Currency holds: the amounts stop at the
+    // limit and are not to be trusted (a write that would cause this is refused).
+    bool overflow = false;
 
     // Walks the lines once. selectedIds holds the QuoteDetailIDs of the rows selected in the
     // shown view (empty: no selection). gstPercent is the configuration's GST (empty: none).

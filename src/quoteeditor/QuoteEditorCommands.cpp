@@ -19,6 +19,11 @@ QPointer<mdiQuoteEd>& Frame() {
     return frame;
 }
 
+std::function<void(mdiQuoteEd&)>& SetUp() {
+    static std::function<void(mdiQuoteEd&)> setUp;
+    return setUp;
+}
+
 struct StatusList {
     const char* caption;
     const char* infoText;
@@ -40,6 +45,8 @@ mdiQuoteEd* ShowQuoteEditor() {
     if (!Frame()) {
         auto* frame = new mdiQuoteEd;
         Frame() = frame;
+        if (SetUp())
+            SetUp()(*frame);
         if (!frame->MDIForm_Load())
             return nullptr;
     }
@@ -110,6 +117,10 @@ void ShowRecordsReturned(const QString& text) {
         ReportNonCriticalError(QStringLiteral("modTavrinProcs"), err,
                                QStringLiteral("ShowRecordsReturned:ErrorHandler"));
     }
+}
+
+void SetQuoteEditorSetUp(std::function<void(mdiQuoteEd&)> setUp) {
+    SetUp() = std::move(setUp);
 }
 
 void AttachQuoteEditor(frmQMain& main) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class frmQMain;
 class mdiQuoteEd;
@@ -23,6 +24,9 @@ void ViewQuoteList(int status);
 bool DisplayRecordsReturned();
 // Shows the count with a "Do not display this dialog again" box that turns it off.
 void ShowRecordsReturned(const QString& text);
+
+// Runs on every editor frame as it is created (other parts attach their commands to it).
+void SetQuoteEditorSetUp(std::function<void(mdiQuoteEd&)> setUp);
 
 // Attaches the Quoting command and the four lists of the View menu to the main window.
 void AttachQuoteEditor(frmQMain& main);

@@ -365,6 +365,11 @@ bool frmQuote::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void frmQuote::RefreshLists() {
+    for (QComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee})
+        RefillList(box);
+}
+
 // Re-reads a list's source so that records added meanwhile appear, keeping the choice shown.
 void frmQuote::RefillList(QComboBox* box) {
     if (m_filling)

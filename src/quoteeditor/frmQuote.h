@@ -45,6 +45,8 @@ public:
     bool LoadQuote(qint32 quoteId);
     void InitUnboundControls();
     void RefreshDataSources();
+    // Reads the vehicle, employee and rate class lists again (after the master data changed).
+    void RefreshLists();
 
     // The quote shown, 0 for none.
     qint32 QuoteID() const;

@@ -125,9 +125,14 @@ QString MakePasswordHash(const QString& password) {
     return result;
 }
 
+bool IsPasswordHash(const QString& storedForm) {
+    // Longer than any older form, which has 8 characters.
+    return storedForm.size() > 8 && storedForm.startsWith(QLatin1String("$argon2"));
+}
+
 bool PasswordMatches(const QString& typed, const QString& storedForm, qint32 passwordID,
                      int perms) {
-    if (perms == PasswordPerms::kHashed) {
+    if (IsPasswordHash(storedForm)) {
         if (sodium_init() < 0)
             return false;
         QByteArray hash = storedForm.toLatin1();

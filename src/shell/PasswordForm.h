@@ -3,7 +3,8 @@
 #include <QString>
 #include <array>
 
-// The stored forms of a password. `Perms` tells which form a user's `PID` holds.
+// The stored forms of a password. A hash is known by its own prefix; for the older forms `Perms`
+// tells whether the masked form was also encrypted (older files may hold 2 with a masked form).
 namespace PasswordPerms {
 // A form written by older releases: masked only (any value other than the two below).
 inline constexpr int kMasked = 0;
@@ -25,7 +26,11 @@ QString MakePasswordForm(const QString& password, qint32 passwordID, bool encryp
 // Throws RuntimeError when the hash cannot be made.
 QString MakePasswordHash(const QString& password);
 
-// True when `typed` is the password whose stored form is `storedForm` under `perms`.
+// True when the stored form is a password hash (by the hash's own prefix), whatever Perms says.
+bool IsPasswordHash(const QString& storedForm);
+
+// True when `typed` is the password whose stored form is `storedForm`: a hash is checked as a
+// hash, any other form as the older form `perms` names (1 encrypted, anything else masked only).
 bool PasswordMatches(const QString& typed, const QString& storedForm, qint32 passwordID, int perms);
 
 // True when the text holds a control character (tab, line break, NUL and the like): user names

@@ -187,26 +187,36 @@ StartUpResult StartUp::run() {
     }
 }
 
-// TEMP names the folder for temporary files; without it the program folder serves. The folder
-// must exist and take new files.
+// True when the folder exists and takes new files.
+bool isWritableFolder(const QString& folder) {
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("tavrin-XXXXXX")));
+    return probe.open();
+}
+
+// TEMP names the folder for temporary files; without it the program folder serves. Where that
+// folder is missing or read-only, the system's folder for temporary files serves; start-up fails
+// only when none takes new files.
 void StartUp::setUpTempFolder() {
     AppState& app = App();
     const QString fromEnvironment = qEnvironmentVariable("TEMP");
-    app.TempPath =
+    const QString chosen =
         fromEnvironment.isEmpty() ? ProgramFolder::path() + QStringLiteral("/") : fromEnvironment;
-    const QFileInfo folder(app.TempPath);
-    if (!folder.isDir())
-        throw RuntimeError(76,
-                           QStringLiteral("The folder for temporary files '%1' does not exist.")
-                               .arg(QDir::toNativeSeparators(app.TempPath)),
-                           kModule);
-    QTemporaryFile probe(QDir(app.TempPath).filePath(QStringLiteral("tavrin-XXXXXX")));
-    if (!probe.open())
-        throw RuntimeError(75,
-                           QStringLiteral("The folder for temporary files '%1' is read-only.")
-                               .arg(QDir::toNativeSeparators(app.TempPath)),
-                           kModule);
-    probe.close();
+    const QString system =
+        (m_options.systemTempFolder.isEmpty() ? QDir::tempPath() : m_options.systemTempFolder) +
+        QStringLiteral("/");
+    if (isWritableFolder(chosen))
+        app.TempPath = chosen;
+    else if (isWritableFolder(system))
+        app.TempPath = system;
+    else
+        throw RuntimeError(
+            75,
+            QStringLiteral("No folder for temporary files takes new files: '%1' "
+                           "and '%2'.")
+                .arg(QDir::toNativeSeparators(chosen), QDir::toNativeSeparators(system)),
+            kModule);
     if (!QDir::setCurrent(ProgramFolder::path()))
         throw RuntimeError(
             76,
@@ -263,15 +273,10 @@ std::optional<StartUpResult> StartUp::offerRestore(const QString& fileName, cons
                                     MsgButtons::YesNo, MsgIcon::Warning);
     if (answer != MsgAnswer::Yes)
         return std::nullopt;
-    if (!m_options.restoreFromBackup) {
-        MsgBox(QStringLiteral("Restoring '") + path +
-                   QStringLiteral("' from a backup is not available in this build. Tavrin will "
-                                  "now shut down."),
-               MsgButtons::OK, MsgIcon::Warning);
-        return shutDownInOrder();
-    }
-    m_options.restoreFromBackup(fileName);
-    if (!QFileInfo(path).isFile()) {
+    // Until the program has a backup manager, nothing can be restored: the file stays missing.
+    if (m_options.restoreFromBackup)
+        m_options.restoreFromBackup(fileName);
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
         MsgBox(QStringLiteral("File '") + path + QStringLiteral("' still not found. Aborting."),
                MsgButtons::OK, MsgIcon::Warning);
         return shutDownInOrder();

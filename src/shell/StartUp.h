@@ -13,10 +13,14 @@ enum class StartUpResult { Ready, Failed, ShutDown };
 
 struct StartUpOptions {
     // Runs the backup manager to restore one database file into the program folder and returns
-    // when it has finished; empty while the program has no backup manager.
+    // when it has finished. Empty while the program has no backup manager: a restore then finds
+    // the file still missing and start-up ends in order.
     std::function<void(const QString& fileName)> restoreFromBackup;
     // The screen size in pixels; empty for the main window's screen.
     std::function<QSize()> screenSize;
+    // The system's folder for temporary files, used where TEMP names no usable folder; empty for
+    // QDir::tempPath().
+    QString systemTempFolder;
     // The pause on "Launching..." before the splash goes.
     double launchDelaySeconds = 1.0;
 };

@@ -197,7 +197,7 @@ void frmLogon::cmdOk_Click() {
             return;
         }
         m_users.Close();
-        if (perms != PasswordPerms::kHashed)
+        if (!IsPasswordHash(storedForm.toString()))
             UpgradeStoredPassword(uid, passwordID, typedPassword);
         WipeText(typedPassword);
     }

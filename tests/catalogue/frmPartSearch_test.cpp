@@ -120,12 +120,17 @@ TEST_F(PartSearchTest, TheListReadsMorePartsAsItIsScrolledToTheEnd) {
     open("Ford", "Falcon");
     EXPECT_EQ(list->model()->rowCount(), PartsCatalogue::kListBatch);
     clickRow(0);
-    for (int rows : {2 * PartsCatalogue::kListBatch, 450}) {
+    const auto scrollToEnd = [this] {
+        const int before = list->model()->rowCount();
         QTest::keyClick(list, Qt::Key_End);
-        for (int wait = 0; wait < 50 && list->model()->rowCount() < rows; ++wait)
+        for (int wait = 0; wait < 50 && list->model()->rowCount() == before; ++wait)
             QTest::qWait(10);
-        EXPECT_EQ(list->model()->rowCount(), rows);
-    }
+    };
+    scrollToEnd();
+    EXPECT_EQ(list->model()->rowCount(), 2 * PartsCatalogue::kListBatch);
+    for (int times = 0; times < 20 && list->model()->rowCount() < 450; ++times)
+        scrollToEnd();
+    EXPECT_EQ(list->model()->rowCount(), 450);
     QTest::keyClick(list, Qt::Key_End);
     EXPECT_EQ(box(dialog.get(), "txtName")->text(), "Panel 449");
     EXPECT_EQ(list->currentIndex().row(), 449);

@@ -31,3 +31,17 @@ TEST(Currency, MultipliesWithOneRounding) {
     EXPECT_EQ(Currency::fromRaw(1).multipliedBy(0.5), Currency::fromRaw(1));
     EXPECT_EQ(Currency::parse("123456.78")->multipliedBy(1.0), *Currency::parse("123456.78"));
 }
+
+TEST(Currency, CheckedArithmeticRefusesWhatWouldWrap) {
+    const Currency top = Currency::max();
+    EXPECT_FALSE(Currency::checkedAdd(top, Currency::fromRaw(1)));
+    EXPECT_FALSE(Currency::checkedSubtract(Currency::min(), Currency::fromRaw(1)));
+    EXPECT_EQ(Currency::checkedAdd(top, Currency::fromRaw(-1)), Currency::fromRaw(INT64_MAX - 1));
+    EXPECT_FALSE(Currency::fromCents(10000).checkedMultipliedBy(1e15));
+    EXPECT_FALSE(Currency::fromCents(1).checkedMultipliedBy(NAN));
+    EXPECT_EQ(Currency::fromCents(10000).checkedMultipliedBy(1e12),
+              Currency::fromCents(10000'00000000'0000LL));
+    // Unchecked products stop at the limit, keeping the sign.
+    EXPECT_EQ(Currency::fromCents(10000).multipliedBy(1e15), Currency::max());
+    EXPECT_EQ(Currency::fromCents(-10000).multipliedBy(1e15), Currency::min());
+}

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,21 +14,76 @@ TEST(ProgramFolder, HomeArgumentWinsOverEnvironment) {
     EXPECT_FALSE(ProgramFolder::resolve({"tavrin"}).isEmpty());
 }
 
-TEST(ProgramFolder, PrepareCreatesFolderAndSeedsMissingFilesOnly) {
-    QTemporaryDir dir;
-    const QString home = dir.filePath("new/home");
-    ProgramFolder::setPath(home);
-    int written = 0;
-    auto writer = [&written](const QString& path, QString*) {
+namespace {
+// Writes "x" into the file and counts the files written.
+auto countingWriter(int& written) {
+    return [&written](const QString& path, QString*) {
         QFile file(path);
         ++written;
         return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
     };
+}
+
+// The owner's, the group's and the others' permissions.
+int modeOf(const QString& path) {
+    return int(QFileInfo(path).permissions() & 0x7077);
+}
+constexpr int kOwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+} // namespace
+
+TEST(ProgramFolder, ANewFolderIsTheOwnersAndGetsTheDeliveredFiles) {
+    QTemporaryDir dir;
+    const QString home = dir.filePath("new/home");
+    ProgramFolder::setPath(home);
+    int written = 0;
+    const QList<ProgramFolder::DeliveredFile> delivered = {
+        {"A.MDB", countingWriter(written)}, {"SECRET.MDB", countingWriter(written), true}};
     QString error;
-    ASSERT_TRUE(ProgramFolder::prepare({{"A.MDB", writer}}, &error)) << error.toStdString();
-    EXPECT_TRUE(QFile::exists(home + "/A.MDB"));
-    ASSERT_TRUE(ProgramFolder::prepare({{"A.MDB", writer}}, &error));
-    EXPECT_EQ(written, 1);
+    ASSERT_TRUE(ProgramFolder::prepare(delivered, &error)) << error.toStdString();
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(modeOf(home), kOwnerReadWrite | QFileDevice::ExeOwner);
+    EXPECT_EQ(modeOf(home + "/SECRET.MDB"), kOwnerReadWrite);
+    EXPECT_TRUE(QFile::permissions(home + "/A.MDB") & QFileDevice::ReadOther);
+
+    // Until the program has started once, a missing file is delivered again.
+    QFile::remove(home + "/A.MDB");
+    ASSERT_TRUE(ProgramFolder::prepare(delivered, &error));
+    EXPECT_EQ(written, 3);
+}
+
+TEST(ProgramFolder, AFolderThatHasStartedGetsNoDeliveredFileAgain) {
+    QTemporaryDir dir;
+    ProgramFolder::setPath(dir.path()); // empty: a new folder
+    int written = 0;
+    const QList<ProgramFolder::DeliveredFile> delivered = {
+        {"PASSWD.MDB", countingWriter(written), true}, {"CONFIG.MDB", countingWriter(written)}};
+    QString error;
+    ASSERT_TRUE(ProgramFolder::prepare(delivered, &error));
+    EXPECT_EQ(written, 2);
+    ProgramFolder::markStarted();
+
+    QFile::remove(dir.filePath("PASSWD.MDB"));
+    ASSERT_TRUE(ProgramFolder::prepare(delivered, &error));
+    EXPECT_EQ(written, 2);
+    EXPECT_FALSE(QFile::exists(dir.filePath("PASSWD.MDB")));
+
+    // A secret file that others could read is made the owner's alone.
+    QFile file(dir.filePath("PASSWD.MDB"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFile::setPermissions(dir.filePath("PASSWD.MDB"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(ProgramFolder::prepare(delivered, &error));
+    EXPECT_EQ(modeOf(dir.filePath("PASSWD.MDB")), kOwnerReadWrite);
+
+    // A folder that already holds the user's files is not taken for a new one.
+    QTemporaryDir used;
+    QFile other(used.filePath("TAVRIN2.MDB"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    ProgramFolder::setPath(used.path());
+    ASSERT_TRUE(ProgramFolder::prepare(delivered, &error));
+    EXPECT_EQ(written, 2);
 }
 
 TEST(ProgramFolder, FailedSeedLeavesNoFile) {

@@ -204,6 +204,45 @@ TEST(QuoteTotals, CorruptTypeAndRevisionReportedOncePerLine) {
     EXPECT_EQ(t.grandTotal, money("50"));
 }
 
+TEST(QuoteTotals, SumsPastTheLargestAmountAreFlaggedNeverWrapped) {
+    // One line at the limit of its own, then two that only overflow together, then the GST.
+    const auto huge = [](qint32 id, int type, qint64 dollars) {
+        QuoteLine l = line(id, type, 0, "0", 1);
+        l.adjustedCharge = Currency::fromCents(dollars * 100);
+        return l;
+    };
+    const QList<QList<QuoteLine>> cases = {
+        {line(1, 0, 0, "100", 1e15f)},
+        {huge(1, 0, 500'000'000'000'000), huge(2, 2, 500'000'000'000'000)},
+        {huge(1, 0, 900'000'000'000'000)},
+    };
+    for (const QList<QuoteLine>& lines : cases) {
+        const QuoteTotals t = totals(lines);
+        EXPECT_TRUE(t.overflow);
+        EXPECT_GT(t.grandTotal, Currency()) << t.grandTotal.toString().toStdString();
+    }
+    EXPECT_FALSE(totals({huge(1, 0, 900'000'000'000'000)}, std::nullopt).overflow);
+    EXPECT_FALSE(totals({line(1, 0, 0, "100", 1e12f)}).overflow);
+}
+
+TEST(QuoteLine, RefusesWhatNoWayOfEntryMayStore) {
+    QuoteLine part = line(1, 0, 0, "10", 1);
+    EXPECT_TRUE(LineRefusal(part).isEmpty());
+    part.markup = 1.0f;
+    part.freight = -0.5f;
+    EXPECT_TRUE(LineRefusal(part).isEmpty());
+    part.markup = 1.0001f;
+    EXPECT_EQ(LineRefusal(part), QStringLiteral("'100.01' is not a valid percentage."));
+    QuoteLine hours = line(1, 3, 0, "10", -1);
+    EXPECT_EQ(LineRefusal(hours),
+              QStringLiteral("'-1' is not a valid number of hours: hours cannot be negative."));
+    hours.units = NAN;
+    EXPECT_EQ(LineRefusal(hours), QStringLiteral("'nan' is not a valid number."));
+    EXPECT_EQ(LineRefusal(line(1, 0, 0, "100", 1e15f)),
+              QStringLiteral("The amount is too large: no amount can be more than "
+                             "$922,337,203,685,477.58."));
+}
+
 TEST(PrintSection, NumbersLinesByTypeAttributeAndRateType) {
     RecordingErrorReporter reporter;
     const QHash<qint32, QString> rateTypes{{1, "Remove and Replace"}, {3, "Refinishing"}};

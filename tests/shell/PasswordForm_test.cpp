@@ -83,6 +83,11 @@ TEST_F(PasswordFormTest, EachStoredFormIsCheckedAsItWasMade) {
         {"mopT", MakePasswordForm("mopt", 9, false), 0, false},
         {"longpass-typed", MakePasswordForm("longpass", 9, true), PasswordPerms::kEncrypted, true},
         {"mopt", "not a hash", PasswordPerms::kHashed, false},
+        // Older files may hold Perms 2 with a masked form: the stored form tells a hash.
+        {"mopt", MakePasswordForm("mopt", 9, false), PasswordPerms::kHashed, true},
+        {"mopT", MakePasswordForm("mopt", 9, false), PasswordPerms::kHashed, false},
+        {"a much longer passphrase", hash, PasswordPerms::kEncrypted, true},
+        {"a much longer passphrase", hash, 0, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PasswordMatches(c.typed, c.stored, 9, c.perms), c.matches)

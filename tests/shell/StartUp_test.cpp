@@ -105,15 +105,25 @@ TEST_F(StartUpTest, ANullLastDatabaseLeavesAnEmptyCaption) {
     EXPECT_EQ(main->LastDatabaseCaption(), QString());
 }
 
-TEST_F(StartUpTest, TempFolderThatIsMissingEndsStartUp) {
+TEST_F(StartUpTest, TempNamingAMissingFolderFallsBackToTheSystemsFolder) {
     createDatabases();
     qputenv("TEMP", QFile::encodeName(folder.filePath("no-such-folder")));
+    ASSERT_EQ(RunStartUp(*main, options), StartUpResult::Ready);
+    EXPECT_EQ(App().TempPath, QDir::tempPath() + "/");
+    EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+TEST_F(StartUpTest, NoWritableFolderForTemporaryFilesEndsStartUp) {
+    createDatabases();
+    qputenv("TEMP", QFile::encodeName(folder.filePath("no-such-folder")));
+    options.systemTempFolder = folder.filePath("no-such-folder-either");
     EXPECT_EQ(RunStartUp(*main, options), StartUpResult::Failed);
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports()[0].kind, RecordingErrorReporter::Kind::Startup);
     EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "Startup Error");
     EXPECT_EQ(startupText(), "Startup error trapped by Form_Load:ErrorHandler. Current load "
                              "action: Setting up $TEMP folder. ");
+    EXPECT_EQ(reporter.reports()[0].code, 75);
     EXPECT_EQ(App().PasswdDB, nullptr);
 }
 
@@ -198,12 +208,11 @@ TEST_F(StartUpTest, RestoreOfAMissingDatabaseEndsStartUpInOrder) {
     const QString path = folder.filePath("CONFIG.MDB");
     QFile::remove(path);
 
-    // Without a backup manager the user is told, and the program closes.
+    // Without a backup manager nothing is restored: the file is still missing.
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
     EXPECT_EQ(RunStartUp(*main, options), StartUpResult::ShutDown);
-    EXPECT_EQ(prompter.last().text, "Restoring '" + path +
-                                        "' from a backup is not available in this build. Tavrin "
-                                        "will now shut down.");
+    EXPECT_EQ(prompter.last().text, "File '" + path + "' still not found. Aborting.");
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
     EXPECT_TRUE(App().IsShuttingDown);
     EXPECT_EQ(App().PasswdDB, nullptr) << "shutdown closed the password database";
 

@@ -138,6 +138,23 @@ TEST_F(LogonTest, OlderFormIsComparedOnEightCharactersAndReplacedByAHash) {
     }
     EXPECT_EQ(Stored("old", "Perms").toInt(), PasswordPerms::kHashed);
     EXPECT_EQ(passwd->TableDefs("Passwd").Field("PID").Size, kStoredPasswordLength);
+
+    // An older file's masked form under Perms 2 logs on and is replaced by a hash.
+    const qint32 mixed = AddUser("mixed", "pass", 0);
+    {
+        Recordset rs = passwd->OpenRecordset("Passwd", RecordsetType::Dynaset);
+        rs.FindFirst("UID = ?", {"mixed"});
+        rs.Edit();
+        rs.Fields("Perms").SetValue(PasswordPerms::kHashed);
+        rs.Update();
+    }
+    {
+        frmLogon logon(passwd);
+        ASSERT_TRUE(logon.Load());
+        EXPECT_EQ(LogOn(logon, "mixed", "pass"), "mixed");
+    }
+    EXPECT_TRUE(IsPasswordHash(Stored("mixed", "PID").toString()));
+    EXPECT_TRUE(PasswordMatches("pass", Stored("mixed", "PID").toString(), mixed, 0));
 }
 
 TEST_F(LogonTest, UseDefaultsLogsOnOnlyWhileTheDeliveredPasswordIsKept) {

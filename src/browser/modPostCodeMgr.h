@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Database;
+
+// The table PostCode of suburbs (kept in capitals) and their post codes, which the program
+// learns as records are saved. Suburbs are compared without regard to case; values are cut to
+// their fields' sizes on writing and always bound. Failures throw RuntimeError.
+class modPostCodeMgr {
+public:
+    explicit modPostCodeMgr(Database& db) : m_db(db) {}
+
+    // Asked when the stored post code of the suburb differs from the one given: true changes it.
+    using ChangeQuestion = std::function<bool(const QString& stored)>;
+
+    // The post code to show for the suburb:
+    // - empty suburb: the post code as given;
+    // - post code given: with lookupOnly, it as given; otherwise a stored different one may be
+    //   changed (when `change` agrees), an unknown suburb is learnt, and it is returned;
+    // - no post code given: the stored one, or empty text.
+    QString LookupPostCode(const QString& suburb, const QString& postCode, bool lookupOnly,
+                           const ChangeQuestion& change);
+
+    // The stored post code of the suburb, nothing when the suburb is unknown.
+    std::optional<QString> FindSuburb(const QString& suburb);
+    void UpdatePostCode(const QString& suburb, const QString& postCode);
+    void AddPostCode(const QString& suburb, const QString& postCode);
+
+    // The question LookupPostCode asks through `change`.
+    static QString ChangeQuestionText(const QString& suburb, const QString& stored,
+                                      const QString& given);
+
+private:
+    int fieldSize(const QString& field) const;
+
+    Database& m_db;
+};

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "core/Currency.h"
+#include "core/QuoteLine.h"
+#include "core/QuoteTotals.h"
+#include "database/Recordset.h"
+#include "quote/QuoteSection.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <utility>
+
+class Database;
+class RevisionPromptList;
+class RevisionQuestion;
+
+// One quote of the open quote database: its Quote record and its QuoteDetail lines, and every
+// operation the quote window, the reports, the job workflow and later commands perform on them
+// (a document below its windows; the quote window is one view of it).
+//
+// The contract:
+// - The document works on the databases it is given: the quote database, and the configuration
+//   database (may be null) for the GST percentage and the invoice text of a new quote. It never
+//   shows anything and never asks the user except through RevisionQuestion.
+// - Every operation that writes is one transaction that commits whole or rolls back whole: a
+//   failure anywhere in it leaves the quote exactly as it was.
+// - Database failures throw RuntimeError (the engine's number and description); values the rules
+//   refuse, and the failure kinds of a line write, come back as results.
+// - After a write the document reads its record again and signals what changed; windows listen.
+// - "Now" is Clock::now(). Values are always bound, never pasted into SQL.
+//
+// Reading for reports: field() / fieldNames() for the record, lines() for the lines,
+// sections() for the lines grouped as printed, UpdateTotals() for the totals as the window shows
+// them.
+class QuoteDocument : public QObject {
+    Q_OBJECT
+public:
+    // Which columns a line write fills: a part or extra (ItemID when 0 or more, Attrib) or labour
+    // (RateTypeID; ItemID and Attrib left as they are).
+    enum class LineKind { Part, Labour };
+
+    // How a line write ended. A failed attempt is tried once more; the kind is the second
+    // attempt's. Refused: a rule refused the values (refusal holds the text to show) and nothing
+    // was written.
+    enum class LineFailure {
+        None = 0,
+        Adding = 1,        // a database error adding the new line
+        Editing = 2,       // a database error changing the line
+        NameCorrupted = 3, // the stored Name is not the one written
+        NotFound = 4,      // the line written cannot be found
+        Refused = 5,
+    };
+    struct LineWrite {
+        LineFailure failure = LineFailure::None;
+        qint32 id = 0; // the line's QuoteDetailID (kind 4: the one looked for)
+        QString refusal;
+        bool ok() const { return failure == LineFailure::None; }
+    };
+
+    QuoteDocument(Database& quotes, Database* config, QObject* parent = nullptr);
+    ~QuoteDocument() override;
+
+    // The quotes whose revision question was answered in this run of the editor, and who answers
+    // it. Without a question no revision is raised and nothing is asked.
+    void setRevisionPrompts(RevisionPromptList* prompts);
+    void setRevisionQuestion(RevisionQuestion* question);
+
+    // --- Creating and loading.
+
+    // A new quote: Status Quoted, InvoiceNotes the configuration's InvoiceText, Date and
+    // LastModifiedDate now. Loads it and returns its QuoteID.
+    qint32 create();
+    // Loads the quote; false (and nothing loaded) when there is none with that number.
+    bool LoadQuote(qint32 quoteId);
+    bool isLoaded() const;
+    // Reads the record again (after a change made outside the document).
+    void reload();
+
+    // --- The record.
+
+    // 0 when nothing is loaded.
+    qint32 quoteId() const;
+    int status() const;
+    int revisionNumber() const;
+    // The stored value; Null for a field the record lacks or when nothing is loaded.
+    QVariant field(const QString& name) const;
+    QStringList fieldNames() const;
+    // Writes the fields whose stored value differs, in one transaction.
+    void setFields(const QList<std::pair<QString, QVariant>>& values);
+    // LastModifiedDate = now.
+    void SetQuoteLastModifiedDateToNow();
+    // The revision question: once the quote has left the Quoted status, the first change of its
+    // lines in a run asks whether to raise Revision by one. Yes raises it, Yes and No both mark
+    // the quote as asked, a cancelled question leaves it to be asked again.
+    void IncrementQuoteRevisionNumber();
+
+    // --- Lines.
+
+    // Every line of the quote, by QuoteDetailID; or those of one view.
+    QList<QuoteLine> lines() const;
+    QList<QuoteLine> lines(int view) const;
+    // The number of lines in a view.
+    int lineCount(int view) const;
+    // Why the line cannot be stored: LineRefusal, or totals that would pass the largest amount
+    // with the line in place (replacing the line of the same QuoteDetailID). Empty: it can.
+    QString checkLine(const QuoteLine& line) const;
+    // Adds (isNewLine) or changes (the line of line.quoteDetailId) a line of line.revision's view,
+    // then asks the revision question and stamps LastModifiedDate, all in one transaction. A new
+    // line's QuoteDetailID is one more than the highest in the table (1 for an empty table); its
+    // Name is cut to the field's size - 1 when it does not fit.
+    LineWrite WriteLine(const QuoteLine& line, LineKind kind, bool isNewLine);
+    // Deletes the lines of this quote with these ids; moves them to another view. Each asks the
+    // revision question and stamps LastModifiedDate in the same transaction. Returns the number
+    // of lines deleted or moved (0: nothing written, nothing asked).
+    int DeleteLines(const QSet<qint32>& quoteDetailIds);
+    int MoveLines(const QSet<qint32>& quoteDetailIds, int view);
+    // Sets SectionPrintNumber and SectionPrintText of every line as PrintSection gives them.
+    void AssignSectionPrintFields();
+    // The lines grouped by section, in section number order (then text), each by QuoteDetailID.
+    QList<QuoteSection> sections() const;
+
+    // --- Totals.
+
+    // The configuration's GST percentage; nothing when it is not set.
+    std::optional<float> gstPercent() const;
+    // The totals of a view (of the selected lines of it, when any), with the discount and excess
+    // the window's boxes hold.
+    QuoteTotals UpdateTotals(int view, const QSet<qint32>& selectedIds, Currency discount,
+                             Currency excess) const;
+    // The same with the stored Discount and Excess and no selection.
+    QuoteTotals UpdateTotals(int view) const;
+
+signals:
+    // The record's fields changed (revision, last-modified date, header fields ...).
+    void recordChanged();
+    // Lines were added, changed, deleted, moved or given sections.
+    void linesChanged();
+
+private:
+    LineFailure TryWriteLine(const QuoteLine& line, LineKind kind, bool addNew, qint32& id);
+    // The revision question inside an open transaction; true when the quote is to be marked as
+    // asked once the transaction commits.
+    bool AskAndRaiseRevision();
+    void StampLastModified();
+    void MarkAsked(bool asked);
+    void UpdateRecordFields(const QList<std::pair<QString, QVariant>>& values);
+    QList<QuoteLine> ReadLines(const QString& where, const QVariantList& values) const;
+    QList<QuoteLine> TotalsLines(bool withIds) const;
+    int NameSize();
+
+    Database& m_db;
+    Database* m_config;
+    RevisionPromptList* m_prompts = nullptr;
+    RevisionQuestion* m_question = nullptr;
+    qint32 m_quoteId = 0;
+    Recordset m_record;
+    int m_nameSize = 0;
+};

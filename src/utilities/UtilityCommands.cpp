@@ -1,0 +1,17 @@
+#include "utilities/UtilityCommands.h"
+
+#include "shell/frmQMain.h"
+#include "utilities/frmCalculator.h"
+#include "utilities/frmStats.h"
+
+void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> quoteDatabase) {
+    main.SetCommandHandler(QStringLiteral("mnuCalculatorQMain"),
+                           [] { frmCalculator::ShowCalculator(); });
+    main.SetCommandHandler(QStringLiteral("mnuStatsQMain"), [&main, quoteDatabase] {
+        const std::shared_ptr<Database> db = quoteDatabase();
+        if (!db)
+            return;
+        frmStats stats(*db, &main);
+        stats.exec();
+    });
+}
