@@ -12,6 +12,10 @@ struct Golden {
     const char* formula;
 };
 
+void PrintTo(const Golden& golden, std::ostream* os) {
+    *os << golden.file;
+}
+
 const Golden kGolden[] = {
     {"quote_estimate.txt", "QUOTEFMT2.RPT", "{Quote.QuoteID}=1 AND {QuoteDetail.Revision}= 0"},
     {"quoinv_estimate_sublet.txt", "QUOINVFMT2.RPT",
@@ -124,4 +128,18 @@ TEST_F(ReportTest, TotalsAreThoseTheQuoteWindowShows) {
     const QStringList noGst = totalsOf(quote);
     EXPECT_TRUE(noGst.contains(QStringLiteral("GST $0.00"))) << noGst.join('|').toStdString();
     EXPECT_TRUE(noGst.contains(QStringLiteral("Total Cost $90.00")));
+}
+
+// The labour sections take their quantity heading from the configuration; the business number
+// its heading.
+TEST_F(ReportTest, LabourHeadingAndBusinessNumberHeadingComeFromTheConfiguration) {
+    const QString formula = QStringLiteral("{Quote.QuoteID}=1 AND {QuoteDetail.Revision}= 0");
+    EXPECT_TRUE(textOf(QStringLiteral("QUOTEFMT2.RPT"), formula)
+                    .contains(QStringLiteral("Refinishing                             Hours")));
+    config.Execute(QStringLiteral(
+        "UPDATE Config SET DisplayHeadingUnitsInReports = True, RBNHeading = 'NZBN'"));
+    const QString text = textOf(QStringLiteral("QUOTEFMT2.RPT"), formula);
+    EXPECT_TRUE(text.contains(QStringLiteral("Refinishing                             Units")));
+    EXPECT_TRUE(text.contains(QStringLiteral("New Parts                                 Qty")));
+    EXPECT_TRUE(text.contains(QStringLiteral("NZBN 12 345 678 901")));
 }
