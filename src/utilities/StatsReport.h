@@ -6,11 +6,12 @@
 
 class Database;
 
-// The statistics of a reporting period, read from the open quote database through its saved
-// queries QuoteCountByDate, QuoteCountByRevisionAndDate and
-// SumOfQuoteDetailsByRevisionAndQuoteDate (the period's dates bound as their parameters), and
-// the one-row StatsSummaryTable that keeps the figures of the last calculation. Failures throw
-// RuntimeError.
+// The statistics of a reporting period, read from the open quote database, and the one-row
+// StatsSummaryTable that keeps the figures of the last calculation. The counts and sums are those
+// of the saved queries QuoteCountByDate, QuoteCountByRevisionAndDate and
+// SumOfQuoteDetailsByRevisionAndQuoteDate, taken in two passes (one over the quotes, one over the
+// paid quotes' lines) in place of seven; the period's bounds are bound as parameters. Failures
+// throw RuntimeError.
 class StatsReport {
 public:
     explicit StatsReport(Database& db) : m_db(db) {}

@@ -2,6 +2,8 @@
 
 #include "StatsFixture.h"
 
+#include "database/QueryDef.h"
+
 namespace {
 
 class StatsReportTest : public StatsFixture {};
@@ -42,6 +44,32 @@ TEST_F(StatsReportTest, TheSummaryTableKeepsOneRowOfTheLastFigures) {
     EXPECT_EQ(row.Fields(QStringLiteral("JobsPaid")).Value().toInt(), 1);
     EXPECT_EQ(row.Fields(QStringLiteral("CashIntake")).Value().value<Currency>(),
               Currency::fromCents(3003));
+}
+
+// The two passes give what the database's saved statistics queries give for the same bounds.
+TEST_F(StatsReportTest, AgreesWithTheSavedQueries) {
+    const QVariant from = QuoteStatistics::PeriodStart(QDate(2024, 2, 1));
+    const QVariant to = QuoteStatistics::PeriodEnd(QDate(2024, 3, 31));
+    auto run = [&](const char* name, std::optional<int> first) {
+        QueryDef query = db.QueryDefs(QString::fromLatin1(name));
+        if (first)
+            query.Parameters(query.Parameters().first().Name).SetValue(*first);
+        query.Parameters(QStringLiteral("parStartDate")).SetValue(from);
+        query.Parameters(QStringLiteral("parEndDate")).SetValue(to);
+        return query.OpenRecordset(RecordsetType::Snapshot).Fields(0).Value();
+    };
+    auto sum = [&](int view) {
+        const QVariant value = run("SumOfQuoteDetailsByRevisionAndQuoteDate", view);
+        return value.isNull() ? Currency() : value.value<Currency>();
+    };
+
+    const StatsFigures figures = StatsReport(db).Calculate(QDate(2024, 2, 1), QDate(2024, 3, 31));
+    EXPECT_EQ(figures.QuotesCompleted, run("QuoteCountByDate", std::nullopt).toLongLong());
+    EXPECT_EQ(figures.JobsAuthorised, run("QuoteCountByRevisionAndDate", 1).toLongLong());
+    EXPECT_EQ(figures.JobsInvoiced, run("QuoteCountByRevisionAndDate", 2).toLongLong());
+    EXPECT_EQ(figures.JobsPaid, run("QuoteCountByRevisionAndDate", 3).toLongLong());
+    EXPECT_EQ(figures.CashIntake, sum(0) - sum(1) + sum(2));
+    EXPECT_EQ(figures.CashIntake, Currency::fromCents(129336));
 }
 
 } // namespace
