@@ -1134,6 +1134,12 @@ SelectResult Translator::select(const SqlSelect& s, const Scope* outer) {
         QStringList groups;
         for (const auto& g : s.groupBy) {
             const TExpr t = asValue(expr(*g, scope));
+            // SQLite reads a whole number here as an output column's position, as in ORDER BY.
+            bool whole = false;
+            const int pos = t.sql.toInt(&whole);
+            if (whole && (pos < 1 || pos > int(items.size())))
+                raise(SqlError::SyntaxInExpression,
+                      QStringLiteral("GROUP BY position %1 is out of range.").arg(g->text));
             if (t.aggregate)
                 raise(SqlError::SyntaxInExpression,
                       QStringLiteral("Cannot have aggregate function in GROUP BY clause."));

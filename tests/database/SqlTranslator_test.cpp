@@ -574,6 +574,18 @@ TEST_F(SqlTranslatorTest, ConditionsRefuseAnythingButOneExpression) {
               SqlError::SyntaxInExpression);
     EXPECT_EQ(errorOf([&] { translateCondition("Foo(1)", scope, schema); }),
               SqlError::UndefinedFunction);
+    // A whole number groups by an output column's position, which must exist.
+    for (const char* group : {"0", "3", "True"})
+        EXPECT_EQ(errorOf([&] {
+                      translateStatement(QStringLiteral("SELECT Count(*), Selected FROM Client "
+                                                        "GROUP BY ") +
+                                             group,
+                                         schema);
+                  }),
+                  SqlError::SyntaxInExpression)
+            << group;
+    EXPECT_FALSE(run(translateStatement("SELECT Selected, Count(*) FROM Client GROUP BY 1", schema))
+                     .isEmpty());
     EXPECT_EQ(
         errorOf([&] { translateStatement("SELECT * FROM Client; DROP TABLE Client", schema); }),
         SqlError::InvalidStatement);
