@@ -2,7 +2,7 @@
 
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
-#include "output/DatabaseQuoteTotals.h"
+#include "output/DocumentQuoteTotals.h"
 #include "output/QuoteReportSource.h"
 #include "output/RecordListSource.h"
 #include "output/ReportConfig.h"
@@ -10,6 +10,7 @@
 #include "output/ReportTemplate.h"
 #include "output/SelectionFormula.h"
 #include "output/SpreadsheetWriter.h"
+#include "quote/QuoteDocument.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -141,8 +142,9 @@ bool ReportEngine::run() {
                                 .arg(ref.table, ref.field));
         }
         ReportConfig config = ReportConfig::empty();
+        std::optional<Database> configDb;
         if (!configPath.isEmpty()) {
-            std::optional<Database> configDb = databaseFor(configPath);
+            configDb = databaseFor(configPath);
             if (!configDb)
                 return fail(QStringLiteral("The database '%1' cannot be found.").arg(configPath));
             config = ReportConfig::read(*configDb);
@@ -151,7 +153,8 @@ bool ReportEngine::run() {
         switch (tmpl->dataKind()) {
         case ReportTemplate::DataKind::Quote:
         case ReportTemplate::DataKind::Parts: {
-            DatabaseQuoteTotals totals(*main, config.gstPercent);
+            QuoteDocument document(*main, configDb ? &*configDb : nullptr);
+            DocumentQuoteTotals totals(document);
             QuoteReportSource source(*main, config, totals);
             data = tmpl->dataKind() == ReportTemplate::DataKind::Quote
                        ? source.quotes(tmpl->title(), *formula)

@@ -3,6 +3,7 @@
 #include "core/ErrorReporter.h"
 #include "core/QuoteCodes.h"
 #include "database/Database.h"
+#include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
@@ -45,6 +46,7 @@ mdiQuoteEd* ShowQuoteEditor() {
     if (!Frame()) {
         auto* frame = new mdiQuoteEd;
         Frame() = frame;
+        AttachQuoteOutputCommands(*frame);
         if (SetUp())
             SetUp()(*frame);
         if (!frame->MDIForm_Load())

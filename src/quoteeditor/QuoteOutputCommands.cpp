@@ -1,0 +1,102 @@
+#include "quoteeditor/QuoteOutputCommands.h"
+
+#include "core/ErrorReporter.h"
+#include "core/InternalError.h"
+#include "core/ProgramFolder.h"
+#include "core/QuoteCodes.h"
+#include "core/RuntimeError.h"
+#include "output/PrintCrystalReport.h"
+#include "output/ReportEngine.h"
+#include "quote/QuoteDocument.h"
+#include "quoteeditor/frmQuote.h"
+#include "quoteeditor/frmQuoteEditorOptions.h"
+#include "quoteeditor/mdiQuoteEd.h"
+#include "shell/AppState.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+const QString kModule = QStringLiteral("mdiQuoteEd");
+} // namespace
+
+QString AddQuoteDetailSectionsToQuoteReportSelectionFormula(int quotePrintOptions) {
+    if (quotePrintOptions == 0) {
+        ReportInternalError(kModule,
+                            QStringLiteral("AddQuoteDetailSectionsToQuoteReportSelectionFormula"),
+                            QStringLiteral("No sections specified for quote output."),
+                            InternalError::PRINT_QUOTE_NO_SECTIONS_SPECIFIED);
+        return QStringLiteral(")");
+    }
+    QStringList terms;
+    for (int view :
+         {QuoteView::Estimate, QuoteView::Sublet, QuoteView::Supplementary, QuoteView::Adjustment})
+        if (quotePrintOptions & ViewOutputBit(view))
+            terms.append(QStringLiteral(" {QuoteDetail.Revision} = ") + QString::number(view));
+    return QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+}
+
+void PrintQuote(mdiQuoteEd& editor, int destination) {
+    frmQuote* quote = editor.ActiveQuoteOrReport(QStringLiteral("PrintQuote"));
+    if (!quote)
+        return;
+    try {
+        editor.imgSaveAddQuote_MouseUp();
+        if (quote->CancelUnload)
+            return;
+        if (!App().TavrinDB)
+            return;
+        QuoteDocument document(*App().TavrinDB, App().ConfigDB.get());
+        if (document.LoadQuote(quote->QuoteID()))
+            document.AssignSectionPrintFields();
+
+        const QString number = quote->txtQuoteNumber->text();
+        QString templateName;
+        QString selection = QStringLiteral("{Quote.QuoteID}=") + number;
+        if (editor.QuotePrintOptions == 1) {
+            templateName = QStringLiteral("QUOTE.RPT");
+            selection += QStringLiteral(" AND {QuoteDetail.Revision}=") + QStringLiteral(" 0");
+        } else {
+            if (editor.QuotePrintOptions == 0) {
+                AddQuoteDetailSectionsToQuoteReportSelectionFormula(0);
+                return;
+            }
+            templateName = QStringLiteral("QUOINV.RPT");
+            selection +=
+                AddQuoteDetailSectionsToQuoteReportSelectionFormula(editor.QuotePrintOptions);
+        }
+        ReportEngine rptQuote;
+        rptQuote.AddOpenDatabase(*App().TavrinDB);
+        if (App().ConfigDB)
+            rptQuote.AddOpenDatabase(*App().ConfigDB);
+        PrintCrystalReport(
+            quote, rptQuote, ProgramFolder::filePath(templateName), destination, selection,
+            StandardDataFiles(templateName, App().TavrinDBName, App().ConfigDBName), std::nullopt,
+            std::nullopt, editor.findChild<QLabel*>(QStringLiteral("StatusBarPanel1")));
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("PrintQuote:ErrorHandler"));
+    }
+}
+
+void mnuOptionsQuoteEd_Click(mdiQuoteEd& editor) {
+    frmQuoteEditorOptions dialog(&editor);
+    dialog.SetHideOnUnload(true);
+    dialog.SetInterfaceData(editor.QuotePrintOptions);
+    dialog.exec();
+    int cancelFlag = 0;
+    int options = editor.QuotePrintOptions;
+    dialog.GetInterfaceData(cancelFlag, options);
+    if (cancelFlag != -1)
+        editor.QuotePrintOptions = options;
+    dialog.SetHideOnUnload(false);
+}
+
+void AttachQuoteOutputCommands(mdiQuoteEd& editor) {
+    mdiQuoteEd* frame = &editor;
+    editor.SetCommandHandler(QStringLiteral("mnuPrintQuoteEd"),
+                             [frame] { PrintQuote(*frame, ReportEngine::ToPrinter); });
+    editor.SetCommandHandler(QStringLiteral("mnuPrintPreviewQuoteEd"),
+                             [frame] { PrintQuote(*frame, ReportEngine::ToWindow); });
+    editor.SetCommandHandler(QStringLiteral("mnuOptionsQuoteEd"),
+                             [frame] { mnuOptionsQuoteEd_Click(*frame); });
+}

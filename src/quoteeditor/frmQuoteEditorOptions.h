@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+
+// "Options": the sections (views) a printed, previewed or e-mailed quote includes, as the bit set
+// of the editor's QuotePrintOptions (1 estimate, 2 sublet, 4 adjustment, 8 supplementary).
+class frmQuoteEditorOptions : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmQuoteEditorOptions(QWidget* parent = nullptr);
+
+    bool HideOnUnload() const { return m_hideOnUnload; }
+    void SetHideOnUnload(bool bValue) { m_hideOnUnload = bValue; }
+
+    void SetInterfaceData(int CurrentQuotePrintOpions);
+    // CancelFlag: 0 accepted, -1 cancelled or closed.
+    void GetInterfaceData(int& CancelFlag, int& NewQuotePrintOptions) const;
+
+    QCheckBox* chkIncludeEstimate;
+    QCheckBox* chkIncludeSublet;
+    QCheckBox* chkIncludeAdjustment;
+    QCheckBox* chkIncludeSupplementary;
+    QPushButton* cmdReset;
+    QPushButton* cmdCancel;
+    QPushButton* cmdOK;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    int m_cancelFlag = 0;
+    int m_options = 1;
+    int m_newOptions = 1;
+    bool m_hideOnUnload = true;
+};
