@@ -196,7 +196,7 @@ TEST_P(EveryOlderRevision, EndsAtTheCurrentStructureWithItsRecordsKeptAndConvert
     db.Execute("INSERT INTO QuoteDetail (QuoteDetailID, QuoteID, Name) VALUES (?, 1, 'New')",
                {ids.last().toInt() + 1});
     EXPECT_EQ(column(db, "SELECT * FROM QuoteDetail WHERE Name = 'New'", "SectionPrintNumber"),
-              QVariantList({-1}));
+              QVariantList{-1});
 }
 
 INSTANTIATE_TEST_SUITE_P(Revisions, EveryOlderRevision,
