@@ -13,6 +13,8 @@
 #include "database/Transaction.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -145,6 +147,22 @@ void BrowserNextRecord(benchmark::State& state) {
     delete browser;
 }
 BENCHMARK(BrowserNextRecord)->Unit(benchmark::kMillisecond);
+
+// Entering the vehicle owner list, which reads the client list again.
+void BrowserOwnerList(benchmark::State& state) {
+    auto* browser = new frmBrowse(data().session());
+    browser->findChild<QTabWidget*>(QStringLiteral("sstBrowse"))
+        ->setCurrentIndex(BrowseTabs::Vehicle);
+    auto* owner = browser->findChild<QComboBox*>(QStringLiteral("dbcVehicleOwner"));
+    for (auto _ : state) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(owner, &in);
+        benchmark::DoNotOptimize(owner->count());
+    }
+    browser->close();
+    delete browser;
+}
+BENCHMARK(BrowserOwnerList)->Unit(benchmark::kMillisecond);
 
 // What Find Record does with the condition the query builder hands back: the matching keys of
 // the search source, then the tab's records moved to the first one.

@@ -98,6 +98,12 @@ frmBrowse::frmBrowse(BrowserSession session, QWidget* parent)
     setObjectName(QStringLiteral("frmBrowse"));
     setWindowTitle(QStringLiteral("Database Browser"));
     setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &frmBrowse::MasterDataChanged, this, [this](int tab) {
+        if (tab == BrowseTabs::Client)
+            m_ownerSignature.clear();
+        if (tab == BrowseTabs::Supplier)
+            m_supplierSignature.clear();
+    });
     Form_Load();
 }
 
@@ -1718,9 +1724,22 @@ void frmBrowse::DeleteVehicleTypeRow() {
     }
 }
 
+QString frmBrowse::ListSignature(const QString& table) {
+    Recordset rs =
+        m_db.OpenRecordset(QStringLiteral("SELECT Count(*), Max(%1ID) FROM %1").arg(table),
+                           RecordsetType::ForwardOnly);
+    return rs.Fields(0).Value().toString() + QLatin1Char('/') + rs.Fields(1).Value().toString();
+}
+
 void frmBrowse::RefreshOwnerList() {
     const QString text = dbcVehicleOwner->currentText();
     try {
+        // Reading every client again is slow for a large list: it is read when clients were
+        // added, deleted or changed since.
+        const QString signature = ListSignature(QStringLiteral("Client"));
+        if (m_ownerModel && signature == m_ownerSignature)
+            return;
+        m_ownerSignature = signature;
         if (!m_ownerModel) {
             m_ownerModel = new RecordsetModel(this);
             m_ownerModel->setColumns({{QStringLiteral("FullName"), QStringLiteral("Owner")}});
@@ -1740,6 +1759,10 @@ void frmBrowse::RefreshOwnerList() {
 void frmBrowse::RefreshSupplierList() {
     const QString text = dbcItemSupplier->currentText();
     try {
+        const QString signature = ListSignature(QStringLiteral("Supplier"));
+        if (m_supplierModel && signature == m_supplierSignature)
+            return;
+        m_supplierSignature = signature;
         if (!m_supplierModel) {
             m_supplierModel = new RecordsetModel(this);
             m_supplierModel->setColumns({{QStringLiteral("Name"), QStringLiteral("Supplier")}});

@@ -151,6 +151,8 @@ private:
     void DeleteVehicleTypeRow();
 
     // Lists.
+    // Count and last key of a table: the owner and supplier lists are read again when it changed.
+    QString ListSignature(const QString& table);
     void RefreshOwnerList();
     void RefreshSupplierList();
     void RefreshInsurerList();
@@ -195,6 +197,8 @@ private:
     QString m_ownerText;
     std::optional<qint32> m_supplierID;
     QString m_supplierText;
+    QString m_ownerSignature;
+    QString m_supplierSignature;
     int m_insuranceFields = 0;
 
     QTabWidget* sstBrowse = nullptr;

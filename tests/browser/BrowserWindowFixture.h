@@ -46,10 +46,10 @@ protected:
             delete browser.data();
         }
         QApplication::processEvents();
-        if (expectNoReports)
-            EXPECT_TRUE(reporter.reports().isEmpty())
-                << reporter.reports().first().handlerOrProcedure.toStdString() << ": "
-                << reporter.reports().first().description.toStdString();
+        if (expectNoReports && !reporter.reports().isEmpty()) {
+            ADD_FAILURE() << reporter.reports().first().handlerOrProcedure.toStdString() << ": "
+                          << reporter.reports().first().description.toStdString();
+        }
         BrowserFixture::TearDown();
     }
 

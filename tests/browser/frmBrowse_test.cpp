@@ -2,7 +2,11 @@
 #include "browser/BrowseTabs.h"
 #include "browser/BrowserCommands.h"
 #include "catalogue/frmAddItem.h"
+#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
+#include "shell/ConfigDatabase.h"
+#include "shell/frmQMain.h"
 
 #include <QSignalSpy>
 
@@ -580,6 +584,56 @@ TEST_F(Browse, TheNewItemDialogsSuppliersButtonOpensTheBrowserOnItsSupplierTab) 
     EXPECT_TRUE(offered.contains("Repco"));
     EXPECT_EQ(count("Supplier", "Name = 'Repco'"), 1);
     EXPECT_EQ(DatabaseBrowser(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    App().reset();
+    App().TavrinDB = database;
+    App().UID = QStringLiteral("super");
+    App().ConfigDB =
+        std::make_shared<Database>(Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB"))));
+    ASSERT_TRUE(UpdateConfigTable(*App().ConfigDB));
+    auto main = std::make_unique<frmQMain>();
+    AttachDatabaseBrowser(*main, [this] {
+        BrowserSession session;
+        session.QuoteDB = App().TavrinDB;
+        session.prompter = &prompter;
+        session.reporter = &reporter;
+        session.SetBrowserActive = [](bool active) { App().DBBrowserActive = active; };
+        return session;
+    });
+    main->RefreshCommandStates();
+    QAction* browse = main->MenuItem(QStringLiteral("mnuBrowseQMain"));
+    ASSERT_TRUE(browse->isEnabled());
+    EXPECT_EQ(browse->shortcut(), QKeySequence(Qt::Key_F4));
+    browse->trigger();
+    ASSERT_NE(DatabaseBrowser(), nullptr);
+    EXPECT_TRUE(App().DBBrowserActive);
+    EXPECT_EQ(DatabaseBrowser()->QBDisplayMode(), 0);
+    DatabaseBrowser()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(DatabaseBrowser(), nullptr);
+    EXPECT_FALSE(App().DBBrowserActive);
+
+    mdiQuoteEd* editor = ShowQuoteEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->RefreshMenus();
+    QAction* fromEditor = editor->MenuItem(QStringLiteral("mnuBrowseQuoteEd"));
+    ASSERT_TRUE(fromEditor->isEnabled());
+    fromEditor->trigger();
+    ASSERT_NE(DatabaseBrowser(), nullptr);
+    EXPECT_EQ(DatabaseBrowser()->Mode(), BrowseTabs::Client);
+    DatabaseBrowser()->close();
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    App().IsShuttingDown = true;
+    main.reset();
+    App().reset();
 }
 
 } // namespace
