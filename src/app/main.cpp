@@ -2,6 +2,7 @@
 #include "catalogue/MasterPartsList.h"
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
+#include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "output/ReportTemplates.h"
 #include "quoteeditor/QuoteEditorCommands.h"
@@ -15,10 +16,12 @@
 #include "shell/UserCommands.h"
 #include "shell/frmQMain.h"
 #include "ui/QtPrompter.h"
+#include "utilities/BackupCommands.h"
 #include "utilities/UtilityCommands.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QSettings>
 
 namespace {
 // The files a new program folder receives, in the order they are written (the password
@@ -72,7 +75,46 @@ int main(int argc, char** argv) {
         return session;
     });
     AttachUtilities(window, [] { return App().TavrinDB; });
-    switch (RunStartUp(window)) {
+    QSettings userSettings;
+    const auto backupManager = [&userSettings] {
+        frmBackup::Context context;
+        context.ProgramFolder = ProgramFolder::path();
+        context.TempFolder = App().TempPath;
+        context.Settings = &userSettings;
+        return context;
+    };
+    AttachBackupManager(window, [&window, backupManager] {
+        BackupCommandContext context;
+        context.Manager = backupManager();
+        context.PasswordDBName = App().PasswordDBName;
+        context.ConfigDBName = App().ConfigDBName;
+        context.LastDatabase = [&window] { return window.LastDatabaseCaption(); };
+        const auto closeDatabase = [](std::shared_ptr<Database>& database) {
+            if (database)
+                database->Close();
+            database.reset();
+        };
+        context.CloseConfig = [closeDatabase] { closeDatabase(App().ConfigDB); };
+        context.ClosePassword = [closeDatabase] { closeDatabase(App().PasswdDB); };
+        context.OpenConfig = [] {
+            App().ConfigDB =
+                std::make_shared<Database>(Database::Open(App().ConfigDBName, false, false));
+        };
+        context.OpenPassword = [] {
+            App().PasswdDB =
+                std::make_shared<Database>(Database::Open(App().PasswordDBName, false, false));
+        };
+        context.BackupFinished = [](bool done) {
+            if (App().ConfigDB)
+                CheckAndUpdateLastBackupDateTime(*App().ConfigDB, done);
+        };
+        return context;
+    });
+    StartUpOptions startUp;
+    startUp.restoreFromBackup = [&window, backupManager](const QString& fileName) {
+        RestoreDatabaseFromBackup(backupManager(), fileName, &window);
+    };
+    switch (RunStartUp(window, startUp)) {
     case StartUpResult::Ready:
         ProgramFolder::markStarted();
         break;

@@ -1,0 +1,98 @@
+#include "utilities/BackupCommands.h"
+
+#include "core/ErrorReporter.h"
+#include "core/Prompter.h"
+#include "core/RuntimeError.h"
+#include "shell/DatabaseMaintenance.h"
+#include "shell/StartUp.h"
+#include "shell/frmQMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kModule = QStringLiteral("frmQMain");
+
+// Runs one step, reporting its failure under the handler's name; false when it failed.
+bool step(const std::function<void()>& action, const QString& handler) {
+    try {
+        if (action)
+            action();
+        return true;
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, handler);
+        return false;
+    }
+}
+
+void mnuBackupDBQMain_Click(frmQMain& main, const BackupCommandContext& context) {
+    const QString name = QStringLiteral("mnuBackupDBQMain_Click:");
+    if (!step(context.CloseConfig, name + QStringLiteral("ConfigCloseErrorHandler")) ||
+        !step(context.ClosePassword, name + QStringLiteral("PwdCloseErrorHandler")))
+        return;
+    QString quoteDatabase = context.LastDatabase ? context.LastDatabase() : QString();
+    if (!quoteDatabase.isEmpty())
+        quoteDatabase = QDir::toNativeSeparators(QFileInfo(quoteDatabase).absoluteFilePath());
+    if (quoteDatabase.isEmpty() || !QFileInfo(quoteDatabase).isFile())
+        quoteDatabase = QDir::toNativeSeparators(
+            QDir(context.Manager.ProgramFolder).filePath(QStringLiteral("TAVRIN2.MDB")));
+    bool done = false;
+    step(
+        [&] {
+            done = RunBackupManager(context.Manager, context.Manager.ProgramFolder,
+                                    context.PasswordDBName + QLatin1Char(';') +
+                                        context.ConfigDBName + QLatin1Char(';') + quoteDatabase,
+                                    true, &main);
+        },
+        name + QStringLiteral("BackupErrorHandler"));
+    if (!step(context.OpenConfig, name + QStringLiteral("ConfigOpenErrorHandler")) ||
+        !step(context.OpenPassword, name + QStringLiteral("PwdOpenErrorHandler")))
+        return;
+    if (context.BackupFinished)
+        context.BackupFinished(done);
+}
+
+void mnuRestoreDBQMain_Click(frmQMain& main, const BackupCommandContext& context) {
+    if (MsgBox(QStringLiteral("Warning: Restoring database(s) from backup will OVERWRITE all "
+                              "current database(s). ") +
+                   QStringLiteral("Any additions or changes you have made since the backup will "
+                                  "be lost. This cannot be undone. Proceed with restore?"),
+               MsgButtons::YesNo, MsgIcon::Question, kProgramCaption, 2) != MsgAnswer::Yes)
+        return;
+    const QString name = QStringLiteral("mnuRestoreDBQMain_Click:");
+    if (!step(context.CloseConfig, name + QStringLiteral("ConfigCloseErrorHandler")) ||
+        !step(context.ClosePassword, name + QStringLiteral("PwdCloseErrorHandler")))
+        return;
+    step(
+        [&] {
+            RunBackupManager(context.Manager, context.Manager.ProgramFolder,
+                             QStringLiteral("*.MDB"), false, &main);
+        },
+        name + QStringLiteral("RestoreErrorHandler"));
+    ShowRestartNotice();
+}
+} // namespace
+
+bool RunBackupManager(const frmBackup::Context& context, const QString& targetDir,
+                      const QString& fileList, bool backupFlag, QWidget* parent) {
+    frmBackup window(context, parent);
+    window.BackupMgrConfig(targetDir, fileList, backupFlag);
+    window.exec();
+    return window.BackupDone;
+}
+
+bool RestoreDatabaseFromBackup(const frmBackup::Context& context, const QString& fileName,
+                               QWidget* parent) {
+    return RunBackupManager(context, context.ProgramFolder,
+                            QStringLiteral("*") + QDir::separator() + fileName, false, parent);
+}
+
+void AttachBackupManager(frmQMain& main, std::function<BackupCommandContext()> context) {
+    main.SetCommandHandler(QStringLiteral("mnuBackupDBQMain"),
+                           [&main, context] { mnuBackupDBQMain_Click(main, context()); });
+    main.SetCommandHandler(QStringLiteral("mnuRestoreDBQMain"),
+                           [&main, context] { mnuRestoreDBQMain_Click(main, context()); });
+    SetBackupRestoreHandler([&main, context](const QString& fileName) {
+        return RestoreDatabaseFromBackup(context().Manager, fileName, &main);
+    });
+}

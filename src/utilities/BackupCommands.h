@@ -1,0 +1,38 @@
+#pragma once
+
+#include "utilities/frmBackup.h"
+
+#include <QString>
+#include <functional>
+
+class frmQMain;
+
+// What the backup and restore commands need of the running program.
+struct BackupCommandContext {
+    frmBackup::Context Manager;
+    QString PasswordDBName;
+    QString ConfigDBName;
+    // The last quote database opened (the last-database item's caption); may be empty.
+    std::function<QString()> LastDatabase;
+    // Close and reopen the configuration and password databases; each throws RuntimeError.
+    std::function<void()> CloseConfig;
+    std::function<void()> ClosePassword;
+    std::function<void()> OpenConfig;
+    std::function<void()> OpenPassword;
+    // After a backup: records the time when one was done (CheckAndUpdateLastBackupDateTime).
+    std::function<void(bool backupDone)> BackupFinished;
+};
+
+// Prepares the backup manager, shows it and returns when the user has closed it; true when a
+// backup or restore completed (BackupDone).
+bool RunBackupManager(const frmBackup::Context& context, const QString& targetDir,
+                      const QString& fileList, bool backupFlag, QWidget* parent);
+
+// Restores one database file of that name from a backup into the program folder; true when
+// the restore completed.
+bool RestoreDatabaseFromBackup(const frmBackup::Context& context, const QString& fileName,
+                               QWidget* parent);
+
+// Attaches Tools | Database Utilities | Backup and Restore (the exit question's Yes runs Backup)
+// and the recovery wizard's restore from a backup. `context` is asked each time a command runs.
+void AttachBackupManager(frmQMain& main, std::function<BackupCommandContext()> context);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// The backup manager's settings: two per-user values (group "Settings": "ConfirmExit" as
+// "True"/"False" and "LastBackupLocation") and the program configuration INI file (section
+// "BackupManager": "ArchivePath", "BackupIncludeSystemFiles", "BackupIncludeHiddenFiles").
+// Errors come back as text for the window to show.
+class BackupMgrConfig {
+public:
+    struct ProgramConfiguration {
+        QString ArchivePath;
+        bool IncludeSystemFiles = false;
+        bool IncludeHiddenFiles = false;
+    };
+
+    explicit BackupMgrConfig(QSettings& settings);
+
+    // Empty when none is stored; `error` gets the failure's description.
+    QString ReadLastBackupLocation(QString* error) const;
+    // Empty on success, else the failure's description.
+    QString Save(bool confirmExit, const QString& lastBackupLocation);
+
+    // One value of an INI file (at most 255 characters, ending at the first NUL); the default
+    // when the file, section or key is missing. A file that cannot be read gives an empty string
+    // and the error's text in `error`.
+    static QString ReadINIValue(const QString& file, const QString& section, const QString& key,
+                                const QString& defaultValue, QString* error);
+    // Sets one value, keeping the rest of the file. Empty on success, else the error's text.
+    static QString WriteINIValue(const QString& file, const QString& section, const QString& key,
+                                 const QString& value);
+
+    static QString SaveProgramConfiguration(const QString& file,
+                                            const ProgramConfiguration& configuration);
+    static ProgramConfiguration LoadProgramConfiguration(const QString& file, QString* error);
+
+private:
+    QSettings& m_settings;
+};

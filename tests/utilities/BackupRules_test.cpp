@@ -1,0 +1,243 @@
+#include "utilities/BackupFileSearch.h"
+#include "utilities/BackupGenerations.h"
+#include "utilities/BackupListFile.h"
+#include "utilities/BackupMgrConfig.h"
+#include "utilities/BackupPattern.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes = "x") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+TEST(BackupPattern, Cases) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"TAVRIN2.MDB", "*.MDB", true},
+        {"tavrin2.mdb", "*.MDB", false}, // letter case counts
+        {"CONFIG.MDB", "*.*", true},
+        {"README", "*.*", false}, // "*.*" takes only names with a point
+        {"README", "*", true},
+        {"", "*", true},
+        {".MDB", "*.MDB", true}, // "*" also stands for nothing
+        {"A.MDB.bak", "*.MDB", false},
+        {"Q1.MDB", "Q?.MDB", true},
+        {"Q12.MDB", "Q?.MDB", false},
+        {"Q7.MDB", "Q#.MDB", true},
+        {"QX.MDB", "Q#.MDB", false},
+        {"B.txt", "[ABC].txt", true},
+        {"D.txt", "[ABC].txt", false},
+        {"D.txt", "[!ABC].txt", true},
+        {"A.txt", "[!ABC].txt", false},
+        {"m.txt", "[a-z].txt", true},
+        {"M.txt", "[a-z].txt", false},
+        {"[x.txt", "[x.txt", true}, // an unclosed "[" is itself
+        {"a.b.c", "*.c", true},
+        {"abcabd", "*abd", true}, // the "*" must give back what it took
+        {"ab", "a*b*", true},
+        {"ac", "a*b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BackupPattern::Matches(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)),
+                  c.matches)
+            << c.name << " ~ " << c.pattern;
+    EXPECT_TRUE(BackupPattern::HasWildcards(QStringLiteral("a/*.MDB")));
+    EXPECT_FALSE(BackupPattern::HasWildcards(QStringLiteral("a/[x].MDB")));
+}
+
+class BackupSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* name : {"A.MDB", "b.mdb", "NOPOINT", ".HIDDEN.MDB", "sub/C.MDB",
+                                 "sub/deep/D.MDB", ".hiddendir/E.MDB", "sub/notes.txt"})
+            writeFile(dir.filePath(QString::fromUtf8(name)));
+    }
+    QStringList find(const QString& pattern, bool hidden, bool recurse) {
+        BackupFileSearch::Result r =
+            BackupFileSearch::FindMatchingFiles(dir.path(), pattern, hidden, false, recurse);
+        QStringList relative;
+        for (const QString& file : r.files)
+            relative.append(QDir(dir.path()).relativeFilePath(QDir::fromNativeSeparators(file)));
+        return relative;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(BackupSearch, RecursesHiddenFoldersButSkipsHiddenFiles) {
+    EXPECT_EQ(find(QStringLiteral("*.MDB"), false, true),
+              QStringList({QStringLiteral(".hiddendir/E.MDB"), QStringLiteral("A.MDB"),
+                           QStringLiteral("sub/C.MDB"), QStringLiteral("sub/deep/D.MDB")}));
+    EXPECT_EQ(find(QStringLiteral("*.MDB"), true, false),
+              QStringList({QStringLiteral(".HIDDEN.MDB"), QStringLiteral("A.MDB")}));
+}
+
+TEST_F(BackupSearch, StarDotStarSkipsNamesWithoutAPoint) {
+    EXPECT_EQ(find(QStringLiteral("*.*"), false, false),
+              QStringList({QStringLiteral("A.MDB"), QStringLiteral("b.mdb")}));
+}
+
+TEST_F(BackupSearch, CancelAndMissingFolderGiveNothing) {
+    int seen = 0;
+    const BackupFileSearch::Result cancelled =
+        BackupFileSearch::FindMatchingFiles(dir.path(), QStringLiteral("*.MDB"), false, false, true,
+                                            [&seen](const QString&) { return ++seen < 2; });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_TRUE(cancelled.files.isEmpty());
+    const BackupFileSearch::Result missing = BackupFileSearch::FindMatchingFiles(
+        dir.filePath(QStringLiteral("none")), QStringLiteral("*"), false, false, false);
+    EXPECT_TRUE(missing.files.isEmpty());
+    EXPECT_FALSE(missing.Error.isEmpty());
+}
+
+TEST(BackupListFileTest, WritesAndReadsBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    const QList<BackupListEntry> entries = {{native(QStringLiteral("/data/*.MDB")), 1},
+                                            {native(QStringLiteral("/data/CONFIG.MDB")), 0}};
+    ASSERT_EQ(BackupListFile::Write(path, entries), QString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("/data/*.MDB; 1 \r\n/data/CONFIG.MDB; 0 \r\n"));
+    const BackupListFile::ReadResult read = BackupListFile::Read(path, 0, {});
+    EXPECT_EQ(read.entries, entries);
+    EXPECT_EQ(read.errors, 0);
+}
+
+TEST(BackupListFileTest, ReadingWithErrors) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    writeFile(path, "C:\\data\\A.MDB; 1 \r\n"
+                    "/data/B.MDB;abc\r\n"
+                    "\r\n"
+                    "/data/C.MDB\n"
+                    "/data/D.MDB; x\n"
+                    "/data/E.MDB; 0 \n");
+    QStringList asked;
+    const BackupListFile::ReadResult goOn =
+        BackupListFile::Read(path, 2, [&asked](const QString& message) {
+            asked.append(message);
+            return true;
+        });
+    EXPECT_EQ(goOn.entries, (QList<BackupListEntry>{{native(QStringLiteral("C:/data/A.MDB")), 1},
+                                                    {native(QStringLiteral("/data/C.MDB")), 2},
+                                                    {native(QStringLiteral("/data/E.MDB")), 0}}));
+    EXPECT_EQ(goOn.errors, 2);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("Error processing entry '/data/B.MDB;abc' from file '") +
+                            native(path) +
+                            QStringLiteral("': Type mismatch: the flag 'abc' is not a number.\n\n"
+                                           "1 error(s) so far. Continue processing despite "
+                                           "error(s)?"));
+    EXPECT_TRUE(asked[1].endsWith(
+        QStringLiteral("\n\n2 error(s) so far. Continue processing despite error(s)?")));
+    bool information = false;
+    EXPECT_EQ(BackupListFile::Summary(path, goOn, &information),
+              QStringLiteral("Load from '") + native(path) +
+                  QStringLiteral("' was partially successful. 2 error(s) occurred. 3 entries "
+                                 "successfully loaded."));
+    EXPECT_TRUE(information);
+
+    // No stops at the first error, keeping what was read before it.
+    const BackupListFile::ReadResult stopped =
+        BackupListFile::Read(path, 2, [](const QString&) { return false; });
+    EXPECT_EQ(stopped.entries.size(), 1);
+    EXPECT_EQ(stopped.errors, 1);
+
+    const QString bad = dir.filePath(QStringLiteral("bad.txt"));
+    writeFile(bad, "x; y\r\n");
+    const BackupListFile::ReadResult none = BackupListFile::Read(bad, 0, {});
+    EXPECT_EQ(BackupListFile::Summary(bad, none, &information),
+              QStringLiteral("Load from '") + native(bad) +
+                  QStringLiteral("' was unsuccessful. 1 errors occurred with no entries "
+                                 "successfully loaded."));
+    EXPECT_FALSE(information);
+
+    const BackupListFile::ReadResult missing =
+        BackupListFile::Read(dir.filePath(QStringLiteral("none.txt")), 0, {});
+    EXPECT_TRUE(missing.OpenError.startsWith(QStringLiteral("Error opening or reading file '")));
+}
+
+TEST(BackupGenerationsTest, NewestFirstAndPlainFolders) {
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program"));
+    writeFile(program + QStringLiteral("/CONFIG.MDB"));
+    const QDateTime now(QDate(2026, 12, 13), QTime(5, 40, 12));
+    const QString backups = dir.filePath(QStringLiteral("backups"));
+
+    // A new or empty folder, and the program folder, get a generation.
+    EXPECT_EQ(BackupGenerations::BackupTarget(backups, program, now),
+              native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12")));
+    EXPECT_EQ(BackupGenerations::BackupTarget(program, program, now),
+              native(program + QStringLiteral("/Backup 2026-12-13 05.40.12")));
+
+    QDir().mkpath(backups + QStringLiteral("/Backup 2026-12-13 05.40.12"));
+    QDir().mkpath(backups + QStringLiteral("/Backup 2026-12-01 23.00.00"));
+    QDir().mkpath(backups + QStringLiteral("/Backup 2026-12-13 05.40.12 (2)"));
+    QDir().mkpath(backups + QStringLiteral("/other"));
+    writeFile(backups + QStringLiteral("/notes.txt"));
+    // A second backup in the same second gets its own folder.
+    EXPECT_EQ(BackupGenerations::BackupTarget(backups, program, now),
+              native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12 (3)")));
+    EXPECT_EQ(BackupGenerations::List(backups),
+              QStringList({native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12 (2)")),
+                           native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12")),
+                           native(backups + QStringLiteral("/Backup 2026-12-01 23.00.00"))}));
+    EXPECT_EQ(BackupGenerations::NewestSource(backups),
+              native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12 (2)")));
+
+    // A folder of plain files with no generations is used as it is.
+    const QString plain = dir.filePath(QStringLiteral("stick"));
+    writeFile(plain + QStringLiteral("/old.MDB"));
+    EXPECT_EQ(BackupGenerations::BackupTarget(plain, program, now), native(plain));
+    EXPECT_EQ(BackupGenerations::NewestSource(plain), native(plain));
+}
+
+TEST(BackupMgrConfigTest, ProgramConfigurationAndUserSettings) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("backup.ini"));
+    writeFile(ini, "[Other]\r\nKeep=1\r\n");
+    ASSERT_EQ(
+        BackupMgrConfig::SaveProgramConfiguration(ini, {QStringLiteral("/mnt/b"), true, false}),
+        QString());
+    QString error;
+    const BackupMgrConfig::ProgramConfiguration read =
+        BackupMgrConfig::LoadProgramConfiguration(ini, &error);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(read.ArchivePath, QStringLiteral("/mnt/b"));
+    EXPECT_TRUE(read.IncludeSystemFiles);
+    EXPECT_FALSE(read.IncludeHiddenFiles);
+    EXPECT_EQ(BackupMgrConfig::ReadINIValue(ini, QStringLiteral("Other"), QStringLiteral("Keep"),
+                                            QString(), &error),
+              QStringLiteral("1"));
+    EXPECT_EQ(BackupMgrConfig::ReadINIValue(ini, QStringLiteral("BackupManager"),
+                                            QStringLiteral("Missing"), QStringLiteral("0"), &error),
+              QStringLiteral("0"));
+
+    QSettings settings(dir.filePath(QStringLiteral("user.conf")), QSettings::IniFormat);
+    BackupMgrConfig config(settings);
+    EXPECT_EQ(config.ReadLastBackupLocation(&error), QString());
+    EXPECT_EQ(config.Save(false, QStringLiteral("/mnt/b")), QString());
+    EXPECT_EQ(config.ReadLastBackupLocation(&error), QStringLiteral("/mnt/b"));
+    EXPECT_EQ(settings.value(QStringLiteral("Settings/ConfirmExit")).toString(),
+              QStringLiteral("False"));
+}
+
+} // namespace
