@@ -71,7 +71,7 @@ bool ProgramFolder::prepare(const QList<DeliveredFile>& delivered, QString* erro
                 QFile::setPermissions(target, kOwnerOnly);
             continue;
         }
-        if (!seed)
+        if (!seed && !file.partOfProgram)
             continue;
         const QString partial = target + QStringLiteral(".partial");
         QFile::remove(partial);

@@ -10,11 +10,14 @@
 class ProgramFolder {
 public:
     // A file the program delivers: written by `create` into a new program folder. A file that
-    // holds secrets is readable and writable by its owner alone.
+    // holds secrets is readable and writable by its owner alone. A part of the program itself
+    // (a report template), which holds none of the workshop's data, is written again wherever
+    // it is missing.
     struct DeliveredFile {
         QString name;
         std::function<bool(const QString& path, QString* error)> create;
         bool ownerOnly = false;
+        bool partOfProgram = false;
     };
 
     // The folder chosen by "--home DIR" in the arguments, else by TAVRIN_HOME, else the
@@ -28,8 +31,9 @@ public:
 
     // Creates the folder when missing (for its owner alone) and writes the delivered files into a
     // new folder: one just created, an empty one, or one still marked as never started. A folder
-    // that has started once gets nothing: a file missing there was lost, and the program asks
-    // about it rather than putting the delivered one (with its known password) in its place.
+    // that has started once gets only the missing parts of the program: a data file missing there
+    // was lost, and the program asks about it rather than putting the delivered one (with its
+    // known password) in its place.
     // A file is written under a temporary name and renamed, so a failure leaves no half file.
     // Delivered files that are there already and hold secrets are made the owner's alone.
     static bool prepare(const QList<DeliveredFile>& delivered, QString* error);

@@ -14,7 +14,8 @@ QStringList ReportTemplates::names() {
 QList<ProgramFolder::DeliveredFile> ReportTemplates::DeliveredFiles() {
     QList<ProgramFolder::DeliveredFile> files;
     for (const QString& name : names())
-        files.append({name, [name](const QString& path, QString* error) {
+        files.append({name,
+                      [name](const QString& path, QString* error) {
                           QFile source(kResourceFolder + QLatin1Char('/') + name);
                           QFile target(path);
                           if (source.open(QIODevice::ReadOnly) &&
@@ -23,6 +24,7 @@ QList<ProgramFolder::DeliveredFile> ReportTemplates::DeliveredFiles() {
                               return true;
                           *error = target.errorString();
                           return false;
-                      }});
+                      },
+                      false, true});
     return files;
 }

@@ -55,17 +55,25 @@ TEST(ProgramFolder, AFolderThatHasStartedGetsNoDeliveredFileAgain) {
     QTemporaryDir dir;
     ProgramFolder::setPath(dir.path()); // empty: a new folder
     int written = 0;
+    int templates = 0;
     const QList<ProgramFolder::DeliveredFile> delivered = {
-        {"PASSWD.MDB", countingWriter(written), true}, {"CONFIG.MDB", countingWriter(written)}};
+        {"PASSWD.MDB", countingWriter(written), true},
+        {"CONFIG.MDB", countingWriter(written)},
+        {"QUOTE.RPT", countingWriter(templates), false, true}};
     QString error;
     ASSERT_TRUE(ProgramFolder::prepare(delivered, &error));
     EXPECT_EQ(written, 2);
+    EXPECT_EQ(templates, 1);
     ProgramFolder::markStarted();
 
     QFile::remove(dir.filePath("PASSWD.MDB"));
+    QFile::remove(dir.filePath("QUOTE.RPT"));
     ASSERT_TRUE(ProgramFolder::prepare(delivered, &error));
     EXPECT_EQ(written, 2);
     EXPECT_FALSE(QFile::exists(dir.filePath("PASSWD.MDB")));
+    // A missing part of the program comes back; it holds nothing of the workshop's.
+    EXPECT_EQ(templates, 2);
+    EXPECT_TRUE(QFile::exists(dir.filePath("QUOTE.RPT")));
 
     // A secret file that others could read is made the owner's alone.
     QFile file(dir.filePath("PASSWD.MDB"));
@@ -84,6 +92,7 @@ TEST(ProgramFolder, AFolderThatHasStartedGetsNoDeliveredFileAgain) {
     ProgramFolder::setPath(used.path());
     ASSERT_TRUE(ProgramFolder::prepare(delivered, &error));
     EXPECT_EQ(written, 2);
+    EXPECT_EQ(templates, 3);
 }
 
 TEST(ProgramFolder, FailedSeedLeavesNoFile) {
