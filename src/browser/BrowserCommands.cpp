@@ -75,7 +75,7 @@ void ShowDatabaseBrowserModal(const BrowserSession& session, int tab, QWidget* p
 void AttachDatabaseBrowser(frmQMain& main, BrowserSessionSource session) {
     main.SetCommandHandler(QStringLiteral("mnuBrowseQMain"),
                            [session] { ShowDatabaseBrowser(session(), -1, 0); });
-    SetQuoteEditorSetUp([session](mdiQuoteEd& editor) {
+    AddQuoteEditorSetUp(QStringLiteral("browser"), [session](mdiQuoteEd& editor) {
         editor.SetCommandHandler(QStringLiteral("mnuBrowseQuoteEd"), [session] {
             ShowDatabaseBrowser(session(), BrowseTabs::Client, 0);
         });

@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 QPointer<mdiQuoteEd>& Frame() {
@@ -20,9 +23,10 @@ QPointer<mdiQuoteEd>& Frame() {
     return frame;
 }
 
-std::function<void(mdiQuoteEd&)>& SetUp() {
-    static std::function<void(mdiQuoteEd&)> setUp;
-    return setUp;
+// Named, so a part attaching its commands twice replaces its own step.
+std::vector<std::pair<QString, std::function<void(mdiQuoteEd&)>>>& SetUps() {
+    static std::vector<std::pair<QString, std::function<void(mdiQuoteEd&)>>> setUps;
+    return setUps;
 }
 
 struct StatusList {
@@ -47,8 +51,8 @@ mdiQuoteEd* ShowQuoteEditor() {
         auto* frame = new mdiQuoteEd;
         Frame() = frame;
         AttachQuoteOutputCommands(*frame);
-        if (SetUp())
-            SetUp()(*frame);
+        for (const auto& [name, setUp] : SetUps())
+            setUp(*frame);
         if (!frame->MDIForm_Load())
             return nullptr;
     }
@@ -121,8 +125,14 @@ void ShowRecordsReturned(const QString& text) {
     }
 }
 
-void SetQuoteEditorSetUp(std::function<void(mdiQuoteEd&)> setUp) {
-    SetUp() = std::move(setUp);
+void AddQuoteEditorSetUp(const QString& name, std::function<void(mdiQuoteEd&)> setUp) {
+    for (auto& [existing, step] : SetUps()) {
+        if (existing == name) {
+            step = std::move(setUp);
+            return;
+        }
+    }
+    SetUps().emplace_back(name, std::move(setUp));
 }
 
 void AttachQuoteEditor(frmQMain& main) {

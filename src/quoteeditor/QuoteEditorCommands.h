@@ -25,8 +25,9 @@ bool DisplayRecordsReturned();
 // Shows the count with a "Do not display this dialog again" box that turns it off.
 void ShowRecordsReturned(const QString& text);
 
-// Runs on every editor frame as it is created (other parts attach their commands to it).
-void SetQuoteEditorSetUp(std::function<void(mdiQuoteEd&)> setUp);
+// Runs on every editor frame as it is created, in the order added (other parts attach their
+// commands to it). A step added again under its name replaces the earlier one.
+void AddQuoteEditorSetUp(const QString& name, std::function<void(mdiQuoteEd&)> setUp);
 
 // Attaches the Quoting command and the four lists of the View menu to the main window.
 void AttachQuoteEditor(frmQMain& main);
