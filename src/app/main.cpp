@@ -4,6 +4,9 @@
 #include "core/ProgramFolder.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
+#include "mail/BrowserAddressPicker.h"
+#include "mail/MailCommands.h"
+#include "output/MailPassword.h"
 #include "output/ReportTemplates.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "shell/AppState.h"
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
     AttachQuoteEditor(window);
-    AttachDatabaseBrowser(window, [&window, &prompter, &reporter] {
+    const auto browserSession = [&window, &prompter, &reporter] {
         BrowserSession session;
         session.QuoteDB = App().TavrinDB;
         session.ConfigDB = App().ConfigDB;
@@ -73,6 +76,14 @@ int main(int argc, char** argv) {
             window.RefreshCommandStates();
         };
         return session;
+    };
+    AttachDatabaseBrowser(window, browserSession);
+    MailPassword mailPassword;
+    AttachMailCommands([&prompter, &mailPassword, browserSession] {
+        return MailSession{App().TavrinDB,        App().ConfigDB,
+                           App().TavrinDBName,    App().ConfigDBName,
+                           ProgramFolder::path(), &prompter,
+                           &mailPassword,         BrowserAddressPicker(browserSession)};
     });
     AttachUtilities(window, [] { return App().TavrinDB; });
     QSettings userSettings;

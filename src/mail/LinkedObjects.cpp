@@ -1,0 +1,91 @@
+#include "mail/LinkedObjects.h"
+
+#include "core/ErrorReporter.h"
+#include "core/FileHelpers.h"
+#include "database/Database.h"
+#include "mail/frmPhotographs.h"
+#include "quote/QuoteDocument.h"
+#include "quoteeditor/frmQuote.h"
+#include "quoteeditor/mdiQuoteEd.h"
+
+#include <QDir>
+
+namespace {
+QString LinkField(int slot) {
+    return QStringLiteral("Pic") + QString::number(slot + 1);
+}
+} // namespace
+
+QString SelectObjectToLink() {
+    return OpenFile(QStringLiteral("Select Object To Link"),
+                    QStringLiteral("All Files (*.*)|*|JPEG Files (*.JPG)|*.JPG|BMP Files "
+                                   "(*.BMP)|*.BMP|GIF Files (*.GIF)|*.GIF"));
+}
+
+void mnuPhotosQuoteEd_Click(mdiQuoteEd& editor, const MailSession& session) {
+    frmQuote* quote = editor.ActiveQuoteOrReport(QStringLiteral("mnuPhotosQuoteEd_Click"));
+    if (!quote || !session.QuoteDB)
+        return;
+    Prompter& prompts = session.prompts();
+    const auto status = [&editor](const QString& text) {
+        const QString before = editor.StatusText();
+        editor.SetStatusText(text);
+        return before;
+    };
+    try {
+        status(QStringLiteral("Loading linked objects..."));
+        QuoteDocument document(*session.QuoteDB, session.ConfigDB.get());
+        if (!document.LoadQuote(quote->QuoteID())) {
+            status(QStringLiteral("Ready"));
+            return;
+        }
+        frmPhotographs form(prompts, status, &editor);
+        for (int i = 0; i < frmPhotographs::kSlots; ++i) {
+            const QString stored = document.field(LinkField(i)).toString();
+            if (stored.isEmpty())
+                continue;
+            if (FileExists(stored)) {
+                form.LinkObject(i, stored);
+                continue;
+            }
+            form.ClearObject(i);
+            const MsgAnswer answer = prompts.message(
+                {QStringLiteral("Error loading linked object #") + QString::number(i + 1) +
+                     QStringLiteral(" '") + QDir::toNativeSeparators(stored) +
+                     QStringLiteral("'. \nThe object may have been renamed, moved or deleted such "
+                                    "that Tavrin can no longer find it, resulting in a broken "
+                                    "link.\n\nBrowse for the object now and update the link?"),
+                 kProgramCaption, MsgIcon::Question, MsgButtons::YesNoCancel});
+            if (answer == MsgAnswer::Cancel) {
+                status(QStringLiteral("Ready"));
+                return;
+            }
+            if (answer == MsgAnswer::Yes) {
+                const QString chosen = SelectObjectToLink();
+                if (!chosen.isEmpty()) {
+                    const QString before = status(QStringLiteral("Updating link..."));
+                    form.LinkObject(i, GetShortPath(chosen));
+                    status(before);
+                }
+            }
+        }
+        status(QStringLiteral("Ready"));
+        form.exec();
+        status(QStringLiteral("Saving object links..."));
+        if (!form.Cancelled) {
+            QList<std::pair<QString, QVariant>> links;
+            for (int i = 0; i < frmPhotographs::kSlots; ++i) {
+                const QString path = form.ObjectPath(i);
+                links.append(
+                    {LinkField(i), path.isEmpty() ? QStringLiteral("") : GetShortPath(path)});
+            }
+            document.setFields(links);
+        }
+    } catch (const RuntimeError& err) {
+        prompts.message({QStringLiteral("Error processing linked objects (") +
+                             QString::number(err.number()) + QStringLiteral("): ") +
+                             err.description(),
+                         kProgramCaption, MsgIcon::Warning});
+    }
+    status(QStringLiteral("Ready"));
+}
