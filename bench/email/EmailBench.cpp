@@ -2,7 +2,7 @@
 #include "output/MailPassword.h"
 #include "output/SmtpSender.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -82,7 +82,8 @@ BENCHMARK_CAPTURE(SendQuote1MB, plain, false)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK_CAPTURE(SendQuote1MB, starttls, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
