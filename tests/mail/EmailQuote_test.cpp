@@ -265,3 +265,38 @@ TEST_F(EmailQuoteTest, TheDesktopClientAndTheMailLinkGetTheDocument) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EmailQuoteTest, SetEmailPasswordKeepsThePasswordOnlyWhenBothBoxesAgree) {
+    editor->SetCommandHandler(QStringLiteral("mnuSetEmailPasswordQuoteEd"),
+                              [this] { SetEmailPassword(*editor, session()); });
+    QAction* command = editor->MenuItem(QStringLiteral("mnuSetEmailPasswordQuoteEd"));
+    prompter.answer(MsgAnswer::OK);
+    ModalDialogHelper::onNextShown<frmPassword>([](frmPassword* dialog) {
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("cmdOk"));
+        EXPECT_FALSE(ok->isEnabled());
+        type(dialog, "txtCPassword", QStringLiteral("s3cret"));
+        type(dialog, "txtCPassword2", QStringLiteral("s3cre"));
+        click(dialog, "cmdShowPassword");
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtCPassword2"))->echoMode(),
+                  QLineEdit::Normal);
+        click(dialog, "cmdOk");
+        EXPECT_TRUE(dialog->isVisible());
+        type(dialog, "txtCPassword2", QStringLiteral("t"));
+        click(dialog, "cmdOk");
+    });
+    command->trigger();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Passwords do not match. Please try again."));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("RedaRizi"));
+    EXPECT_EQ(QString::fromUtf8(password.utf8()), QStringLiteral("s3cret"));
+
+    ModalDialogHelper::onNextShown<frmPassword>([](frmPassword* dialog) {
+        type(dialog, "txtCPassword", QStringLiteral("other"));
+        click(dialog, "cmdCancel");
+    });
+    command->trigger();
+    EXPECT_EQ(QString::fromUtf8(password.utf8()), QStringLiteral("s3cret"));
+}
+
+} // namespace
