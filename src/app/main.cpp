@@ -5,9 +5,11 @@
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "mail/BrowserAddressPicker.h"
+#include "mail/EmailCrystalReport.h"
 #include "mail/MailCommands.h"
 #include "output/MailPassword.h"
 #include "output/ReportTemplates.h"
+#include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
@@ -79,11 +81,22 @@ int main(int argc, char** argv) {
     };
     AttachDatabaseBrowser(window, browserSession);
     MailPassword mailPassword;
-    AttachMailCommands([&prompter, &mailPassword, browserSession] {
+    const auto mailSession = [&prompter, &mailPassword, browserSession] {
         return MailSession{App().TavrinDB,        App().ConfigDB,
                            App().TavrinDBName,    App().ConfigDBName,
                            ProgramFolder::path(), &prompter,
                            &mailPassword,         BrowserAddressPicker(browserSession)};
+    };
+    AttachMailCommands(mailSession);
+    AttachJobWorkflow([mailSession] {
+        return JobWorkflowContext{
+            App().TavrinDB, App().ConfigDB, App().TavrinDBName, App().ConfigDBName,
+            [mailSession](QWidget* callingForm, const QString& reportFileName,
+                          const QString& selectionFormula, const QString& reportKind,
+                          const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
+                return EmailJobDocument(mailSession(), callingForm, reportFileName,
+                                        selectionFormula, reportKind, dataFiles, statusPanel);
+            }};
     });
     AttachUtilities(window, [] { return App().TavrinDB; });
     QSettings userSettings;

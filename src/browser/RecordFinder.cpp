@@ -26,7 +26,8 @@ QString RecordFinder::SearchSource(int tab) {
 void RecordFinder::AddTable(QList<FieldEntry>& list, int tab, const QString& table,
                             const QString& heading) {
     list.append({header(heading), 0});
-    for (const FieldDef& field : m_db.TableDefs(table).Fields()) {
+    const TableDef definition = m_db.TableDefs(table);
+    for (const FieldDef& field : definition.Fields()) {
         const QString name = field.Name;
         const QString entry = table + QLatin1Char('.') + name;
         const int type = int(field.Type);

@@ -16,6 +16,8 @@
 #include "core/TextRules.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "output/PrintCrystalReport.h"
+#include "output/ReportEngine.h"
 #include "ui/ClipboardHelpers.h"
 #include "ui/FieldChecks.h"
 #include "ui/RecordsetModel.h"
@@ -1369,15 +1371,45 @@ void frmBrowse::mnuDeleteBrowse_Click() {
 }
 
 void frmBrowse::PrintRecords(bool preview) {
-    if (!BrowseTabs::IsRecordTab(m_mode))
+    if (!BrowseTabs::IsRecordTab(m_mode) || current().state != 1)
         return;
     if (!CheckAndSave(m_mode))
         return;
-    Message(preview ? QStringLiteral("Print preview of records is not available yet: the report "
-                                     "engine is not part of this version of the program.")
-                    : QStringLiteral("Printing of records is not available yet: the report "
-                                     "engine is not part of this version of the program."),
-            int(MsgIcon::Information));
+    const int tab = m_mode;
+    int code = frmSelectRec::Cancelled;
+    {
+        frmSelectRec choice(this);
+        choice.SetUp(kProgramCaption,
+                     (preview ? QStringLiteral("Preview") : QStringLiteral("Print")) +
+                         QStringLiteral(" selected records, current record only, or cancel the "
+                                        "operation."),
+                     preview ? frmSelectRec::Monitor : frmSelectRec::Printer);
+        choice.exec();
+        code = choice.SelCode();
+    }
+    if (code == frmSelectRec::Cancelled)
+        return;
+    try {
+        const QString table = BrowseTabs::Table(tab);
+        const QString selection = code == frmSelectRec::SelectedRecords
+                                      ? QLatin1Char('{') + table + QStringLiteral(".Selected}=True")
+                                      : QLatin1Char('{') + table + QLatin1Char('.') +
+                                            BrowseTabs::KeyField(tab) + QStringLiteral("}=") +
+                                            m_tabs[size_t(tab)]
+                                                .records.Fields(BrowseTabs::KeyField(tab))
+                                                .Value()
+                                                .toString();
+        ReportEngine rptBrowse;
+        rptBrowse.AddOpenDatabase(m_db);
+        if (m_session.ConfigDB)
+            rptBrowse.AddOpenDatabase(*m_session.ConfigDB);
+        PrintReportTemplate(this, rptBrowse, table.toUpper() + QStringLiteral(".RPT"),
+                            preview ? ReportEngine::ToWindow : ReportEngine::ToPrinter, selection,
+                            m_db.Name(),
+                            m_session.ConfigDB ? m_session.ConfigDB->Name() : QString());
+    } catch (const RuntimeError& err) {
+        Report(err, QStringLiteral("PrintRecords:ErrorHandler"));
+    }
 }
 
 void frmBrowse::Navigate(int tab, int direction) {

@@ -174,6 +174,14 @@ void QuoteDocument::StampLastModified() {
     UpdateRecordFields({{QStringLiteral("LastModifiedDate"), Clock::now()}});
 }
 
+void QuoteDocument::SetJobStatus(int status) {
+    setFields({{QStringLiteral("Status"), status}, {ActionDateFieldName(status), Clock::now()}});
+}
+
+void QuoteDocument::ResetJobStatusToQuoted() {
+    setFields({{QStringLiteral("Status"), JobStatus::Quoted}, {QStringLiteral("Revision"), 0}});
+}
+
 void QuoteDocument::SetQuoteLastModifiedDateToNow() {
     Transaction t = m_db.BeginTransaction();
     StampLastModified();

@@ -93,6 +93,11 @@ public:
     void setFields(const QList<std::pair<QString, QVariant>>& values);
     // LastModifiedDate = now.
     void SetQuoteLastModifiedDateToNow();
+    // Sets the job status and stamps its date (AuthDate, InvoiceDate, PaidDate; Date for Quoted)
+    // with now, in one transaction. A valid status only.
+    void SetJobStatus(int status);
+    // Back to Quoted with revision 0, in one transaction; the status dates stay.
+    void ResetJobStatusToQuoted();
     // The revision question: once the quote has left the Quoted status, the first change of its
     // lines in a run asks whether to raise Revision by one. Yes raises it, Yes and No both mark
     // the quote as asked, a cancelled question leaves it to be asked again.

@@ -29,6 +29,7 @@ protected:
     void openBrowser() {
         BrowserSession session;
         session.QuoteDB = database;
+        session.ConfigDB = configDatabase;
         session.prompter = &prompter;
         session.reporter = &reporter;
         session.UserName = QStringLiteral("admin");
@@ -133,6 +134,7 @@ protected:
     }
 
     QPointer<frmBrowse> browser;
+    std::shared_ptr<Database> configDatabase; // none unless a test makes one
     bool browserActive = false;
     bool expectNoReports = true;
 };

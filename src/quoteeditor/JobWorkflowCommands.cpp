@@ -1,0 +1,111 @@
+#include "quoteeditor/JobWorkflowCommands.h"
+
+#include "core/ErrorReporter.h"
+#include "core/InternalError.h"
+#include "core/Prompter.h"
+#include "core/QuoteCodes.h"
+#include "core/RuntimeError.h"
+#include "database/Recordset.h"
+#include "quote/JobWorkflow.h"
+#include "quote/QuoteDocument.h"
+#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/frmInvoice.h"
+#include "quoteeditor/frmQuote.h"
+#include "quoteeditor/mdiQuoteEd.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+const QString kModule = QStringLiteral("mdiQuoteEd");
+
+// The quote window reads its record again after the workflow stored a change.
+void ShowStoredStatus(frmQuote& quote) {
+    quote.QuoteRecord().Move(0);
+    quote.lblJobStatus->setText(ReturnJobStatus(quote.Status()));
+    quote.txtQuoteRevision->setText(QString::number(quote.QuoteRevisionNumber()));
+}
+} // namespace
+
+void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& context,
+                               int FormType) {
+    frmQuote* quote = editor.ActiveQuoteOrReport(FormType == frmInvoice::JobCardForm
+                                                     ? QStringLiteral("mnuJobCardQuoteEd_Click")
+                                                     : QStringLiteral("mnuInvoiceQuoteEd_Click"));
+    if (!quote)
+        return;
+    try {
+        editor.imgSaveAddQuote_MouseUp();
+        if (quote->CancelUnload)
+            return;
+        const qint32 id = quote->QuoteID();
+        QuoteDocument document(*context.QuoteDB, context.ConfigDB.get());
+        if (document.LoadQuote(id))
+            document.AssignSectionPrintFields();
+
+        frmInvoice dialog(context, &editor);
+        dialog.SetStatusPanel(editor.findChild<QLabel*>(QStringLiteral("StatusBarPanel1")));
+        dialog.SetInterfaceData(quote, FormType, id, quote->Status());
+        dialog.exec();
+        // Each change was stored as it was made.
+        ShowStoredStatus(*quote);
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("ProcessJobCard_or_Invoice:ErrorHandler"));
+    }
+    quote->setFocus();
+}
+
+void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor,
+                                               const JobWorkflowContext& context) {
+    const QString procedure = QStringLiteral("mnuResetJobStatusToEstimatedQuoteEd_Click");
+    frmQuote* quote = editor.ActiveQuoteOrReport(procedure);
+    if (!quote)
+        return;
+    try {
+        const int status = quote->Status();
+        if (status == JobStatus::Quoted) {
+            ReportInternalError(kModule, procedure,
+                                QStringLiteral("expected the quote status to not be equal to "
+                                               "JSTAT_QUOTED"),
+                                InternalError::EXPECTED_QUOTE_STATUS_NE_QUOTED);
+            return;
+        }
+        if (MsgBox(JobWorkflow::ResetQuestionText(ReturnJobStatus(status)), MsgButtons::YesNo,
+                   MsgIcon::Question, kProgramCaption, 2) != MsgAnswer::Yes)
+            return;
+        const qint32 id = quote->QuoteID();
+        QuoteDocument document(*context.QuoteDB, context.ConfigDB.get());
+        if (!document.LoadQuote(id))
+            throw RuntimeError(3021, QStringLiteral("No current record."), QStringLiteral("Quote"));
+        document.ResetJobStatusToQuoted();
+        ShowStoredStatus(*quote);
+        MsgBox(QStringLiteral("Job status reset to ") + ReturnJobStatus(JobStatus::Quoted) +
+                   QLatin1Char('.'),
+               MsgButtons::OK, MsgIcon::Information);
+        editor.RevisionPrompts().ResetQuoteRevisionIncrementedThisSession(id);
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("mnuResetJobStatusToEstimatedQuoteEd:ErrorHandler"));
+    }
+}
+
+void AttachJobWorkflowCommands(mdiQuoteEd& editor,
+                               const std::function<JobWorkflowContext()>& context) {
+    mdiQuoteEd* frame = &editor;
+    editor.SetCommandHandler(QStringLiteral("mnuJobCardQuoteEd"), [frame, context] {
+        ProcessJobCard_or_Invoice(*frame, context(), frmInvoice::JobCardForm);
+    });
+    editor.SetCommandHandler(QStringLiteral("mnuInvoiceQuoteEd"), [frame, context] {
+        ProcessJobCard_or_Invoice(*frame, context(), frmInvoice::InvoiceForm);
+    });
+    editor.SetCommandHandler(QStringLiteral("mnuResetJobStatusQuoteEd"), [frame, context] {
+        mnuResetJobStatusToEstimatedQuoteEd_Click(*frame, context());
+    });
+}
+
+void AttachJobWorkflow(std::function<JobWorkflowContext()> context) {
+    AddQuoteEditorSetUp(QStringLiteral("job workflow"), [context](mdiQuoteEd& editor) {
+        AttachJobWorkflowCommands(editor, context);
+    });
+}

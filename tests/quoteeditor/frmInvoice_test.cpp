@@ -1,0 +1,293 @@
+#include "ModalDialogHelper.h"
+#include "QuoteEditorFixture.h"
+#include "core/InternalError.h"
+#include "core/ProgramFolder.h"
+#include "core/QuoteCodes.h"
+#include "output/ReportTemplates.h"
+#include "quoteeditor/JobWorkflowCommands.h"
+#include "quoteeditor/frmInvoice.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+enum Destination { Printer = 0, Screen = 1, Email = 2, StatusOnly = 3 };
+
+struct EmailCall {
+    bool dialogEnabled = true;
+    QString reportFileName;
+    QString selection;
+    QString kind;
+    QList<DataFileRange> dataFiles;
+};
+
+class JobWorkflowTest : public QuoteEditorTest {
+protected:
+    void SetUp() override {
+        QuoteEditorTest::SetUp();
+        ProgramFolder::setPath(folder.path());
+        QString error;
+        for (const ProgramFolder::DeliveredFile& file : ReportTemplates::DeliveredFiles())
+            ASSERT_TRUE(file.create(folder.filePath(file.name), &error)) << error.toStdString();
+        App().ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
+        AttachJobWorkflowCommands(*editor, [this] {
+            return JobWorkflowContext{App().TavrinDB, App().ConfigDB, App().TavrinDBName,
+                                      App().ConfigDBName, emailReport};
+        });
+    }
+
+    // Opens the quote in the editor and runs the dialog of the command on it: `steps` act on the
+    // dialog as a user does, then Close is clicked.
+    void runDialog(const char* command, std::function<void(frmInvoice*)> steps) {
+        bool shown = false;
+        ModalDialogHelper::onNextShown<frmInvoice>([&shown, steps](frmInvoice* d) {
+            shown = true;
+            steps(d);
+            QTest::mouseClick(d->cmdClose, Qt::LeftButton);
+        });
+        editor->MenuItem(QString::fromLatin1(command))->trigger();
+        EXPECT_TRUE(shown);
+    }
+    static void choose(frmInvoice* d, Destination destination) {
+        // On its round button: a short caption leaves the middle of the row empty.
+        QRadioButton* option = d->optGroupPrint[size_t(destination)];
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+        ASSERT_TRUE(option->isChecked());
+    }
+    // Answers the print dialog with a PDF file and gives the file's text after the run.
+    static void printTo(const QString& pdf) {
+        ModalDialogHelper::onNextShown<QPrintDialog>([pdf](QPrintDialog* dialog) {
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(pdf);
+            dialog->done(QDialog::Accepted);
+        });
+    }
+    static QString pdfText(const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QString continueText(const QString& text) const { return text + "\r\n\r\nContinue?"; }
+
+    ScriptedPrompter prompter;
+    EmailReportFunction emailReport;
+};
+
+TEST_F(JobWorkflowTest, AJobCardWithStatusOnlyAuthorisesTheQuoteAndOutputsNothing) {
+    const qint32 id = insertQuote(JobStatus::Quoted, 0);
+    editor->EditQuote(id);
+    frmQuote* quote = editor->ActiveQuote();
+    ASSERT_TRUE(quote);
+    EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuResetJobStatusQuoteEd"))->isEnabled());
+    prompter.answer(MsgAnswer::Yes);
+    runDialog("mnuJobCardQuoteEd", [&](frmInvoice* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Job Card"));
+        EXPECT_EQ(d->lblQuoteID->text(), QString::number(id));
+        EXPECT_EQ(d->cmdAction2->text(), QStringLiteral("Parts\\Extras by &Supplier"));
+        EXPECT_TRUE(d->optGroupPrint[Printer]->isChecked());
+        choose(d, StatusOnly);
+        EXPECT_FALSE(d->cmdAction2->isEnabled());
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+        EXPECT_EQ(d->lblJobStatus->text(), QStringLiteral("Authorised"));
+        EXPECT_EQ(d->lblStatusInfo->text(),
+                  QStringLiteral("(authorised on 14/03/2026 9:30:00 AM)"));
+        choose(d, Screen);
+        EXPECT_TRUE(d->cmdAction2->isEnabled());
+    });
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.last().text,
+              continueText("Job status will be changed from Quoted to Authorised."));
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Question);
+    EXPECT_EQ(prompter.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("Orlenta Tavrin"));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Authorised);
+    EXPECT_EQ(quoteField(id, QStringLiteral("AuthDate")).toDateTime(), Clock::now());
+    EXPECT_EQ(quote->lblJobStatus->text(), QStringLiteral("Authorised"));
+    EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuResetJobStatusQuoteEd"))->isEnabled());
+}
+
+TEST_F(JobWorkflowTest, AJobCardAgainKeepsTheStatusStampsAgainAndPreviewsWithThePartsList) {
+    const qint32 id = insertQuote(JobStatus::Authorised, 1);
+    const QDateTime stored(QDate(2026, 3, 2), QTime(14, 5));
+    db().Execute(QStringLiteral("UPDATE Quote SET AuthDate = ? WHERE QuoteID = ?"), {stored, id});
+    insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
+    editor->EditQuote(id);
+    QStringList previews;
+    const auto closePreview = [&previews] {
+        ModalDialogHelper::onNextShown<QPrintPreviewDialog>([&previews](QPrintPreviewDialog* p) {
+            previews.append(p->windowTitle());
+            p->reject();
+        });
+    };
+    prompter.answer(MsgAnswer::No)
+        .answer(MsgAnswer::Yes)
+        .answer(MsgAnswer::OK)
+        .answer(MsgAnswer::OK);
+    runDialog("mnuJobCardQuoteEd", [&](frmInvoice* d) {
+        EXPECT_EQ(d->lblStatusInfo->text(),
+                  QStringLiteral("(authorised on 02/03/2026 2:05:00 PM)"));
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton); // No
+        EXPECT_EQ(quoteField(id, QStringLiteral("AuthDate")).toDateTime(), stored);
+        choose(d, Screen);
+        closePreview();
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton); // Yes, then the preview
+        EXPECT_TRUE(d->isEnabled());
+        closePreview();
+        QTest::mouseClick(d->cmdAction2, Qt::LeftButton);
+    });
+    EXPECT_EQ(prompter.prompts().at(0).text,
+              continueText(QStringLiteral("QuoteID '") + QString::number(id) +
+                           "' already has a job card. This will not change the job status."));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Reporting operation cancelled by user."));
+    EXPECT_EQ(previews, QStringList({QStringLiteral("Job Card"), QStringLiteral("Parts List")}));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Authorised);
+    EXPECT_EQ(quoteField(id, QStringLiteral("AuthDate")).toDateTime(), Clock::now());
+    Recordset line = db().OpenRecordset(
+        QStringLiteral("SELECT SectionPrintNumber FROM QuoteDetail WHERE QuoteID = ?"),
+        RecordsetType::Snapshot, {id});
+    EXPECT_EQ(line.Fields(0).Value().toInt(), 1);
+}
+
+TEST_F(JobWorkflowTest, AnInvoicePrintedThenPaidWithoutAThankYouNote) {
+    const qint32 id = insertQuote(JobStatus::Paid, 0);
+    insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
+    editor->EditQuote(id);
+    const QString pdf = folder.filePath(QStringLiteral("invoice.pdf"));
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::Yes).answer(MsgAnswer::No);
+    runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Invoice"));
+        EXPECT_EQ(d->cmdAction2->text(), QStringLiteral("&Record Invoice as Paid"));
+        printTo(pdf);
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+        EXPECT_EQ(d->lblJobStatus->text(), QStringLiteral("Invoiced"));
+        Clock::setNow(Clock::now().addDays(5));
+        QTest::mouseClick(d->cmdAction2, Qt::LeftButton); // Yes, then No to the note
+    });
+    const QString q = QStringLiteral("QuoteID '") + QString::number(id) + "' ";
+    ASSERT_EQ(prompter.prompts().size(), 3);
+    EXPECT_EQ(prompter.prompts().at(0).text,
+              continueText(q + "has been paid. This will change the job status from Paid to "
+                               "Invoiced."));
+    EXPECT_EQ(prompter.prompts().at(1).text,
+              continueText("Job status will be changed from Invoiced to Paid."));
+    EXPECT_EQ(prompter.last().text,
+              QStringLiteral("Output a payment 'thankyou note' for this client?"));
+    EXPECT_EQ(prompter.last().defaultButton, 2);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Front Bumper Bar")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Citizen")));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Paid);
+    EXPECT_EQ(quoteField(id, QStringLiteral("InvoiceDate")).toDateTime(), Clock::now().addDays(-5));
+    EXPECT_EQ(quoteField(id, QStringLiteral("PaidDate")).toDateTime(), Clock::now());
+    EXPECT_EQ(editor->ActiveQuote()->lblJobStatus->text(), QStringLiteral("Paid"));
+}
+
+TEST_F(JobWorkflowTest, EmailSendsTheTemplateOfTheExportFormatAndNeedsTheFormatSet) {
+    const qint32 id = insertQuote(JobStatus::Quoted, 0);
+    editor->EditQuote(id);
+    QList<EmailCall> calls;
+    emailReport = [&calls](QWidget* form, const QString& file, const QString& selection,
+                           const QString& kind, const QList<DataFileRange>& dataFiles, QLabel*) {
+        calls.append({form->isEnabled(), file, selection, kind, dataFiles});
+        return 3;
+    };
+    setConfigField(QStringLiteral("QuoteExportFormat"), 17);
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    runDialog("mnuJobCardQuoteEd", [&](frmInvoice* d) {
+        choose(d, Email);
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+        setConfigField(QStringLiteral("QuoteExportFormat"), QVariant());
+        QTest::mouseClick(d->cmdAction2, Qt::LeftButton);
+    });
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_FALSE(calls[0].dialogEnabled);
+    EXPECT_EQ(calls[0].reportFileName, folder.filePath(QStringLiteral("JOBCARDFMT2.RPT")));
+    EXPECT_EQ(calls[0].selection, QStringLiteral("{Quote.QuoteID}=") + QString::number(id));
+    EXPECT_EQ(calls[0].kind, QStringLiteral("JobCard"));
+    ASSERT_EQ(calls[0].dataFiles.size(), 3);
+    EXPECT_EQ(calls[0].dataFiles[0].LastTable, 4);
+    EXPECT_EQ(calls[0].dataFiles[1].DatabasePath, App().ConfigDBName);
+    EXPECT_EQ(calls[0].dataFiles[2].FirstTable, 6);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Error: 'QuoteExportFormat' field is NULL. "
+                                                   "Please set it via Tools | Options."));
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Authorised);
+
+    // With no e-mail set up the status still changes and nothing is sent.
+    emailReport = nullptr;
+    setConfigField(QStringLiteral("QuoteExportFormat"), 7);
+    prompter.clear();
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
+        choose(d, Email);
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+    });
+    EXPECT_EQ(prompter.last().text,
+              QStringLiteral("E-mail is not set up yet: the document was not sent."));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Invoiced);
+    EXPECT_EQ(calls.size(), 1);
+}
+
+TEST_F(JobWorkflowTest, AStatusChangeThatFailsLeavesTheQuoteAsItWasAndOutputsNothing) {
+    const qint32 id = insertQuote(JobStatus::Quoted, 0);
+    editor->EditQuote(id);
+    db().Execute(QStringLiteral("CREATE TRIGGER fault AFTER UPDATE OF AuthDate ON Quote BEGIN "
+                                "SELECT RAISE(ABORT, 'disk full'); END"));
+    prompter.answer(MsgAnswer::Yes);
+    runDialog("mnuJobCardQuoteEd", [&](frmInvoice* d) {
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+        EXPECT_EQ(d->lblJobStatus->text(), QStringLiteral("Quoted"));
+        EXPECT_EQ(d->GetInterfaceData(), JobStatus::Quoted);
+    });
+    ASSERT_EQ(reporter.reports().size(), 1);
+    EXPECT_EQ(reporter.reports()[0].moduleName, QStringLiteral("frmInvoice"));
+    EXPECT_EQ(reporter.reports()[0].handlerOrProcedure,
+              QStringLiteral("cmdAction1_Click:ErrorHandler"));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Quoted);
+    EXPECT_TRUE(quoteField(id, QStringLiteral("AuthDate")).isNull());
+    EXPECT_EQ(editor->ActiveQuote()->lblJobStatus->text(), QStringLiteral("Quoted"));
+}
+
+TEST_F(JobWorkflowTest, ResetTakesTheJobBackToQuotedWithRevisionZeroAfterAsking) {
+    const qint32 id = insertQuote(JobStatus::Invoiced, 3);
+    const QDateTime invoiced(QDate(2026, 3, 10), QTime(8, 0));
+    db().Execute(QStringLiteral("UPDATE Quote SET InvoiceDate = ? WHERE QuoteID = ?"),
+                 {invoiced, id});
+    editor->EditQuote(id);
+    frmQuote* quote = editor->ActiveQuote();
+    editor->RevisionPrompts().MarkQuoteAsRevisionIncremented(id);
+    QAction* reset = editor->MenuItem(QStringLiteral("mnuResetJobStatusQuoteEd"));
+    ASSERT_TRUE(reset->isEnabled());
+
+    prompter.answer(MsgAnswer::No);
+    reset->trigger();
+    EXPECT_EQ(prompter.last().text,
+              QStringLiteral("The current job status of this quote is 'Invoiced'.\r\n\r\nAre you "
+                             "sure you want to reset this status to 'Quoted'?"));
+    EXPECT_EQ(prompter.last().defaultButton, 2);
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Invoiced);
+
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    reset->trigger();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Job status reset to Quoted."));
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Information);
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Quoted);
+    EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 0);
+    EXPECT_EQ(quoteField(id, QStringLiteral("InvoiceDate")).toDateTime(), invoiced);
+    EXPECT_EQ(quote->lblJobStatus->text(), QStringLiteral("Quoted"));
+    EXPECT_EQ(quote->txtQuoteRevision->text(), QStringLiteral("0"));
+    EXPECT_FALSE(editor->RevisionPrompts().QuoteRevisionIncrementedThisSession(id));
+    EXPECT_FALSE(reset->isEnabled());
+}
+
+} // namespace
