@@ -6,6 +6,8 @@
 #include "database/TavrinSchema.h"
 #include "output/ReportTemplates.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "settings/MailProfiles.h"
+#include "settings/SettingsCommands.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
@@ -34,6 +36,7 @@ QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
         {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase},
         {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase},
         MasterPartsList::DeliveredFile(),
+        MailProfiles::DeliveredFile(),
     };
     return files + ReportTemplates::DeliveredFiles();
 }
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
     AttachQuoteEditor(window);
-    AttachDatabaseBrowser(window, [&window, &prompter, &reporter] {
+    const BrowserSessionSource browserSession = [&window, &prompter, &reporter] {
         BrowserSession session;
         session.QuoteDB = App().TavrinDB;
         session.ConfigDB = App().ConfigDB;
@@ -73,7 +76,15 @@ int main(int argc, char** argv) {
             window.RefreshCommandStates();
         };
         return session;
-    });
+    };
+    AttachDatabaseBrowser(window, browserSession);
+    AttachSettings(
+        window,
+        [] {
+            return frmOptions::Context{App().ConfigDB, App().TavrinDB, ProgramFolder::path(),
+                                       [] { return App().IsShuttingDown; }};
+        },
+        browserSession);
     AttachUtilities(window, [] { return App().TavrinDB; });
     QSettings userSettings;
     const auto backupManager = [&userSettings] {
