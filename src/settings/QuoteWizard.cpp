@@ -103,8 +103,8 @@ QuoteWizard::QuoteWizard(BrowserSession session, QWidget* parent)
 }
 
 QuoteWizard::~QuoteWizard() {
-    for (QDialog* step : m_steps)
-        delete step;
+    for (const QPointer<QDialog>& step : m_steps)
+        delete step.data();
 }
 
 QDialog* QuoteWizard::BuildStep(int step, const QString& caption, const QString& heading) {
@@ -295,5 +295,6 @@ void QuoteWizard::Cancel() {
 void QuoteWizard::UnloadWizardForms() {
     m_unloading = true;
     for (int step = 2; step >= 0; --step)
-        m_steps[step]->reject();
+        if (m_steps[step])
+            m_steps[step]->reject();
 }

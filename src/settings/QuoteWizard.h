@@ -48,7 +48,7 @@ private:
 
     BrowserSession m_session;
     QPointer<QWidget> m_parent;
-    QDialog* m_steps[3] = {};
+    QPointer<QDialog> m_steps[3];
     QCheckBox* chkAutoCreateClient = nullptr;
     QCheckBox* chkAutoCreateVehicle = nullptr;
     QLineEdit* txtClientFirstName = nullptr;

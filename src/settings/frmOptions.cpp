@@ -321,6 +321,7 @@ void frmOptions::BuildEmailTab() {
                             QStringLiteral("Save the currently selected profile"));
     auto* browse = makeButton(QStringLiteral("cmdBrowse"), QStringLiteral("..."),
                               QStringLiteral("Open the email providers file"));
+    browse->setMaximumWidth(browse->sizeHint().height() * 2);
     connect(load, &QPushButton::clicked, this, &frmOptions::cmdLoadProfile_Click);
     connect(save, &QPushButton::clicked, this, &frmOptions::cmdSaveProfile_Click);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -392,6 +393,7 @@ void frmOptions::BuildRateTypesTab() {
     connect(dblRateTypes, &QListWidget::itemClicked, this, [this] { dblRateTypes_Click(); });
     connect(dblRateTypes, &QListWidget::currentRowChanged, this, [this] { dblRateTypes_Click(); });
     layout->addWidget(dblRateTypes, 0, 0, 6, 1);
+    layout->setRowStretch(5, 1);
 
     const auto button = [&](const char* name, const char* text, const char* tip, int row,
                             void (frmOptions::*slot)()) {
