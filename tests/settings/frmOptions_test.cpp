@@ -104,8 +104,15 @@ TEST_F(OptionsWindowTest, ABadPercentageKeepsTheWindowOpenAndSavesNothing) {
 
     QTest::keyClicks(control<QLineEdit>("txtSHandMarkup"), "17.5");
     retype("txtGST", "10");
+    clickTab(0);
+    retype("txtCityConfig", "Perth");
+    retype("txtPostCodeConfig", "6000");
     saveAndExit();
     EXPECT_TRUE(closed());
+    // The business's suburb and post code were learnt.
+    EXPECT_EQ(scalar(*quoteDB, "SELECT PostCode FROM PostCode WHERE Suburb = 'PERTH'").toString(),
+              "6000");
+    EXPECT_EQ(config("PostCode").toString(), "6000");
     EXPECT_EQ(scalar(*quoteDB, "SELECT SHandMarkup FROM Markup").toDouble(), 17.5);
     EXPECT_EQ(scalar(*quoteDB, "SELECT NewMarkup FROM Markup").toDouble(), 25.0);
     EXPECT_EQ(config("GST").toDouble(), 10.0);
@@ -193,6 +200,38 @@ TEST_F(OptionsWindowTest, AMissingProfileFileOpensWithNoProfilesAndIsWrittenOnSa
     saveAndExit();
     EXPECT_TRUE(closed());
     EXPECT_TRUE(QFile::exists(folder.filePath(kMailProfilesFileName)));
+}
+
+TEST_F(OptionsWindowTest, ProfileFilesBeyondTheLimitOrUnreadableAreShownAsSuch) {
+    const QString path = folder.filePath(kMailProfilesFileName);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int i = 1; i <= 2048; ++i)
+        file.write(QStringLiteral("[P%1]\r\nPortNumber=25\r\n").arg(i).toLatin1());
+    file.close();
+    prompter.answer(MsgAnswer::OK);
+    open();
+    EXPECT_EQ(prompter.last().text, "Warning: out of space in INI matrix for sections in file '" +
+                                        path + "'. Further entries skipped.");
+    EXPECT_EQ(prompter.last().caption, "modINIProcessor::ReadINIFile");
+    EXPECT_EQ(control<QComboBox>("cmbProfile")->count(), 2047);
+    delete window.data();
+
+    // An entry before the first section: reported, the profiles unused and the file kept.
+    const QByteArray broken = "PortNumber=25\r\n[Work]\r\nUserName=a\r\n";
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(broken);
+    file.close();
+    open();
+    ASSERT_EQ(reporter.reports().size(), 1);
+    EXPECT_EQ(reporter.reports().first().moduleName, "frmOption");
+    EXPECT_EQ(reporter.reports().first().description,
+              "Error reading .INI file 'Email Providers Settings.ini'. Check its syntax");
+    EXPECT_FALSE(control("cmdLoadProfile")->isEnabled());
+    saveAndExit();
+    EXPECT_TRUE(closed());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), broken);
 }
 
 TEST_F(OptionsWindowTest, RateTypesAreCreatedRenamedMovedAndDeleted) {
