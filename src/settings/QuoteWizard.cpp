@@ -173,7 +173,12 @@ bool QuoteWizard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuoteWizard::Start() {
-    m_steps[0]->exec();
+    // Each step runs until it is hidden, having chosen the step to show next (0 ends).
+    for (int step = 1; step != 0 && m_steps[step - 1];) {
+        m_next = 0;
+        m_steps[step - 1]->exec();
+        step = m_next;
+    }
     UnloadWizardForms();
     if (frmBrowse* browser = DatabaseBrowser()) {
         browser->SetUnloadState(true);
@@ -224,10 +229,8 @@ void QuoteWizard::Step1Go() {
         browser = DatabaseBrowser();
         const QString first = browser ? browser->GetClientFirstName() : QString();
         const QString last = browser ? browser->GetClientLastName() : QString();
-        if (first.isEmpty() && last.isEmpty()) {
-            UnloadWizardForms();
+        if (first.isEmpty() && last.isEmpty())
             return;
-        }
         if (!m_step2Loaded) {
             m_step2Loaded = true;
             if (newClient)
@@ -236,7 +239,7 @@ void QuoteWizard::Step1Go() {
         }
         txtClientFirstName->setText(first);
         txtClientLastName->setText(last);
-        m_steps[1]->exec();
+        m_next = 2;
     } catch (const RuntimeError& err) {
         ReportStepError(QStringLiteral("frmQuoteWizardStep1"), err);
     }
@@ -253,10 +256,10 @@ void QuoteWizard::Step2Go() {
         frmBrowse* browser = DatabaseBrowser();
         if (m_clientName.isEmpty() && browser)
             m_clientName = browser->GetClientNameFormatted();
+        m_steps[1]->hide();
         if ((browser = PrepareBrowser(BrowseTabs::Vehicle, newVehicle))) {
             browser->SetOwnerVehicleValue(m_clientName);
             m_clientName.clear();
-            m_steps[1]->hide();
             ShowBrowserAndWait(browser);
         }
         browser = DatabaseBrowser();
@@ -264,11 +267,10 @@ void QuoteWizard::Step2Go() {
         if (plate.isEmpty()) {
             ReportStepError(QStringLiteral("frmQuoteWizardStep2"),
                             RuntimeError(0, QStringLiteral("No Vehicle record was selected.")));
-            UnloadWizardForms();
             return;
         }
         txtPlate->setText(plate);
-        m_steps[2]->exec();
+        m_next = 3;
     } catch (const RuntimeError& err) {
         ReportStepError(QStringLiteral("frmQuoteWizardStep2"), err);
     }
@@ -282,8 +284,8 @@ void QuoteWizard::Step3Go() {
 }
 
 void QuoteWizard::Back(int step) {
+    m_next = step - 1;
     m_steps[step - 1]->hide();
-    m_steps[step - 2]->exec();
 }
 
 void QuoteWizard::Cancel() {
@@ -294,6 +296,7 @@ void QuoteWizard::Cancel() {
 
 void QuoteWizard::UnloadWizardForms() {
     m_unloading = true;
+    m_next = 0;
     for (int step = 2; step >= 0; --step)
         if (m_steps[step])
             m_steps[step]->reject();

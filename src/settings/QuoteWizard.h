@@ -14,9 +14,9 @@ class frmBrowse;
 
 // The quote wizard: three small modal steps that let the user pick or create a client and then
 // a vehicle in the database browser, and open the quote editor on a new quote for the vehicle's
-// plate. The steps are the dialogs "frmQuoteWizardStep1" to "frmQuoteWizardStep3"; each Go hides
-// its step before the next one opens, Back returns to the step before, and Cancel (after a
-// question) ends the wizard.
+// plate. The steps are the dialogs "frmQuoteWizardStep1" to "frmQuoteWizardStep3", shown modally
+// one at a time: each Go hides its step before the browser or the next step opens, Back returns
+// to the step before, and Cancel (after a question) ends the wizard.
 class QuoteWizard : public QObject {
     Q_OBJECT
 public:
@@ -56,5 +56,6 @@ private:
     QLineEdit* txtPlate = nullptr;
     QString m_clientName; // the client's formatted name, remembered between step 2's load and Go
     bool m_step2Loaded = false;
+    int m_next = 0; // the step to show once the present one is hidden; 0 ends the wizard
     bool m_unloading = false;
 };

@@ -141,6 +141,22 @@ TEST_F(QuoteWizardTest, NoClientEndsTheWizardWithoutStepTwo) {
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
+TEST_F(QuoteWizardTest, BackReturnsToTheStepBefore) {
+    prompter.answer(MsgAnswer::OK).answer(MsgAnswer::Yes);
+    onStep("frmQuoteWizardStep1", "cmdGo", [](QDialog*) {
+        onBrowser(0);
+        onStep("frmQuoteWizardStep2", "cmdBack", [](QDialog*) {
+            onStep("frmQuoteWizardStep1", "cmdCancel", [](QDialog* step1) {
+                EXPECT_FALSE(step1->findChild<QCheckBox*>("chkAutoCreateClient")->isChecked());
+            });
+        });
+    });
+    run();
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(prompter.last().text, "Are you sure you want to exit the Quote Wizard?");
+    EXPECT_EQ(QuoteEditor(), nullptr);
+}
+
 TEST_F(QuoteWizardTest, CancelAsksBeforeEnding) {
     prompter.answer(MsgAnswer::No).answer(MsgAnswer::Yes);
     ModalDialogHelper::onNextShown<QDialog>([](QDialog* step) {
