@@ -3,6 +3,7 @@
 #include "settings/MailProfiles.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,22 +64,40 @@ TEST(MailProfilesTest, ACompleteProfileFillsEverySetting) {
     EXPECT_EQ(settings.AuthenticationMode, "NTLM");
 }
 
+// Every setting on one line, for one comparison.
+QString text(const MailSettings& s) {
+    return QStringList{
+        s.Protocol,          s.UserName,   s.EmailAddress,         s.DisplayName,
+        s.ServerName,        s.PortNumber, s.UseSSL ? "SSL" : "-", s.UseTLS ? "TLS" : "-",
+        s.AuthenticationMode}
+        .join(u'|');
+}
+
 TEST(MailProfilesTest, BadOrMissingValuesWarnAndKeepTheSetting) {
     struct Case {
         QString entry; // replaces the entry of its key; "Key=" alone empties it
         QStringList messages;
+        std::function<void(MailSettings&)> keepOld; // the setting that stays as it was
     };
+    const MailSettings old = before();
     const QList<Case> cases = {
         {"PortNumber=abc",
          {kWarning + "|Tavrin|'abc' is not a valid number.",
-          kWarning + "|Orlenta Tavrin|Warning: 'PortNumber' must be a numeric string."}},
+          kWarning + "|Orlenta Tavrin|Warning: 'PortNumber' must be a numeric string."},
+         [&](MailSettings& s) { s.PortNumber = old.PortNumber; }},
         {"UseSSL=yes",
          {kWarning + "|Tavrin|'yes' is not a valid number.",
-          kWarning + "|Orlenta Tavrin|Warning: 'UseSSL' must be a numeric string."}},
-        {"UserName=", {kWarning + "|Orlenta Tavrin|Warning: 'UserName' field is missing."}},
+          kWarning + "|Orlenta Tavrin|Warning: 'UseSSL' must be a numeric string."},
+         [&](MailSettings& s) { s.UseSSL = old.UseSSL; }},
+        {"UserName=",
+         {kWarning + "|Orlenta Tavrin|Warning: 'UserName' field is missing."},
+         [&](MailSettings& s) { s.UserName = old.UserName; }},
         {"AuthenticationMode=ntlm",
-         {kWarning + "|Orlenta Tavrin|Warning: 'AuthenticationMode' field is missing or invalid."}},
+         {kWarning + "|Orlenta Tavrin|Warning: 'AuthenticationMode' field is missing or invalid."},
+         [&](MailSettings& s) { s.AuthenticationMode = old.AuthenticationMode; }},
     };
+    MailSettings complete = old;
+    MailProfiles::Load(profile(kComplete), "Work", complete);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
         QStringList entries = kComplete;
@@ -86,22 +105,16 @@ TEST(MailProfilesTest, BadOrMissingValuesWarnAndKeepTheSetting) {
         for (QString& e : entries)
             if (e.startsWith(key + u'='))
                 e = c.entry;
-        MailSettings settings = before();
+        MailSettings settings = old;
         EXPECT_EQ(shown(MailProfiles::Load(profile(entries), "Work", settings)), c.messages);
-        const MailSettings old = before();
-        if (key == "PortNumber")
-            EXPECT_EQ(settings.PortNumber, old.PortNumber);
-        if (key == "UseSSL")
-            EXPECT_EQ(settings.UseSSL, old.UseSSL);
-        if (key == "UserName")
-            EXPECT_EQ(settings.UserName, old.UserName);
-        if (key == "AuthenticationMode")
-            EXPECT_EQ(settings.AuthenticationMode, old.AuthenticationMode);
-        EXPECT_EQ(settings.ServerName, "mail.example.com");
+        MailSettings expected = complete;
+        c.keepOld(expected);
+        EXPECT_EQ(text(settings), text(expected));
     }
-    MailSettings settings = before();
+    MailSettings settings = old;
     EXPECT_EQ(shown(MailProfiles::Load(profile(kComplete), "", settings)),
               QStringList{kInformation + "|Orlenta Tavrin|Please select a profile to load."});
+    EXPECT_EQ(text(settings), text(old));
 }
 
 TEST(MailProfilesTest, SavedProfilesAreWrittenAndReadBack) {

@@ -75,7 +75,7 @@ protected:
     void pick(QComboBox* combo, int row) {
         combo->showPopup();
         QAbstractItemView* list = combo->view();
-        QTest::qWaitForWindowExposed(list->window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
         const QRect rect = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
