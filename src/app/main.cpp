@@ -11,6 +11,8 @@
 #include "output/ReportTemplates.h"
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "settings/MailProfiles.h"
+#include "settings/SettingsCommands.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
@@ -39,6 +41,7 @@ QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
         {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase},
         {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase},
         MasterPartsList::DeliveredFile(),
+        MailProfiles::DeliveredFile(),
     };
     return files + ReportTemplates::DeliveredFiles();
 }
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
     AttachQuoteEditor(window);
-    const auto browserSession = [&window, &prompter, &reporter] {
+    const BrowserSessionSource browserSession = [&window, &prompter, &reporter] {
         BrowserSession session;
         session.QuoteDB = App().TavrinDB;
         session.ConfigDB = App().ConfigDB;
@@ -98,6 +101,13 @@ int main(int argc, char** argv) {
                                         selectionFormula, reportKind, dataFiles, statusPanel);
             }};
     });
+    AttachSettings(
+        window,
+        [] {
+            return frmOptions::Context{App().ConfigDB, App().TavrinDB, ProgramFolder::path(),
+                                       [] { return App().IsShuttingDown; }};
+        },
+        browserSession);
     AttachUtilities(window, [] { return App().TavrinDB; });
     QSettings userSettings;
     const auto backupManager = [&userSettings] {

@@ -1,0 +1,125 @@
+#include "settings/RateTypes.h"
+
+#include "core/ProgressSink.h"
+#include "database/Database.h"
+#include "database/Recordset.h"
+#include "database/Transaction.h"
+
+namespace {
+
+// "IIf(RateTypeID = ?, ?, IIf(... , RateTypeID))" with the moves' values in order.
+QString mappingExpression(const QList<qint32>& from, const QHash<qint32, qint32>& moves,
+                          QVariantList& values) {
+    QString expression = QStringLiteral("RateTypeID");
+    for (auto it = from.crbegin(); it != from.crend(); ++it)
+        expression = QStringLiteral("IIf(RateTypeID = ?, ?, %1)").arg(expression);
+    for (qint32 old : from)
+        values << old << moves.value(old);
+    return expression;
+}
+
+} // namespace
+
+QList<RateTypes::Entry> RateTypes::List() const {
+    QList<Entry> entries;
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("AllRateTypes"), RecordsetType::Snapshot);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        entries.append({rs.Fields(QStringLiteral("RateTypeID")).Value().toInt(),
+                        rs.Fields(QStringLiteral("Name")).Value().toString(),
+                        rs.Fields(QStringLiteral("PrintName")).Value().toString()});
+    return entries;
+}
+
+bool RateTypes::Exists(const QString& name) const {
+    Recordset rs =
+        m_db.OpenRecordset(QStringLiteral("SELECT Count(*) FROM RateType WHERE Name = ?"),
+                           RecordsetType::Snapshot, {name});
+    return rs.Fields(0).Value().toInt() > 0;
+}
+
+qint32 RateTypes::Add(const QString& name, const QString& printName) {
+    Transaction t = m_db.BeginTransaction();
+    m_db.Execute(QStringLiteral("INSERT INTO RateType (Name, PrintName) VALUES (?, ?)"),
+                 {name, printName});
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("SELECT Max(RateTypeID) FROM RateType"),
+                                      RecordsetType::Snapshot);
+    const qint32 id = rs.Fields(0).Value().toInt();
+    rs.Close();
+    t.Commit();
+    return id;
+}
+
+void RateTypes::Rename(qint32 id, const QString& name) {
+    m_db.Execute(QStringLiteral("UPDATE RateType SET Name = ? WHERE RateTypeID = ?"), {name, id});
+}
+
+void RateTypes::SetPrintName(qint32 id, const QString& printName) {
+    m_db.Execute(QStringLiteral("UPDATE RateType SET PrintName = ? WHERE RateTypeID = ?"),
+                 {printName, id});
+}
+
+void RateTypes::Delete(qint32 id) {
+    m_db.Execute(QStringLiteral("DELETE FROM RateType WHERE RateTypeID = ?"), {id});
+}
+
+qint32 RateTypes::Move(qint32 id, int direction, const QString& databaseName,
+                       ProgressSink* progress) {
+    const QList<Entry> entries = List();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].id == id)
+            at = i;
+    const qsizetype other = at + (direction < 0 ? -1 : 1);
+    if (at < 0 || other < 0 || other >= entries.size())
+        return 0;
+    const Entry& moved = entries[at];
+    const Entry& neighbour = entries[other];
+
+    Transaction t = m_db.BeginTransaction();
+    const QString swap =
+        QStringLiteral("UPDATE RateType SET Name = ?, PrintName = ? WHERE RateTypeID = ?");
+    m_db.Execute(swap, {neighbour.name, neighbour.printName, moved.id});
+    m_db.Execute(swap, {moved.name, moved.printName, neighbour.id});
+    UpdateRateIDsInRateTable(m_db, {{moved.id, neighbour.id}, {neighbour.id, moved.id}},
+                             databaseName, progress);
+    t.Commit();
+    return neighbour.id;
+}
+
+QString RateTypeProgressText(const QString& table, const QString& databaseName) {
+    return QStringLiteral("Adjusting field 'RateTypeID' in '") + table +
+           QStringLiteral("' table in Tavrin database '") + databaseName +
+           QStringLiteral("'.\n Please be patient, this process may take a few minutes.");
+}
+
+void UpdateRateIDsInRateTable(Database& db, const QHash<qint32, qint32>& moves,
+                              const QString& databaseName, ProgressSink* progress) {
+    QList<qint32> from;
+    for (auto it = moves.cbegin(); it != moves.cend(); ++it)
+        if (it.value() != 0 && it.value() != it.key())
+            from.append(it.key());
+    if (from.isEmpty())
+        return;
+    std::sort(from.begin(), from.end());
+    QStringList marks;
+    for (qsizetype i = 0; i < from.size(); ++i)
+        marks << QStringLiteral("?");
+
+    if (progress)
+        progress->begin(RateTypeProgressText(QStringLiteral("Rates"), databaseName), 2, 2);
+    for (const QString& table : {QStringLiteral("Rate"), QStringLiteral("QuoteDetail")}) {
+        if (progress && table == QLatin1String("QuoteDetail"))
+            progress->setDetail(RateTypeProgressText(QStringLiteral("QuoteDetail"), databaseName));
+        QVariantList values;
+        const QString expression = mappingExpression(from, moves, values);
+        for (qint32 old : from)
+            values << old;
+        db.Execute(QStringLiteral("UPDATE %1 SET RateTypeID = %2 WHERE RateTypeID IN (%3)")
+                       .arg(table, expression, marks.join(QStringLiteral(", "))),
+                   values);
+        if (progress)
+            progress->advance();
+    }
+    if (progress)
+        progress->end();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class Database;
+class ProgressSink;
+
+// The labour rate types of a quote database in RateTypeID order, which is also the order of the
+// labour sections on printed quotes. Every change is one transaction: on failure it throws
+// RuntimeError and the database is as it was.
+class RateTypes {
+public:
+    struct Entry {
+        qint32 id = 0;
+        QString name;
+        QString printName; // a Null print name reads as empty text
+    };
+
+    explicit RateTypes(Database& db) : m_db(db) {}
+
+    QList<Entry> List() const;
+    // Whether a rate type of that name exists (letter case ignored, as the engine compares).
+    bool Exists(const QString& name) const;
+
+    // The new rate type's RateTypeID.
+    qint32 Add(const QString& name, const QString& printName);
+    void Rename(qint32 id, const QString& name);
+    void SetPrintName(qint32 id, const QString& printName);
+    // Rates and quote lines of a deleted rate type keep its number.
+    void Delete(qint32 id);
+
+    // Swaps the rate type with its previous (direction -1) or next (+1) neighbour: the names and
+    // print names change places, the keys stay, and every rate and quote line of the two types
+    // follows its type. Returns the moved type's new RateTypeID, or 0 when there is no neighbour.
+    qint32 Move(qint32 id, int direction, const QString& databaseName, ProgressSink* progress);
+
+private:
+    Database& m_db;
+};
+
+// The progress text while the rate types of the table ("Rates", "QuoteDetail") are re-pointed.
+QString RateTypeProgressText(const QString& table, const QString& databaseName);
+
+// Re-points every Rate and QuoteDetail row whose RateTypeID is a key of `moves` to its value.
+// Each table takes one statement that maps all moves at once, so a row is changed at most once
+// (a swap A->B, B->A moves each row once). Runs inside the caller's transaction; throws
+// RuntimeError on failure.
+void UpdateRateIDsInRateTable(Database& db, const QHash<qint32, qint32>& moves,
+                              const QString& databaseName, ProgressSink* progress);

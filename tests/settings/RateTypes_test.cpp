@@ -1,0 +1,119 @@
+#include "SettingsFixture.h"
+#include "core/RuntimeError.h"
+#include "settings/RateTypes.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+class RateTypesTest : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        // Two rates and three quote lines of each delivered type (1, 2, 3), named after it.
+        int line = 0;
+        for (int type = 1; type <= 3; ++type) {
+            for (int i = 0; i < 2; ++i)
+                quoteDB->Execute(
+                    QStringLiteral("INSERT INTO Rate (Class, RateTypeID) VALUES (?, ?)"),
+                    {QStringLiteral("T%1").arg(type), type});
+            for (int i = 0; i < 3; ++i)
+                quoteDB->Execute(QStringLiteral("INSERT INTO QuoteDetail (QuoteDetailID, QuoteID, "
+                                                "Type, Name, RateTypeID) VALUES (?, 1, 2, ?, ?)"),
+                                 {++line, QStringLiteral("T%1").arg(type), type});
+        }
+    }
+    // "name:RateTypeID" of every row of the table, in key order.
+    QStringList rows(const QString& table, const QString& nameField) {
+        QStringList list;
+        Recordset rs = quoteDB->OpenRecordset(
+            QStringLiteral("SELECT %1, RateTypeID FROM %2 ORDER BY %2ID").arg(nameField, table),
+            RecordsetType::Snapshot);
+        for (; !rs.IsEOF(); rs.MoveNext())
+            list << rs.Fields(0).Value().toString() + u':' + rs.Fields(1).Value().toString();
+        return list;
+    }
+    QStringList everything() {
+        return rateTypes() + rows(QStringLiteral("Rate"), QStringLiteral("Class")) +
+               rows(QStringLiteral("QuoteDetail"), QStringLiteral("Name"));
+    }
+};
+
+struct MoveCase {
+    qint32 id;
+    int direction;
+    qint32 neighbour;
+    QStringList expectedTypes;
+};
+
+class RateTypeMoveTest : public RateTypesTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(RateTypeMoveTest, SwapsNamesAndEveryRowFollowsItsTypeOnce) {
+    const MoveCase& c = GetParam();
+    EXPECT_EQ(RateTypes(*quoteDB).Move(c.id, c.direction, quotePath(), nullptr), c.neighbour);
+    EXPECT_EQ(rateTypes(), c.expectedTypes);
+    // Rows of the two types changed places (a row moved twice would be back where it was); the
+    // third type's rows are untouched.
+    for (const QString& table : {QStringLiteral("Rate"), QStringLiteral("QuoteDetail")}) {
+        const QString name =
+            table == QLatin1String("Rate") ? QStringLiteral("Class") : QStringLiteral("Name");
+        for (const QString& row : rows(table, name)) {
+            const int was = row.section(u':', 0, 0).mid(1).toInt();
+            const int expected = was == c.id ? c.neighbour : was == c.neighbour ? c.id : was;
+            EXPECT_EQ(row.section(u':', 1).toInt(), expected)
+                << table.toStdString() << " " << row.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UpAndDown, RateTypeMoveTest,
+                         ::testing::Values(MoveCase{2,
+                                                    -1,
+                                                    1,
+                                                    {"1:Remove and Replace:Remove and Replace",
+                                                     "2:Repair:Repair",
+                                                     "3:Refinishing:Refinishing"}},
+                                           MoveCase{2,
+                                                    +1,
+                                                    3,
+                                                    {"1:Repair:Repair", "2:Refinishing:Refinishing",
+                                                     "3:Remove and Replace:Remove and Replace"}}));
+
+TEST_F(RateTypesTest, TheEndsOfTheListDoNotMove) {
+    const QStringList before = everything();
+    EXPECT_EQ(RateTypes(*quoteDB).Move(1, -1, quotePath(), nullptr), 0);
+    EXPECT_EQ(RateTypes(*quoteDB).Move(3, +1, quotePath(), nullptr), 0);
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(RateTypesTest, AFailureWhileMovingLeavesEveryRateAsItWas) {
+    const QStringList before = everything();
+    quoteDB->Close();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(quotePath().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON QuoteDetail BEGIN "
+                           "SELECT RAISE(ABORT, 'disk trouble'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    quoteDB = std::make_shared<Database>(Database::Open(quotePath()));
+
+    EXPECT_THROW(RateTypes(*quoteDB).Move(2, -1, quotePath(), nullptr), RuntimeError);
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(RateTypesTest, AddsRenamesAndDeletes) {
+    RateTypes types(*quoteDB);
+    const qint32 id = types.Add(QStringLiteral("Paint"), QStringLiteral("Painting"));
+    EXPECT_EQ(id, 4);
+    EXPECT_TRUE(types.Exists(QStringLiteral("paint")));
+    types.Rename(id, QStringLiteral("Paintless"));
+    types.SetPrintName(id, QStringLiteral("PDR"));
+    EXPECT_EQ(rateTypes().last(), QStringLiteral("4:Paintless:PDR"));
+    types.Delete(1);
+    EXPECT_EQ(rateTypes().first(), QStringLiteral("2:Remove and Replace:Remove and Replace"));
+    EXPECT_FALSE(types.Exists(QStringLiteral("Repair")));
+}
+
+} // namespace
