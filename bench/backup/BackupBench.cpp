@@ -1,4 +1,4 @@
-// Backing up a large database (256 MB; the shared build machine cannot bear 1 GB in every run):
+// Backing up a large database (1 GB):
 // the backup manager's copy of one file into a backup folder (ours: settle, copy under a
 // temporary name, write through to the disk, rename) against `cp` of the same file (baseline).
 #include "database/Database.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kMegabytes = 256;
+constexpr int kMegabytes = 1024;
 
 struct LargeDatabase {
     QTemporaryDir folder;
