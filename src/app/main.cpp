@@ -5,6 +5,7 @@
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "output/ReportTemplates.h"
+#include "quotedeletion/QuoteDeletionCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
     AttachQuoteEditor(window);
+    AddQuoteEditorSetUp(QStringLiteral("delete"), [](mdiQuoteEd& editor) {
+        AttachQuoteDeletionCommands(editor,
+                                    {[] { return App().TavrinDB; }, [] { return App().ConfigDB; }});
+    });
     AttachDatabaseBrowser(window, [&window, &prompter, &reporter] {
         BrowserSession session;
         session.QuoteDB = App().TavrinDB;
