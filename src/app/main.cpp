@@ -9,6 +9,7 @@
 #include "mail/MailCommands.h"
 #include "output/MailPassword.h"
 #include "output/ReportTemplates.h"
+#include "quotedeletion/QuoteDeletionCommands.h"
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "settings/MailProfiles.h"
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
     AttachQuoteEditor(window);
+    AddQuoteEditorSetUp(QStringLiteral("delete"), [](mdiQuoteEd& editor) {
+        AttachQuoteDeletionCommands(editor,
+                                    {[] { return App().TavrinDB; }, [] { return App().ConfigDB; }});
+    });
     const BrowserSessionSource browserSession = [&window, &prompter, &reporter] {
         BrowserSession session;
         session.QuoteDB = App().TavrinDB;

@@ -70,6 +70,10 @@ void frmSelectRec::SetUp(const QString& caption, const QString& text, Picture pi
     m_selCode = Cancelled;
 }
 
+void frmSelectRec::SetSelectedEnabled(bool enabled) {
+    cmdSelected->setEnabled(enabled);
+}
+
 void frmSelectRec::choose(int code) {
     m_selCode = code;
     hide();

@@ -17,6 +17,8 @@ public:
     explicit frmSelectRec(QWidget* parent = nullptr);
 
     void SetUp(const QString& caption, const QString& text, Picture picture);
+    // "&Selected" is offered only where the action can apply to selected records.
+    void SetSelectedEnabled(bool enabled);
     int SelCode() const { return m_selCode; }
 
 public slots:

@@ -402,6 +402,14 @@ QuoteDocument::LineWrite QuoteDocument::WriteLine(const QuoteLine& line, LineKin
 }
 
 int QuoteDocument::DeleteLines(const QSet<qint32>& quoteDetailIds) {
+    return DeleteLines(quoteDetailIds, true);
+}
+
+int QuoteDocument::RemoveLines(const QSet<qint32>& quoteDetailIds) {
+    return DeleteLines(quoteDetailIds, false);
+}
+
+int QuoteDocument::DeleteLines(const QSet<qint32>& quoteDetailIds, bool markChanged) {
     if (quoteDetailIds.isEmpty())
         return 0;
     QVariantList values{m_quoteId};
@@ -415,6 +423,11 @@ int QuoteDocument::DeleteLines(const QSet<qint32>& quoteDetailIds) {
                      values);
     if (n == 0)
         return 0;
+    if (!markChanged) {
+        t.Commit();
+        emit linesChanged();
+        return int(n);
+    }
     const bool asked = AskAndRaiseRevision();
     StampLastModified();
     t.Commit();

@@ -122,6 +122,8 @@ public:
     // revision question and stamps LastModifiedDate in the same transaction. Returns the number
     // of lines deleted or moved (0: nothing written, nothing asked).
     int DeleteLines(const QSet<qint32>& quoteDetailIds);
+    // As DeleteLines, but asks nothing and leaves the record as it is.
+    int RemoveLines(const QSet<qint32>& quoteDetailIds);
     int MoveLines(const QSet<qint32>& quoteDetailIds, int view);
     // Sets SectionPrintNumber and SectionPrintText of every line as PrintSection gives them.
     void AssignSectionPrintFields();
@@ -146,6 +148,7 @@ signals:
     void linesChanged();
 
 private:
+    int DeleteLines(const QSet<qint32>& quoteDetailIds, bool markChanged);
     LineFailure TryWriteLine(const QuoteLine& line, LineKind kind, bool addNew, qint32& id);
     // The revision question inside an open transaction; true when the quote is to be marked as
     // asked once the transaction commits.

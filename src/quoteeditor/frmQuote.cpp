@@ -526,6 +526,18 @@ void frmQuote::RefreshDataSources() {
     }
 }
 
+void frmQuote::ReloadQuoteRecord() {
+    try {
+        const qint32 id = QuoteID();
+        if (m_quote.isOpen() && m_quote.EditMode() != EditModeType::None)
+            m_quote.CancelUpdate();
+        OpenQuoteSource(id);
+        txtQuoteRevision->setText(TextOf(FieldOf(m_quote, QStringLiteral("Revision"))));
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("ReloadQuoteRecord:ErrorHandler"));
+    }
+}
+
 void frmQuote::InitUnboundControls() {
     try {
         if (m_quote.isOpen() && !m_quote.IsEOF())

@@ -45,6 +45,8 @@ public:
     bool LoadQuote(qint32 quoteId);
     void InitUnboundControls();
     void RefreshDataSources();
+    // Reads the quote's record again after it was written elsewhere (the boxes keep their text).
+    void ReloadQuoteRecord();
     // Reads the vehicle, employee and rate class lists again (after the master data changed).
     void RefreshLists();
 

@@ -11,15 +11,18 @@
 #include "quoteeditor/frmQuote.h"
 #include "shell/AppState.h"
 #include "ui/ClipboardHelpers.h"
+#include "ui/RecordsetModel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -861,10 +864,7 @@ void mdiQuoteEd::RefreshMenus() {
     set("mnuPartsQuoteEd", has && quote->PartsEnabled());
     set("mnuRatesQuoteEd", has && quote->RatesEnabled());
     set("mnuLinkObjectsQuoteEd", has && attached("mnuLinkObjectsQuoteEd"));
-    set("mnuEditItem", has);
-    for (const char* name : {"mnuMakeEstimate", "mnuMakeSublet", "mnuMakeAdjustment",
-                             "mnuMakeSupplementary", "mnuDeleteItem"})
-        set(name, has && attached(name));
+    RefreshSelectedRowsMenu(quote);
     // View and Window.
     for (const ViewItem& v : kViewItems) {
         set(v.name, has);
@@ -881,6 +881,51 @@ void mdiQuoteEd::RefreshMenus() {
     if (ToolbarButton(QStringLiteral("Parts"))) {
         ToolbarButton(QStringLiteral("Parts"))->setEnabled(has && quote->PartsEnabled());
         ToolbarButton(QStringLiteral("Labour"))->setEnabled(has && quote->RatesEnabled());
+    }
+}
+
+// Action | Selected Rows follows the grid's selection while the grid has the focus.
+void mdiQuoteEd::RefreshSelectedRowsMenu(frmQuote* quote) {
+    struct Move {
+        const char* name;
+        int view;
+    };
+    const Move moves[] = {{"mnuMakeEstimate", QuoteView::Estimate},
+                          {"mnuMakeSublet", QuoteView::Sublet},
+                          {"mnuMakeAdjustment", QuoteView::Adjustment},
+                          {"mnuMakeSupplementary", QuoteView::Supplementary}};
+    QMenu* rows = menuBar()->findChild<QMenu*>(QStringLiteral("mnuSelectedRows"));
+    rows->setTitle(m_selectedRowsCaption);
+    rows->menuAction()->setEnabled(false);
+    MenuItem(QStringLiteral("mnuEditItem"))->setEnabled(false);
+    MenuItem(QStringLiteral("mnuDeleteItem"))->setEnabled(false);
+    for (const Move& m : moves)
+        MenuItem(QString::fromLatin1(m.name))->setEnabled(false);
+    if (!quote || quote->focusWidget() != quote->Grid() || !quote->Grid()->selectionModel())
+        return;
+    const QModelIndexList selected = quote->Grid()->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    MenuItem(QStringLiteral("mnuDeleteItem"))
+        ->setEnabled(m_handlers.contains(QStringLiteral("mnuDeleteItem")));
+    rows->menuAction()->setEnabled(true);
+    MenuItem(QStringLiteral("mnuEditItem"))->setEnabled(selected.size() == 1);
+    const int lines = quote->ViewLineCount();
+    if (lines == 0) {
+        ReportInternalError(kModule, QStringLiteral("mnuActionQuoteEd_Click"),
+                            QStringLiteral("expected the Assessment of Work grid to contain one or "
+                                           "more rows, but the grid is empty"),
+                            InternalError::DBGRID_EMPTY);
+        return;
+    }
+    rows->setTitle(m_selectedRowsCaption + QStringLiteral(" (") + QString::number(selected.size()) +
+                   QStringLiteral(" rows selected. Total number of grid rows = ") +
+                   QString::number(lines) + QStringLiteral(")."));
+    const int view =
+        quote->ViewModel()->value(selected.first().row(), QStringLiteral("Revision")).toInt();
+    for (const Move& m : moves) {
+        const QString name = QString::fromLatin1(m.name);
+        MenuItem(name)->setEnabled(m.view != view && m_handlers.contains(name));
     }
 }
 

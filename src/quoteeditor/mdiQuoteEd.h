@@ -104,6 +104,7 @@ private:
     void mnuViewQuoteEd_Click();
     void mnuWindowQuoteEd_Click();
     void SetHandlerEnabled(const QString& key, bool enabled);
+    void RefreshSelectedRowsMenu(frmQuote* quote);
     void RunHandler(const QString& name, const QString& procedureName);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void TileWindows(bool vertically);

@@ -1,0 +1,307 @@
+#include "quoteeditor/SelectedLineCommands.h"
+
+#include "core/ErrorReporter.h"
+#include "core/InternalError.h"
+#include "core/Prompter.h"
+#include "core/QuoteCodes.h"
+#include "database/Database.h"
+#include "quote/QuoteDocument.h"
+#include "quoteeditor/RevisionDialogQuestion.h"
+#include "quoteeditor/frmQuote.h"
+#include "quoteeditor/mdiQuoteEd.h"
+#include "shell/frmGenSetting.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+
+namespace {
+
+const QString kEditorModule = QStringLiteral("mdiQuoteEd");
+const QString kQuoteModule = QStringLiteral("frmQuote");
+const char* const kWatched = "selectedLineCommands";
+
+bool ConfigFlag(Database& config, const QString& field) {
+    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
+    return !rs.IsEOF() && rs.Fields(field).Value().toBool();
+}
+
+void SetConfigFlag(Database& config, const QString& field, bool value) {
+    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+    rs.Edit();
+    rs.Fields(field).SetValue(value);
+    rs.Update();
+}
+
+void ReportBadView(const QString& procedure, int view) {
+    ReportInternalError(kQuoteModule, procedure,
+                        QStringLiteral("'Revision' refers to a revision other than estimate, "
+                                       "supplementary, sublet or adjustment, - value = '") +
+                            QString::number(view) + QLatin1Char('\''),
+                        InternalError::INVALID_QUOTEDETAIL_REVISION);
+}
+
+} // namespace
+
+SelectedLineCommands::SelectedLineCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases)
+    : QObject(&editor), m_editor(editor), m_databases(std::move(databases)) {
+    connect(editor.Workspace(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (sub)
+            Watch(qobject_cast<frmQuote*>(sub->widget()));
+    });
+}
+
+void SelectedLineCommands::Watch(frmQuote* quote) {
+    if (!quote || quote->property(kWatched).toBool())
+        return;
+    quote->setProperty(kWatched, true);
+    QTableView* grid = quote->Grid();
+    for (QObject* target : {static_cast<QObject*>(grid), static_cast<QObject*>(grid->viewport()),
+                            static_cast<QObject*>(grid->verticalHeader()->viewport())})
+        target->installEventFilter(this);
+}
+
+frmQuote* SelectedLineCommands::QuoteOfGrid(QObject* watched) const {
+    for (QObject* o = watched; o; o = o->parent())
+        if (auto* quote = qobject_cast<frmQuote*>(o))
+            return quote;
+    return nullptr;
+}
+
+bool SelectedLineCommands::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+        type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+        return false;
+    frmQuote* quote = QuoteOfGrid(watched);
+    if (!quote || quote->UpdatesLocked)
+        return false;
+    if (type == QEvent::KeyPress && watched == quote->Grid()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier &&
+            quote->SelectedRowCount() > 0) {
+            m_pressTarget = nullptr;
+            DeleteFromGrid(*quote);
+            return true;
+        }
+    }
+    // A press and its release on the same control that changed the selection: the user's own
+    // selection change.
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress) {
+        m_pressTarget = watched;
+        m_selectionAtPress = quote->SelectedQuoteDetailIDs();
+    } else if (watched == m_pressTarget) {
+        m_pressTarget = nullptr;
+        if (quote->SelectedQuoteDetailIDs() != m_selectionAtPress)
+            dbgQuoteDetails_SelChange(*quote);
+    }
+    return false;
+}
+
+std::unique_ptr<QuoteDocument> SelectedLineCommands::Document(frmQuote& quote) {
+    std::shared_ptr<Database> quotes = m_databases.Quotes ? m_databases.Quotes() : nullptr;
+    if (!quotes || !quotes->isOpen())
+        throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."), kEditorModule);
+    auto document = std::make_unique<QuoteDocument>(
+        *quotes, m_databases.Config ? m_databases.Config().get() : nullptr);
+    document->setRevisionPrompts(&m_editor.RevisionPrompts());
+    if (!document->LoadQuote(quote.QuoteID()))
+        throw RuntimeError(3021, QStringLiteral("No current record."), kEditorModule);
+    return document;
+}
+
+void SelectedLineCommands::Refresh(frmQuote& quote) {
+    m_pressTarget = nullptr;
+    quote.RefreshDataSources();
+    quote.ReloadQuoteRecord();
+    quote.UpdateTotals();
+    m_editor.RefreshMenus();
+}
+
+void SelectedLineCommands::DeleteFromGrid(frmQuote& quote) {
+    if (!dbgQuoteDetails_BeforeDelete(quote))
+        return;
+    try {
+        std::unique_ptr<QuoteDocument> document = Document(quote);
+        RevisionDialogQuestion question(&quote);
+        document->setRevisionQuestion(&question);
+        document->DeleteLines(quote.SelectedQuoteDetailIDs());
+    } catch (const RuntimeError& err) {
+        m_pendingDeleteCount = 0;
+        ReportNonCriticalError(kQuoteModule, err,
+                               QStringLiteral("dbgQuoteDetails_AfterDelete:ErrorHandler"));
+        Refresh(quote);
+        return;
+    }
+    dbgQuoteDetails_AfterDelete(quote);
+}
+
+bool SelectedLineCommands::dbgQuoteDetails_BeforeDelete(frmQuote& quote) {
+    bool cancel = true;
+    m_deleteConfirmed = false;
+    quote.Grid()->setFocus();
+    try {
+        if (quote.ViewLineCount() > 0) {
+            m_pendingDeleteCount = int(quote.SelectedQuoteDetailIDs().size());
+            std::shared_ptr<Database> config = m_databases.Config ? m_databases.Config() : nullptr;
+            const QString warning = QStringLiteral("DisplayWarningBeforeQuoteDetailDelete");
+            if (config && ConfigFlag(*config, warning)) {
+                frmGenSetting dialog(&quote);
+                dialog.SetupMainCaption(
+                    QStringLiteral("You are about to delete ") +
+                    QString::number(m_pendingDeleteCount) + QStringLiteral(" item(s) ") +
+                    QStringLiteral("from the Assessment of Work grid. This operation cannot be "
+                                   "undone.\r\n\r\nProceed with delete?"));
+                dialog.SetupCheckBox(QStringLiteral("Do not display this warning again"), true, 1);
+                dialog.SetupCommandButton(0, QStringLiteral("&Yes"), true, true, false);
+                dialog.SetupCommandButton(1, QStringLiteral("&No"), true, false, true);
+                dialog.exec();
+                if (!dialog.GetCancelledState()) {
+                    if (dialog.GetCheckBoxValue())
+                        SetConfigFlag(*config, warning, false);
+                    m_deleteConfirmed = dialog.GetCommandButtonValue() == 0;
+                }
+            } else {
+                m_deleteConfirmed = true;
+            }
+            if (m_deleteConfirmed) {
+                if (IsValidView(quote.Revision)) {
+                    cancel = false;
+                    m_deleteView = quote.Revision;
+                } else {
+                    ReportBadView(QStringLiteral("dbgQuoteDetails_BeforeDelete"), quote.Revision);
+                }
+            }
+        }
+    } catch (const RuntimeError& err) {
+        cancel = true;
+        ReportNonCriticalError(kQuoteModule, err,
+                               QStringLiteral("dbgQuoteDetails_BeforeDelete:ErrorHandler"));
+    }
+    if (cancel)
+        m_pendingDeleteCount = 0;
+    return !cancel;
+}
+
+void SelectedLineCommands::dbgQuoteDetails_AfterDelete(frmQuote& quote) {
+    if (m_pendingDeleteCount <= 0 || !m_deleteConfirmed)
+        return;
+    QString suffix;
+    switch (m_deleteView) {
+    case QuoteView::Estimate:
+        suffix = QStringLiteral(" estimate item(s) deleted.");
+        break;
+    case QuoteView::Supplementary:
+        suffix = QStringLiteral(" supplementary item(s) deleted.");
+        break;
+    case QuoteView::Sublet:
+        suffix = QStringLiteral(" sublet item(s) deleted.");
+        break;
+    case QuoteView::Adjustment:
+        suffix = QStringLiteral(" adjustment item(s) deleted.");
+        break;
+    default:
+        ReportBadView(QStringLiteral("dbgQuoteDetails_AfterDelete"), m_deleteView);
+        return;
+    }
+    const QString text = QString::number(m_pendingDeleteCount) + suffix;
+    m_editor.DeselectAll(true);
+    Refresh(quote);
+    m_pendingDeleteCount = 0;
+    MsgBox(text, MsgButtons::OK, MsgIcon::Information);
+}
+
+void SelectedLineCommands::dbgQuoteDetails_SelChange(frmQuote& quote) {
+    quote.Grid()->setFocus();
+    try {
+        std::shared_ptr<Database> config = m_databases.Config ? m_databases.Config() : nullptr;
+        const QString hint = QStringLiteral("ShowMultiSelectDialog");
+        if (config && ConfigFlag(*config, hint)) {
+            frmGenSetting dialog(&quote);
+            dialog.SetupMainCaption(
+                QStringLiteral("To select multiple items in the Asessment of Work Grid ") +
+                QStringLiteral(
+                    "hold down the CTRL key and click on the row selectors (arrow on the left of "
+                    "each row). Note that you can de-select ") +
+                QStringLiteral(
+                    "an item by clicking anywhere inside the grid, and edit an item by double "
+                    "clicking its row selector. You can also select all of the rows in the grid "
+                    "using the menu item Edit | Select all, and ") +
+                QStringLiteral("deselect all of thhe selected rows in the grid using the menu item "
+                               "Edit | Deselect all."));
+            dialog.SetupCheckBox(QStringLiteral("Do not display this dialog again"), true, 1);
+            dialog.SetupCommandButton(0, QString(), false, false, false);
+            dialog.SetupCommandButton(1, QStringLiteral("&OK"), true, true, true);
+            dialog.exec();
+            if (!dialog.GetCancelledState())
+                SetConfigFlag(*config, hint, !dialog.GetCheckBoxValue());
+        }
+        if (quote.SetViewTotalsFrameCaption() != 0)
+            quote.UpdateTotals();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kQuoteModule, err,
+                               QStringLiteral("dbgQuoteDetails_SelChange:ErrorHandler"));
+    }
+    m_editor.RefreshMenus();
+}
+
+void SelectedLineCommands::mnuDeleteItem_Click() {
+    frmQuote* quote = m_editor.ActiveQuoteOrReport(QStringLiteral("mnuDeleteItem_Click"));
+    if (!quote)
+        return;
+    const QSet<qint32> ids = quote->SelectedQuoteDetailIDs();
+    if (ids.isEmpty())
+        return;
+    try {
+        Document(*quote)->RemoveLines(ids);
+    } catch (const RuntimeError& err) {
+        if (err.number() != 3426)
+            ReportNonCriticalError(kEditorModule, err,
+                                   QStringLiteral("mnuDeleteItem_Click:ErrorHandler"));
+    }
+    Refresh(*quote);
+}
+
+void SelectedLineCommands::ModifyItemType(int ViewType) {
+    frmQuote* quote = m_editor.ActiveQuoteOrReport(QStringLiteral("ModifyItemType"));
+    if (!quote)
+        return;
+    try {
+        const QSet<qint32> ids = quote->SelectedQuoteDetailIDs();
+        int count = 0;
+        if (!ids.isEmpty()) {
+            std::unique_ptr<QuoteDocument> document = Document(*quote);
+            RevisionDialogQuestion question(quote);
+            document->setRevisionQuestion(&question);
+            count = document->MoveLines(ids, ViewType);
+        }
+        Refresh(*quote);
+        MsgBox(QString::number(count) + QStringLiteral(" item(s) moved to the ") +
+                   ViewName(ViewType) + QStringLiteral(" view."),
+               MsgButtons::OK, MsgIcon::Information);
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kEditorModule, err, QStringLiteral("ModifyItemType:ErrorHandler"));
+        Refresh(*quote);
+    }
+}
+
+void AttachSelectedLineCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases) {
+    auto* commands = new SelectedLineCommands(editor, std::move(databases));
+    editor.SetCommandHandler(QStringLiteral("mnuDeleteItem"),
+                             [commands] { commands->mnuDeleteItem_Click(); });
+    const std::pair<const char*, int> moves[] = {
+        {"mnuMakeEstimate", QuoteView::Estimate},
+        {"mnuMakeSublet", QuoteView::Sublet},
+        {"mnuMakeAdjustment", QuoteView::Adjustment},
+        {"mnuMakeSupplementary", QuoteView::Supplementary}};
+    for (const auto& [name, view] : moves) {
+        const int code = view;
+        editor.SetCommandHandler(QString::fromLatin1(name),
+                                 [commands, code] { commands->ModifyItemType(code); });
+    }
+    for (frmQuote* quote : editor.QuoteWindows())
+        commands->Watch(quote);
+}

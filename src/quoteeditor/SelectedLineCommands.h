@@ -1,0 +1,55 @@
+#pragma once
+
+#include "quoteeditor/QuoteEditorDatabases.h"
+
+#include <QObject>
+#include <QSet>
+#include <memory>
+
+class QuoteDocument;
+class frmQuote;
+class mdiQuoteEd;
+
+// The commands on the lines selected in a quote window's "Assessment of Work" grid: the grid's
+// Delete key with its confirmation and report, Action | Selected Rows | Delete (F9) which asks
+// nothing, the four Move To items, and the hint shown when the user first changes the selection.
+// Lines are deleted and moved through the quote document, each command in one transaction.
+class SelectedLineCommands : public QObject {
+    Q_OBJECT
+public:
+    SelectedLineCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases);
+
+    // The grid's Delete key: before-delete, the delete, after-delete.
+    void DeleteFromGrid(frmQuote& quote);
+    void mnuDeleteItem_Click();
+    void ModifyItemType(int ViewType);
+    // The user changed the grid's selection.
+    void dbgQuoteDetails_SelChange(frmQuote& quote);
+    // Takes the Delete key and the selection changes of the window's grid.
+    void Watch(frmQuote* quote);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    frmQuote* QuoteOfGrid(QObject* watched) const;
+    bool dbgQuoteDetails_BeforeDelete(frmQuote& quote);
+    void dbgQuoteDetails_AfterDelete(frmQuote& quote);
+    // The window's quote as a document asking the revision question through the editor.
+    std::unique_ptr<QuoteDocument> Document(frmQuote& quote);
+    // The window shows the lines and the record as they are stored now.
+    void Refresh(frmQuote& quote);
+
+    mdiQuoteEd& m_editor;
+    QuoteEditorDatabases m_databases;
+    // A grid delete, from its before-delete to its after-delete.
+    int m_pendingDeleteCount = 0;
+    bool m_deleteConfirmed = false;
+    int m_deleteView = 0;
+    QObject* m_pressTarget = nullptr;
+    QSet<qint32> m_selectionAtPress;
+};
+
+// Attaches Delete and the Move To items to the frame, and the grid's Delete key and selection
+// hint to each quote window opened in it.
+void AttachSelectedLineCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases);
