@@ -177,11 +177,15 @@ const QString kBypassGst = QStringLiteral(
     "Configure GST and Markups now (recommended)? Click Cancel to bypass further checks.");
 
 // Asks one question; Yes opens the options on the tab.
-MsgAnswer AskAboutSetting(const QString& problem, const QString& offer, int tab) {
+// Yes opens the options on the tab; the record is read again, so settings saved there count.
+MsgAnswer AskAboutSetting(Recordset& config, const QString& problem, const QString& offer,
+                          int tab) {
     const MsgAnswer answer = MsgBox(problem + QStringLiteral("\r\n\r\n") + offer,
                                     MsgButtons::YesNoCancel, MsgIcon::Question);
-    if (answer == MsgAnswer::Yes && OptionsOpener())
+    if (answer == MsgAnswer::Yes && OptionsOpener()) {
         OptionsOpener()(tab);
+        config.Requery();
+    }
     return answer;
 }
 
@@ -239,16 +243,19 @@ void PromptForKeyConfigValues(Recordset& config) {
     MsgAnswer answer = MsgAnswer::OK;
     if (IsEmptyOrNull(config, QStringLiteral("Organisation")))
         answer = AskAboutSetting(
+            config,
             QStringLiteral("You do not have details set for your organisation. These are used on "
                            "Tavrin reports and will currently be printed blank."),
             kBypassBusiness, 0);
     if (answer != MsgAnswer::Cancel && IsEmptyOrNull(config, QStringLiteral("ABN")))
         answer = AskAboutSetting(
+            config,
             QStringLiteral("You do not yet have an RBN (Registered Business Number) set. This is "
                            "used on Tavrin reports and will currently be printed blank."),
             kBypassBusiness, 0);
     if (answer != MsgAnswer::Cancel && config.Fields(QStringLiteral("GST")).IsNull())
-        AskAboutSetting(QStringLiteral("You do not yet have a GST (Goods and Services Tax) "
+        AskAboutSetting(config,
+                        QStringLiteral("You do not yet have a GST (Goods and Services Tax) "
                                        "percentage set. This is used in calculating taxation "
                                        "amounts and will currently be treated as 0%."),
                         kBypassGst, 1);

@@ -270,6 +270,22 @@ TEST_F(ConfigDatabaseTest, KeyBusinessSettingsAreAskedForUntilCancel) {
     }
 }
 
+TEST_F(ConfigDatabaseTest, SettingsSavedInTheOptionsAreNotAskedForAgain) {
+    ASSERT_TRUE(UpdateConfigTable(config));
+    SetOpenOptionsTab([&](int) {
+        set("Organisation", "Smash");
+        set("ABN", "12 345");
+    });
+    ScriptedPrompter prompter;
+    prompter.answer(MsgAnswer::Yes);
+    prompter.answer(MsgAnswer::No);
+    Recordset rs = config.OpenRecordset("Config", RecordsetType::Table);
+    PromptForKeyConfigValues(rs);
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(prompter.prompts()[0].text, kOrganisationQuestion);
+    EXPECT_EQ(prompter.prompts()[1].text, kGstQuestion);
+}
+
 TEST_F(ConfigDatabaseTest, BackupTimeIsRecordedOnlyWhenABackupWasDone) {
     ASSERT_TRUE(UpdateConfigTable(config));
     Clock::setNow(QDateTime(QDate(2026, 3, 4), QTime(17, 30, 5)));
