@@ -10,6 +10,7 @@
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
 #include "shell/PasswordDatabase.h"
+#include "shell/SampleWorkshopCommands.h"
 #include "shell/ShellErrorReporter.h"
 #include "shell/StartUp.h"
 #include "shell/TavrinDatabaseOpener.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     frmQMain window;
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
+    AttachSampleWorkshop(window, QApplication::arguments().contains(QStringLiteral("--sample")));
     AttachQuoteEditor(window);
     AttachDatabaseBrowser(window, [&window, &prompter, &reporter] {
         BrowserSession session;

@@ -176,6 +176,8 @@ void frmQMain::BuildMenus() {
                QKeySequence(Qt::Key_F1), Need::Always, true);
     AddCommand(mnuHelp, QStringLiteral("mnuQuickStartGuide"), QStringLiteral("&Quick Start Guide"),
                {}, Need::Always, true);
+    AddCommand(mnuHelp, QStringLiteral("mnuSampleWorkshop"),
+               QStringLiteral("Open &Sample Workshop"), {}, Need::LoggedOn);
     mnuHelp->addSeparator();
     AddCommand(mnuHelp, QStringLiteral("mnuAboutQMain"), QStringLiteral("&About Orlenta Tavrin"),
                {}, Need::Always, true);

@@ -27,7 +27,8 @@ const QStringList kAttachedCommands = {
     "mnuDatabaseQMain",   "mnuBrowseQMain",    "mnuQuoteWizardQMain",
     "mnuStatsQMain",      "mnuBackupDBQMain",  "mnuRestoreDBQMain",
     "mnuRepairDBQMain",   "mnuCompactDBQMain", "mnuDataBaseRecoveryWizardQMain",
-    "mnuCalculatorQMain", "mnuOptionsQMain",   "mnuRestoreLastKnownWorkingDatabase"};
+    "mnuCalculatorQMain", "mnuOptionsQMain",   "mnuRestoreLastKnownWorkingDatabase",
+    "mnuSampleWorkshop"};
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -117,6 +118,7 @@ const EnablingCase kMenuCases[] = {
     {"mnuOptionsQMain", false, false, true},
     {"mnuUserManual", true, true, true},
     {"mnuQuickStartGuide", true, true, true},
+    {"mnuSampleWorkshop", false, true, true},
     {"mnuAboutQMain", true, true, true},
 };
 
