@@ -16,6 +16,7 @@
 #include "shell/TavrinDatabaseOpener.h"
 #include "shell/UserCommands.h"
 #include "shell/frmQMain.h"
+#include "ui/IconTheme.h"
 #include "ui/QtPrompter.h"
 #include "utilities/BackupCommands.h"
 #include "utilities/UtilityCommands.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlenta Tavrin"));
     QApplication::setOrganizationName(QStringLiteral("Orlenta"));
+    IconTheme::install();
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
     QtPrompter prompter;
