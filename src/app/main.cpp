@@ -1,6 +1,7 @@
 #include "browser/BrowserCommands.h"
 #include "catalogue/MasterPartsList.h"
 #include "core/ErrorReporter.h"
+#include "core/InstalledData.h"
 #include "core/ProgramFolder.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
@@ -37,7 +38,8 @@ QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
         {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase},
         MasterPartsList::DeliveredFile(),
     };
-    return files + ReportTemplates::DeliveredFiles();
+    return files + ReportTemplates::DeliveredFiles() +
+           InstalledData::deliveredFiles(InstalledData::manualNames());
 }
 } // namespace
 

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -427,8 +428,13 @@ void frmQMain::StartCommandPrompt() {
 }
 
 void frmQMain::LaunchManual(const QString& manualPath) {
-    if (!QFileInfo(manualPath).isFile())
+    if (!QFileInfo(manualPath).isFile()) {
+        MsgBox(QStringLiteral("The manual '%1' cannot be found. Install Orlenta Tavrin again to "
+                              "restore it.")
+                   .arg(QDir::toNativeSeparators(manualPath)),
+               MsgButtons::OK, MsgIcon::Warning);
         return;
+    }
     if (!Prompter::instance().openDocument(manualPath))
         ReportNonCriticalError(
             kModule,
