@@ -19,6 +19,7 @@
 #include "shell/frmQMain.h"
 #include "ui/IconTheme.h"
 #include "ui/QtPrompter.h"
+#include "ui/WindowGeometry.h"
 #include "utilities/BackupCommands.h"
 #include "utilities/UtilityCommands.h"
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     });
     AttachUtilities(window, [] { return App().TavrinDB; });
     QSettings userSettings;
+    const WindowGeometry windowGeometry(&userSettings);
     const auto backupManager = [&userSettings] {
         frmBackup::Context context;
         context.ProgramFolder = ProgramFolder::path();
