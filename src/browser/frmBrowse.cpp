@@ -16,6 +16,7 @@
 #include "core/TextRules.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ClipboardHelpers.h"
 #include "ui/FieldChecks.h"
 #include "ui/RecordsetModel.h"
@@ -105,6 +106,9 @@ frmBrowse::frmBrowse(BrowserSession session, QWidget* parent)
             m_supplierSignature.clear();
     });
     Form_Load();
+    SetAccessibleNames(this, {{"lstVehicleInsurers", "Insurers"},
+                              {"dblRateTypes", "Rate types"},
+                              {"dbgVehicleType", "Vehicle types"}});
 }
 
 frmBrowse::~frmBrowse() {

@@ -192,8 +192,12 @@ void frmQMain::AddToolbarButton(const QString& key, const QString& caption, cons
     m_toolbarCommand.insert(key, command);
     connect(button, &QAction::triggered, this, [this, command] { RunCommand(command); });
     // Only a plain left click runs the command.
-    if (QWidget* widget = tbrToolbar->widgetForAction(button))
+    if (QWidget* widget = tbrToolbar->widgetForAction(button)) {
         widget->installEventFilter(this);
+        // A button showing only its picture is announced by its tool tip.
+        if (caption.isEmpty())
+            widget->setAccessibleName(toolTip);
+    }
 }
 
 void frmQMain::BuildToolbar() {
