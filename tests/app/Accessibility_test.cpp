@@ -32,6 +32,7 @@
 #include "shell/frmQMain.h"
 #include "shell/frmUsers.h"
 #include "shell/modSecurity.h"
+#include "ui/IconTheme.h"
 #include "utilities/frmBackup.h"
 #include "utilities/frmCalculator.h"
 #include "utilities/frmSelectPath.h"
@@ -41,6 +42,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -247,6 +249,49 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowsHasItsOwnName) {
     session.reporter = &reporter;
     frmBrowse browser(session);
     expectNamed(&browser);
+}
+
+// Each toolbar button shows the picture of its command, whatever the desktop's theme.
+TEST_F(AccessibilityTest, ToolbarButtonsShowThePicturesOfTheirCommands) {
+    IconTheme::install();
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(22).toImage(); };
+    const auto expectPictures =
+        [&](QWidget* window, std::initializer_list<std::pair<const char*, const char*>> buttons) {
+            for (const auto& [button, icon] : buttons) {
+                auto* action = window->findChild<QAction*>(button);
+                ASSERT_NE(action, nullptr) << button;
+                EXPECT_FALSE(action->icon().isNull()) << button;
+                EXPECT_EQ(picture(action->icon()), picture(QIcon::fromTheme(icon)))
+                    << window->objectName().toStdString() << " " << button << " is not " << icon;
+            }
+        };
+    frmQMain main;
+    main.SetUpToolbarImages();
+    expectPictures(&main, {{"Open", "document-open"}, {"Help", "help-contents"}});
+
+    mdiQuoteEd* editor = ShowQuoteEditor();
+    ASSERT_NE(editor, nullptr);
+    expectPictures(editor, {{"New", "document-new"},
+                            {"Open", "document-open"},
+                            {"Save", "document-save"},
+                            {"Print", "document-print"},
+                            {"Email", "mail-send"},
+                            {"Cut", "edit-cut"},
+                            {"Copy", "edit-copy"},
+                            {"Paste", "edit-paste"}});
+    App().IsShuttingDown = true;
+    delete editor;
+    App().IsShuttingDown = false;
+
+    BrowserSession session;
+    session.QuoteDB = App().TavrinDB;
+    session.prompter = &prompter;
+    session.reporter = &reporter;
+    frmBrowse browser(session);
+    expectPictures(&browser, {{"tbrNew", "document-new"},
+                              {"tbrSave", "document-save"},
+                              {"tbrPrint", "document-print"},
+                              {"tbrFind", "edit-find"}});
 }
 
 } // namespace
