@@ -10,7 +10,7 @@ packages=(
   libkainjow-mustache-dev libxlsxwriter-dev poppler-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3-aiosmtpd openssl xvfb xauth x11-apps imagemagick
-  fonts-dejavu-core xdg-utils ccache
+  fonts-dejavu-core xdg-utils ccache libqt6svg6 desktop-file-utils appstream
 )
 
 missing=()

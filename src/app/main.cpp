@@ -1,6 +1,7 @@
 #include "browser/BrowserCommands.h"
 #include "catalogue/MasterPartsList.h"
 #include "core/ErrorReporter.h"
+#include "core/InstalledData.h"
 #include "core/ProgramFolder.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
@@ -18,12 +19,15 @@
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
 #include "shell/PasswordDatabase.h"
+#include "shell/SampleWorkshopCommands.h"
 #include "shell/ShellErrorReporter.h"
 #include "shell/StartUp.h"
 #include "shell/TavrinDatabaseOpener.h"
 #include "shell/UserCommands.h"
 #include "shell/frmQMain.h"
+#include "ui/IconTheme.h"
 #include "ui/QtPrompter.h"
+#include "ui/WindowGeometry.h"
 #include "utilities/BackupCommands.h"
 #include "utilities/UtilityCommands.h"
 
@@ -44,7 +48,8 @@ QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
         MasterPartsList::DeliveredFile(),
         MailProfiles::DeliveredFile(),
     };
-    return files + ReportTemplates::DeliveredFiles();
+    return files + ReportTemplates::DeliveredFiles() +
+           InstalledData::deliveredFiles(InstalledData::manualNames());
 }
 } // namespace
 
@@ -52,6 +57,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlenta Tavrin"));
     QApplication::setOrganizationName(QStringLiteral("Orlenta"));
+    IconTheme::install();
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
     QtPrompter prompter;
@@ -69,6 +75,7 @@ int main(int argc, char** argv) {
     frmQMain window;
     InstallDatabaseCommands(window);
     AttachUserCommands(window);
+    AttachSampleWorkshop(window, QApplication::arguments().contains(QStringLiteral("--sample")));
     AttachQuoteEditor(window);
     AddQuoteEditorSetUp(QStringLiteral("delete"), [](mdiQuoteEd& editor) {
         AttachQuoteDeletionCommands(editor,
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
         browserSession);
     AttachUtilities(window, [] { return App().TavrinDB; });
     QSettings userSettings;
+    const WindowGeometry windowGeometry(&userSettings);
     const auto backupManager = [&userSettings] {
         frmBackup::Context context;
         context.ProgramFolder = ProgramFolder::path();

@@ -18,6 +18,7 @@
 #include "database/Database.h"
 #include "output/PrintCrystalReport.h"
 #include "output/ReportEngine.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ClipboardHelpers.h"
 #include "ui/FieldChecks.h"
 #include "ui/RecordsetModel.h"
@@ -107,6 +108,9 @@ frmBrowse::frmBrowse(BrowserSession session, QWidget* parent)
             m_supplierSignature.clear();
     });
     Form_Load();
+    SetAccessibleNames(this, {{"lstVehicleInsurers", "Insurers"},
+                              {"dblRateTypes", "Rate types"},
+                              {"dbgVehicleType", "Vehicle types"}});
 }
 
 frmBrowse::~frmBrowse() {

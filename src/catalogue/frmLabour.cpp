@@ -12,6 +12,7 @@
 #include "core/InternalError.h"
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
+#include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
 
 #include <QGridLayout>
@@ -132,6 +133,7 @@ frmLabour::frmLabour(QWidget* parent) : QDialog(parent) {
     layout->addLayout(columns, 1);
     layout->addLayout(buttons);
     resize(760, 420);
+    SetAccessibleNames(this, {{"dblRateSubClass", "Rates List - Subclasses"}});
 }
 
 frmLabour::~frmLabour() {

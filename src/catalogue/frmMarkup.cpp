@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
 #include "shell/AppState.h"
+#include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
 
 #include <QButtonGroup>
@@ -125,6 +126,8 @@ frmMarkup::frmMarkup(QWidget* parent) : QDialog(parent) {
 
     optMarkupGroup[0]->setChecked(true);
     optFreightGroup[0]->setChecked(true);
+    SetAccessibleNames(this,
+                       {{"optMarkupGroup(0)", "No markup"}, {"optFreightGroup(0)", "No freight"}});
 }
 
 double frmMarkup::markupPercentage(int index) const {

@@ -14,6 +14,7 @@
 #include "core/RegionalRules.h"
 #include "database/Database.h"
 #include "shell/AppState.h"
+#include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
 #include "ui/InsertCharacterMenu.h"
 
@@ -192,6 +193,10 @@ frmPart::frmPart(QWidget* parent, frmMarkup* markup) : QDialog(parent) {
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("Form_Load:ErrorHandler"));
     }
+    SetAccessibleNames(this, {{"dblPart", "Parts found"},
+                              {"dblExtra", "Extras"},
+                              {"txtLastModified", "Base cost last modified on"},
+                              {"txtCostDuration", "Cost Duration"}});
 }
 
 int frmPart::exec() {

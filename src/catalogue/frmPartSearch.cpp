@@ -10,6 +10,7 @@
 #include "core/RegionalRules.h"
 #include "database/Database.h"
 #include "shell/AppState.h"
+#include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
 #include "ui/InsertCharacterMenu.h"
 
@@ -134,6 +135,9 @@ frmPartSearch::frmPartSearch(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     resize(820, 480);
     m_boxes->txtName->setFocus();
+    SetAccessibleNames(this, {{"dblPartSearch", "Parts found"},
+                              {"txtLastModified", "Base cost last modified on"},
+                              {"txtCostDuration", "Cost Duration"}});
 }
 
 void frmPartSearch::SetInterfaceData(const QString& Make, const QString& Model, const QString& Year,

@@ -4,6 +4,7 @@
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
+#include "ui/AccessibleNames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +78,7 @@ frmPartsList::frmPartsList(QWidget* parent, const QString& masterPath)
     resize(420, 460);
 
     Requery();
+    SetAccessibleNames(this, {{"dbgPartsList", "Standard parts list"}});
 }
 
 void frmPartsList::Requery() {

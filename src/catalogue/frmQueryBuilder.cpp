@@ -7,6 +7,7 @@
 #include "core/QueryText.h"
 #include "database/Database.h"
 #include "shell/AppState.h"
+#include "ui/AccessibleNames.h"
 #include "ui/InsertCharacterMenu.h"
 
 #include <QCheckBox>
@@ -183,6 +184,11 @@ frmQueryBuilder::frmQueryBuilder(QWidget* parent) : QDialog(parent) {
     ClearSampleFieldValues();
     StateMachine();
     txtQuery_Change();
+    SetAccessibleNames(this, {{"lstFields", "Search for this field"},
+                              {"lstOperators", "Using this operator"},
+                              {"txtValue", "To match this field value"},
+                              {"dblSampleFieldValues", "Values of the field"},
+                              {"txtQuery", "Query string"}});
 }
 
 void frmQueryBuilder::AddField(const QString& entry, int fieldType) {

@@ -7,6 +7,7 @@
 #include "database/Database.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "shell/AppState.h"
+#include "ui/AccessibleNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,6 +138,11 @@ frmEditQuote::frmEditQuote(QWidget* parent)
     connect(cmdFindNext, &QPushButton::clicked, this, &frmEditQuote::cmdFindNext_Click);
     connect(cmdFindPrev, &QPushButton::clicked, this, &frmEditQuote::cmdFindPrev_Click);
     resize(560, 0);
+    SetAccessibleNames(this, {{"txtLastName", "Client last name"},
+                              {"txtFirstName", "Client first name"},
+                              {"txtMake", "Vehicle make"},
+                              {"txtModel", "Vehicle model"},
+                              {"txtPlate", "Vehicle plate"}});
 }
 
 frmEditQuote::~frmEditQuote() = default;

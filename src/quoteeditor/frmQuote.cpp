@@ -14,6 +14,7 @@
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
 #include "shell/frmGenSetting.h"
+#include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
 #include "ui/RecordsetModel.h"
 
@@ -88,6 +89,7 @@ QLabel* ValueLabel(const QString& name, const QString& tip) {
     auto* label = new QLabel(kStars);
     label->setObjectName(name);
     label->setToolTip(tip);
+    label->setAccessibleName(tip);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -108,6 +110,20 @@ frmQuote::frmQuote(mdiQuoteEd* editor, QWidget* parent)
     setObjectName(QStringLiteral("frmQuote"));
     BuildLayout();
     SetFormCaption();
+    SetAccessibleNames(this, {{"txtClaimNo", "Claim No."},
+                              {"txtAssessor", "Assessor"},
+                              {"txtExcess", "Excess"},
+                              {"txtInsurance", "Policy Details"},
+                              {"txtDiscount", "Discount"},
+                              {"dbgQuoteDetails", "Assessment of Work"},
+                              {"txtPartsTotal", "Parts total of the view"},
+                              {"txtLabourTotal", "Labour total of the view"},
+                              {"txtJobPartsTotal", "Job parts total"},
+                              {"txtJobsLabourTotal", "Job labour total"},
+                              {"txtRawSubTotal", "Base Total"},
+                              {"txtMarkupTotal", "Total Markup"},
+                              {"txtGST", "Total GST"},
+                              {"txtGrandTotal", "Total Cost"}});
 }
 
 frmQuote::~frmQuote() = default;

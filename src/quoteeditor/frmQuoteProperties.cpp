@@ -6,6 +6,7 @@
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "database/Recordset.h"
+#include "ui/AccessibleNames.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -117,6 +118,7 @@ frmQuoteProperties::frmQuoteProperties(QWidget* parent) : QDialog(parent) {
     root->addLayout(bottom);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
     resize(460, 520);
+    SetAccessibleNames(this, {{"lstQuoteEvents", "Quote events"}});
 }
 
 void frmQuoteProperties::PopulateQuotePropertiesUI() {

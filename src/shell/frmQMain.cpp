@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -176,6 +177,8 @@ void frmQMain::BuildMenus() {
                QKeySequence(Qt::Key_F1), Need::Always, true);
     AddCommand(mnuHelp, QStringLiteral("mnuQuickStartGuide"), QStringLiteral("&Quick Start Guide"),
                {}, Need::Always, true);
+    AddCommand(mnuHelp, QStringLiteral("mnuSampleWorkshop"),
+               QStringLiteral("Open &Sample Workshop"), {}, Need::LoggedOn);
     mnuHelp->addSeparator();
     AddCommand(mnuHelp, QStringLiteral("mnuAboutQMain"), QStringLiteral("&About Orlenta Tavrin"),
                {}, Need::Always, true);
@@ -189,8 +192,12 @@ void frmQMain::AddToolbarButton(const QString& key, const QString& caption, cons
     m_toolbarCommand.insert(key, command);
     connect(button, &QAction::triggered, this, [this, command] { RunCommand(command); });
     // Only a plain left click runs the command.
-    if (QWidget* widget = tbrToolbar->widgetForAction(button))
+    if (QWidget* widget = tbrToolbar->widgetForAction(button)) {
         widget->installEventFilter(this);
+        // A button showing only its picture is announced by its tool tip.
+        if (caption.isEmpty())
+            widget->setAccessibleName(toolTip);
+    }
 }
 
 void frmQMain::BuildToolbar() {
@@ -425,8 +432,13 @@ void frmQMain::StartCommandPrompt() {
 }
 
 void frmQMain::LaunchManual(const QString& manualPath) {
-    if (!QFileInfo(manualPath).isFile())
+    if (!QFileInfo(manualPath).isFile()) {
+        MsgBox(QStringLiteral("The manual '%1' cannot be found. Install Orlenta Tavrin again to "
+                              "restore it.")
+                   .arg(QDir::toNativeSeparators(manualPath)),
+               MsgButtons::OK, MsgIcon::Warning);
         return;
+    }
     if (!Prompter::instance().openDocument(manualPath))
         ReportNonCriticalError(
             kModule,

@@ -57,7 +57,7 @@ public:
 
     // The Exit command: refusals, then the backup question.
     void mnuExitQMain_Click();
-    // Opens a PDF manual with the desktop's viewer; a missing file does nothing.
+    // Opens a PDF manual with the desktop's viewer; a missing file is named in a warning.
     void LaunchManual(const QString& manualPath);
 
     QAction* MenuItem(const QString& name) const;

@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
 #include "shell/UsersModel.h"
+#include "ui/AccessibleNames.h"
 #include "ui/WindowHelpers.h"
 
 #include <QEvent>
@@ -54,6 +55,7 @@ frmUsers::frmUsers(std::shared_ptr<Database> passwd, QWidget* parent)
     layout->addLayout(buttons);
     resize(380, 340);
     CentreForm(this, false);
+    SetAccessibleNames(this, {{"dbgPasswd", "Users"}});
 }
 
 frmUsers::~frmUsers() = default;

@@ -6,6 +6,7 @@
 #include "shell/ProgressWindowSink.h"
 #include "shell/frmConfirmExit.h"
 #include "shell/frmProgress.h"
+#include "ui/AccessibleNames.h"
 #include "utilities/BackupCopier.h"
 #include "utilities/BackupFileSearch.h"
 #include "utilities/BackupGenerations.h"
@@ -86,6 +87,24 @@ frmBackup::frmBackup(const Context& context, QWidget* parent)
     if (!QDir().mkpath(m_context.TempFolder))
         warn(QStringLiteral("Error: Unable to create the folder '") + m_context.TempFolder +
              QLatin1Char('\''));
+    SetAccessibleNames(this, {{"lstBackupFiles", "Files and folders in the list"},
+                              {"txtListFile", "Backup/Restore List File"},
+                              {"chkRecurse", "Descend into sub-folders"},
+                              {"cmbGeneration", "Backup generation to restore"},
+                              {"txtRestoreDestination", "Restore to folder"},
+                              {"txtDestination", "Back up to folder"},
+                              {"cmdNewFolder", "New backup folder"},
+                              {"cmdNewFolderRestore", "New restore folder"},
+                              {"cmdFolders", "Choose the backup folder"},
+                              {"cmdFoldersRestore", "Choose the restore folder"},
+                              {"cmdLoadList", "Load list file"},
+                              {"cmdLoadINI", "Load configuration"},
+                              {"cmdSaveList", "Save list file"},
+                              {"cmdSaveINI", "Save configuration"},
+                              {"cmdSaveListAs", "Save list file as"},
+                              {"cmdSaveINIAs", "Save configuration as"},
+                              {"cmdClear", "Clear the list"},
+                              {"cmdClearConfig", "Clear the configuration"}});
 }
 
 frmBackup::~frmBackup() {

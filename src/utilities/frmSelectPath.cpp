@@ -1,6 +1,7 @@
 #include "utilities/frmSelectPath.h"
 
 #include "core/Prompter.h"
+#include "ui/AccessibleNames.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -71,6 +72,9 @@ frmSelectPath::frmSelectPath(QWidget* parent) : QDialog(parent) {
         reject();
     });
     showFolder(QDir::currentPath());
+    SetAccessibleNames(
+        this,
+        {{"dirDirectory", "Folders"}, {"filFileList", "Files"}, {"txtFilename", "File name"}});
 }
 
 void frmSelectPath::SetFileSelection(bool enabled) {

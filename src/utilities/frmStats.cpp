@@ -6,6 +6,7 @@
 #include "core/QuoteStatistics.h"
 #include "core/RegionalRules.h"
 #include "core/RuntimeError.h"
+#include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
 #include "utilities/StatsReport.h"
 
@@ -141,6 +142,10 @@ frmStats::frmStats(Database& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(dtpEndDate, &QDateEdit::dateChanged, this, &frmStats::dtpEndDate_Change);
     connect(cmdCalculate, &QPushButton::clicked, this, &frmStats::cmdCalculate_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+    SetAccessibleNames(this, {{"txtStartDate", "Start date"},
+                              {"dtpStartDate", "Start date calendar"},
+                              {"txtEndDate", "End date"},
+                              {"dtpEndDate", "End date calendar"}});
 }
 
 void frmStats::dtpStartDate_Change() {

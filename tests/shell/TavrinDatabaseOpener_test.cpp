@@ -7,6 +7,7 @@
 #include "database/TavrinUpgrade.h"
 #include "shell/AppState.h"
 #include "shell/LocalArchiveCommands.h"
+#include "shell/SampleWorkshopCommands.h"
 #include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
 
@@ -381,4 +382,72 @@ TEST(ReportTavrinUpgradeFailure, ReportsEachFailureAsTheOpenerMustWithItsCause) 
         r[3].text,
         "unable to upgrade database '/data/Q.MDB' (3265: Item not found in this collection.)");
     EXPECT_EQ(r[4].text, "unable to upgrade database '/data/Q.MDB'");
+}
+
+qint64 quoteCount() {
+    Recordset rs =
+        App().TavrinDB->OpenRecordset("SELECT Count(*) FROM Quote", RecordsetType::Snapshot);
+    return rs.Fields(0).Value().toLongLong();
+}
+
+TEST_F(Opener, TheSampleWorkshopIsWrittenAfreshInPlaceOfTheOpenDatabase) {
+    const QString sample = home.filePath("SAMPLE.MDB");
+    AttachSampleWorkshop(*main, false);
+    EXPECT_FALSE(QFile::exists(sample));
+    ASSERT_TRUE(OpenTavrinDatabase(delivered));
+
+    // Not while the quote editor keeps the open database.
+    App().QuoteEdActive = true;
+    prompter.answer(MsgAnswer::OK);
+    main->MenuItem("mnuSampleWorkshop")->trigger();
+    App().QuoteEdActive = false;
+    EXPECT_EQ(prompter.last().text,
+              "The Quote Editor must be exited before the database can be closed.");
+    EXPECT_EQ(App().TavrinDBName, delivered);
+    EXPECT_FALSE(QFile::exists(sample));
+
+    main->MenuItem("mnuSampleWorkshop")->trigger();
+    EXPECT_EQ(App().TavrinDBName, sample);
+    EXPECT_EQ(quoteCount(), 16);
+    EXPECT_EQ(main->LastDatabaseCaption(), sample);
+
+    App().TavrinDB->Execute("DELETE FROM Quote");
+    main->MenuItem("mnuSampleWorkshop")->trigger();
+    EXPECT_EQ(App().TavrinDBName, sample);
+    EXPECT_EQ(quoteCount(), 16);
+    EXPECT_EQ(prompter.prompts().size(), 1);
+    EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+TEST_F(Opener, TheSampleOptionWritesTheSampleNowAndOpensItOnceLoggedOn) {
+    const QString sample = home.filePath("SAMPLE.MDB");
+    main->LogoffComplete();
+    AttachSampleWorkshop(*main, true);
+    EXPECT_TRUE(QFile::exists(sample));
+    EXPECT_EQ(App().TavrinDB, nullptr);
+
+    main->LogonComplete("super");
+    QApplication::processEvents();
+    EXPECT_EQ(App().TavrinDBName, sample);
+
+    // Only after the first logon.
+    main->MenuItem("mnuCloseDBQMain")->trigger();
+    main->LogoffComplete();
+    main->LogonComplete("super");
+    QApplication::processEvents();
+    EXPECT_EQ(App().TavrinDB, nullptr);
+}
+
+TEST_F(Opener, ASampleThatCannotBeWrittenIsReported) {
+    // A folder where the file should be.
+    ASSERT_TRUE(QDir(home.path()).mkpath("SAMPLE.MDB/x"));
+    AttachSampleWorkshop(*main, false);
+    prompter.answer(MsgAnswer::OK);
+    main->MenuItem("mnuSampleWorkshop")->trigger();
+    EXPECT_TRUE(prompter.last().text.startsWith(
+        "Unable to create the sample workshop '" +
+        QDir::toNativeSeparators(home.filePath("SAMPLE.MDB")) + "': "))
+        << prompter.last().text.toStdString();
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(App().TavrinDB, nullptr);
 }

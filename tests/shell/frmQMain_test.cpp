@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -27,7 +28,8 @@ const QStringList kAttachedCommands = {
     "mnuDatabaseQMain",   "mnuBrowseQMain",    "mnuQuoteWizardQMain",
     "mnuStatsQMain",      "mnuBackupDBQMain",  "mnuRestoreDBQMain",
     "mnuRepairDBQMain",   "mnuCompactDBQMain", "mnuDataBaseRecoveryWizardQMain",
-    "mnuCalculatorQMain", "mnuOptionsQMain",   "mnuRestoreLastKnownWorkingDatabase"};
+    "mnuCalculatorQMain", "mnuOptionsQMain",   "mnuRestoreLastKnownWorkingDatabase",
+    "mnuSampleWorkshop"};
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -117,6 +119,7 @@ const EnablingCase kMenuCases[] = {
     {"mnuOptionsQMain", false, false, true},
     {"mnuUserManual", true, true, true},
     {"mnuQuickStartGuide", true, true, true},
+    {"mnuSampleWorkshop", false, true, true},
     {"mnuAboutQMain", true, true, true},
 };
 
@@ -363,10 +366,20 @@ TEST_F(MainWindowTest, ExitAnswersNoClosesAndYesRunsTheBackup) {
     EXPECT_TRUE(App().IsShuttingDown);
 }
 
-TEST_F(MainWindowTest, ManualsOpenWithTheDesktopViewerAndMissingOnesDoNothing) {
+TEST_F(MainWindowTest, ManualsOpenWithTheDesktopViewerAndMissingOnesAreNamed) {
+    prompter.answer(MsgAnswer::OK).answer(MsgAnswer::OK);
     main->MenuItem("mnuUserManual")->trigger();
     main->MenuItem("mnuQuickStartGuide")->trigger();
-    EXPECT_TRUE(prompter.prompts().isEmpty());
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(prompter.prompts()[i].text,
+                  QStringLiteral("The manual '%1' cannot be found. Install Orlenta Tavrin again "
+                                 "to restore it.")
+                      .arg(QDir::toNativeSeparators(ProgramFolder::filePath(
+                          i == 0 ? "Tavrin4-2UM.PDF" : "Tavrin4-2QS.PDF"))));
+        EXPECT_EQ(prompter.prompts()[i].icon, MsgIcon::Warning);
+    }
+    prompter.clear();
 
     for (const char* name : {"Tavrin4-2UM.PDF", "Tavrin4-2QS.PDF"}) {
         QFile file(folder.filePath(name));

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Pictures of the program's windows for the manuals, taken offscreen with the sample workshop
+// open: the main window, the quote editor with the first sample quote, and the database browser.
+// Each is written as a PNG file named as the manuals name it ("main-window.png" ...).
+namespace ManualPictures {
+
+QStringList fileNames();
+
+// Takes every picture into `folder` (created when missing), working in `programFolder` (a scratch
+// folder that receives the sample workshop and a configuration). False with the reason in
+// `error` when a window cannot be shown or a picture cannot be written.
+bool take(const QString& programFolder, const QString& folder, QString* error);
+
+} // namespace ManualPictures

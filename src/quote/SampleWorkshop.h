@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// A made-up workshop to look around in before the user's own is typed in: clients, vehicles,
+// insurers, suppliers, employees, catalogue items, rates and quotes in every view and every job
+// status. The data is fixed (no clock, no randomness), so every run writes the same records and
+// the manual's pictures of it never change.
+namespace SampleWorkshop {
+
+// "SAMPLE.MDB", kept in the program folder.
+QString fileName();
+
+// Writes the sample quote database at `path`, replacing the sample written there before. The
+// file is built under a temporary name and renamed, so a failure leaves the old one untouched;
+// on failure returns false with the reason in `error`.
+bool Create(const QString& path, QString* error);
+
+} // namespace SampleWorkshop

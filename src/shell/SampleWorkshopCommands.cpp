@@ -1,0 +1,44 @@
+#include "shell/SampleWorkshopCommands.h"
+
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+#include "quote/SampleWorkshop.h"
+#include "shell/TavrinDatabaseOpener.h"
+#include "shell/frmQMain.h"
+
+#include <memory>
+
+QString WriteSampleWorkshop() {
+    const QString path = ProgramFolder::filePath(SampleWorkshop::fileName());
+    QString error;
+    if (SampleWorkshop::Create(path, &error))
+        return path;
+    MsgBox(error, MsgButtons::OK, MsgIcon::Warning);
+    return {};
+}
+
+void AttachSampleWorkshop(frmQMain& main, bool openAfterLogon) {
+    main.SetCommandHandler(QStringLiteral("mnuSampleWorkshop"), [] {
+        if (!CloseTavrinDatabase())
+            return;
+        const QString path = WriteSampleWorkshop();
+        if (!path.isEmpty())
+            OpenTavrinDatabase(path);
+    });
+    if (!openAfterLogon)
+        return;
+    const QString path = WriteSampleWorkshop();
+    if (path.isEmpty())
+        return;
+    // Queued: the logon window closes before the database opens.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(
+        &main, &frmQMain::LogonStateChanged, &main,
+        [once, path](bool loggedOn) {
+            if (!loggedOn)
+                return;
+            QObject::disconnect(*once);
+            OpenTavrinDatabase(path);
+        },
+        Qt::QueuedConnection);
+}

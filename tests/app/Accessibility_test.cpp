@@ -1,0 +1,297 @@
+#include "RecordingErrorReporter.h"
+#include "ScriptedPrompter.h"
+#include "TestProgramFolder.h"
+#include "browser/frmBrowse.h"
+#include "browser/frmSelectRec.h"
+#include "catalogue/frmAddItem.h"
+#include "catalogue/frmLabour.h"
+#include "catalogue/frmMarkup.h"
+#include "catalogue/frmPart.h"
+#include "catalogue/frmPartSearch.h"
+#include "catalogue/frmPartsList.h"
+#include "catalogue/frmQueryBuilder.h"
+#include "core/Clock.h"
+#include "core/ProgramFolder.h"
+#include "database/Database.h"
+#include "quote/SampleWorkshop.h"
+#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmQuoteEditorOptions.h"
+#include "quoteeditor/frmQuoteProperties.h"
+#include "quoteeditor/mdiQuoteEd.h"
+#include "shell/AppState.h"
+#include "shell/ConfigDatabase.h"
+#include "shell/LogonDefaults.h"
+#include "shell/PasswordDatabase.h"
+#include "shell/frmChangePwd.h"
+#include "shell/frmConfirmExit.h"
+#include "shell/frmDatabaseRecoveryOptions.h"
+#include "shell/frmGenSetting.h"
+#include "shell/frmLogon.h"
+#include "shell/frmProgress.h"
+#include "shell/frmQMain.h"
+#include "shell/frmUsers.h"
+#include "shell/modSecurity.h"
+#include "ui/IconTheme.h"
+#include "utilities/frmBackup.h"
+#include "utilities/frmCalculator.h"
+#include "utilities/frmSelectPath.h"
+#include "utilities/frmStats.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// What a screen reader announces for the control.
+QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+QString describe(const QWidget* widget) {
+    return QStringLiteral("%1 (%2)").arg(widget->objectName(),
+                                         QString::fromLatin1(widget->metaObject()->className()));
+}
+
+// A control a keyboard user reaches, or a box or list that shows data (read-only ones too).
+bool mustBeNamed(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) || qobject_cast<const QAbstractButton*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
+}
+
+// The controls of the window as it stands: every one has a name, and no two the same one.
+QStringList namingFaults(QWidget* window) {
+    QStringList faults;
+    QHash<QString, QString> named;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!mustBeNamed(widget) || !widget->isVisibleTo(window) || widget->focusProxy() ||
+            qobject_cast<QTabBar*>(widget) || qobject_cast<QHeaderView*>(widget) ||
+            widget->inherits("QTableCornerButton") || widget->objectName().startsWith("qt_"))
+            continue;
+        const QString name = accessibleName(widget);
+        if (name.isEmpty())
+            faults.append(QStringLiteral("no name: ") + describe(widget));
+        else if (named.contains(name))
+            faults.append(QStringLiteral("\"%1\" names both %2 and %3")
+                              .arg(name, named.value(name), describe(widget)));
+        else
+            named.insert(name, describe(widget));
+    }
+    return faults;
+}
+
+// Walks each page of every tab widget in turn, then the window as it is.
+QStringList allNamingFaults(QWidget* window) {
+    QStringList faults;
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (const QString& fault : namingFaults(window))
+                if (!faults.contains(fault))
+                    faults.append(fault);
+        }
+    }
+    for (const QString& fault : namingFaults(window))
+        if (!faults.contains(fault))
+            faults.append(fault);
+    return faults;
+}
+
+class AccessibilityTest : public testing::Test {
+protected:
+    void SetUp() override {
+        App().reset();
+        Clock::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
+        QString error;
+        const QString sample = folder.filePath(SampleWorkshop::fileName());
+        ASSERT_TRUE(SampleWorkshop::Create(sample, &error)) << error.toStdString();
+        const QString config = folder.filePath("CONFIG.MDB");
+        ASSERT_TRUE(CreateDeliveredConfigDatabase(config, &error)) << error.toStdString();
+        App().ConfigDB = std::make_shared<Database>(Database::Open(config));
+        ASSERT_TRUE(UpdateConfigTable(*App().ConfigDB));
+        App().ConfigDB->Execute("UPDATE Config SET GST = 10, DisplayRecordsReturned = False");
+        App().TavrinDB = std::make_shared<Database>(Database::Open(sample));
+        App().TavrinDBName = sample;
+        Prompter::install(&prompter);
+        ErrorReporter::install(&reporter);
+    }
+    void TearDown() override {
+        Prompter::install(nullptr);
+        ErrorReporter::install(nullptr);
+        App().reset();
+        Clock::reset();
+    }
+    void expectNamed(QWidget* window) {
+        window->show();
+        QApplication::processEvents();
+        const QStringList faults = allNamingFaults(window);
+        EXPECT_TRUE(faults.isEmpty()) << window->objectName().toStdString() << ":\n"
+                                      << faults.join("\n").toStdString();
+        EXPECT_TRUE(prompter.prompts().isEmpty());
+    }
+
+    TestProgramFolder folder;
+    ScriptedPrompter prompter;
+    RecordingErrorReporter reporter;
+};
+
+TEST_F(AccessibilityTest, EveryControlOfTheDialogsHasItsOwnName) {
+    QSettings settings(folder.filePath("user.ini"), QSettings::IniFormat);
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"frmSelectRec", [] { return new frmSelectRec; }},
+        {"frmAddItem", [] { return new frmAddItem; }},
+        {"frmLabour", [] { return new frmLabour; }},
+        {"frmMarkup", [] { return new frmMarkup; }},
+        {"frmPart", [] { return new frmPart; }},
+        {"frmPartSearch", [] { return new frmPartSearch; }},
+        {"frmPartsList", [] { return new frmPartsList; }},
+        {"frmQueryBuilder", [] { return new frmQueryBuilder; }},
+        {"frmEditQuote", [] { return new frmEditQuote; }},
+        {"frmQuoteEditorOptions", [] { return new frmQuoteEditorOptions; }},
+        {"frmQuoteProperties", [] { return new frmQuoteProperties; }},
+        {"frmConfirmExit", [] { return new frmConfirmExit; }},
+        {"frmDatabaseRecoveryOptions", [] { return new frmDatabaseRecoveryOptions; }},
+        {"frmGenSetting",
+         [] {
+             // Set up as the program shows it: a check box and one button.
+             auto* dialog = new frmGenSetting;
+             dialog->SetupMainCaption("Records returned.");
+             dialog->SetupCheckBox("Do not display this dialog again", true, 0);
+             dialog->SetupCommandButton(0, QString(), false, false, false);
+             dialog->SetupCommandButton(1, "&OK", true, true, true);
+             return dialog;
+         }},
+        {"frmProgress", [] { return new frmProgress; }},
+        {"frmCalculator", [] { return new frmCalculator; }},
+        {"frmSelectPath", [] { return new frmSelectPath; }},
+        {"frmStats", [] { return new frmStats(*App().TavrinDB); }},
+        {"frmBackup",
+         [this, &settings] {
+             frmBackup::Context context;
+             context.ProgramFolder = folder.path();
+             context.Settings = &settings;
+             return new frmBackup(context);
+         }},
+    };
+    for (const auto& [name, make] : windows) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> window(make());
+        expectNamed(window.get());
+    }
+}
+
+TEST_F(AccessibilityTest, EveryControlOfTheUserWindowsHasItsOwnName) {
+    ProgramFolder::setPath(folder.path());
+    SetPasswordKey({3, 141, 59, 26, 53, 58, 97, 93});
+    QString error;
+    ASSERT_TRUE(LogonDefaults::createDelivered(folder.filePath(kLogonDefaultsFileName), &error));
+    ASSERT_TRUE(CreateDeliveredPasswordDatabase(folder.filePath(kPasswordDatabaseFileName), &error))
+        << error.toStdString();
+    auto passwd =
+        std::make_shared<Database>(Database::Open(folder.filePath(kPasswordDatabaseFileName)));
+    {
+        frmLogon logon(passwd);
+        ASSERT_TRUE(logon.Load());
+        expectNamed(&logon);
+    }
+    {
+        frmChangePwd change(passwd, "super");
+        ASSERT_TRUE(change.Load());
+        expectNamed(&change);
+    }
+    {
+        frmUsers users(passwd);
+        ASSERT_TRUE(users.Load());
+        expectNamed(&users);
+    }
+    ClearPasswordKey();
+}
+
+TEST_F(AccessibilityTest, EveryControlOfTheMainWindowsHasItsOwnName) {
+    frmQMain main;
+    main.LogonComplete("super");
+    expectNamed(&main);
+
+    mdiQuoteEd* editor = ShowQuoteEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->EditQuote(1);
+    expectNamed(editor);
+    App().IsShuttingDown = true;
+    delete editor;
+    App().IsShuttingDown = false;
+
+    BrowserSession session;
+    session.QuoteDB = App().TavrinDB;
+    session.ConfigDB = App().ConfigDB;
+    session.prompter = &prompter;
+    session.reporter = &reporter;
+    frmBrowse browser(session);
+    expectNamed(&browser);
+}
+
+// Each toolbar button shows the picture of its command, whatever the desktop's theme.
+TEST_F(AccessibilityTest, ToolbarButtonsShowThePicturesOfTheirCommands) {
+    IconTheme::install();
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(22).toImage(); };
+    const auto expectPictures =
+        [&](QWidget* window, std::initializer_list<std::pair<const char*, const char*>> buttons) {
+            for (const auto& [button, icon] : buttons) {
+                auto* action = window->findChild<QAction*>(button);
+                ASSERT_NE(action, nullptr) << button;
+                EXPECT_FALSE(action->icon().isNull()) << button;
+                EXPECT_EQ(picture(action->icon()), picture(QIcon::fromTheme(icon)))
+                    << window->objectName().toStdString() << " " << button << " is not " << icon;
+            }
+        };
+    frmQMain main;
+    main.SetUpToolbarImages();
+    expectPictures(&main, {{"Open", "document-open"}, {"Help", "help-contents"}});
+
+    mdiQuoteEd* editor = ShowQuoteEditor();
+    ASSERT_NE(editor, nullptr);
+    expectPictures(editor, {{"New", "document-new"},
+                            {"Open", "document-open"},
+                            {"Save", "document-save"},
+                            {"Print", "document-print"},
+                            {"Email", "mail-send"},
+                            {"Cut", "edit-cut"},
+                            {"Copy", "edit-copy"},
+                            {"Paste", "edit-paste"}});
+    App().IsShuttingDown = true;
+    delete editor;
+    App().IsShuttingDown = false;
+
+    BrowserSession session;
+    session.QuoteDB = App().TavrinDB;
+    session.prompter = &prompter;
+    session.reporter = &reporter;
+    frmBrowse browser(session);
+    expectPictures(&browser, {{"tbrNew", "document-new"},
+                              {"tbrSave", "document-save"},
+                              {"tbrPrint", "document-print"},
+                              {"tbrFind", "edit-find"}});
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "TestProgramFolder.h"
+#include "core/QuoteCodes.h"
+#include "database/Database.h"
+#include "database/TavrinSchema.h"
+#include "quote/QuoteDocument.h"
+#include "quote/SampleWorkshop.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SampleWorkshopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        path = folder.filePath(SampleWorkshop::fileName());
+        QString error;
+        ASSERT_TRUE(SampleWorkshop::Create(path, &error)) << error.toStdString();
+        db = Database::Open(path);
+    }
+
+    qint64 count(const QString& sql) {
+        Recordset rs = db.OpenRecordset(sql, RecordsetType::Snapshot);
+        return rs.Fields(0).Value().toLongLong();
+    }
+
+    TestProgramFolder folder;
+    QString path;
+    Database db;
+};
+
+TEST_F(SampleWorkshopTest, HoldsAWorkshopWithQuotesInEveryViewAndStatus) {
+    EXPECT_EQ(SampleWorkshop::fileName(), "SAMPLE.MDB");
+    EXPECT_GE(count("SELECT Count(*) FROM Client"), 24);
+    EXPECT_GT(count("SELECT Count(*) FROM Vehicle"), count("SELECT Count(*) FROM Client"));
+    for (const char* table : {"Insurer", "Supplier", "Employee", "VehicleType", "Rate"})
+        EXPECT_GE(count(QStringLiteral("SELECT Count(*) FROM %1").arg(table)), 5) << table;
+    EXPECT_GE(count("SELECT Count(*) FROM Item WHERE Type = 0"), 10);
+    EXPECT_GE(count("SELECT Count(*) FROM Item WHERE Type = 1"), 5);
+    EXPECT_EQ(count("SELECT Count(*) FROM RateType"), 3);
+    for (int status :
+         {JobStatus::Quoted, JobStatus::Authorised, JobStatus::Invoiced, JobStatus::Paid}) {
+        EXPECT_GE(count(QStringLiteral("SELECT Count(*) FROM Quote WHERE Status = %1").arg(status)),
+                  3)
+            << status;
+        // Each status has its date and none of a later one.
+        const QString later[] = {"AuthDate", "InvoiceDate", "PaidDate"};
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_EQ(count(QStringLiteral("SELECT Count(*) FROM Quote WHERE Status = %1 AND "
+                                           "%2 IS NULL")
+                                .arg(status)
+                                .arg(later[s - 1])),
+                      status >= s
+                          ? 0
+                          : count(QStringLiteral("SELECT Count(*) FROM Quote WHERE Status = %1")
+                                      .arg(status)))
+                << status << " " << later[s - 1].toStdString();
+    }
+    for (int view :
+         {QuoteView::Estimate, QuoteView::Sublet, QuoteView::Adjustment, QuoteView::Supplementary})
+        EXPECT_GE(
+            count(QStringLiteral("SELECT Count(*) FROM QuoteDetail WHERE Revision = %1").arg(view)),
+            3)
+            << view;
+    EXPECT_EQ(count("SELECT Count(*) FROM Info WHERE Revision = '010.000'"), 1);
+}
+
+// Every value of every table keeps the schema's field rules, and every reference between the
+// tables finds its record.
+TEST_F(SampleWorkshopTest, EveryRecordKeepsTheFieldRulesAndItsReferences) {
+    for (const TableDef& table : TavrinSchema::tables()) {
+        for (Recordset rs = db.OpenRecordset(table.Name(), RecordsetType::Snapshot); !rs.IsEOF();
+             rs.MoveNext()) {
+            for (const FieldDef& field : table.Fields()) {
+                const QVariant value = rs.Fields(field.Name).Value();
+                const std::string where = (table.Name() + "." + field.Name).toStdString();
+                EXPECT_FALSE(field.Required && value.isNull()) << where;
+                if (field.isText() && !value.isNull()) {
+                    EXPECT_FALSE(!field.AllowZeroLength && value.toString().isEmpty()) << where;
+                    EXPECT_TRUE(field.Size == 0 || value.toString().size() <= field.Size) << where;
+                }
+            }
+        }
+    }
+    const char* dangling[] = {
+        "SELECT Count(*) FROM Vehicle WHERE ClientID NOT IN (SELECT ClientID FROM Client)",
+        "SELECT Count(*) FROM Vehicle WHERE VehicleTypeID NOT IN "
+        "(SELECT VehicleTypeID FROM VehicleType)",
+        "SELECT Count(*) FROM Vehicle WHERE Insurer <> '' AND Insurer NOT IN "
+        "(SELECT Name FROM Insurer)",
+        "SELECT Count(*) FROM Quote WHERE VehicleID NOT IN (SELECT VehicleID FROM Vehicle)",
+        "SELECT Count(*) FROM Quote WHERE EmployeeID NOT IN (SELECT EmployeeID FROM Employee)",
+        "SELECT Count(*) FROM Quote WHERE RateClass NOT IN (SELECT Class FROM Rate)",
+        "SELECT Count(*) FROM QuoteDetail WHERE QuoteID NOT IN (SELECT QuoteID FROM Quote)",
+        "SELECT Count(*) FROM QuoteDetail WHERE Type = 2 AND RateTypeID NOT IN "
+        "(SELECT RateTypeID FROM RateType)",
+        "SELECT Count(*) FROM Item WHERE SupplierID NOT IN (SELECT SupplierID FROM Supplier)",
+        // A labour line is charged at its quote's rate for its rate type.
+        "SELECT Count(*) FROM QuoteDetail INNER JOIN Quote ON Quote.QuoteID = QuoteDetail.QuoteID "
+        "WHERE QuoteDetail.Type = 2 AND NOT EXISTS (SELECT 1 FROM Rate WHERE Rate.Class = "
+        "Quote.RateClass AND Rate.RateTypeID = QuoteDetail.RateTypeID AND Rate.Rate = "
+        "QuoteDetail.AdjustedCharge)",
+    };
+    for (const char* sql : dangling)
+        EXPECT_EQ(count(QString::fromLatin1(sql)), 0) << sql;
+}
+
+// Totals worked by hand from the lines the sample writes (GST 10 %).
+TEST_F(SampleWorkshopTest, QuoteTotalsMatchHandWorkedFigures) {
+    Database config = Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB")));
+    TableDef table = config.CreateTableDef(QStringLiteral("Config"));
+    table.AppendField(TableDef::CreateField(QStringLiteral("GST"), FieldType::Single));
+    config.AppendTableDef(table);
+    config.Execute(QStringLiteral("INSERT INTO Config (GST) VALUES (10)"));
+    QuoteDocument document(db, &config);
+
+    struct Case {
+        qint32 quote;
+        qint64 estimate, sublet, adjustment, supplementary, jobSum; // cents
+        qint64 gstMills;                                            // tenths of a cent
+        qint64 grandTotal;                                          // cents
+    };
+    const Case cases[] = {
+        // Insurance rates (repair 90, R&R 85, refinishing 98), excess 500.
+        // Estimate: bumper 420 x 1.30 = 546, reinforcement 160 x 1.30 = 208, headlamp 310 x 1.25
+        // = 387.50, R&R 2.5 h = 212.50, repair 3 h = 270, refinish 2 h = 196, paint 185.
+        // Supplementary: panel 265 x 1.30 = 344.50 + R&R 1.5 h = 127.50.
+        // 2005 + 89 + 472 - 40 = 2526; GST 252.60; 2526 + 252.60 - 500 = 2278.60.
+        {1, 200500, 8900, 4000, 47200, 252600, 252600, 227860},
+        // Standard rates (repair 95, refinishing 102), no excess or discount.
+        // Repair 6 h = 570, refinish 3.5 h = 357, second-hand lamp 145 x 1.15 = 166.75,
+        // paint 160, decals 55: 1308.75; GST 130.875; 1439.625 to the cent, half to even.
+        {2, 130875, 0, 0, 0, 130875, 130875, 143962},
+        // Fleet rates (R&R 80), discount 50. R&R 1 h = 80, mouldings 95 x 1.30 = 123.50,
+        // adhesive 38.50: 242; sublet windscreen 540; wiper blades 22 back.
+        // 242 + 540 - 22 = 760; GST 76; 760 + 76 - 50 = 786.
+        {4, 24200, 54000, 2200, 0, 76000, 76000, 78600},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(document.LoadQuote(c.quote)) << c.quote;
+        const QuoteTotals t = document.UpdateTotals(QuoteView::Estimate);
+        EXPECT_EQ(t.estimate, Currency::fromCents(c.estimate)) << c.quote;
+        EXPECT_EQ(t.sublet, Currency::fromCents(c.sublet)) << c.quote;
+        EXPECT_EQ(t.adjustment, Currency::fromCents(c.adjustment)) << c.quote;
+        EXPECT_EQ(t.supplementary, Currency::fromCents(c.supplementary)) << c.quote;
+        EXPECT_EQ(t.jobSum, Currency::fromCents(c.jobSum)) << c.quote;
+        EXPECT_EQ(t.gst, Currency::fromRaw(c.gstMills * 10)) << c.quote;
+        EXPECT_EQ(t.grandTotal, Currency::fromCents(c.grandTotal)) << c.quote;
+    }
+}
+
+TEST_F(SampleWorkshopTest, WritingAgainReplacesTheSampleWithTheSameData) {
+    db.Execute(QStringLiteral("DELETE FROM Client"));
+    db.Close();
+    QString error;
+    ASSERT_TRUE(SampleWorkshop::Create(path, &error)) << error.toStdString();
+    db = Database::Open(path);
+    EXPECT_EQ(count("SELECT Count(*) FROM Client"), 30);
+    const QString other = folder.filePath(QStringLiteral("OTHER.MDB"));
+    ASSERT_TRUE(SampleWorkshop::Create(other, &error));
+    Database second = Database::Open(other);
+    for (const char* table : {"Client", "Quote", "QuoteDetail", "Item"}) {
+        QStringList a, b;
+        for (auto [rs, out] : {std::pair{db.OpenRecordset(table, RecordsetType::Snapshot), &a},
+                               std::pair{second.OpenRecordset(table, RecordsetType::Snapshot), &b}})
+            for (; !rs.IsEOF(); rs.MoveNext())
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    out->append(rs.Fields(i).Value().toString());
+        EXPECT_EQ(a, b) << table;
+    }
+}
+
+TEST_F(SampleWorkshopTest, AFailureLeavesNoFileAndNamesIt) {
+    const QString blocked = folder.filePath(QStringLiteral("missing/SAMPLE.MDB"));
+    QString error;
+    EXPECT_FALSE(SampleWorkshop::Create(blocked, &error));
+    EXPECT_TRUE(error.contains("SAMPLE.MDB")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(blocked + ".new"));
+}
+
+} // namespace
