@@ -1,9 +1,12 @@
-// A quote database of 100,000 quotes and 1,000,000 lines: UpdateTotals of a quote of 1,000 lines
-// against one SQL aggregate over the same lines, and opening a quote into a filled window.
+// A quote database of 100,000 quotes and 1,000,000 lines, one quote of 1,000 lines: its totals
+// against one SQL aggregate over the same lines, its section numbering against one SQL UPDATE of
+// the same rows, adding one line and showing the new totals, and opening it into a filled window.
 #include "core/Clock.h"
 #include "core/Currency.h"
+#include "database/Connection.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
+#include "quote/QuoteDocument.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -62,10 +66,11 @@ struct Fixture {
     static void insertLine(Database& db, int id, qint32 quote, int i) {
         db.Execute(
             QStringLiteral("INSERT INTO QuoteDetail (QuoteDetailID, QuoteID, Type, Revision, "
-                           "Units, AdjustedCharge, Markup, Freight, Name) VALUES (?, ?, ?, "
-                           "?, ?, ?, 0.25, 0.05, 'Line')"),
+                           "Units, AdjustedCharge, Markup, Freight, Name, Attrib, RateTypeID) "
+                           "VALUES (?, ?, ?, ?, ?, ?, 0.25, 0.05, 'Line', ?, ?)"),
             {id, quote, i % 3, (i % 5 == 4) ? 4 : i % 3, 1 + i % 4,
-             QVariant::fromValue(Currency::fromCents(1000 + i % 977))});
+             QVariant::fromValue(Currency::fromCents(1000 + i % 977)), (i % 7 == 0) ? 2 : 0,
+             1 + i % 3});
     }
 };
 
@@ -74,7 +79,19 @@ Fixture& fixture() {
     return f;
 }
 
-void BM_UpdateTotalsOf1000Lines(benchmark::State& state) {
+// Runs one statement in SQLite itself, stepping through every row.
+void runInSqlite(const char* sql) {
+    sqlite3* handle = App().TavrinDB->connection()->handle();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK)
+        qFatal("%s", sqlite3_errmsg(handle));
+    sqlite3_bind_int(statement, 1, kBigQuote);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+}
+
+void UpdateTotalsOurs(benchmark::State& state) {
     Fixture& f = fixture();
     f.editor->EditQuote(kBigQuote);
     frmQuote* quote = f.editor->ActiveQuote();
@@ -84,19 +101,68 @@ void BM_UpdateTotalsOf1000Lines(benchmark::State& state) {
     f.editor->mnuCloseAllQuoteEd_Click();
 }
 
-void BM_SqlAggregateOf1000Lines(benchmark::State& state) {
+void UpdateTotalsBaseline(benchmark::State& state) {
     fixture();
-    Database& db = *App().TavrinDB;
+    for (auto _ : state)
+        runInSqlite("SELECT Sum(AdjustedCharge * Units * (1 + Markup + Freight)) FROM QuoteDetail "
+                    "WHERE QuoteID = ?1");
+}
+
+void ClearSections() {
+    App().TavrinDB->Execute(QStringLiteral("UPDATE QuoteDetail SET SectionPrintNumber = -1, "
+                                           "SectionPrintText = '' WHERE QuoteID = ?"),
+                            {kBigQuote});
+}
+
+void SectionNumberingOurs(benchmark::State& state) {
+    fixture();
+    QuoteDocument document(*App().TavrinDB, App().ConfigDB.get());
+    document.LoadQuote(kBigQuote);
     for (auto _ : state) {
-        Recordset rs = db.OpenRecordset(
-            QStringLiteral("SELECT Sum(AdjustedCharge * Units * (1 + Markup + Freight)) AS S FROM "
-                           "QuoteDetail WHERE QuoteID = ?"),
-            RecordsetType::Snapshot, {kBigQuote});
-        benchmark::DoNotOptimize(rs.Fields(0).Value());
+        state.PauseTiming();
+        ClearSections();
+        state.ResumeTiming();
+        document.AssignSectionPrintFields();
     }
 }
 
-void BM_OpenQuoteIntoAFilledWindow(benchmark::State& state) {
+// The same numbers and texts as the program gives them, in one statement.
+void SectionNumberingBaseline(benchmark::State& state) {
+    fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearSections();
+        state.ResumeTiming();
+        runInSqlite(
+            "UPDATE QuoteDetail SET SectionPrintNumber = CASE Type WHEN 0 THEN CASE Attrib WHEN 0 "
+            "THEN 1 WHEN 2 THEN 2 WHEN 3 THEN 3 WHEN 4 THEN 4 END WHEN 1 THEN 5 ELSE RateTypeID + "
+            "5 END, SectionPrintText = CASE Type WHEN 0 THEN CASE Attrib WHEN 0 THEN 'New Parts' "
+            "WHEN 2 THEN 'Non-genuine Parts' WHEN 3 THEN 'Second hand Parts' WHEN 4 THEN "
+            "'Exchange Parts' END WHEN 1 THEN 'Miscellaneous' ELSE (SELECT PrintName FROM "
+            "RateType WHERE RateType.RateTypeID = QuoteDetail.RateTypeID) END WHERE QuoteID = ?1");
+    }
+}
+
+// A part added through the quote window as its dialog's OK adds it, then the totals shown.
+void AddLineOurs(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.editor->EditQuote(kBigQuote);
+    frmQuote* quote = f.editor->ActiveQuote();
+    for (auto _ : state) {
+        quote->AddPart(-1, QStringLiteral("Bumper bar"), 1, Currency::fromCents(25000), 0.25f,
+                       0.05f, 0, 0, true);
+        quote->UpdateTotals();
+        state.PauseTiming();
+        App().TavrinDB->Execute(QStringLiteral("DELETE FROM QuoteDetail WHERE QuoteDetailID > ?"),
+                                {kLines});
+        quote->RefreshDataSources();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = quote->ViewLineCount();
+    f.editor->mnuCloseAllQuoteEd_Click();
+}
+
+void OpenQuoteIntoAFilledWindow(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         f.editor->EditQuote(kBigQuote - 7);
@@ -109,9 +175,14 @@ void BM_OpenQuoteIntoAFilledWindow(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SqlAggregateOf1000Lines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateTotalsOf1000Lines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenQuoteIntoAFilledWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(UpdateTotalsBaseline)->Name("UpdateTotals/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(UpdateTotalsOurs)->Name("UpdateTotals/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(SectionNumberingBaseline)
+    ->Name("SectionNumbering/baseline")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SectionNumberingOurs)->Name("SectionNumbering/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(AddLineOurs)->Name("AddLine/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenQuoteIntoAFilledWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

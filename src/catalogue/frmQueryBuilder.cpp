@@ -3,6 +3,7 @@
 #include "catalogue/ClipboardToolBar.h"
 #include "catalogue/DialogControls.h"
 #include "core/ErrorReporter.h"
+#include "core/InternalError.h"
 #include "core/Prompter.h"
 #include "core/QueryText.h"
 #include "database/Database.h"
@@ -292,8 +293,13 @@ void frmQueryBuilder::lstOperators_Click() {
         return;
     const QString entry = m_state.chosenEntry();
     m_state.setValueText(txtValue->toPlainText());
-    if (!m_state.chooseOperator(item->text()))
+    if (!m_state.chooseOperator(item->text())) {
+        ReportInternalError(kModule, QStringLiteral("lstOperators_Click"),
+                            QStringLiteral("A comparison operator should not be allowed in the "
+                                           "logical operator state (expected 'AND' or 'OR')"),
+                            InternalError::EXPECTED_AND_OR_OPERATOR);
         return;
+    }
     txtValue->setPlainText(m_state.valueText());
     showQuery();
     StateMachine();
@@ -330,8 +336,13 @@ void frmQueryBuilder::cmdUpdate_Click() {
 }
 
 void frmQueryBuilder::cmdLogicalCondition_Click(bool isAnd) {
-    if (!m_state.addLogical(isAnd))
+    if (!m_state.addLogical(isAnd)) {
+        ReportInternalError(kModule, QStringLiteral("cmdLogicalCondition_Click"),
+                            QStringLiteral("A logical operator should not be allowed in the "
+                                           "comparison operator state (expected '=', '<>', etc"),
+                            InternalError::UNEXPECTED_LOGICAL_OPERATOR);
         return;
+    }
     showQuery();
     StateMachine();
 }

@@ -1,14 +1,10 @@
 #include "core/QueryBuilderState.h"
 
-#include "core/ErrorReporter.h"
-#include "core/InternalError.h"
 #include "core/QueryText.h"
 
 namespace {
 
 constexpr int kDateTimeType = 8;
-
-const QString kModule = QStringLiteral("frmQueryBuilder");
 
 // A fixed-value entry names its value after a label in brackets.
 bool isFixedValueEntry(const QString& entry) {
@@ -51,13 +47,8 @@ bool QueryBuilderState::chooseField(const QString& entry, int fieldType) {
 }
 
 bool QueryBuilderState::chooseOperator(const QString& operatorEntry) {
-    if (m_step != ChooseOperator) {
-        ReportInternalError(kModule, QStringLiteral("lstOperators_Click"),
-                            QStringLiteral("A comparison operator should not be allowed in the "
-                                           "logical operator state (expected 'AND' or 'OR')"),
-                            InternalError::EXPECTED_AND_OR_OPERATOR);
+    if (m_step != ChooseOperator)
         return false;
-    }
     if (!m_query.isEmpty()) {
         while (m_query.endsWith(QLatin1Char(' ')))
             m_query.chop(1);
@@ -88,13 +79,8 @@ bool QueryBuilderState::updateQuery() {
 }
 
 bool QueryBuilderState::addLogical(bool isAnd) {
-    if (m_step != ChooseLogical) {
-        ReportInternalError(kModule, QStringLiteral("cmdLogicalCondition_Click"),
-                            QStringLiteral("A logical operator should not be allowed in the "
-                                           "comparison operator state (expected '=', '<>', etc"),
-                            InternalError::UNEXPECTED_LOGICAL_OPERATOR);
+    if (m_step != ChooseLogical)
         return false;
-    }
     m_query += isAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
     advance();
     return true;

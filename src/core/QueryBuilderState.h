@@ -31,13 +31,13 @@ public:
     // A field entry of the list ("Client.LastName", "Client.Selected = (selected) True"). Header
     // entries ("<----...") and a choice out of step are ignored (false).
     bool chooseField(const QString& entry, int fieldType);
-    // An entry of operatorList(). Out of step it is reported (-32) and changes nothing. A fixed-
-    // value field writes its value at once and goes on to ChooseLogical.
+    // An entry of operatorList(). Out of step it changes nothing (false). A fixed-value field
+    // writes its value at once and goes on to ChooseLogical.
     bool chooseOperator(const QString& operatorEntry);
     // Writes the value box as a literal of the chosen field's type and goes on to ChooseLogical.
     // A value that does not read as that type changes nothing (false).
     bool updateQuery();
-    // " AND " / " OR "; out of step it is reported (-33) and changes nothing.
+    // " AND " / " OR "; out of step it changes nothing (false).
     bool addLogical(bool isAnd);
     void insertBracket(bool open);
     // Empties the value and the query and starts again at ChooseField.

@@ -121,6 +121,21 @@ std::optional<Currency> QuoteTotals::amountInBox(const QString& text) {
     return ReadCurrencyAmount(trimmed);
 }
 
+QString QuoteTotals::lineRefusal(QList<QuoteLine> lines, const QuoteLine& line,
+                                 std::optional<float> gstPercent) {
+    if (const QString refusal = LineRefusal(line); !refusal.isEmpty())
+        return refusal;
+    if (line.quoteDetailId != 0)
+        lines.removeIf([&](const QuoteLine& l) { return l.quoteDetailId == line.quoteDetailId; });
+    lines.append(line);
+    lines.removeIf([](const QuoteLine& l) {
+        return !(IsPartsItemType(l.type) || IsLabourItemType(l.type)) || !IsValidView(l.revision);
+    });
+    const QuoteTotals totals =
+        calculate(lines, line.revision, {}, gstPercent, Currency(), Currency());
+    return totals.overflow ? AmountTooLargeText() : QString();
+}
+
 QString QuoteTotals::viewTotalsFrameCaption(int view, int selectedCount) {
     const QString name = CapitalisedViewName(view);
     if (selectedCount > 0)

@@ -41,6 +41,11 @@ struct QuoteTotals {
     // when the text is not an amount, which leaves the totals as they were.
     static std::optional<Currency> amountInBox(const QString& text);
 
+    // Why the quote's lines cannot take the line, empty when they can: LineRefusal, or a total
+    // that would pass the largest amount with the line in place (it replaces the line of the same
+    // QuoteDetailID; a line with none is added). Lines with a corrupt type or view are left out.
+    static QString lineRefusal(QList<QuoteLine> lines, const QuoteLine& line,
+                               std::optional<float> gstPercent);
     // "Totals for Selected Estimate Items" with rows selected, else "Estimate Totals".
     static QString viewTotalsFrameCaption(int view, int selectedCount);
 };

@@ -717,6 +717,8 @@ void AddNewDatabaseObjectsToQuoteDetailTableAndUpdate(Context& ctx) {
         addIndexIfMissing(ctx, table, QStringLiteral("Name"), QStringLiteral("Name"));
     }
     addIndexIfMissing(ctx, table, QStringLiteral("Tertiary"), QStringLiteral("RateTypeID"));
+    // New line numbers and finding a line by its number look it up.
+    addIndexIfMissing(ctx, table, QStringLiteral("QuoteDetailID"), QStringLiteral("QuoteDetailID"));
     createRelationIfMissing(db, QStringLiteral("RateType-QuoteDetail"));
 }
 

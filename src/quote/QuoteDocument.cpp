@@ -275,17 +275,7 @@ QList<QuoteLine> QuoteDocument::TotalsLines(bool withIds) const {
 QString QuoteDocument::checkLine(const QuoteLine& line) const {
     if (const QString refusal = LineRefusal(line); !refusal.isEmpty())
         return refusal;
-    QList<QuoteLine> all = TotalsLines(line.quoteDetailId != 0);
-    if (line.quoteDetailId != 0)
-        all.removeIf([&](const QuoteLine& l) { return l.quoteDetailId == line.quoteDetailId; });
-    all.append(line);
-    // Totals report a corrupt type or view themselves; the check runs on good lines only.
-    all.removeIf([](const QuoteLine& l) {
-        return !(IsPartsItemType(l.type) || IsLabourItemType(l.type)) || !IsValidView(l.revision);
-    });
-    const QuoteTotals totals =
-        QuoteTotals::calculate(all, line.revision, {}, gstPercent(), Currency(), Currency());
-    return totals.overflow ? AmountTooLargeText() : QString();
+    return QuoteTotals::lineRefusal(TotalsLines(line.quoteDetailId != 0), line, gstPercent());
 }
 
 int QuoteDocument::NameSize() {

@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -290,7 +291,7 @@ void frmQuote::BuildLayout() {
     frmViewTotals = new QGroupBox;
     frmViewTotals->setObjectName(QStringLiteral("frmViewTotals"));
     auto* vt = new QFormLayout(frmViewTotals);
-    lblViewTotalName = new QLabel;
+    lblViewTotalName = new QLabel(frmViewTotals);
     lblViewTotalName->setObjectName(QStringLiteral("lblViewTotalName"));
     lblViewTotalName->setVisible(false);
     txtPartsTotal =
@@ -359,6 +360,12 @@ void frmQuote::BuildLayout() {
             [this](const QModelIndex&) { dbgQuoteDetails_DblClick(); });
     connect(m_viewModel, &RecordsetModel::inputRefused, this, &frmQuote::GridInputRefused);
     connect(m_viewModel, &RecordsetModel::rowWritten, this, [this](int) { UpdateTotals(); });
+    m_viewModel->setEditCheck([this](int row, const QString& field, const QVariant& value) {
+        return RefusalOfGridEdit(row, field, value);
+    });
+    connect(m_viewModel, &RecordsetModel::editRefused, this, [](int, int, const QString& reason) {
+        MsgBox(reason, MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
+    });
     m_viewModel->setWriteErrorHandler([](const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
                                QStringLiteral("dbgQuoteDetails_AfterColEdit:ErrorHandler"));
@@ -374,7 +381,10 @@ void frmQuote::BuildLayout() {
 }
 
 bool frmQuote::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
+    // The focus coming back from the box's own drop-down is no reason to read it again: the row
+    // clicked or entered in the drop-down is taken after the drop-down has closed.
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         if (auto* box = qobject_cast<QComboBox*>(watched))
             RefillList(box);
     }
@@ -399,8 +409,7 @@ void frmQuote::RefillList(QComboBox* box) {
         Recordset rows =
             QuoteDB().OpenRecordset(model->recordset().Name(), RecordsetType::Snapshot);
         model->setRecordset(rows);
-        if (!kept.isEmpty())
-            box->setCurrentIndex(box->findText(kept));
+        box->setCurrentIndex(kept.isEmpty() ? -1 : box->findText(kept));
     } catch (const RuntimeError&) {
         // The list keeps what it showed.
     }
@@ -711,8 +720,12 @@ bool frmQuote::ValidateQuoteFields() {
 }
 
 QList<QuoteLine> frmQuote::ReadQuoteLines() {
-    // Type and view travel as one number; the line's id only when rows are selected.
-    const bool withIds = SelectedRowCount() > 0;
+    // The line's id only when rows are selected.
+    return ReadLines(SelectedRowCount() > 0);
+}
+
+QList<QuoteLine> frmQuote::ReadLines(bool withIds) {
+    // Type and view travel as one number.
     QList<QuoteLine> lines;
     Recordset rs = QuoteDB().OpenRecordset(
         QStringLiteral("SELECT Type * 256 + Revision AS Kind, AdjustedCharge, Units, Markup, "
@@ -1028,6 +1041,25 @@ int frmQuote::TryWriteLine(const LineValues& line, bool addNew, qint32& id) {
     }
 }
 
+QString frmQuote::RefusalOfLine(const QuoteLine& line) {
+    return QuoteTotals::lineRefusal(ReadLines(true), line, ConfigGST());
+}
+
+QString frmQuote::RefusalOfGridEdit(int row, const QString& field, const QVariant& value) {
+    const auto cell = [&](const QString& name) {
+        return name == field ? value : m_viewModel->value(row, name);
+    };
+    QuoteLine line;
+    line.quoteDetailId = cell(QStringLiteral("QuoteDetailID")).toInt();
+    line.type = cell(QStringLiteral("Type")).toInt();
+    line.revision = cell(QStringLiteral("Revision")).toInt();
+    line.adjustedCharge = cell(QStringLiteral("AdjustedCharge")).value<Currency>();
+    line.units = cell(QStringLiteral("Units")).toFloat();
+    line.markup = cell(QStringLiteral("Markup")).toFloat();
+    line.freight = cell(QStringLiteral("Freight")).toFloat();
+    return RefusalOfLine(line);
+}
+
 void frmQuote::WriteLine(const LineValues& line, bool isNewLine) {
     const bool part = line.kind == LineKind::Part;
     const QString procedure = part ? QStringLiteral("AddPart") : QStringLiteral("AddLabour");
@@ -1035,6 +1067,23 @@ void frmQuote::WriteLine(const LineValues& line, bool isNewLine) {
     if (!isNewLine) {
         const int row = dbgQuoteDetails->currentIndex().row();
         id = m_viewModel->value(row < 0 ? 0 : row, QStringLiteral("QuoteDetailID")).toInt();
+    }
+    QuoteLine candidate;
+    candidate.quoteDetailId = id;
+    candidate.type = line.type;
+    candidate.revision = Revision;
+    candidate.adjustedCharge = line.charge;
+    candidate.units = line.units;
+    candidate.markup = line.markup;
+    candidate.freight = line.freight;
+    try {
+        if (const QString refusal = RefusalOfLine(candidate); !refusal.isEmpty()) {
+            MsgBox(refusal, MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
+            return;
+        }
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, procedure + QStringLiteral(":ErrorHandler"));
+        return;
     }
     bool addNew = isNewLine;
     int failure = 0;

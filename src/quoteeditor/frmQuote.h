@@ -129,6 +129,11 @@ private:
         qint32 rateTypeId = 0;
     };
     void WriteLine(const LineValues& line, bool isNewLine);
+    // Why the quote cannot take the line (as it would stand in the shown view); empty: it can.
+    QString RefusalOfLine(const QuoteLine& line);
+    // The same for a grid edit: the row's line with the field set to the value.
+    QString RefusalOfGridEdit(int row, const QString& field, const QVariant& value);
+    QList<QuoteLine> ReadLines(bool withIds);
     // One attempt: 0 success, else the failure kind 1 to 4. id is the line's QuoteDetailID.
     int TryWriteLine(const LineValues& line, bool addNew, qint32& id);
 

@@ -29,16 +29,6 @@ struct AppState {
     QString HelpFile;
     int PrintReportTimeout = 0;
 
-    QString Protocol;
-    QString UserName;
-    QString EmailAddress;
-    QString DisplayName;
-    QString ServerName;
-    QString PortNumber;
-    QString AuthenticationMode;
-    bool UseSSL = false;
-    bool UseTLS = false;
-
     QPointer<QWidget> MainWindow;
 
     // True from the moment the program starts ending: reports and prompts are ignored from then.

@@ -72,15 +72,6 @@ StartUpResult StartUp::run() {
     app.IsShuttingDown = false;
     app.SevereErrorCount = 0;
     app.Password.clear();
-    app.Protocol.clear();
-    app.UserName.clear();
-    app.EmailAddress.clear();
-    app.DisplayName.clear();
-    app.ServerName.clear();
-    app.PortNumber.clear();
-    app.AuthenticationMode.clear();
-    app.UseSSL = false;
-    app.UseTLS = false;
     app.UID.clear();
 
     try {

@@ -417,6 +417,13 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     }
     try {
+        if (m_editCheck) {
+            if (const QString reason = m_editCheck(index.row(), column.field, *stored);
+                !reason.isEmpty()) {
+                emit editRefused(index.row(), index.column(), reason);
+                return false;
+            }
+        }
         if (!moveTo(index.row()))
             return false;
         m_records.Edit();

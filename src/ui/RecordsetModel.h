@@ -8,6 +8,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // A grid, list or combo box over a recordset. Rows are read from the recordset as they are shown
 // (one row is kept for repeated reads); nothing else is copied. Edits in place are written to the
@@ -58,6 +59,11 @@ public:
     // Called with the error when writing an edit fails; by default the error is reported.
     void setWriteErrorHandler(std::function<void(const RuntimeError&)> handler);
 
+    // Asked before an edit is written, with the row, the column's field and the value read from
+    // the input: a reason refuses the edit (editRefused carries it), empty lets it through.
+    using EditCheck = std::function<QString(int row, const QString& field, const QVariant& value)>;
+    void setEditCheck(EditCheck check) { m_editCheck = std::move(check); }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -74,6 +80,8 @@ public:
 signals:
     // An edit that could not be read as the column's kind of value; nothing was written.
     void inputRefused(int row, int column, const QString& text);
+    // An edit the edit check refused, with the reason; nothing was written.
+    void editRefused(int row, int column, const QString& reason);
     // An edit was written to the record.
     void rowWritten(int row);
 
@@ -104,4 +112,5 @@ private:
     mutable int m_cachedRow = -1;
     mutable QVector<QVariant> m_cached;
     std::function<void(const RuntimeError&)> m_writeError;
+    EditCheck m_editCheck;
 };

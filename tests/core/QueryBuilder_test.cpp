@@ -159,7 +159,7 @@ TEST(QueryBuilderState, DatesBracketsAndOperatorsInOrder) {
     EXPECT_EQ(operators, QStringList({"= ", "<> ", "> ", "< ", ">= ", "<= ", "LIKE "}));
 }
 
-TEST(QueryBuilderState, OutOfStepChoicesAreReportedAndChangeNothing) {
+TEST(QueryBuilderState, OutOfStepChoicesAreRefusedAndChangeNothing) {
     RecordingErrorReporter reporter;
     QueryBuilderState qb;
     EXPECT_FALSE(qb.chooseOperator(kEqual));
@@ -171,18 +171,8 @@ TEST(QueryBuilderState, OutOfStepChoicesAreReportedAndChangeNothing) {
     EXPECT_FALSE(qb.chooseOperator(kEqual));
     EXPECT_EQ(qb.queryText(), "Client.Age = ");
     EXPECT_EQ(qb.step(), QueryBuilderState::EnterValue);
-
-    ASSERT_EQ(reporter.reports().size(), 4);
-    const long codes[] = {-32, -33, -33, -32};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(reporter.reports()[i].code, codes[i]) << i;
-    EXPECT_EQ(reporter.reports()[0].moduleName, "frmQueryBuilder");
-    EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "lstOperators_Click");
-    EXPECT_EQ(reporter.reports()[0].text, "A comparison operator should not be allowed in the "
-                                          "logical operator state (expected 'AND' or 'OR')");
-    EXPECT_EQ(reporter.reports()[1].handlerOrProcedure, "cmdLogicalCondition_Click");
-    EXPECT_EQ(reporter.reports()[1].text, "A logical operator should not be allowed in the "
-                                          "comparison operator state (expected '=', '<>', etc");
+    // Telling the user is the window's business.
+    EXPECT_TRUE(reporter.reports().isEmpty());
 
     // A value that is not a number stays in the box for the user to correct.
     qb.setValueText("twelve");
@@ -190,7 +180,7 @@ TEST(QueryBuilderState, OutOfStepChoicesAreReportedAndChangeNothing) {
     EXPECT_EQ(qb.step(), QueryBuilderState::EnterValue);
     EXPECT_EQ(qb.valueText(), "twelve");
     EXPECT_EQ(qb.queryText(), "Client.Age = ");
-    EXPECT_EQ(reporter.reports().size(), 4);
+    EXPECT_TRUE(reporter.reports().isEmpty());
 
     qb.clear();
     EXPECT_EQ(qb.step(), QueryBuilderState::ChooseField);
