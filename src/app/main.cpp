@@ -30,6 +30,7 @@
 #include "ui/WindowGeometry.h"
 #include "utilities/BackupCommands.h"
 #include "utilities/UtilityCommands.h"
+#include "utilities/frmCalculator.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
         session.prompter = &prompter;
         session.reporter = &reporter;
         session.UserName = App().UID;
+        session.ShowCalculator = [](QWidget*) { frmCalculator::ShowCalculator(); };
         session.SetBrowserActive = [&window](bool active) {
             App().DBBrowserActive = active;
             window.RefreshCommandStates();

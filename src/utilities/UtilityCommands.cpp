@@ -1,5 +1,7 @@
 #include "utilities/UtilityCommands.h"
 
+#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/mdiQuoteEd.h"
 #include "shell/frmQMain.h"
 #include "utilities/frmCalculator.h"
 #include "utilities/frmStats.h"
@@ -14,4 +16,10 @@ void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> 
         frmStats stats(*db, &main);
         stats.exec();
     });
+    AddQuoteEditorSetUp(QStringLiteral("calculator"), &AttachEditorCalculator);
+}
+
+void AttachEditorCalculator(mdiQuoteEd& editor) {
+    editor.SetCommandHandler(QStringLiteral("mnuCalculatorQuoteEd"),
+                             [] { frmCalculator::ShowCalculator(); });
 }

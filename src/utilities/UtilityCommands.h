@@ -5,7 +5,11 @@
 
 class Database;
 class frmQMain;
+class mdiQuoteEd;
 
 // Attaches the utilities to the main window's Tools menu: the calculator and the statistics of
-// the quote database that `quoteDatabase` gives when the command runs.
+// the quote database that `quoteDatabase` gives when the command runs; every quote editor frame
+// gets the calculator too.
 void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> quoteDatabase);
+// The quote editor's Tools > Calculator.
+void AttachEditorCalculator(mdiQuoteEd& editor);

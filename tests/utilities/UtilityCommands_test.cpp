@@ -1,6 +1,7 @@
 #include "utilities/UtilityCommands.h"
 
 #include "core/ProgramFolder.h"
+#include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
 #include "shell/frmQMain.h"
 #include "utilities/frmCalculator.h"
@@ -50,6 +51,17 @@ protected:
     std::unique_ptr<frmQMain> main;
     std::shared_ptr<Database> quoteDatabase;
 };
+
+TEST_F(UtilityCommandsTest, TheQuoteEditorOpensTheCalculator) {
+    mdiQuoteEd editor;
+    AttachEditorCalculator(editor);
+    editor.RefreshMenus();
+    QAction* command = editor.MenuItem(QStringLiteral("mnuCalculatorQuoteEd"));
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    ASSERT_EQ(calculators().size(), 1);
+    EXPECT_EQ(calculators().first()->windowTitle(), "Calculator");
+}
 
 TEST_F(UtilityCommandsTest, TheCalculatorOpensBeforeLogonAndOnlyOnce) {
     QAction* command = main->MenuItem(QStringLiteral("mnuCalculatorQMain"));
