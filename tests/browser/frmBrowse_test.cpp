@@ -163,6 +163,20 @@ TEST_F(Browse, ARefusedSaveLeavesTheFocusInTheRefusedBox) {
     save();
     EXPECT_EQ(count("Rate"), 1);
 
+    // A vehicle without its owner: back to the owner list.
+    clickTab(BrowseTabs::Vehicle);
+    addNew();
+    type("txtVehiclePlate", "ABC123");
+    prompter.answer(MsgAnswer::OK);
+    save();
+    EXPECT_EQ(prompter.last().text, "Add vehicle: you must enter an owner and plate.");
+    QWidget* owner = control("dbcVehicleOwner");
+    QApplication::processEvents();
+    EXPECT_TRUE(QApplication::focusWidget() == owner ||
+                owner->isAncestorOf(QApplication::focusWidget()));
+    prompter.answer(MsgAnswer::Yes);
+    clickToolbar("tbrCancel");
+
     clickTab(BrowseTabs::Employee);
     addNew();
     type("txtEmployeeLastName", "Smith");
