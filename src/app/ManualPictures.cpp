@@ -1,20 +1,33 @@
 #include "ManualPictures.h"
 
+#include "browser/BrowserCommands.h"
 #include "browser/frmBrowse.h"
 #include "core/Clock.h"
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
+#include "core/QuoteCodes.h"
 #include "database/Database.h"
+#include "mail/EmailCrystalReport.h"
+#include "mail/EmailTexts.h"
+#include "mail/MailConfig.h"
+#include "mail/frmEmailDetails.h"
 #include "quote/SampleWorkshop.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/frmInvoice.h"
+#include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "settings/MailProfiles.h"
+#include "settings/SettingsCommands.h"
+#include "settings/frmOptions.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/frmQMain.h"
+#include "utilities/UtilityCommands.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 
 namespace {
@@ -22,6 +35,9 @@ namespace {
 const QString kMainWindow = QStringLiteral("main-window.png");
 const QString kQuoteEditor = QStringLiteral("quote-editor.png");
 const QString kBrowser = QStringLiteral("browser.png");
+const QString kOptions = QStringLiteral("options.png");
+const QString kInvoice = QStringLiteral("invoice.png");
+const QString kEmailDetails = QStringLiteral("email-details.png");
 
 bool save(QWidget* window, const QSize& size, const QString& path, QString* error) {
     window->resize(size);
@@ -38,7 +54,7 @@ bool save(QWidget* window, const QSize& size, const QString& path, QString* erro
 namespace ManualPictures {
 
 QStringList fileNames() {
-    return {kMainWindow, kQuoteEditor, kBrowser};
+    return {kMainWindow, kQuoteEditor, kBrowser, kOptions, kInvoice, kEmailDetails};
 }
 
 bool take(const QString& programFolder, const QString& folder, QString* error) {
@@ -50,7 +66,10 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     ProgramFolder::setPath(programFolder);
     const QString sample = ProgramFolder::filePath(SampleWorkshop::fileName());
     const QString configPath = ProgramFolder::filePath(QStringLiteral("CONFIG.MDB"));
-    if (!SampleWorkshop::Create(sample, error) || !CreateDeliveredConfigDatabase(configPath, error))
+    const ProgramFolder::DeliveredFile profiles = MailProfiles::DeliveredFile();
+    if (!SampleWorkshop::Create(sample, error) ||
+        !CreateDeliveredConfigDatabase(configPath, error) ||
+        !profiles.create(ProgramFolder::filePath(profiles.name), error))
         return false;
     // The pictures show the same moment on every build.
     Clock::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
@@ -63,12 +82,34 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         *error = QStringLiteral("Unable to prepare the configuration.");
         return false;
     }
-    App().ConfigDB->Execute(QStringLiteral("UPDATE Config SET GST = 10, Organisation = ?, "
-                                           "DisplayRecordsReturned = False"),
-                            {QStringLiteral("Riverina Smash Repairs")});
+    // A workshop that has filled in its details and mails its quotes as PDF documents.
+    App().ConfigDB->Execute(
+        QStringLiteral("UPDATE Config SET GST = 10, Organisation = ?, Address = ?, City = ?, "
+                       "PostCode = ?, PhoneNumber = ?, ABN = ?, EmailServiceType = 2, "
+                       "QuoteExportFormat = 7, DisplayRecordsReturned = False"),
+        {QStringLiteral("Riverina Smash Repairs"), QStringLiteral("14 Docker Street"),
+         QStringLiteral("Wagga Wagga"), QStringLiteral("2650"), QStringLiteral("02 6921 0000"),
+         QStringLiteral("51 824 753 556")});
     App().TavrinDB = std::make_shared<Database>(Database::Open(sample));
     App().TavrinDBName = sample;
+    // The commands whose buttons the picture shows, attached as the program does.
+    const BrowserSessionSource browserSession = [] {
+        BrowserSession session;
+        session.QuoteDB = App().TavrinDB;
+        session.ConfigDB = App().ConfigDB;
+        session.UserName = App().UID;
+        session.prompter = &Prompter::instance();
+        session.reporter = &ErrorReporter::instance();
+        return session;
+    };
+    const auto optionsContext = [] {
+        return frmOptions::Context{App().ConfigDB, App().TavrinDB, ProgramFolder::path(),
+                                   [] { return App().IsShuttingDown; }};
+    };
     AttachQuoteEditor(main);
+    AttachDatabaseBrowser(main, browserSession);
+    AttachSettings(main, optionsContext, browserSession);
+    AttachUtilities(main, [] { return App().TavrinDB; });
     main.LogonComplete(QStringLiteral("super"));
     main.SetLastDatabaseCaption(sample);
     main.RefreshCommandStates();
@@ -86,6 +127,29 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     editor->EditQuote(1);
     if (!save(editor, QSize(1100, 760), QDir(folder).filePath(kQuoteEditor), error))
         return false;
+    frmQuote* quote = editor->ActiveQuote();
+    if (!quote) {
+        *error = QStringLiteral("Unable to show a quote.");
+        return false;
+    }
+    {
+        // The e-mail of the quote as the user first sees it, with the client's address added.
+        MailSession mail;
+        mail.QuoteDB = App().TavrinDB;
+        mail.ConfigDB = App().ConfigDB;
+        mail.ProgramFolder = ProgramFolder::path();
+        const EmailTexts texts = BuildEmailTexts(MailConfig::Read(*App().ConfigDB),
+                                                 QStringLiteral("Quote"), MailedQuoteOf(*quote));
+        frmEmailDetails details(mail);
+        // The attachment as it lies in a user's program folder, the same on every build.
+        details.SetInterfaceData(
+            QStringLiteral("accounts@example.com"), QString(), texts.Subject, texts.Message,
+            QStringLiteral("/home/workshop/.local/share/Orlenta/Orlenta Tavrin/Quote") +
+                quote->txtQuoteNumber->text() + texts.Extension);
+        details.show();
+        if (!save(&details, QSize(640, 560), QDir(folder).filePath(kEmailDetails), error))
+            return false;
+    }
     App().IsShuttingDown = true;
     delete editor;
     App().IsShuttingDown = false;
@@ -101,6 +165,32 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         browser.show();
         if (!save(&browser, QSize(1000, 680), QDir(folder).filePath(kBrowser), error))
             return false;
+    }
+    {
+        // An authorised job about to be invoiced.
+        Recordset authorised = App().TavrinDB->OpenRecordset(
+            QStringLiteral("SELECT QuoteID FROM Quote WHERE Status = ? ORDER BY QuoteID"),
+            RecordsetType::Snapshot, {JobStatus::Authorised});
+        if (authorised.IsEOF()) {
+            *error = QStringLiteral("The sample workshop has no authorised job.");
+            return false;
+        }
+        frmInvoice invoice(
+            JobWorkflowContext{App().TavrinDB, App().ConfigDB, App().TavrinDBName, configPath, {}});
+        invoice.SetInterfaceData(nullptr, frmInvoice::InvoiceForm,
+                                 authorised.Fields(0).Value().toInt(), JobStatus::Authorised);
+        invoice.show();
+        if (!save(&invoice, invoice.sizeHint(), QDir(folder).filePath(kInvoice), error))
+            return false;
+    }
+    if (frmOptions* options = ShowOptions(optionsContext(), 0)) {
+        const bool saved = save(options, QSize(820, 620), QDir(folder).filePath(kOptions), error);
+        delete options;
+        if (!saved)
+            return false;
+    } else {
+        *error = QStringLiteral("Unable to show the options window.");
+        return false;
     }
     App().reset();
     Clock::reset();

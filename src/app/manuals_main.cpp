@@ -109,8 +109,12 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("no scratch folder"));
     if (!QDir().mkpath(output.path()))
         return fail(QStringLiteral("cannot create %1").arg(output.path()));
-    if (!ManualPictures::take(programFolder.path(), pictures, &error))
-        return fail(error);
+    try {
+        if (!ManualPictures::take(programFolder.path(), pictures, &error))
+            return fail(error);
+    } catch (const RuntimeError& err) {
+        return fail(err.description());
+    }
     if (!unattended.seen.isEmpty())
         return fail(QStringLiteral("a window asked or reported while its picture was taken:\n") +
                     unattended.seen.join(QLatin1Char('\n')));

@@ -73,11 +73,17 @@ bool isEmptyValue(const QVariant& v) {
 
 std::optional<QString> MasterRecords::MissingRequired(int tab,
                                                       const QHash<QString, QString>& texts) {
+    if (FirstMissingField(tab, texts).isEmpty())
+        return std::nullopt;
+    return BrowseTabs::CheckMessage(tab);
+}
+
+QString MasterRecords::FirstMissingField(int tab, const QHash<QString, QString>& texts) {
     for (const QString& field : requiredFields(tab)) {
         if (texts.value(field).trimmed().isEmpty())
-            return BrowseTabs::CheckMessage(tab);
+            return field;
     }
-    return std::nullopt;
+    return {};
 }
 
 bool MasterRecords::SameValue(const QVariant& a, const QVariant& b) {

@@ -20,6 +20,8 @@ public:
     // The tab's record check for required fields, on the boxes' texts by field name (the
     // vehicle's owner under "ClientID"): its message when one is empty, else nothing.
     static std::optional<QString> MissingRequired(int tab, const QHash<QString, QString>& texts);
+    // The first required field of the tab whose text is empty; empty when none is.
+    static QString FirstMissingField(int tab, const QHash<QString, QString>& texts);
 
     // Adds a record to `records` or changes its current one to the values (field -> value, a
     // null value for an empty box). A rate added gets Type 2. A rate or item gets LastModified =

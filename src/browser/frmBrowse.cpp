@@ -1148,6 +1148,14 @@ bool frmBrowse::CheckAndSave(int tab) {
     }
     if (const auto message = MasterRecords::MissingRequired(tab, texts)) {
         Message(*message, int(MsgIcon::Information));
+        // Back to the box to fill in (the vehicle's owner is its owner list).
+        const QString field = MasterRecords::FirstMissingField(tab, texts);
+        QWidget* missing = field == QLatin1String("ClientID") ? dbcVehicleOwner : nullptr;
+        for (const Binding& b : t.bindings)
+            if (!missing && b.field == field)
+                missing = b.widget;
+        if (missing)
+            missing->setFocus();
         return false;
     }
     const auto box = [&t](const char* field) -> QLineEdit* {

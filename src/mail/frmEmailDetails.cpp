@@ -26,14 +26,19 @@ QPushButton* Button(const QString& name, const QString& caption, const QString& 
     return button;
 }
 
-// A framed list with its New, Edit/Modify and Delete buttons beside it.
+// A framed list with its New, Edit/Modify and Delete buttons beside it. The list and its
+// buttons are announced with the frame's caption ("To: Delete").
 QGroupBox* ListFrame(const QString& caption, QListWidget* list, QPushButton* add, QPushButton* edit,
                      QPushButton* remove) {
     auto* frame = new QGroupBox(caption);
+    list->setAccessibleName(caption);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(add);
-    buttons->addWidget(edit);
-    buttons->addWidget(remove);
+    for (QPushButton* button : {add, edit, remove}) {
+        QString text = button->text();
+        text.remove(QStringLiteral("..."));
+        button->setAccessibleName(caption + QStringLiteral(": ") + text);
+        buttons->addWidget(button);
+    }
     buttons->addStretch();
     auto* layout = new QHBoxLayout(frame);
     layout->addWidget(list, 1);
@@ -86,9 +91,13 @@ frmEmailDetails::frmEmailDetails(const MailSession& session, QWidget* parent)
                        QStringLiteral("Cancel Email"));
 
     auto* texts = new QGridLayout;
-    texts->addWidget(new QLabel(QStringLiteral("Subject")), 0, 0, Qt::AlignTop);
+    auto* subjectLabel = new QLabel(QStringLiteral("Subject"));
+    subjectLabel->setBuddy(txtSubject);
+    texts->addWidget(subjectLabel, 0, 0, Qt::AlignTop);
     texts->addWidget(txtSubject, 0, 1);
-    texts->addWidget(new QLabel(QStringLiteral("Message")), 1, 0, Qt::AlignTop);
+    auto* messageLabel = new QLabel(QStringLiteral("Message"));
+    messageLabel->setBuddy(txtMessage);
+    texts->addWidget(messageLabel, 1, 0, Qt::AlignTop);
     texts->addWidget(txtMessage, 1, 1);
     auto* attachmentTip = new QLabel(
         QStringLiteral("Tip for attachments with long filenames: click on (highlight) the "

@@ -16,6 +16,7 @@ frmEmailErrorDetails::frmEmailErrorDetails(QWidget* parent) : QDialog(parent) {
     txtErrorLog = new QTextEdit;
     txtErrorLog->setObjectName(QStringLiteral("txtErrorLog"));
     txtErrorLog->setReadOnly(true);
+    txtErrorLog->setAccessibleName(QStringLiteral("Error Log"));
     txtErrorLog->setLineWrapMode(QTextEdit::NoWrap);
     txtErrorLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     cmdClose = new QPushButton(QStringLiteral("&Close"));

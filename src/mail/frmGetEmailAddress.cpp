@@ -58,6 +58,7 @@ frmGetEmailAddress::frmGetEmailAddress(const MailSession& session, QWidget* pare
                                        QString::fromLatin1(kSources[i].caption));
     dblstEmailHistory = new QListView;
     dblstEmailHistory->setObjectName(QStringLiteral("dblstEmailHistory"));
+    dblstEmailHistory->setAccessibleName(QStringLiteral("Email History"));
     dblstEmailHistory->setModel(m_history);
     dblstEmailHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dblstEmailHistory->installEventFilter(this);
@@ -83,7 +84,9 @@ frmGetEmailAddress::frmGetEmailAddress(const MailSession& session, QWidget* pare
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(CreateClipboardToolBar(this));
-    layout->addWidget(new QLabel(QStringLiteral("Email Address e.g. jo.bloggs@example.com")));
+    auto* addressLabel = new QLabel(QStringLiteral("Email Address e.g. jo.bloggs@example.com"));
+    addressLabel->setBuddy(txtEmailAddress);
+    layout->addWidget(addressLabel);
     layout->addLayout(address);
     layout->addLayout(sources);
     layout->addWidget(Tip(QStringLiteral(

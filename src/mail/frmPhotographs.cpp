@@ -78,6 +78,12 @@ frmPhotographs::frmPhotographs(Prompter& prompter, std::function<QString(const Q
         s.lblAttachmentDetails->setObjectName(QStringLiteral("lblAttachmentDetails%1").arg(i));
         s.lblAttachmentDetails->setWordWrap(true);
 
+        // The four slots look alike: each control is announced with its object's number.
+        const QString object = QStringLiteral("Object %1 ").arg(i + 1);
+        s.txtPhotographFilename->setAccessibleName(object + QStringLiteral("Filename"));
+        s.cmdBrowse->setAccessibleName(object + QStringLiteral("Browse"));
+        s.cmdUpdate->setAccessibleName(object + QStringLiteral("Update"));
+        s.cmdClear->setAccessibleName(object + QStringLiteral("Clear"));
         auto* frame = new QGroupBox(QStringLiteral("Object %1 Preview").arg(i + 1));
         auto* box = new QVBoxLayout(frame);
         box->addWidget(s.imgPicture, 0, Qt::AlignHCenter);

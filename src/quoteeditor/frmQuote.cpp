@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPersistentModelIndex>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -1254,13 +1255,25 @@ void frmQuote::DisplayQuoteProperties() {
     }
 }
 
-void frmQuote::GridInputRefused(int, int column, const QString& text) {
+void frmQuote::GridInputRefused(int row, int column, const QString& text) {
     const bool money =
         m_viewModel->columns().value(column).format == RecordsetModel::Format::Currency;
     MsgBox(QLatin1Char('\'') + text + QLatin1Char('\'') +
                (money ? QStringLiteral(" is not a valid currency amount.")
                       : QStringLiteral(" is not a valid number.")),
            MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
+    // The grid moves on once the editor closes: bring the user back to the refused cell,
+    // leaving the selected rows as they are.
+    const QPersistentModelIndex cell = m_viewModel->index(row, column);
+    QMetaObject::invokeMethod(
+        this,
+        [this, cell] {
+            if (!cell.isValid())
+                return;
+            dbgQuoteDetails->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+            dbgQuoteDetails->setFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 void frmQuote::closeEvent(QCloseEvent* event) {

@@ -331,11 +331,14 @@ void frmOptions::BuildEmailTab() {
     profileRow->addWidget(cmbProfile, 1);
     profileRow->addWidget(load);
     profileRow->addWidget(save);
-    form->addRow(QStringLiteral("Profile"), profileRow);
+    auto* profileLabel = new QLabel(QStringLiteral("Profile"));
+    profileLabel->setBuddy(cmbProfile);
+    form->addRow(profileLabel, profileRow);
 
     lstProtocol = new QListWidget;
     lstProtocol->setObjectName(QStringLiteral("lstProtocol"));
     lstProtocol->setToolTip(QStringLiteral("Your email server protocol"));
+    lstProtocol->setAccessibleName(QStringLiteral("Protocol"));
     lstProtocol->addItem(QStringLiteral("SMTP"));
     lstProtocol->setMaximumHeight(lstProtocol->sizeHintForRow(0) * 2);
     form->addRow(QStringLiteral("Protocol"), lstProtocol);
@@ -356,17 +359,21 @@ void frmOptions::BuildEmailTab() {
     auto* serverRow = new QHBoxLayout;
     serverRow->addWidget(txtServerName, 1);
     serverRow->addWidget(browse);
-    form->addRow(QStringLiteral("Server Address"), serverRow);
+    auto* serverLabel = new QLabel(QStringLiteral("Server Address"));
+    serverLabel->setBuddy(txtServerName);
+    form->addRow(serverLabel, serverRow);
     txtPortNumber =
         makeBox(QStringLiteral("txtPortNumber"), 255, QStringLiteral("SMTP port number"));
     form->addRow(QStringLiteral("Port Number"), txtPortNumber);
     chkUseSSL = makeCheck(QStringLiteral("chkUseSSL"), QStringLiteral("&On"),
                           QStringLiteral("SSL security settings  (recommended that you leave this "
                                          "box checked)"));
+    chkUseSSL->setAccessibleName(QStringLiteral("SSL"));
     form->addRow(QStringLiteral("SSL"), chkUseSSL);
     chkUseTLS = makeCheck(QStringLiteral("chkUseTLS"), QStringLiteral("&On"),
                           QStringLiteral("TLS security settings  (recommended that you leave this "
                                          "box checked)"));
+    chkUseTLS->setAccessibleName(QStringLiteral("TLS"));
     form->addRow(QStringLiteral("TLS"), chkUseTLS);
     auto* authentication = new QHBoxLayout;
     optAuthenticationMode =
@@ -390,6 +397,7 @@ void frmOptions::BuildRateTypesTab() {
     auto* layout = new QGridLayout(page);
     dblRateTypes = new QListWidget;
     dblRateTypes->setObjectName(QStringLiteral("dblRateTypes"));
+    dblRateTypes->setAccessibleName(QStringLiteral("Rate Types"));
     connect(dblRateTypes, &QListWidget::itemClicked, this, [this] { dblRateTypes_Click(); });
     connect(dblRateTypes, &QListWidget::currentRowChanged, this, [this] { dblRateTypes_Click(); });
     layout->addWidget(dblRateTypes, 0, 0, 6, 1);
@@ -417,9 +425,10 @@ void frmOptions::BuildRateTypesTab() {
             [this] { MoveRateType(1, QStringLiteral("cmdMoveDown_Click:ErrorHandler")); });
     layout->addWidget(cmdMoveDown, 4, 1);
 
-    layout->addWidget(new QLabel(QStringLiteral("Print Rate Type On Quotes and Invoices As")), 6, 0,
-                      1, 2);
+    auto* printNameLabel = new QLabel(QStringLiteral("Print Rate Type On Quotes and Invoices As"));
+    layout->addWidget(printNameLabel, 6, 0, 1, 2);
     txtPrintName = makeBox(QStringLiteral("txtPrintName"), 50, QString());
+    printNameLabel->setBuddy(txtPrintName);
     layout->addWidget(txtPrintName, 7, 0);
     button("cmdSet", "&Set",
            "Set the text to be displayed on quotes and invoices for the selected rate type", 7,

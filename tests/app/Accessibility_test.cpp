@@ -13,12 +13,22 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "database/Database.h"
+#include "mail/MailSession.h"
+#include "mail/frmEmailDetails.h"
+#include "mail/frmEmailErrorDetails.h"
+#include "mail/frmGetEmailAddress.h"
+#include "mail/frmPassword.h"
+#include "mail/frmPhotographs.h"
 #include "quote/SampleWorkshop.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmQuoteEditorOptions.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "settings/MailProfiles.h"
+#include "settings/QuoteWizard.h"
+#include "settings/frmOptions.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LogonDefaults.h"
@@ -45,6 +55,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -199,6 +210,63 @@ TEST_F(AccessibilityTest, EveryControlOfTheDialogsHasItsOwnName) {
         SCOPED_TRACE(name);
         std::unique_ptr<QWidget> window(make());
         expectNamed(window.get());
+    }
+}
+
+TEST_F(AccessibilityTest, EveryControlOfTheJobMailAndOptionsWindowsHasItsOwnName) {
+    const ProgramFolder::DeliveredFile profiles = MailProfiles::DeliveredFile();
+    QString error;
+    ASSERT_TRUE(profiles.create(folder.filePath(profiles.name), &error)) << error.toStdString();
+    MailSession mail;
+    mail.QuoteDB = App().TavrinDB;
+    mail.ConfigDB = App().ConfigDB;
+    mail.ProgramFolder = folder.path();
+    mail.prompter = &prompter;
+    const JobWorkflowContext job{App().TavrinDB, App().ConfigDB, App().TavrinDBName, QString(), {}};
+    const auto invoice = [job](int form) {
+        auto* dialog = new frmInvoice(job);
+        dialog->SetInterfaceData(nullptr, form, 1, 1);
+        return dialog;
+    };
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"frmInvoice job card", [&] { return invoice(frmInvoice::JobCardForm); }},
+        {"frmInvoice invoice", [&] { return invoice(frmInvoice::InvoiceForm); }},
+        {"frmEmailDetails",
+         [&] {
+             auto* dialog = new frmEmailDetails(mail);
+             dialog->SetInterfaceData("parts@example.com", "office@example.com", "Quote 1",
+                                      "Please find the quote attached.", "/tmp/Quote1.pdf");
+             return dialog;
+         }},
+        {"frmEmailErrorDetails", [] { return new frmEmailErrorDetails; }},
+        {"frmGetEmailAddress", [&] { return new frmGetEmailAddress(mail); }},
+        {"frmPassword", [this] { return new frmPassword(prompter); }},
+        {"frmPhotographs",
+         [this] { return new frmPhotographs(prompter, [](const QString&) { return QString(); }); }},
+        {"frmOptions",
+         [this] {
+             return new frmOptions({App().ConfigDB, App().TavrinDB, folder.path(), {}});
+         }},
+    };
+    for (const auto& [name, make] : windows) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> window(make());
+        expectNamed(window.get());
+    }
+
+    QWidget owner;
+    BrowserSession session;
+    session.QuoteDB = App().TavrinDB;
+    session.ConfigDB = App().ConfigDB;
+    session.prompter = &prompter;
+    session.reporter = &reporter;
+    QuoteWizard wizard(session, &owner);
+    for (const char* step : {"frmQuoteWizardStep1", "frmQuoteWizardStep2", "frmQuoteWizardStep3"}) {
+        SCOPED_TRACE(step);
+        auto* dialog = owner.findChild<QDialog*>(step);
+        ASSERT_NE(dialog, nullptr);
+        expectNamed(dialog);
+        dialog->hide();
     }
 }
 

@@ -129,6 +129,67 @@ TEST_F(Browse, MovingToAnotherRecordSavesTheEditFirst) {
     type("txtClientContactLastName", "Clark");
 }
 
+// After a refused save's message the focus is back in the box to mend, whether the save came
+// from Save, a record button or a click on another tab.
+TEST_F(Browse, ARefusedSaveLeavesTheFocusInTheRefusedBox) {
+    addClient("Adams");
+    addClient("Brown");
+    openBrowser();
+    const auto expectFocusIn = [this](const char* name) {
+        QApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);
+    };
+
+    navigate("cmdClientNext");
+    box("txtClientContactLastName")->clear();
+    type("txtClientContactFirstName", "Bob");
+    prompter.answer(MsgAnswer::OK);
+    navigate("cmdClientPrevious");
+    EXPECT_EQ(prompter.last().text, "Add client: you must enter a last name.");
+    expectFocusIn("txtClientContactLastName");
+    type("txtClientContactLastName", "Brown");
+    save();
+
+    clickTab(BrowseTabs::Rate);
+    addNew();
+    type("txtRateClass", "NRMA");
+    type("txtRateSubClass", "R&R");
+    prompter.answer(MsgAnswer::OK);
+    save();
+    EXPECT_EQ(prompter.last().text, "Add rate: you must enter a class, subclass and rate.");
+    expectFocusIn("txtRateRate");
+    type("txtRateRate", "12.50");
+    save();
+    EXPECT_EQ(count("Rate"), 1);
+
+    // A vehicle without its owner: back to the owner list.
+    clickTab(BrowseTabs::Vehicle);
+    addNew();
+    type("txtVehiclePlate", "ABC123");
+    prompter.answer(MsgAnswer::OK);
+    save();
+    EXPECT_EQ(prompter.last().text, "Add vehicle: you must enter an owner and plate.");
+    QWidget* owner = control("dbcVehicleOwner");
+    QApplication::processEvents();
+    EXPECT_TRUE(QApplication::focusWidget() == owner ||
+                owner->isAncestorOf(QApplication::focusWidget()));
+    prompter.answer(MsgAnswer::Yes);
+    clickToolbar("tbrCancel");
+
+    clickTab(BrowseTabs::Employee);
+    addNew();
+    type("txtEmployeeLastName", "Smith");
+    save();
+    type("txtEmployeeDateHired", "someday");
+    prompter.answer(MsgAnswer::OK);
+    clickTab(BrowseTabs::Client);
+    EXPECT_EQ(prompter.last().text,
+              "'someday' is not a valid date.\nExample of a valid date: 13-4-1996");
+    EXPECT_EQ(browser->Mode(), BrowseTabs::Employee);
+    expectFocusIn("txtEmployeeDateHired");
+}
+
 TEST_F(Browse, ChangingTabShowsTheRelatedRecord) {
     const qint32 adams = addClient("Adams");
     const qint32 brown = addClient("Brown");

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -156,6 +157,46 @@ TEST_F(QuoteEditorTest, BadExcessDiscountAndDateAreRefusedAndLeaveTheTotals) {
     EXPECT_EQ(quoteField(quote->QuoteID(), QStringLiteral("Discount")).value<Currency>(),
               Currency::fromCents(100));
     EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$10.00"));
+}
+
+// After the message of a refused value the focus is back where the value was typed: in its box,
+// or in the grid on its cell.
+TEST_F(QuoteEditorTest, ARefusedValueLeavesTheFocusWhereItWasTyped) {
+    frmQuote* quote = newQuoteWithVehicle();
+    addLine(quote, QStringLiteral("Door"));
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ScriptedPrompter prompter;
+
+    quote->txtDiscount->setFocus();
+    quote->txtDiscount->selectAll();
+    QTest::keyClicks(quote->txtDiscount, QStringLiteral("5%"));
+    quote->txtClaimNo->setFocus();
+    prompter.answer(MsgAnswer::OK);
+    QTest::keySequence(quote->txtClaimNo, QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(prompter.last().text,
+              QStringLiteral("'5%' is not a valid currency amount.\nExample of a valid amount: "
+                             "30,123.45"));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), quote->txtDiscount);
+
+    QTableView* grid = quote->Grid();
+    const QModelIndex charge = grid->model()->index(0, 3);
+    grid->setFocus();
+    grid->setCurrentIndex(charge);
+    QTest::keyClick(grid, Qt::Key_A);
+    QWidget* cell = QApplication::focusWidget();
+    ASSERT_NE(cell, grid);
+    QTest::keyClicks(cell, QStringLiteral("bc"));
+    prompter.answer(MsgAnswer::OK);
+    QTest::keyClick(cell, Qt::Key_Tab);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("'abc' is not a valid currency amount."));
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(QApplication::focusWidget() == grid ||
+                grid->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(grid->currentIndex(), charge);
 }
 
 TEST_F(QuoteEditorTest, CorruptLineCodesAreReportedOncePerLineAndTheWalkGoesOn) {
