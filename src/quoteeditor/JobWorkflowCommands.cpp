@@ -21,7 +21,7 @@ const QString kModule = QStringLiteral("mdiQuoteEd");
 
 // The quote window reads its record again after the workflow stored a change.
 void ShowStoredStatus(frmQuote& quote) {
-    quote.QuoteRecord().Move(0);
+    quote.Document().reload();
     quote.lblJobStatus->setText(ReturnJobStatus(quote.Status()));
     quote.txtQuoteRevision->setText(QString::number(quote.QuoteRevisionNumber()));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/QuoteLine.h"
 #include "core/QuoteTotals.h"
-#include "database/Recordset.h"
+#include "quoteeditor/RevisionDialogQuestion.h"
 
 #include <QList>
 #include <QSet>
@@ -15,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class QuoteDocument;
 class RecordsetModel;
 class mdiQuoteEd;
 
@@ -47,6 +49,8 @@ public:
     void RefreshDataSources();
     // Reads the quote's record again after it was written elsewhere (the boxes keep their text).
     void ReloadQuoteRecord();
+    // The quote shown: every write and the totals go through it.
+    QuoteDocument& Document() const;
     // Reads the vehicle, employee and rate class lists again (after the master data changed).
     void RefreshLists();
 
@@ -54,9 +58,6 @@ public:
     qint32 QuoteID() const;
     int Status() const;
     int QuoteRevisionNumber() const;
-    Recordset& QuoteRecord() { return m_quote; }
-    // The configuration's GST percentage, nothing when it is not set.
-    static std::optional<float> ConfigGST();
 
     void SetFormCaption();
     void SwitchView(int view);
@@ -66,7 +67,6 @@ public:
     bool ValidateQuoteFields();
     void UpdateTotals();
     int SetViewTotalsFrameCaption();
-    QList<QuoteLine> ReadQuoteLines();
 
     // Saving: writes the bound boxes into the record after the record checks. False when the
     // checks refused (CancelUnload set) or the write failed.
@@ -113,32 +113,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Writes the values into the quote's record (editing it first when it is not already).
-    void StoreQuoteFields(const QList<std::pair<QString, QVariant>>& values);
-    enum class LineKind { Part, Labour };
-    struct LineValues {
-        LineKind kind;
-        qint32 itemId = -1;
-        QString name;
-        float units = 0;
-        Currency charge;
-        float markup = 0;
-        float freight = 0;
-        int type = 0;
-        int attrib = 0;
-        qint32 rateTypeId = 0;
-    };
-    void WriteLine(const LineValues& line, bool isNewLine);
-    // Why the quote cannot take the line (as it would stand in the shown view); empty: it can.
-    QString RefusalOfLine(const QuoteLine& line);
-    // The same for a grid edit: the row's line with the field set to the value.
+    // Writes a line of the shown view through the document and reports how it failed.
+    void WriteLine(QuoteLine line, bool part, bool isNewLine);
+    // Reads the shown view again after the document wrote its lines.
+    void ShowWrittenLines();
+    // Why the quote cannot take a grid edit: the row's line with the field set to the value.
     QString RefusalOfGridEdit(int row, const QString& field, const QVariant& value);
-    QList<QuoteLine> ReadLines(bool withIds);
-    // One attempt: 0 success, else the failure kind 1 to 4. id is the line's QuoteDetailID.
-    int TryWriteLine(const LineValues& line, bool addNew, qint32& id);
 
     void BuildLayout();
-    void OpenQuoteSource(qint32 quoteId);
     void ReadRecordIntoControls();
     // Writes the boxes that differ from the record; true when nothing failed.
     void WriteControlsIntoRecord();
@@ -151,8 +133,8 @@ private:
     QString VehicleMake(const QString& field) const;
 
     mdiQuoteEd* m_editor;
-    Recordset m_quote;
-    Recordset m_allLines;
+    QuoteDocument* m_document = nullptr;
+    RevisionDialogQuestion m_question;
     RecordsetModel* m_viewModel;
     RecordsetModel* m_vehicles;
     RecordsetModel* m_clients;

@@ -2,10 +2,10 @@
 
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "core/PrintSection.h"
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "database/Database.h"
+#include "quote/QuoteDocument.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuote.h"
@@ -963,30 +963,7 @@ void mdiQuoteEd::AssignSectionPrintFields() {
     if (!quote)
         return;
     try {
-        QHash<qint32, QString> printNames;
-        Recordset types =
-            App().TavrinDB->OpenRecordset(QStringLiteral("RateType"), RecordsetType::Snapshot);
-        while (!types.IsEOF()) {
-            printNames.insert(types.Fields(QStringLiteral("RateTypeID")).Value().toInt(),
-                              types.Fields(QStringLiteral("PrintName")).Value().toString());
-            types.MoveNext();
-        }
-        Recordset lines = App().TavrinDB->OpenRecordset(
-            QStringLiteral("SELECT * FROM QuoteDetail WHERE QuoteID = ? ORDER BY QuoteDetailID"),
-            RecordsetType::Dynaset, {quote->QuoteID()});
-        while (!lines.IsEOF()) {
-            QuoteLine line;
-            line.type = lines.Fields(QStringLiteral("Type")).Value().toInt();
-            line.attrib = lines.Fields(QStringLiteral("Attrib")).Value().toInt();
-            line.rateTypeId = lines.Fields(QStringLiteral("RateTypeID")).Value().toInt();
-            if (const auto section = PrintSection::forLine(line, printNames)) {
-                lines.Edit();
-                lines.Fields(QStringLiteral("SectionPrintNumber")).SetValue(section->number);
-                lines.Fields(QStringLiteral("SectionPrintText")).SetValue(section->text);
-                lines.Update();
-            }
-            lines.MoveNext();
-        }
+        quote->Document().AssignSectionPrintFields();
     } catch (const RuntimeError& err) {
         ReportError(err, QStringLiteral("AssignSectionPrintFields:ErrorHandler"));
     }
