@@ -8,10 +8,10 @@
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RegionalRules.h"
+#include "core/RevisionPromptList.h"
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/frmQuoteProperties.h"
-#include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
 #include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
@@ -94,8 +94,8 @@ QLabel* ValueLabel(const QString& name, const QString& tip) {
 
 } // namespace
 
-frmQuote::frmQuote(mdiQuoteEd* editor, QWidget* parent)
-    : QWidget(parent), m_editor(editor), m_question(this), m_viewModel(new RecordsetModel(this)),
+frmQuote::frmQuote(RevisionPromptList* prompts, QWidget* parent)
+    : QWidget(parent), m_prompts(prompts), m_question(this), m_viewModel(new RecordsetModel(this)),
       m_vehicles(new RecordsetModel(this)), m_clients(new RecordsetModel(this)),
       m_employees(new RecordsetModel(this)), m_rateClasses(new RecordsetModel(this)) {
     setObjectName(QStringLiteral("frmQuote"));
@@ -341,11 +341,11 @@ void frmQuote::BuildLayout() {
     bottom->addLayout(buttons);
     root->addLayout(bottom);
 
-    connect(cmdClose, &QPushButton::clicked, this, [this] { m_editor->mnuCloseQuoteEd_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { emit closeRequested(); });
     connect(dbcVehicle, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int) { dbcVehicle_Click(1); });
+            [this](int) { dbcVehicle_Click(); });
     connect(dbcRateClass, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int) { dbcRateClass_Click(1); });
+            [this](int) { dbcRateClass_Click(); });
     connect(dbgQuoteDetails, &QTableView::doubleClicked, this,
             [this](const QModelIndex&) { dbgQuoteDetails_DblClick(); });
     connect(m_viewModel, &RecordsetModel::inputRefused, this, &frmQuote::GridInputRefused);
@@ -363,8 +363,7 @@ void frmQuote::BuildLayout() {
     connect(dbgQuoteDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] {
                 UpdateTotals();
-                if (m_editor)
-                    m_editor->RefreshMenus();
+                emit commandsChanged();
             });
     for (QComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee})
         box->installEventFilter(this);
@@ -412,8 +411,7 @@ bool frmQuote::Form_Load() {
         if (!m_document) {
             m_document = new QuoteDocument(db, App().ConfigDB.get(), this);
             m_document->setRevisionQuestion(&m_question);
-            if (m_editor)
-                m_document->setRevisionPrompts(&m_editor->RevisionPrompts());
+            m_document->setRevisionPrompts(m_prompts);
             connect(m_document, &QuoteDocument::recordChanged, this, [this] {
                 txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
             });
@@ -440,7 +438,7 @@ bool frmQuote::Form_Load() {
             if (!org.isNull())
                 lblOrganisation->setText(org.toString());
         }
-        CheckUnload = true;
+        m_checkUnload = true;
         return true;
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("Form_Load:ErrorHandler"));
@@ -461,13 +459,13 @@ bool frmQuote::AddRecord() {
             RefreshDataSources();
             SwitchView(QuoteView::Estimate);
             SetUpQuoteDetailsGrid();
-            UpdatesLocked = false;
+            m_updatesLocked = false;
             InitUnboundControls();
             return true;
         } catch (const RuntimeError& err) {
-            UpdatesLocked = true;
+            m_updatesLocked = true;
             if (attempt == 2) {
-                CheckUnload = false;
+                m_checkUnload = false;
                 ReportNonCriticalError(QStringLiteral("mdiQuoteEd"), err,
                                        QStringLiteral("AddRecord:AddRecordRetryErrorHandler"));
             }
@@ -482,7 +480,7 @@ bool frmQuote::LoadQuote(qint32 quoteId) {
     RefreshDataSources();
     SwitchView(QuoteView::Estimate);
     SetUpQuoteDetailsGrid();
-    UpdatesLocked = false;
+    m_updatesLocked = false;
     InitUnboundControls();
     return true;
 }
@@ -504,7 +502,7 @@ void frmQuote::RefreshDataSources() {
         const qint32 id = QuoteID();
         QueryDef q = QuoteDB().QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
         q.Parameters(QStringLiteral("parQuoteID")).SetValue(id);
-        q.Parameters(QStringLiteral("parRevision")).SetValue(Revision);
+        q.Parameters(QStringLiteral("parRevision")).SetValue(m_view);
         m_viewModel->setRecordset(q.OpenRecordset(RecordsetType::Dynaset));
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
@@ -516,6 +514,7 @@ void frmQuote::ReloadQuoteRecord() {
     try {
         Document().reload();
         txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
+        lblJobStatus->setText(ReturnJobStatus(Status()));
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("ReloadQuoteRecord:ErrorHandler"));
     }
@@ -524,9 +523,9 @@ void frmQuote::ReloadQuoteRecord() {
 void frmQuote::InitUnboundControls() {
     ReadRecordIntoControls();
     if (!FieldOf(m_document, QStringLiteral("VehicleID")).isNull())
-        dbcVehicle_Click(1);
+        dbcVehicle_Click();
     if (!FieldOf(m_document, QStringLiteral("RateClass")).isNull())
-        dbcRateClass_Click(1);
+        dbcRateClass_Click();
     lblJobStatus->setText(ReturnJobStatus(Status()));
     UpdateTotals();
 }
@@ -556,7 +555,7 @@ void frmQuote::ReadRecordIntoControls() {
 }
 
 void frmQuote::QuoteRepositioned() {
-    if (UpdatesLocked)
+    if (m_updatesLocked)
         return;
     const QVariant rateClass = FieldOf(m_document, QStringLiteral("RateClass"));
     if (!rateClass.isNull() && dbcRateClass->currentText() != rateClass.toString())
@@ -602,11 +601,11 @@ void frmQuote::WriteControlsIntoRecord() {
 }
 
 bool frmQuote::SaveRecord() {
-    if (UpdatesLocked)
+    if (m_updatesLocked)
         return true;
-    CancelUnload = false;
+    m_cancelUnload = false;
     if (!ValidateQuoteFields()) {
-        CancelUnload = true;
+        m_cancelUnload = true;
         return false;
     }
     try {
@@ -619,14 +618,14 @@ bool frmQuote::SaveRecord() {
 }
 
 void frmQuote::SetFormCaption() {
-    SavedFormCaption = dbcVehicle->currentText().trimmed();
-    setWindowTitle(QuoteWindowCaption(SavedFormCaption, Revision));
+    m_savedFormCaption = dbcVehicle->currentText().trimmed();
+    setWindowTitle(QuoteWindowCaption(m_savedFormCaption, m_view));
     if (parentWidget())
         parentWidget()->setWindowTitle(windowTitle());
 }
 
 void frmQuote::SwitchView(int view) {
-    Revision = view;
+    m_view = view;
     SetFormCaption();
     lblViewTotalName->setText(ViewName(view) + QLatin1Char(':'));
     try {
@@ -669,13 +668,13 @@ bool frmQuote::ValidateQuoteFields() {
 }
 
 void frmQuote::UpdateTotals() {
-    if (UpdatesLocked || !ValidateQuoteFields())
+    if (m_updatesLocked || !ValidateQuoteFields())
         return;
     try {
         const Currency discount =
             QuoteTotals::amountInBox(txtDiscount->text()).value_or(Currency());
         const Currency excess = QuoteTotals::amountInBox(txtExcess->text()).value_or(Currency());
-        m_totals = Document().UpdateTotals(Revision, SelectedQuoteDetailIDs(), discount, excess);
+        m_totals = Document().UpdateTotals(m_view, SelectedQuoteDetailIDs(), discount, excess);
         ShowTotals(m_totals);
         SetViewTotalsFrameCaption();
     } catch (const RuntimeError& err) {
@@ -697,7 +696,7 @@ void frmQuote::ShowTotals(const QuoteTotals& t) {
 
 int frmQuote::SetViewTotalsFrameCaption() {
     const int count = SelectedRowCount();
-    frmViewTotals->setTitle(QuoteTotals::viewTotalsFrameCaption(Revision, count));
+    frmViewTotals->setTitle(QuoteTotals::viewTotalsFrameCaption(m_view, count));
     return count;
 }
 
@@ -760,9 +759,9 @@ void frmQuote::ClearVehicleLabels() {
     txtInsurance->clear();
 }
 
-void frmQuote::dbcVehicle_Click(int Area) {
+void frmQuote::dbcVehicle_Click() {
     const int row = dbcVehicle->currentIndex();
-    if (Area == 0 || row < 0)
+    if (row < 0)
         return;
     auto field = [&](const QString& name) { return TextOf(m_vehicles->value(row, name)); };
     lblChassis->setText(field(QStringLiteral("Chassis")));
@@ -798,18 +797,19 @@ void frmQuote::dbcVehicle_Click(int Area) {
         SetFormCaption();
         m_partsEnabled = true;
         cmdParts->setEnabled(true);
-        if (m_editor)
-            m_editor->RefreshMenus();
+        emit commandsChanged();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("dbcVehicle_Click:ErrorHandler"));
     }
 }
 
 bool frmQuote::SelectVehicleByPrefix(const QString& text) {
+    dbcVehicle->setFocus();
     for (int row = 0; row < m_vehicles->rowCount(); ++row) {
         if (TextOf(m_vehicles->value(row, QStringLiteral("VehicleDetails")))
                 .startsWith(text, Qt::CaseInsensitive)) {
             dbcVehicle->setCurrentIndex(row);
+            dbcVehicle_Click();
             return true;
         }
     }
@@ -817,14 +817,25 @@ bool frmQuote::SelectVehicleByPrefix(const QString& text) {
     return false;
 }
 
-void frmQuote::dbcRateClass_Click(int Area) {
+QString frmQuote::QuoteNumberText() const {
+    return txtQuoteNumber->text();
+}
+
+QString frmQuote::OwnerText() const {
+    return lblOwner->text();
+}
+
+QString frmQuote::VehicleText() const {
+    return dbcVehicle->currentText();
+}
+
+void frmQuote::dbcRateClass_Click() {
     const QString text = dbcRateClass->currentText();
-    if (Area == 0 || text.isEmpty())
+    if (text.isEmpty())
         return;
     m_ratesEnabled = true;
     cmdRates->setEnabled(true);
-    if (m_editor)
-        m_editor->RefreshMenus();
+    emit commandsChanged();
     try {
         const QVariant stored = FieldOf(m_document, QStringLiteral("RateClass"));
         if (stored.isNull() || stored.toString() != text) {
@@ -936,7 +947,7 @@ void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
         line.quoteDetailId =
             m_viewModel->value(row < 0 ? 0 : row, QStringLiteral("QuoteDetailID")).toInt();
     }
-    line.revision = Revision;
+    line.revision = m_view;
     QuoteDocument::LineWrite result;
     try {
         result = Document().WriteLine(
@@ -1101,17 +1112,14 @@ void frmQuote::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!UpdatesLocked && CheckUnload) {
+    if (!m_updatesLocked && m_checkUnload) {
         SaveRecord();
-        if (CancelUnload) {
-            CancelUnload = false;
+        if (m_cancelUnload) {
+            m_cancelUnload = false;
             event->ignore();
             return;
         }
     }
-    if (CheckUnload && m_editor)
-        m_editor->BuildQuoteList();
     event->accept();
-    if (m_editor)
-        m_editor->QuoteClosed(this);
+    emit closing(this, m_checkUnload);
 }

@@ -18,25 +18,28 @@ class QPushButton;
 class QTableView;
 class QuoteDocument;
 class RecordsetModel;
-class mdiQuoteEd;
+class RevisionPromptList;
 
-// One quote inside the editor frame: its record, the vehicle and its owner, the insurance
-// details, the lines of one view in the "Assessment of Work" grid and the totals.
+// One quote inside the editor frame, a view of its QuoteDocument: the record, the vehicle and its
+// owner, the insurance details, the lines of one view in the "Assessment of Work" grid and the
+// totals. The frame that holds it listens to its signals; it knows nothing of the frame.
 class frmQuote : public QWidget {
     Q_OBJECT
 public:
-    explicit frmQuote(mdiQuoteEd* editor, QWidget* parent = nullptr);
+    // prompts: the quotes whose revision question was answered in this run of the editor.
+    explicit frmQuote(RevisionPromptList* prompts, QWidget* parent = nullptr);
     ~frmQuote() override;
 
-    // While true, totals, record checks and reposition handling do nothing.
-    bool UpdatesLocked = true;
+    // While locked, totals, record checks and reposition handling do nothing.
+    bool UpdatesLocked() const { return m_updatesLocked; }
+    void SetUpdatesLocked(bool locked) { m_updatesLocked = locked; }
     // The view shown (a QuoteDetail.Revision code).
-    int Revision = 0;
-    // Closing rebuilds the recent-quotes list.
-    bool CheckUnload = true;
-    // The record checks refused a save or a close.
-    bool CancelUnload = false;
-    QString SavedFormCaption;
+    int View() const { return m_view; }
+    // Off: closing neither saves the record nor rebuilds the recent-quotes list (a quote that
+    // failed to open or is being deleted).
+    void SetCheckUnload(bool check) { m_checkUnload = check; }
+    // The record checks refused the last save or close.
+    bool CancelUnload() const { return m_cancelUnload; }
 
     // Opens the data sources on the open quote database (the window's load).
     bool Form_Load();
@@ -47,7 +50,8 @@ public:
     bool LoadQuote(qint32 quoteId);
     void InitUnboundControls();
     void RefreshDataSources();
-    // Reads the quote's record again after it was written elsewhere (the boxes keep their text).
+    // Reads the quote's record again after it was written elsewhere and shows its revision and
+    // status (the other boxes keep their text).
     void ReloadQuoteRecord();
     // The quote shown: every write and the totals go through it.
     QuoteDocument& Document() const;
@@ -84,11 +88,16 @@ public:
     void IncrementQuoteRevisionNumber();
     void DisplayQuoteProperties();
 
-    // Vehicle and rate class chosen (area 0: the box's button, which does nothing).
-    void dbcVehicle_Click(int Area);
-    void dbcRateClass_Click(int Area);
-    // Selects the first vehicle whose list text starts with the text; false when none does.
+    // Vehicle and rate class chosen.
+    void dbcVehicle_Click();
+    void dbcRateClass_Click();
+    // Puts the focus on the vehicle list and chooses the first vehicle whose list text starts
+    // with the text; false (and no vehicle chosen) when none does.
     bool SelectVehicleByPrefix(const QString& text);
+    // The quote number, the owner and the vehicle as the window shows them.
+    QString QuoteNumberText() const;
+    QString OwnerText() const;
+    QString VehicleText() const;
 
     // Grid selection.
     int ViewLineCount() const;
@@ -106,7 +115,12 @@ public:
     const QuoteTotals& Totals() const { return m_totals; }
 
 signals:
-    void ClosedWindow();
+    // The Close button was pressed.
+    void closeRequested();
+    // What the frame's commands can do changed (a vehicle or rate class chosen, rows selected).
+    void commandsChanged();
+    // The window closes; recentQuotesChanged: the recent-quotes list is to be read again.
+    void closing(frmQuote* quote, bool recentQuotesChanged);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -132,7 +146,12 @@ private:
     void GridInputRefused(int row, int column, const QString& text);
     QString VehicleMake(const QString& field) const;
 
-    mdiQuoteEd* m_editor;
+    bool m_updatesLocked = true;
+    int m_view = 0;
+    bool m_checkUnload = true;
+    bool m_cancelUnload = false;
+    QString m_savedFormCaption;
+    RevisionPromptList* m_prompts;
     QuoteDocument* m_document = nullptr;
     RevisionDialogQuestion m_question;
     RecordsetModel* m_viewModel;
@@ -145,8 +164,7 @@ private:
     bool m_ratesEnabled = false;
     bool m_filling = false;
 
-public:
-    // Controls, named as the program's documents name them.
+    // Controls, named as the program's documents name them (each control's object name).
     QLabel* lblOrganisation;
     QLineEdit* txtQuoteNumber;
     QLineEdit* txtQuoteRevision;

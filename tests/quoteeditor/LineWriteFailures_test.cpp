@@ -104,7 +104,8 @@ TEST_P(LineWriteFault, IsTriedAgainThenReportedByItsKind) {
     insertLine(quote->QuoteID(), f.labour ? ItemType::Labour : ItemType::Part, QuoteView::Estimate,
                1000, 1, QStringLiteral("Old line"));
     quote->RefreshDataSources();
-    quote->Grid()->setCurrentIndex(quote->ViewModel()->index(0, 1));
+    Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"))
+        ->setCurrentIndex(quote->ViewModel()->index(0, 1));
     for (const QString& trigger : f.triggers)
         db().Execute(trigger);
 
