@@ -1068,24 +1068,6 @@ void frmQuote::dbgQuoteDetails_DblClick() {
     UpdateTotals();
 }
 
-void frmQuote::SetQuoteLastModifiedDateToNow() {
-    try {
-        Document().SetQuoteLastModifiedDateToNow();
-    } catch (const RuntimeError& err) {
-        ReportNonCriticalError(kModule, err,
-                               QStringLiteral("SetQuoteLastModifiedDateToNow:ErrorHandler"));
-    }
-}
-
-void frmQuote::IncrementQuoteRevisionNumber() {
-    try {
-        Document().IncrementQuoteRevisionNumber();
-    } catch (const RuntimeError& err) {
-        ReportNonCriticalError(kModule, err,
-                               QStringLiteral("IncrementQuoteRevisionNumber:ErrorHandler"));
-    }
-}
-
 void frmQuote::DisplayQuoteProperties() {
     try {
         frmQuoteProperties properties(this);

@@ -84,8 +84,6 @@ public:
     void AddLabour(const QString& Description, float Hours, Currency Rate, int ItemType,
                    qint32 RateTypeID, bool IsNewLine);
     void dbgQuoteDetails_DblClick();
-    void SetQuoteLastModifiedDateToNow();
-    void IncrementQuoteRevisionNumber();
     void DisplayQuoteProperties();
 
     // Vehicle and rate class chosen.
