@@ -23,11 +23,9 @@
 #include "shell/ProgressWindowSink.h"
 #include "shell/frmProgress.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <functional>
 
 namespace {
@@ -253,7 +251,7 @@ int EmailCrystalReport(const MailSession& session, EmailReportRequest& request) 
 }
 
 MailedQuote MailedQuoteOf(const frmQuote& quote) {
-    return {quote.txtQuoteNumber->text(), quote.lblOwner->text(), quote.dbcVehicle->currentText()};
+    return {quote.QuoteNumberText(), quote.OwnerText(), quote.VehicleText()};
 }
 
 int EmailJobDocument(const MailSession& session, QWidget* callingForm,

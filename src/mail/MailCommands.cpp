@@ -52,7 +52,7 @@ void EmailQuote(mdiQuoteEd& editor, const MailSession& session) {
         return;
     try {
         editor.imgSaveAddQuote_MouseUp();
-        if (quote && !quote->CancelUnload && session.QuoteDB && session.ConfigDB) {
+        if (quote && !quote->CancelUnload() && session.QuoteDB && session.ConfigDB) {
             QuoteDocument document(*session.QuoteDB, session.ConfigDB.get());
             if (document.LoadQuote(quote->QuoteID())) {
                 document.AssignSectionPrintFields();

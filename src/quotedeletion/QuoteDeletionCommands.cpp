@@ -30,8 +30,8 @@ template <class Deleted> void CloseWindowsOf(mdiQuoteEd& editor, Deleted deleted
     for (frmQuote* quote : editor.QuoteWindows()) {
         if (!deleted(quote->QuoteID()))
             continue;
-        quote->UpdatesLocked = true;
-        quote->CheckUnload = false;
+        quote->SetUpdatesLocked(true);
+        quote->SetCheckUnload(false);
         quote->parentWidget()->close();
     }
 }
@@ -73,11 +73,11 @@ void mnuDeleteQuote_Click(mdiQuoteEd& editor, Database& quotes) {
         return;
     }
     editor.SetStatusText(QStringLiteral("Deleting..."));
-    quote->UpdatesLocked = true;
+    quote->SetUpdatesLocked(true);
     try {
         QuoteDeletion(quotes).DeleteQuote(id);
     } catch (const RuntimeError& err) {
-        quote->UpdatesLocked = false;
+        quote->SetUpdatesLocked(false);
         ReportNonCriticalError(kModule, err, QStringLiteral("mnuDeleteQuote_Click:ErrorHandler"));
         editor.SetStatusText(kReady);
         return;

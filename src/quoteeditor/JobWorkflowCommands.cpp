@@ -14,17 +14,9 @@
 #include "quoteeditor/mdiQuoteEd.h"
 
 #include <QLabel>
-#include <QLineEdit>
 
 namespace {
 const QString kModule = QStringLiteral("mdiQuoteEd");
-
-// The quote window reads its record again after the workflow stored a change.
-void ShowStoredStatus(frmQuote& quote) {
-    quote.QuoteRecord().Move(0);
-    quote.lblJobStatus->setText(ReturnJobStatus(quote.Status()));
-    quote.txtQuoteRevision->setText(QString::number(quote.QuoteRevisionNumber()));
-}
 } // namespace
 
 void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& context,
@@ -36,7 +28,7 @@ void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& con
         return;
     try {
         editor.imgSaveAddQuote_MouseUp();
-        if (quote->CancelUnload)
+        if (quote->CancelUnload())
             return;
         const qint32 id = quote->QuoteID();
         QuoteDocument document(*context.QuoteDB, context.ConfigDB.get());
@@ -48,7 +40,7 @@ void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& con
         dialog.SetInterfaceData(quote, FormType, id, quote->Status());
         dialog.exec();
         // Each change was stored as it was made.
-        ShowStoredStatus(*quote);
+        quote->ReloadQuoteRecord();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
                                QStringLiteral("ProcessJobCard_or_Invoice:ErrorHandler"));
@@ -79,7 +71,7 @@ void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor,
         if (!document.LoadQuote(id))
             throw RuntimeError(3021, QStringLiteral("No current record."), QStringLiteral("Quote"));
         document.ResetJobStatusToQuoted();
-        ShowStoredStatus(*quote);
+        quote->ReloadQuoteRecord();
         MsgBox(QStringLiteral("Job status reset to ") + ReturnJobStatus(JobStatus::Quoted) +
                    QLatin1Char('.'),
                MsgButtons::OK, MsgIcon::Information);

@@ -14,7 +14,6 @@
 #include "shell/AppState.h"
 
 #include <QLabel>
-#include <QLineEdit>
 
 namespace {
 const QString kModule = QStringLiteral("mdiQuoteEd");
@@ -42,7 +41,7 @@ void PrintQuote(mdiQuoteEd& editor, int destination) {
         return;
     try {
         editor.imgSaveAddQuote_MouseUp();
-        if (quote->CancelUnload)
+        if (quote->CancelUnload())
             return;
         if (!App().TavrinDB)
             return;
@@ -50,7 +49,7 @@ void PrintQuote(mdiQuoteEd& editor, int destination) {
         if (document.LoadQuote(quote->QuoteID()))
             document.AssignSectionPrintFields();
 
-        const QString number = quote->txtQuoteNumber->text();
+        const QString number = quote->QuoteNumberText();
         QString templateName;
         QString selection = QStringLiteral("{Quote.QuoteID}=") + number;
         if (editor.QuotePrintOptions == 1) {

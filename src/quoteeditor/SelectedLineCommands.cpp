@@ -77,7 +77,7 @@ bool SelectedLineCommands::eventFilter(QObject* watched, QEvent* event) {
         type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
         return false;
     frmQuote* quote = QuoteOfGrid(watched);
-    if (!quote || quote->UpdatesLocked)
+    if (!quote || quote->UpdatesLocked())
         return false;
     if (type == QEvent::KeyPress && watched == quote->Grid()) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -168,11 +168,11 @@ bool SelectedLineCommands::dbgQuoteDetails_BeforeDelete(frmQuote& quote) {
                 m_deleteConfirmed = true;
             }
             if (m_deleteConfirmed) {
-                if (IsValidView(quote.Revision)) {
+                if (IsValidView(quote.View())) {
                     cancel = false;
-                    m_deleteView = quote.Revision;
+                    m_deleteView = quote.View();
                 } else {
-                    ReportBadView(QStringLiteral("dbgQuoteDetails_BeforeDelete"), quote.Revision);
+                    ReportBadView(QStringLiteral("dbgQuoteDetails_BeforeDelete"), quote.View());
                 }
             }
         }

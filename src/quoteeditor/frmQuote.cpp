@@ -3,17 +3,16 @@
 #include "catalogue/frmLabour.h"
 #include "catalogue/frmMarkup.h"
 #include "catalogue/frmPart.h"
-#include "core/Clock.h"
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RegionalRules.h"
+#include "core/RevisionPromptList.h"
 #include "database/Database.h"
+#include "quote/QuoteDocument.h"
 #include "quoteeditor/frmQuoteProperties.h"
-#include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
-#include "shell/frmGenSetting.h"
 #include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
 #include "ui/RecordsetModel.h"
@@ -48,10 +47,8 @@ Database& QuoteDB() {
     return *App().TavrinDB;
 }
 
-QVariant FieldOf(const Recordset& rs, const QString& name) {
-    if (!rs.isOpen() || rs.IsBOF() || rs.IsEOF())
-        return {};
-    return rs.Fields(name).Value();
+QVariant FieldOf(const QuoteDocument* quote, const QString& name) {
+    return quote ? quote->field(name) : QVariant();
 }
 
 QString TextOf(const QVariant& v) {
@@ -96,17 +93,10 @@ QLabel* ValueLabel(const QString& name, const QString& tip) {
     return label;
 }
 
-// A name as the Name field stores it: whole when shorter than the field, else cut to size - 1.
-QString CutName(const QString& name, int size) {
-    if (size <= 0 || name.size() < size)
-        return name;
-    return name.left(size - 1);
-}
-
 } // namespace
 
-frmQuote::frmQuote(mdiQuoteEd* editor, QWidget* parent)
-    : QWidget(parent), m_editor(editor), m_viewModel(new RecordsetModel(this)),
+frmQuote::frmQuote(RevisionPromptList* prompts, QWidget* parent)
+    : QWidget(parent), m_prompts(prompts), m_question(this), m_viewModel(new RecordsetModel(this)),
       m_vehicles(new RecordsetModel(this)), m_clients(new RecordsetModel(this)),
       m_employees(new RecordsetModel(this)), m_rateClasses(new RecordsetModel(this)) {
     setObjectName(QStringLiteral("frmQuote"));
@@ -352,11 +342,11 @@ void frmQuote::BuildLayout() {
     bottom->addLayout(buttons);
     root->addLayout(bottom);
 
-    connect(cmdClose, &QPushButton::clicked, this, [this] { m_editor->mnuCloseQuoteEd_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { emit closeRequested(); });
     connect(dbcVehicle, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int) { dbcVehicle_Click(1); });
+            [this](int) { dbcVehicle_Click(); });
     connect(dbcRateClass, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int) { dbcRateClass_Click(1); });
+            [this](int) { dbcRateClass_Click(); });
     connect(dbgQuoteDetails, &QTableView::doubleClicked, this,
             [this](const QModelIndex&) { dbgQuoteDetails_DblClick(); });
     connect(m_viewModel, &RecordsetModel::inputRefused, this, &frmQuote::GridInputRefused);
@@ -374,8 +364,7 @@ void frmQuote::BuildLayout() {
     connect(dbgQuoteDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] {
                 UpdateTotals();
-                if (m_editor)
-                    m_editor->RefreshMenus();
+                emit commandsChanged();
             });
     for (QComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee})
         box->installEventFilter(this);
@@ -420,6 +409,14 @@ void frmQuote::RefillList(QComboBox* box) {
 bool frmQuote::Form_Load() {
     try {
         Database& db = QuoteDB();
+        if (!m_document) {
+            m_document = new QuoteDocument(db, App().ConfigDB.get(), this);
+            m_document->setRevisionQuestion(&m_question);
+            m_document->setRevisionPrompts(m_prompts);
+            connect(m_document, &QuoteDocument::recordChanged, this, [this] {
+                txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
+            });
+        }
         m_vehicles->setColumns({{QStringLiteral("VehicleDetails"), QStringLiteral("Vehicle")}});
         m_vehicles->setRecordset(
             db.OpenRecordset(QStringLiteral("AllVehicleDetails"), RecordsetType::Snapshot));
@@ -437,11 +434,12 @@ bool frmQuote::Form_Load() {
         if (App().ConfigDB) {
             Recordset config =
                 App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-            const QVariant org = FieldOf(config, QStringLiteral("Organisation"));
+            const QVariant org =
+                config.IsEOF() ? QVariant() : config.Fields(QStringLiteral("Organisation")).Value();
             if (!org.isNull())
                 lblOrganisation->setText(org.toString());
         }
-        CheckUnload = true;
+        m_checkUnload = true;
         return true;
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("Form_Load:ErrorHandler"));
@@ -449,43 +447,26 @@ bool frmQuote::Form_Load() {
     }
 }
 
-void frmQuote::OpenQuoteSource(qint32 quoteId) {
-    m_quote = QuoteDB().OpenRecordset(QStringLiteral("SELECT * FROM Quote WHERE QuoteID = ?"),
-                                      RecordsetType::Dynaset, {quoteId});
+QuoteDocument& frmQuote::Document() const {
+    if (!m_document)
+        throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."), kModule);
+    return *m_document;
 }
 
 bool frmQuote::AddRecord() {
     for (int attempt = 1; attempt <= 2; ++attempt) {
         try {
-            QString invoiceText;
-            if (App().ConfigDB) {
-                Recordset config = App().ConfigDB->OpenRecordset(QStringLiteral("Config"),
-                                                                 RecordsetType::Snapshot);
-                invoiceText = TextOf(FieldOf(config, QStringLiteral("InvoiceText")));
-            }
-            Recordset table =
-                QuoteDB().OpenRecordset(QStringLiteral("Quote"), RecordsetType::Table);
-            const QDateTime now = Clock::now();
-            table.AddNew();
-            table.Fields(QStringLiteral("Status")).SetValue(JobStatus::Quoted);
-            table.Fields(QStringLiteral("InvoiceNotes")).SetValue(invoiceText);
-            table.Fields(QStringLiteral("Date")).SetValue(now);
-            table.Fields(QStringLiteral("LastModifiedDate")).SetValue(now);
-            table.Update();
-            table.SetBookmark(table.LastModified());
-            const qint32 id = table.Fields(QStringLiteral("QuoteID")).Value().toInt();
-            table.Close();
-            OpenQuoteSource(id);
+            Document().create();
             RefreshDataSources();
             SwitchView(QuoteView::Estimate);
             SetUpQuoteDetailsGrid();
-            UpdatesLocked = false;
+            m_updatesLocked = false;
             InitUnboundControls();
             return true;
         } catch (const RuntimeError& err) {
-            UpdatesLocked = true;
+            m_updatesLocked = true;
             if (attempt == 2) {
-                CheckUnload = false;
+                m_checkUnload = false;
                 ReportNonCriticalError(QStringLiteral("mdiQuoteEd"), err,
                                        QStringLiteral("AddRecord:AddRecordRetryErrorHandler"));
             }
@@ -495,56 +476,34 @@ bool frmQuote::AddRecord() {
 }
 
 bool frmQuote::LoadQuote(qint32 quoteId) {
-    if (m_quote.isOpen() && m_quote.EditMode() != EditModeType::None)
-        m_quote.CancelUpdate();
-    OpenQuoteSource(quoteId);
-    if (m_quote.IsEOF())
+    if (!Document().LoadQuote(quoteId))
         return false;
     RefreshDataSources();
     SwitchView(QuoteView::Estimate);
     SetUpQuoteDetailsGrid();
-    UpdatesLocked = false;
+    m_updatesLocked = false;
     InitUnboundControls();
     return true;
 }
 
 qint32 frmQuote::QuoteID() const {
-    return FieldOf(m_quote, QStringLiteral("QuoteID")).toInt();
+    return m_document ? m_document->quoteId() : 0;
 }
 
 int frmQuote::Status() const {
-    return FieldOf(m_quote, QStringLiteral("Status")).toInt();
+    return m_document ? m_document->status() : 0;
 }
 
 int frmQuote::QuoteRevisionNumber() const {
-    return FieldOf(m_quote, QStringLiteral("Revision")).toInt();
-}
-
-std::optional<float> frmQuote::ConfigGST() {
-    if (!App().ConfigDB)
-        return std::nullopt;
-    try {
-        Recordset config =
-            App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-        if (!config.HasField(QStringLiteral("GST")))
-            return std::nullopt;
-        const QVariant gst = FieldOf(config, QStringLiteral("GST"));
-        if (gst.isNull())
-            return std::nullopt;
-        return gst.toFloat();
-    } catch (const RuntimeError&) {
-        return std::nullopt;
-    }
+    return m_document ? m_document->revisionNumber() : 0;
 }
 
 void frmQuote::RefreshDataSources() {
     try {
         const qint32 id = QuoteID();
-        m_allLines = QuoteDB().OpenRecordset(QStringLiteral("QuoteDetailsGivenQuoteID"),
-                                             RecordsetType::Dynaset, {id});
         QueryDef q = QuoteDB().QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
         q.Parameters(QStringLiteral("parQuoteID")).SetValue(id);
-        q.Parameters(QStringLiteral("parRevision")).SetValue(Revision);
+        q.Parameters(QStringLiteral("parRevision")).SetValue(m_view);
         m_viewModel->setRecordset(q.OpenRecordset(RecordsetType::Dynaset));
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
@@ -554,48 +513,42 @@ void frmQuote::RefreshDataSources() {
 
 void frmQuote::ReloadQuoteRecord() {
     try {
-        const qint32 id = QuoteID();
-        if (m_quote.isOpen() && m_quote.EditMode() != EditModeType::None)
-            m_quote.CancelUpdate();
-        OpenQuoteSource(id);
-        txtQuoteRevision->setText(TextOf(FieldOf(m_quote, QStringLiteral("Revision"))));
+        Document().reload();
+        txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
+        lblJobStatus->setText(ReturnJobStatus(Status()));
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("ReloadQuoteRecord:ErrorHandler"));
     }
 }
 
 void frmQuote::InitUnboundControls() {
-    try {
-        if (m_quote.isOpen() && !m_quote.IsEOF())
-            m_quote.Move(0);
-    } catch (const RuntimeError&) {
-    }
     ReadRecordIntoControls();
-    if (!FieldOf(m_quote, QStringLiteral("VehicleID")).isNull())
-        dbcVehicle_Click(1);
-    if (!FieldOf(m_quote, QStringLiteral("RateClass")).isNull())
-        dbcRateClass_Click(1);
+    if (!FieldOf(m_document, QStringLiteral("VehicleID")).isNull())
+        dbcVehicle_Click();
+    if (!FieldOf(m_document, QStringLiteral("RateClass")).isNull())
+        dbcRateClass_Click();
     lblJobStatus->setText(ReturnJobStatus(Status()));
     UpdateTotals();
 }
 
 void frmQuote::ReadRecordIntoControls() {
     m_filling = true;
-    txtQuoteNumber->setText(TextOf(FieldOf(m_quote, QStringLiteral("QuoteID"))));
-    txtQuoteRevision->setText(TextOf(FieldOf(m_quote, QStringLiteral("Revision"))));
-    txtDateTime->setText(DateTimeText(FieldOf(m_quote, QStringLiteral("Date"))));
-    txtDateRequired->setText(DateText(FieldOf(m_quote, QStringLiteral("RequestedCompletionDate"))));
-    txtClaimNo->setText(TextOf(FieldOf(m_quote, QStringLiteral("ClaimNo"))));
-    txtAssessor->setText(TextOf(FieldOf(m_quote, QStringLiteral("Assessor"))));
+    txtQuoteNumber->setText(TextOf(FieldOf(m_document, QStringLiteral("QuoteID"))));
+    txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
+    txtDateTime->setText(DateTimeText(FieldOf(m_document, QStringLiteral("Date"))));
+    txtDateRequired->setText(
+        DateText(FieldOf(m_document, QStringLiteral("RequestedCompletionDate"))));
+    txtClaimNo->setText(TextOf(FieldOf(m_document, QStringLiteral("ClaimNo"))));
+    txtAssessor->setText(TextOf(FieldOf(m_document, QStringLiteral("Assessor"))));
     for (auto [box, field] : {std::pair{txtExcess, QStringLiteral("Excess")},
                               std::pair{txtDiscount, QStringLiteral("Discount")}}) {
-        const QVariant v = FieldOf(m_quote, field);
+        const QVariant v = FieldOf(m_document, field);
         box->setText(v.isNull() ? QString() : FormatCurrency(v.value<Currency>()));
     }
-    const QVariant vehicle = FieldOf(m_quote, QStringLiteral("VehicleID"));
+    const QVariant vehicle = FieldOf(m_document, QStringLiteral("VehicleID"));
     dbcVehicle->setCurrentIndex(
         vehicle.isNull() ? -1 : m_vehicles->findRow(QStringLiteral("VehicleID"), vehicle));
-    const QVariant employee = FieldOf(m_quote, QStringLiteral("EmployeeID"));
+    const QVariant employee = FieldOf(m_document, QStringLiteral("EmployeeID"));
     dblEmployee->setCurrentIndex(
         employee.isNull() ? -1 : m_employees->findRow(QStringLiteral("EmployeeID"), employee));
     QuoteRepositioned();
@@ -603,9 +556,9 @@ void frmQuote::ReadRecordIntoControls() {
 }
 
 void frmQuote::QuoteRepositioned() {
-    if (UpdatesLocked)
+    if (m_updatesLocked)
         return;
-    const QVariant rateClass = FieldOf(m_quote, QStringLiteral("RateClass"));
+    const QVariant rateClass = FieldOf(m_document, QStringLiteral("RateClass"));
     if (!rateClass.isNull() && dbcRateClass->currentText() != rateClass.toString())
         dbcRateClass->setCurrentIndex(dbcRateClass->findText(rateClass.toString()));
     ValidateCurrencyField(txtExcess, true);
@@ -613,11 +566,11 @@ void frmQuote::QuoteRepositioned() {
 }
 
 void frmQuote::WriteControlsIntoRecord() {
-    if (!m_quote.isOpen() || m_quote.IsEOF())
+    if (!m_document || !m_document->isLoaded())
         return;
     QList<std::pair<QString, QVariant>> changes;
     auto differs = [&](const QString& field, const QVariant& value) {
-        const QVariant old = FieldOf(m_quote, field);
+        const QVariant old = FieldOf(m_document, field);
         if (old.isNull() != value.isNull() || (!old.isNull() && old != value))
             changes.append({field, value});
     };
@@ -634,7 +587,7 @@ void frmQuote::WriteControlsIntoRecord() {
             required ? QVariant(QDateTime(required->date(), QTime(0, 0))) : QVariant());
     for (auto [box, field] : {std::pair{txtClaimNo, QStringLiteral("ClaimNo")},
                               std::pair{txtAssessor, QStringLiteral("Assessor")}}) {
-        const QVariant old = FieldOf(m_quote, field);
+        const QVariant old = FieldOf(m_document, field);
         if (box->text() != TextOf(old))
             changes.append({field, box->text().isEmpty() && old.isNull() ? QVariant()
                                                                          : QVariant(box->text())});
@@ -645,40 +598,35 @@ void frmQuote::WriteControlsIntoRecord() {
         differs(field, QVariant::fromValue(amount));
     }
     if (!changes.isEmpty())
-        StoreQuoteFields(changes);
+        m_document->setFields(changes);
 }
 
 bool frmQuote::SaveRecord() {
-    if (UpdatesLocked)
+    if (m_updatesLocked)
         return true;
-    CancelUnload = false;
+    m_cancelUnload = false;
     if (!ValidateQuoteFields()) {
-        CancelUnload = true;
+        m_cancelUnload = true;
         return false;
     }
     try {
         WriteControlsIntoRecord();
         return true;
     } catch (const RuntimeError& err) {
-        try {
-            if (m_quote.EditMode() != EditModeType::None)
-                m_quote.CancelUpdate();
-        } catch (const RuntimeError&) {
-        }
         ReportNonCriticalError(kModule, err, QStringLiteral("SaveRecord:ErrorHandler"));
         return false;
     }
 }
 
 void frmQuote::SetFormCaption() {
-    SavedFormCaption = dbcVehicle->currentText().trimmed();
-    setWindowTitle(QuoteWindowCaption(SavedFormCaption, Revision));
+    m_savedFormCaption = dbcVehicle->currentText().trimmed();
+    setWindowTitle(QuoteWindowCaption(m_savedFormCaption, m_view));
     if (parentWidget())
         parentWidget()->setWindowTitle(windowTitle());
 }
 
 void frmQuote::SwitchView(int view) {
-    Revision = view;
+    m_view = view;
     SetFormCaption();
     lblViewTotalName->setText(ViewName(view) + QLatin1Char(':'));
     try {
@@ -720,49 +668,14 @@ bool frmQuote::ValidateQuoteFields() {
     return ValidateDateField(txtDateRequired) != 0;
 }
 
-QList<QuoteLine> frmQuote::ReadQuoteLines() {
-    // The line's id only when rows are selected.
-    return ReadLines(SelectedRowCount() > 0);
-}
-
-QList<QuoteLine> frmQuote::ReadLines(bool withIds) {
-    // Type and view travel as one number.
-    QList<QuoteLine> lines;
-    Recordset rs = QuoteDB().OpenRecordset(
-        QStringLiteral("SELECT Type * 256 + Revision AS Kind, AdjustedCharge, Units, Markup, "
-                       "Freight") +
-            (withIds ? QStringLiteral(", QuoteDetailID") : QString()) +
-            QStringLiteral(" FROM QuoteDetail WHERE QuoteID = ?"),
-        RecordsetType::ForwardOnly, {QuoteID()});
-    const ::Field kind = rs.Fields(0), charge = rs.Fields(1), units = rs.Fields(2),
-                  markup = rs.Fields(3), freight = rs.Fields(4);
-    while (!rs.IsEOF()) {
-        QuoteLine line;
-        const int k = kind.Value().toInt();
-        line.type = k >> 8;
-        line.revision = k & 0xFF;
-        line.adjustedCharge = charge.Value().value<Currency>();
-        line.units = units.Value().toFloat();
-        line.markup = markup.Value().toFloat();
-        line.freight = freight.Value().toFloat();
-        if (withIds)
-            line.quoteDetailId = rs.Fields(5).Value().toInt();
-        lines.append(line);
-        rs.MoveNext();
-    }
-    return lines;
-}
-
 void frmQuote::UpdateTotals() {
-    if (UpdatesLocked || !ValidateQuoteFields())
+    if (m_updatesLocked || !ValidateQuoteFields())
         return;
     try {
-        const QList<QuoteLine> lines = ReadQuoteLines();
         const Currency discount =
             QuoteTotals::amountInBox(txtDiscount->text()).value_or(Currency());
         const Currency excess = QuoteTotals::amountInBox(txtExcess->text()).value_or(Currency());
-        m_totals = QuoteTotals::calculate(lines, Revision, SelectedQuoteDetailIDs(), ConfigGST(),
-                                          discount, excess);
+        m_totals = Document().UpdateTotals(m_view, SelectedQuoteDetailIDs(), discount, excess);
         ShowTotals(m_totals);
         SetViewTotalsFrameCaption();
     } catch (const RuntimeError& err) {
@@ -784,7 +697,7 @@ void frmQuote::ShowTotals(const QuoteTotals& t) {
 
 int frmQuote::SetViewTotalsFrameCaption() {
     const int count = SelectedRowCount();
-    frmViewTotals->setTitle(QuoteTotals::viewTotalsFrameCaption(Revision, count));
+    frmViewTotals->setTitle(QuoteTotals::viewTotalsFrameCaption(m_view, count));
     return count;
 }
 
@@ -847,9 +760,9 @@ void frmQuote::ClearVehicleLabels() {
     txtInsurance->clear();
 }
 
-void frmQuote::dbcVehicle_Click(int Area) {
+void frmQuote::dbcVehicle_Click() {
     const int row = dbcVehicle->currentIndex();
-    if (Area == 0 || row < 0)
+    if (row < 0)
         return;
     auto field = [&](const QString& name) { return TextOf(m_vehicles->value(row, name)); };
     lblChassis->setText(field(QStringLiteral("Chassis")));
@@ -885,18 +798,19 @@ void frmQuote::dbcVehicle_Click(int Area) {
         SetFormCaption();
         m_partsEnabled = true;
         cmdParts->setEnabled(true);
-        if (m_editor)
-            m_editor->RefreshMenus();
+        emit commandsChanged();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("dbcVehicle_Click:ErrorHandler"));
     }
 }
 
 bool frmQuote::SelectVehicleByPrefix(const QString& text) {
+    dbcVehicle->setFocus();
     for (int row = 0; row < m_vehicles->rowCount(); ++row) {
         if (TextOf(m_vehicles->value(row, QStringLiteral("VehicleDetails")))
                 .startsWith(text, Qt::CaseInsensitive)) {
             dbcVehicle->setCurrentIndex(row);
+            dbcVehicle_Click();
             return true;
         }
     }
@@ -904,18 +818,29 @@ bool frmQuote::SelectVehicleByPrefix(const QString& text) {
     return false;
 }
 
-void frmQuote::dbcRateClass_Click(int Area) {
+QString frmQuote::QuoteNumberText() const {
+    return txtQuoteNumber->text();
+}
+
+QString frmQuote::OwnerText() const {
+    return lblOwner->text();
+}
+
+QString frmQuote::VehicleText() const {
+    return dbcVehicle->currentText();
+}
+
+void frmQuote::dbcRateClass_Click() {
     const QString text = dbcRateClass->currentText();
-    if (Area == 0 || text.isEmpty())
+    if (text.isEmpty())
         return;
     m_ratesEnabled = true;
     cmdRates->setEnabled(true);
-    if (m_editor)
-        m_editor->RefreshMenus();
+    emit commandsChanged();
     try {
-        const QVariant stored = FieldOf(m_quote, QStringLiteral("RateClass"));
+        const QVariant stored = FieldOf(m_document, QStringLiteral("RateClass"));
         if (stored.isNull() || stored.toString() != text) {
-            StoreQuoteFields({{QStringLiteral("RateClass"), text}});
+            Document().setFields({{QStringLiteral("RateClass"), text}});
         }
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("dbcRateClass_Click:UpdateError"));
@@ -978,72 +903,27 @@ void frmQuote::cmdRates_Click() {
 
 void frmQuote::AddPart(qint32 ItemID, const QString& Name, float Units, Currency CostPerUnit,
                        float Markup, float Freight, int ItemType, int ItemAttrib, bool IsNewLine) {
-    LineValues line{LineKind::Part, ItemID,  Name,     Units,      CostPerUnit,
-                    Markup,         Freight, ItemType, ItemAttrib, 0};
-    WriteLine(line, IsNewLine);
+    QuoteLine line;
+    line.itemId = ItemID;
+    line.name = Name;
+    line.units = Units;
+    line.adjustedCharge = CostPerUnit;
+    line.markup = Markup;
+    line.freight = Freight;
+    line.type = ItemType;
+    line.attrib = ItemAttrib;
+    WriteLine(line, true, IsNewLine);
 }
 
 void frmQuote::AddLabour(const QString& Description, float Hours, Currency Rate, int ItemType,
                          qint32 RateTypeID, bool IsNewLine) {
-    LineValues line{LineKind::Labour, -1, Description, Hours, Rate, 0, 0, ItemType, 0, RateTypeID};
-    WriteLine(line, IsNewLine);
-}
-
-int frmQuote::TryWriteLine(const LineValues& line, bool addNew, qint32& id) {
-    Recordset& view = m_viewModel->recordset();
-    int size = 255;
-    try {
-        if (addNew) {
-            Recordset max = QuoteDB().OpenRecordset(
-                QStringLiteral("SELECT Max(QuoteDetailID) AS LastID FROM QuoteDetail"),
-                RecordsetType::Snapshot);
-            id = max.IsEOF() || max.Fields(0).IsNull() ? 1 : max.Fields(0).Value().toInt() + 1;
-            view.AddNew();
-            view.Fields(QStringLiteral("QuoteDetailID")).SetValue(id);
-        } else {
-            view.FindFirst(QStringLiteral("QuoteDetailID = ?"), {id});
-            if (view.NoMatch())
-                return 4;
-            view.Edit();
-        }
-        size = view.Fields(QStringLiteral("Name")).Size();
-        view.Fields(QStringLiteral("QuoteID")).SetValue(QuoteID());
-        if (line.kind == LineKind::Part && line.itemId >= 0)
-            view.Fields(QStringLiteral("ItemID")).SetValue(line.itemId);
-        view.Fields(QStringLiteral("Name")).SetValue(CutName(line.name, size));
-        view.Fields(QStringLiteral("Units")).SetValue(line.units);
-        view.Fields(QStringLiteral("AdjustedCharge")).SetValue(QVariant::fromValue(line.charge));
-        view.Fields(QStringLiteral("Type")).SetValue(line.type);
-        view.Fields(QStringLiteral("Markup")).SetValue(line.markup);
-        view.Fields(QStringLiteral("Freight")).SetValue(line.freight);
-        view.Fields(QStringLiteral("Revision")).SetValue(Revision);
-        if (line.kind == LineKind::Part)
-            view.Fields(QStringLiteral("Attrib")).SetValue(line.attrib);
-        else
-            view.Fields(QStringLiteral("RateTypeID")).SetValue(line.rateTypeId);
-        view.Update();
-    } catch (const RuntimeError&) {
-        try {
-            if (view.EditMode() != EditModeType::None)
-                view.CancelUpdate();
-        } catch (const RuntimeError&) {
-        }
-        return addNew ? 1 : 2;
-    }
-    try {
-        Recordset check = QuoteDB().OpenRecordset(
-            QStringLiteral("SELECT Name FROM QuoteDetail WHERE QuoteDetailID = ?"),
-            RecordsetType::Snapshot, {id});
-        if (check.IsEOF())
-            return 4;
-        return check.Fields(0).Value().toString() == CutName(line.name, size) ? 0 : 3;
-    } catch (const RuntimeError&) {
-        return 4;
-    }
-}
-
-QString frmQuote::RefusalOfLine(const QuoteLine& line) {
-    return QuoteTotals::lineRefusal(ReadLines(true), line, ConfigGST());
+    QuoteLine line;
+    line.name = Description;
+    line.units = Hours;
+    line.adjustedCharge = Rate;
+    line.type = ItemType;
+    line.rateTypeId = RateTypeID;
+    WriteLine(line, false, IsNewLine);
 }
 
 QString frmQuote::RefusalOfGridEdit(int row, const QString& field, const QVariant& value) {
@@ -1058,79 +938,70 @@ QString frmQuote::RefusalOfGridEdit(int row, const QString& field, const QVarian
     line.units = cell(QStringLiteral("Units")).toFloat();
     line.markup = cell(QStringLiteral("Markup")).toFloat();
     line.freight = cell(QStringLiteral("Freight")).toFloat();
-    return RefusalOfLine(line);
+    return Document().checkLine(line);
 }
 
-void frmQuote::WriteLine(const LineValues& line, bool isNewLine) {
-    const bool part = line.kind == LineKind::Part;
+void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
     const QString procedure = part ? QStringLiteral("AddPart") : QStringLiteral("AddLabour");
-    qint32 id = 0;
     if (!isNewLine) {
         const int row = dbgQuoteDetails->currentIndex().row();
-        id = m_viewModel->value(row < 0 ? 0 : row, QStringLiteral("QuoteDetailID")).toInt();
+        line.quoteDetailId =
+            m_viewModel->value(row < 0 ? 0 : row, QStringLiteral("QuoteDetailID")).toInt();
     }
-    QuoteLine candidate;
-    candidate.quoteDetailId = id;
-    candidate.type = line.type;
-    candidate.revision = Revision;
-    candidate.adjustedCharge = line.charge;
-    candidate.units = line.units;
-    candidate.markup = line.markup;
-    candidate.freight = line.freight;
+    line.revision = m_view;
+    QuoteDocument::LineWrite result;
     try {
-        if (const QString refusal = RefusalOfLine(candidate); !refusal.isEmpty()) {
-            MsgBox(refusal, MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
-            return;
-        }
+        result = Document().WriteLine(
+            line, part ? QuoteDocument::LineKind::Part : QuoteDocument::LineKind::Labour,
+            isNewLine);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, procedure + QStringLiteral(":ErrorHandler"));
         return;
     }
-    bool addNew = isNewLine;
-    int failure = 0;
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        failure = TryWriteLine(line, addNew, id);
-        if (failure == 0)
-            break;
-        if (attempt == 1) {
-            RefreshDataSources();
-            // A new line whose name came back wrong is edited, not added again.
-            if (isNewLine && failure == 3)
-                addNew = false;
-        }
+    using Failure = QuoteDocument::LineFailure;
+    if (result.failure == Failure::Refused) {
+        MsgBox(result.refusal, MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
+        return;
     }
-    if (failure == 0) {
-        IncrementQuoteRevisionNumber();
-        SetQuoteLastModifiedDateToNow();
-        m_viewModel->refresh();
+    if (result.ok()) {
+        ShowWrittenLines();
         return;
     }
     const QString kind = part ? QStringLiteral("part") : QStringLiteral("labour item");
     QString text;
     long code = InternalError::WRITING_QUOTEDETAIL_RECORD;
-    switch (failure) {
-    case 1:
+    switch (result.failure) {
+    case Failure::Adding:
         text = QStringLiteral("error adding new ") + kind + QStringLiteral(" '") + line.name +
                QLatin1Char('\'');
         break;
-    case 2:
+    case Failure::Editing:
         text = QStringLiteral("error editing existing ") + kind + QStringLiteral(" '") + line.name +
                QLatin1Char('\'');
         break;
-    case 3:
+    case Failure::NameCorrupted:
         text =
             QStringLiteral("field 'Name' corrupted after successful addition or update of ") + kind;
         code = InternalError::RECORD_CORRUPTED;
         break;
     default:
         text = QStringLiteral("error finding the last added or edited ") + kind +
-               QStringLiteral(" record 'QuoteDetailID' = '") + QString::number(id) +
+               QStringLiteral(" record 'QuoteDetailID' = '") + QString::number(result.id) +
                QLatin1Char('\'');
         code = InternalError::FINDFIRST_QUOTEDETAILID_FAILED;
         break;
     }
     ReportInternalError(kModule, procedure, text, code);
-    m_viewModel->refresh();
+}
+
+void frmQuote::ShowWrittenLines() {
+    try {
+        if (m_viewModel->recordset().isOpen())
+            m_viewModel->recordset().Requery();
+        m_viewModel->refresh();
+    } catch (const RuntimeError&) {
+        RefreshDataSources();
+    }
 }
 
 void frmQuote::dbgQuoteDetails_DblClick() {
@@ -1198,58 +1069,13 @@ void frmQuote::dbgQuoteDetails_DblClick() {
     UpdateTotals();
 }
 
-void frmQuote::StoreQuoteFields(const QList<std::pair<QString, QVariant>>& values) {
-    if (m_quote.EditMode() == EditModeType::None)
-        m_quote.Edit();
-    for (const auto& [field, value] : values)
-        m_quote.Fields(field).SetValue(value);
-    m_quote.Update();
-}
-
-void frmQuote::SetQuoteLastModifiedDateToNow() {
-    try {
-        StoreQuoteFields({{QStringLiteral("LastModifiedDate"), Clock::now()}});
-    } catch (const RuntimeError& err) {
-        ReportNonCriticalError(kModule, err,
-                               QStringLiteral("SetQuoteLastModifiedDateToNow:ErrorHandler"));
-    }
-}
-
-void frmQuote::IncrementQuoteRevisionNumber() {
-    try {
-        const qint32 id = QuoteID();
-        RevisionPromptList& list = m_editor->RevisionPrompts();
-        if (!list.promptNeeded(id, Status()))
-            return;
-        const int revision = QuoteRevisionNumber();
-        frmGenSetting prompt(this);
-        prompt.SetupCheckBox(QString(), false, 0);
-        prompt.SetupCommandButton(0, QStringLiteral("&Yes"), true, true, false);
-        prompt.SetupCommandButton(1, QStringLiteral("&No"), true, false, true);
-        prompt.SetHideOnUnload();
-        prompt.SetupMainCaption(RevisionPromptList::promptText(id, Status(), revision));
-        prompt.exec();
-        if (!prompt.GetCancelledState()) {
-            if (prompt.GetCommandButtonValue() == 0) {
-                StoreQuoteFields({{QStringLiteral("Revision"), revision + 1}});
-                txtQuoteRevision->setText(QString::number(revision + 1));
-            }
-            list.MarkQuoteAsRevisionIncremented(id);
-        }
-        prompt.ResetHideOnUnload();
-    } catch (const RuntimeError& err) {
-        ReportNonCriticalError(kModule, err,
-                               QStringLiteral("IncrementQuoteRevisionNumber:ErrorHandler"));
-    }
-}
-
 void frmQuote::DisplayQuoteProperties() {
     try {
         frmQuoteProperties properties(this);
-        properties.SetQuoteRecordset(&m_quote);
+        properties.SetQuoteDocument(&Document());
         properties.PopulateQuotePropertiesUI();
         properties.exec();
-        txtQuoteRevision->setText(TextOf(FieldOf(m_quote, QStringLiteral("Revision"))));
+        txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("DisplayQuoteProperties:ErrorHandler"));
     }
@@ -1281,17 +1107,14 @@ void frmQuote::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!UpdatesLocked && CheckUnload) {
+    if (!m_updatesLocked && m_checkUnload) {
         SaveRecord();
-        if (CancelUnload) {
-            CancelUnload = false;
+        if (m_cancelUnload) {
+            m_cancelUnload = false;
             event->ignore();
             return;
         }
     }
-    if (CheckUnload && m_editor)
-        m_editor->BuildQuoteList();
     event->accept();
-    if (m_editor)
-        m_editor->QuoteClosed(this);
+    emit closing(this, m_checkUnload);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/QuoteLine.h"
 #include "core/QuoteTotals.h"
-#include "database/Recordset.h"
+#include "quoteeditor/RevisionDialogQuestion.h"
 
 #include <QList>
 #include <QSet>
@@ -15,26 +16,30 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class QuoteDocument;
 class RecordsetModel;
-class mdiQuoteEd;
+class RevisionPromptList;
 
-// One quote inside the editor frame: its record, the vehicle and its owner, the insurance
-// details, the lines of one view in the "Assessment of Work" grid and the totals.
+// One quote inside the editor frame, a view of its QuoteDocument: the record, the vehicle and its
+// owner, the insurance details, the lines of one view in the "Assessment of Work" grid and the
+// totals. The frame that holds it listens to its signals; it knows nothing of the frame.
 class frmQuote : public QWidget {
     Q_OBJECT
 public:
-    explicit frmQuote(mdiQuoteEd* editor, QWidget* parent = nullptr);
+    // prompts: the quotes whose revision question was answered in this run of the editor.
+    explicit frmQuote(RevisionPromptList* prompts, QWidget* parent = nullptr);
     ~frmQuote() override;
 
-    // While true, totals, record checks and reposition handling do nothing.
-    bool UpdatesLocked = true;
+    // While locked, totals, record checks and reposition handling do nothing.
+    bool UpdatesLocked() const { return m_updatesLocked; }
+    void SetUpdatesLocked(bool locked) { m_updatesLocked = locked; }
     // The view shown (a QuoteDetail.Revision code).
-    int Revision = 0;
-    // Closing rebuilds the recent-quotes list.
-    bool CheckUnload = true;
-    // The record checks refused a save or a close.
-    bool CancelUnload = false;
-    QString SavedFormCaption;
+    int View() const { return m_view; }
+    // Off: closing neither saves the record nor rebuilds the recent-quotes list (a quote that
+    // failed to open or is being deleted).
+    void SetCheckUnload(bool check) { m_checkUnload = check; }
+    // The record checks refused the last save or close.
+    bool CancelUnload() const { return m_cancelUnload; }
 
     // Opens the data sources on the open quote database (the window's load).
     bool Form_Load();
@@ -45,8 +50,11 @@ public:
     bool LoadQuote(qint32 quoteId);
     void InitUnboundControls();
     void RefreshDataSources();
-    // Reads the quote's record again after it was written elsewhere (the boxes keep their text).
+    // Reads the quote's record again after it was written elsewhere and shows its revision and
+    // status (the other boxes keep their text).
     void ReloadQuoteRecord();
+    // The quote shown: every write and the totals go through it.
+    QuoteDocument& Document() const;
     // Reads the vehicle, employee and rate class lists again (after the master data changed).
     void RefreshLists();
 
@@ -54,9 +62,6 @@ public:
     qint32 QuoteID() const;
     int Status() const;
     int QuoteRevisionNumber() const;
-    Recordset& QuoteRecord() { return m_quote; }
-    // The configuration's GST percentage, nothing when it is not set.
-    static std::optional<float> ConfigGST();
 
     void SetFormCaption();
     void SwitchView(int view);
@@ -66,7 +71,6 @@ public:
     bool ValidateQuoteFields();
     void UpdateTotals();
     int SetViewTotalsFrameCaption();
-    QList<QuoteLine> ReadQuoteLines();
 
     // Saving: writes the bound boxes into the record after the record checks. False when the
     // checks refused (CancelUnload set) or the write failed.
@@ -80,15 +84,18 @@ public:
     void AddLabour(const QString& Description, float Hours, Currency Rate, int ItemType,
                    qint32 RateTypeID, bool IsNewLine);
     void dbgQuoteDetails_DblClick();
-    void SetQuoteLastModifiedDateToNow();
-    void IncrementQuoteRevisionNumber();
     void DisplayQuoteProperties();
 
-    // Vehicle and rate class chosen (area 0: the box's button, which does nothing).
-    void dbcVehicle_Click(int Area);
-    void dbcRateClass_Click(int Area);
-    // Selects the first vehicle whose list text starts with the text; false when none does.
+    // Vehicle and rate class chosen.
+    void dbcVehicle_Click();
+    void dbcRateClass_Click();
+    // Puts the focus on the vehicle list and chooses the first vehicle whose list text starts
+    // with the text; false (and no vehicle chosen) when none does.
     bool SelectVehicleByPrefix(const QString& text);
+    // The quote number, the owner and the vehicle as the window shows them.
+    QString QuoteNumberText() const;
+    QString OwnerText() const;
+    QString VehicleText() const;
 
     // Grid selection.
     int ViewLineCount() const;
@@ -106,39 +113,26 @@ public:
     const QuoteTotals& Totals() const { return m_totals; }
 
 signals:
-    void ClosedWindow();
+    // The Close button was pressed.
+    void closeRequested();
+    // What the frame's commands can do changed (a vehicle or rate class chosen, rows selected).
+    void commandsChanged();
+    // The window closes; recentQuotesChanged: the recent-quotes list is to be read again.
+    void closing(frmQuote* quote, bool recentQuotesChanged);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Writes the values into the quote's record (editing it first when it is not already).
-    void StoreQuoteFields(const QList<std::pair<QString, QVariant>>& values);
-    enum class LineKind { Part, Labour };
-    struct LineValues {
-        LineKind kind;
-        qint32 itemId = -1;
-        QString name;
-        float units = 0;
-        Currency charge;
-        float markup = 0;
-        float freight = 0;
-        int type = 0;
-        int attrib = 0;
-        qint32 rateTypeId = 0;
-    };
-    void WriteLine(const LineValues& line, bool isNewLine);
-    // Why the quote cannot take the line (as it would stand in the shown view); empty: it can.
-    QString RefusalOfLine(const QuoteLine& line);
-    // The same for a grid edit: the row's line with the field set to the value.
+    // Writes a line of the shown view through the document and reports how it failed.
+    void WriteLine(QuoteLine line, bool part, bool isNewLine);
+    // Reads the shown view again after the document wrote its lines.
+    void ShowWrittenLines();
+    // Why the quote cannot take a grid edit: the row's line with the field set to the value.
     QString RefusalOfGridEdit(int row, const QString& field, const QVariant& value);
-    QList<QuoteLine> ReadLines(bool withIds);
-    // One attempt: 0 success, else the failure kind 1 to 4. id is the line's QuoteDetailID.
-    int TryWriteLine(const LineValues& line, bool addNew, qint32& id);
 
     void BuildLayout();
-    void OpenQuoteSource(qint32 quoteId);
     void ReadRecordIntoControls();
     // Writes the boxes that differ from the record; true when nothing failed.
     void WriteControlsIntoRecord();
@@ -150,9 +144,14 @@ private:
     void GridInputRefused(int row, int column, const QString& text);
     QString VehicleMake(const QString& field) const;
 
-    mdiQuoteEd* m_editor;
-    Recordset m_quote;
-    Recordset m_allLines;
+    bool m_updatesLocked = true;
+    int m_view = 0;
+    bool m_checkUnload = true;
+    bool m_cancelUnload = false;
+    QString m_savedFormCaption;
+    RevisionPromptList* m_prompts;
+    QuoteDocument* m_document = nullptr;
+    RevisionDialogQuestion m_question;
     RecordsetModel* m_viewModel;
     RecordsetModel* m_vehicles;
     RecordsetModel* m_clients;
@@ -163,8 +162,7 @@ private:
     bool m_ratesEnabled = false;
     bool m_filling = false;
 
-public:
-    // Controls, named as the program's documents name them.
+    // Controls, named as the program's documents name them (each control's object name).
     QLabel* lblOrganisation;
     QLineEdit* txtQuoteNumber;
     QLineEdit* txtQuoteRevision;

@@ -5,7 +5,8 @@
 #include "core/InternalError.h"
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
-#include "database/Recordset.h"
+#include "core/RuntimeError.h"
+#include "quote/QuoteDocument.h"
 #include "ui/AccessibleNames.h"
 
 #include <QFormLayout>
@@ -122,9 +123,7 @@ frmQuoteProperties::frmQuoteProperties(QWidget* parent) : QDialog(parent) {
 }
 
 void frmQuoteProperties::PopulateQuotePropertiesUI() {
-    const QVariant id = m_quote && m_quote->isOpen() && !m_quote->IsEOF()
-                            ? m_quote->Fields(QStringLiteral("QuoteID")).Value()
-                            : QVariant();
+    const QVariant id = m_quote ? m_quote->field(QStringLiteral("QuoteID")) : QVariant();
     if (id.isNull() || id.toInt() == 0) {
         ReportInternalError(kModule, QStringLiteral("PopulateQuoteProperties"),
                             QStringLiteral("QuoteID passed is NULL or zero."),
@@ -132,21 +131,19 @@ void frmQuoteProperties::PopulateQuotePropertiesUI() {
         return;
     }
     txtQuoteNumber->setText(id.toString());
-    txtQuoteRevisionNumber->setText(
-        QString::number(m_quote->Fields(QStringLiteral("Revision")).Value().toInt()));
-    lblJobStatus->setText(
-        ReturnJobStatus(m_quote->Fields(QStringLiteral("Status")).Value().toInt()));
+    txtQuoteRevisionNumber->setText(QString::number(m_quote->revisionNumber()));
+    lblJobStatus->setText(ReturnJobStatus(m_quote->status()));
     lstQuoteEvents->clear();
     const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0));
     for (const auto& [field, text] : kEvents) {
-        const QVariant v = m_quote->Fields(field).Value();
+        const QVariant v = m_quote->field(field);
         if (v.isNull() || v.toDateTime() == dayZero)
             continue;
         auto* item = new QListWidgetItem(text, lstQuoteEvents);
-        item->setData(Qt::UserRole, m_quote->Fields(field).OrdinalPosition());
+        item->setData(Qt::UserRole, field);
     }
     frmEventInformation->setEnabled(lstQuoteEvents->count() > 0);
-    const QVariant notes = m_quote->Fields(QStringLiteral("InvoiceNotes")).Value();
+    const QVariant notes = m_quote->field(QStringLiteral("InvoiceNotes"));
     if (!notes.isNull())
         txtInvoiceNotes->setPlainText(notes.toString());
     m_populated = true;
@@ -156,7 +153,7 @@ void frmQuoteProperties::lstQuoteEvents_Click() {
     QListWidgetItem* item = lstQuoteEvents->currentItem();
     if (!item || !m_quote)
         return;
-    const QDateTime when = m_quote->Fields(item->data(Qt::UserRole).toInt()).Value().toDateTime();
+    const QDateTime when = m_quote->field(item->data(Qt::UserRole).toString()).toDateTime();
     txtEventDateTime->setText(QLocale().toString(when, QStringLiteral("dd/MM/yyyy h:mm:ss AP")));
     txtTimeElapsedSinceEvent->setText(CDateTimeRangeToDuration(when));
 }
@@ -180,18 +177,9 @@ void frmQuoteProperties::StoreChanges() {
     if (!m_populated)
         return;
     try {
-        if (m_quote->EditMode() == EditModeType::None)
-            m_quote->Edit();
-        m_quote->Fields(QStringLiteral("Revision"))
-            .SetValue(txtQuoteRevisionNumber->text().toInt());
-        m_quote->Fields(QStringLiteral("InvoiceNotes")).SetValue(txtInvoiceNotes->toPlainText());
-        m_quote->Update();
+        m_quote->setFields({{QStringLiteral("Revision"), txtQuoteRevisionNumber->text().toInt()},
+                            {QStringLiteral("InvoiceNotes"), txtInvoiceNotes->toPlainText()}});
     } catch (const RuntimeError& err) {
-        try {
-            if (m_quote->EditMode() != EditModeType::None)
-                m_quote->CancelUpdate();
-        } catch (const RuntimeError&) {
-        }
         ReportNonCriticalError(QStringLiteral("frmQuoteProperties"), err,
                                QStringLiteral("Form_Unload:ErrorHandler"));
     }

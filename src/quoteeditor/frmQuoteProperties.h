@@ -8,7 +8,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class Recordset;
+class QuoteDocument;
 
 // "Quote Properties": the quote's number, revision and status, the dates of its recorded events
 // with the time since each, and its invoice notes. The revision number may be set by hand; the
@@ -18,8 +18,8 @@ class frmQuoteProperties : public QDialog {
 public:
     explicit frmQuoteProperties(QWidget* parent = nullptr);
 
-    // The quote record (kept by the caller while the dialog runs).
-    void SetQuoteRecordset(Recordset* quote) { m_quote = quote; }
+    // The quote shown (kept by the caller while the dialog runs).
+    void SetQuoteDocument(QuoteDocument* quote) { m_quote = quote; }
     void PopulateQuotePropertiesUI();
     void cmdModifyQuoteRevision_Click(int index);
 
@@ -41,6 +41,6 @@ private:
     void lstQuoteEvents_Click();
     void StoreChanges();
 
-    Recordset* m_quote = nullptr;
+    QuoteDocument* m_quote = nullptr;
     bool m_populated = false;
 };

@@ -2,10 +2,10 @@
 
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "core/PrintSection.h"
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "database/Database.h"
+#include "quote/QuoteDocument.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuote.h"
@@ -117,16 +117,16 @@ void mdiQuoteEd::BuildMenus() {
     file->setObjectName(QStringLiteral("mnuFile"));
     connect(AddItem(file, QStringLiteral("mnuNewQuoteEd"), QStringLiteral("&New"),
                     QKeySequence(Qt::CTRL | Qt::Key_N)),
-            &QAction::triggered, this, [this] { NewQuote(1, 0); });
+            &QAction::triggered, this, [this] { NewQuote(); });
     connect(AddItem(file, QStringLiteral("mnuOpenQuoteEd"), QStringLiteral("&Open"),
                     QKeySequence(Qt::CTRL | Qt::Key_O)),
-            &QAction::triggered, this, [this] { OpenQuote(1, 0); });
+            &QAction::triggered, this, [this] { OpenQuote(); });
     connect(AddItem(file, QStringLiteral("mnuCloseQuoteEd"), QStringLiteral("&Close"),
                     QKeySequence(Qt::Key_F12)),
             &QAction::triggered, this, &mdiQuoteEd::mnuCloseQuoteEd_Click);
     connect(AddItem(file, QStringLiteral("mnuSaveQuoteEd"), QStringLiteral("&Save"),
                     QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, [this] { imgSaveAddQuote_MouseUp(1, 0); });
+            &QAction::triggered, this, [this] { imgSaveAddQuote_MouseUp(); });
     AddItem(file, QStringLiteral("mnuDeleteQuoteEd"), QStringLiteral("&Delete"));
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuPrintQuoteEd"), QStringLiteral("&Print"),
@@ -431,7 +431,14 @@ QString mdiQuoteEd::StatusText() const {
 }
 
 frmQuote* mdiQuoteEd::CreateQuoteWindow() {
-    auto* quote = new frmQuote(this);
+    auto* quote = new frmQuote(&m_revisionPrompts);
+    connect(quote, &frmQuote::closeRequested, this, &mdiQuoteEd::mnuCloseQuoteEd_Click);
+    connect(quote, &frmQuote::commandsChanged, this, &mdiQuoteEd::RefreshMenus);
+    connect(quote, &frmQuote::closing, this, [this](frmQuote* closing, bool recentQuotesChanged) {
+        if (recentQuotesChanged)
+            BuildQuoteList();
+        QuoteClosed(closing);
+    });
     QMdiSubWindow* sub = m_area->addSubWindow(quote);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     quote->Form_Load();
@@ -448,13 +455,11 @@ void mdiQuoteEd::WaitUntilActive(frmQuote* quote) {
     }
 }
 
-void mdiQuoteEd::NewQuote(int Button, int Shift) {
-    if (Button != 1 || Shift != 0)
-        return;
+void mdiQuoteEd::NewQuote() {
     frmQuote* quote = CreateQuoteWindow();
-    quote->UpdatesLocked = true;
+    quote->SetUpdatesLocked(true);
     if (!quote->AddRecord()) {
-        quote->CheckUnload = false;
+        quote->SetCheckUnload(false);
         quote->parentWidget()->close();
         return;
     }
@@ -463,19 +468,14 @@ void mdiQuoteEd::NewQuote(int Button, int Shift) {
 
 void mdiQuoteEd::NewQuoteGivenPlate(const QString& sPlate) {
     SetStatusText(QStringLiteral("Creating quote..."));
-    NewQuote(1, 0);
-    if (frmQuote* quote = ActiveQuote()) {
-        quote->dbcVehicle->setFocus();
-        if (quote->SelectVehicleByPrefix(sPlate))
-            quote->dbcVehicle_Click(1);
-    }
+    NewQuote();
+    if (frmQuote* quote = ActiveQuote())
+        quote->SelectVehicleByPrefix(sPlate);
     RefreshMenus();
     SetStatusText(kReady);
 }
 
-void mdiQuoteEd::OpenQuote(int Button, int Shift) {
-    if (Button != 1 || Shift != 0)
-        return;
+void mdiQuoteEd::OpenQuote() {
     frmEditQuote finder(this);
     finder.setWindowTitle(QStringLiteral("Open"));
     finder.SetInterfaceData(JobStatus::Quoted, JobStatus::Paid,
@@ -506,7 +506,7 @@ void mdiQuoteEd::EditRecord(qint32 QuoteID) {
                             QStringLiteral("requested QuoteID '") + QString::number(QuoteID) +
                                 QStringLiteral("' not found."),
                             InternalError::QUOTEID_NOT_FOUND);
-        quote->CheckUnload = false;
+        quote->SetCheckUnload(false);
         BuildQuoteList();
         quote->parentWidget()->close();
     } catch (const RuntimeError& err) {
@@ -514,9 +514,7 @@ void mdiQuoteEd::EditRecord(qint32 QuoteID) {
     }
 }
 
-void mdiQuoteEd::imgSaveAddQuote_MouseUp(int Button, int Shift) {
-    if (Button != 1 || Shift != 0)
-        return;
+void mdiQuoteEd::imgSaveAddQuote_MouseUp() {
     frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("imgSaveAddQuote_MouseUp"));
     if (!quote)
         return;
@@ -772,12 +770,12 @@ void mdiQuoteEd::DisableToolbarButtonsUnconditional() {
 void mdiQuoteEd::QuoteActivated(frmQuote* quote) {
     m_lastActive = quote;
     for (const ViewItem& v : kViewItems)
-        MenuItem(QString::fromLatin1(v.name))->setChecked(v.view == quote->Revision);
-    if (!IsValidView(quote->Revision))
+        MenuItem(QString::fromLatin1(v.name))->setChecked(v.view == quote->View());
+    if (!IsValidView(quote->View()))
         ReportInternalError(QStringLiteral("frmQuote"), QStringLiteral("Form_Activate"),
                             QStringLiteral("'Revision' refers to a revision other than estimate, "
                                            "supplementary, sublet or adjustment, - value = '") +
-                                QString::number(quote->Revision) + QLatin1Char('\''),
+                                QString::number(quote->View()) + QLatin1Char('\''),
                             InternalError::INVALID_QUOTEDETAIL_REVISION);
     EnableToolbarButtons();
     RefreshMenus();
@@ -809,7 +807,7 @@ void mdiQuoteEd::OnSubWindowActivated(QMdiSubWindow* window) {
         return;
     if (m_lastActive)
         QuoteDeactivated();
-    if (quote && !quote->UpdatesLocked)
+    if (quote && !quote->UpdatesLocked())
         QuoteActivated(quote);
     else
         RefreshMenus();
@@ -963,30 +961,7 @@ void mdiQuoteEd::AssignSectionPrintFields() {
     if (!quote)
         return;
     try {
-        QHash<qint32, QString> printNames;
-        Recordset types =
-            App().TavrinDB->OpenRecordset(QStringLiteral("RateType"), RecordsetType::Snapshot);
-        while (!types.IsEOF()) {
-            printNames.insert(types.Fields(QStringLiteral("RateTypeID")).Value().toInt(),
-                              types.Fields(QStringLiteral("PrintName")).Value().toString());
-            types.MoveNext();
-        }
-        Recordset lines = App().TavrinDB->OpenRecordset(
-            QStringLiteral("SELECT * FROM QuoteDetail WHERE QuoteID = ? ORDER BY QuoteDetailID"),
-            RecordsetType::Dynaset, {quote->QuoteID()});
-        while (!lines.IsEOF()) {
-            QuoteLine line;
-            line.type = lines.Fields(QStringLiteral("Type")).Value().toInt();
-            line.attrib = lines.Fields(QStringLiteral("Attrib")).Value().toInt();
-            line.rateTypeId = lines.Fields(QStringLiteral("RateTypeID")).Value().toInt();
-            if (const auto section = PrintSection::forLine(line, printNames)) {
-                lines.Edit();
-                lines.Fields(QStringLiteral("SectionPrintNumber")).SetValue(section->number);
-                lines.Fields(QStringLiteral("SectionPrintText")).SetValue(section->text);
-                lines.Update();
-            }
-            lines.MoveNext();
-        }
+        quote->Document().AssignSectionPrintFields();
     } catch (const RuntimeError& err) {
         ReportError(err, QStringLiteral("AssignSectionPrintFields:ErrorHandler"));
     }

@@ -34,12 +34,12 @@ public:
     QList<frmQuote*> QuoteWindows() const;
 
     // File.
-    void NewQuote(int Button = 1, int Shift = 0);
+    void NewQuote();
     void NewQuoteGivenPlate(const QString& sPlate);
-    void OpenQuote(int Button = 1, int Shift = 0);
+    void OpenQuote();
     void EditQuote(qint32 QuoteID);
     void EditRecord(qint32 QuoteID);
-    void imgSaveAddQuote_MouseUp(int Button = 1, int Shift = 0);
+    void imgSaveAddQuote_MouseUp();
     void mnuCloseQuoteEd_Click();
     // True when every quote window closed.
     bool mnuCloseAllQuoteEd_Click();
@@ -84,7 +84,7 @@ public:
     QAction* ToolbarButton(const QString& key) const;
     QMdiArea* Workspace() const { return m_area; }
 
-    // Called by a quote window.
+    // A quote window became active, stopped being active, or closes.
     void QuoteActivated(frmQuote* quote);
     void QuoteDeactivated();
     void QuoteClosed(frmQuote* quote);

@@ -46,7 +46,7 @@ protected:
             return QString();
         insertLine(quote->QuoteID(), 0, 0, 12345, 1, QStringLiteral("Front bumper"));
         editor->imgSaveAddQuote_MouseUp();
-        return quote->txtQuoteNumber->text();
+        return Control<QLineEdit>(quote, QStringLiteral("txtQuoteNumber"))->text();
     }
 
     void setLinks(const QString& pic1, const QString& pic2) {

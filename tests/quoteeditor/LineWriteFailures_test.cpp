@@ -7,7 +7,7 @@
 #include <QTableView>
 
 // Faults in writing a line are made by triggers on QuoteDetail. A failed write is tried once
-// more after the data sources are read again; a second failure is reported by its kind.
+// more; a second failure is reported by its kind and leaves the lines as they were.
 namespace {
 
 struct LineFault {
@@ -74,14 +74,13 @@ QList<LineFault> lineFaults() {
          "error editing existing labour item 'Wheel arch'",
          InternalError::WRITING_QUOTEDETAIL_RECORD,
          {"Old line"}},
-        // The second try edits the line the first one added instead of adding another.
         {"name garbled on both tries",
          {garbleInsert, garbleUpdate},
          true,
          false,
          "field 'Name' corrupted after successful addition or update of part",
          InternalError::RECORD_CORRUPTED,
-         {"Old line", "garbled"}},
+         {"Old line"}},
         {"name garbled once", {garbleInsert}, true, true, {}, 0, {"Old line", "Wheel arch"}},
         // Each try adds a line that moves out of reach; the report names the second one.
         {"new line moved away",
@@ -90,7 +89,7 @@ QList<LineFault> lineFaults() {
          false,
          "error finding the last added or edited part record 'QuoteDetailID' = '1003'",
          InternalError::FINDFIRST_QUOTEDETAILID_FAILED,
-         {"Old line", "Wheel arch", "Wheel arch"}},
+         {"Old line"}},
     };
     return faults;
 }
@@ -105,7 +104,8 @@ TEST_P(LineWriteFault, IsTriedAgainThenReportedByItsKind) {
     insertLine(quote->QuoteID(), f.labour ? ItemType::Labour : ItemType::Part, QuoteView::Estimate,
                1000, 1, QStringLiteral("Old line"));
     quote->RefreshDataSources();
-    quote->Grid()->setCurrentIndex(quote->ViewModel()->index(0, 1));
+    Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"))
+        ->setCurrentIndex(quote->ViewModel()->index(0, 1));
     for (const QString& trigger : f.triggers)
         db().Execute(trigger);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FindControl.h"
 #include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
@@ -14,7 +15,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 // A program folder with the delivered quote database holding two clients, three vehicles (the
@@ -154,15 +161,15 @@ inline void QuoteEditorTest::insertLine(qint32 quoteId, int type, int view, qint
 }
 
 inline frmQuote* QuoteEditorTest::newQuoteWithVehicle(int vehicleRow) {
-    editor->NewQuote(1, 0);
+    editor->NewQuote();
     frmQuote* quote = editor->ActiveQuote();
     if (!quote)
         return nullptr;
-    quote->dbcVehicle->setCurrentIndex(vehicleRow);
-    quote->dbcVehicle_Click(1);
-    quote->dblEmployee->setCurrentIndex(0);
-    quote->dbcRateClass->setCurrentIndex(0);
-    quote->dbcRateClass_Click(1);
+    Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->setCurrentIndex(vehicleRow);
+    quote->dbcVehicle_Click();
+    Control<QComboBox>(quote, QStringLiteral("dblEmployee"))->setCurrentIndex(0);
+    Control<QComboBox>(quote, QStringLiteral("dbcRateClass"))->setCurrentIndex(0);
+    quote->dbcRateClass_Click();
     return quote;
 }
 

@@ -52,7 +52,8 @@ TEST_F(QuoteEditorTest, AnAuthorisedQuoteAsksOnceAndYesRaisesTheRevision) {
                                        "Increment the quote revision number from its current "
                                        "value of '2' to '3' now?"));
     EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 3);
-    EXPECT_EQ(quote->txtQuoteRevision->text(), QStringLiteral("3"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtQuoteRevision"))->text(),
+              QStringLiteral("3"));
     addLine(quote, QStringLiteral("Wing"));
     EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 3);
     EXPECT_EQ(quote->ViewLineCount(), 2);
@@ -82,7 +83,7 @@ TEST_F(QuoteEditorTest, NoKeepsTheRevisionAndStopsAskingUntilTheEditorIsReopened
 }
 
 TEST_F(QuoteEditorTest, ThePropertiesDialogListsEventsAndStoresRevisionAndNotes) {
-    editor->NewQuote(1, 0);
+    editor->NewQuote();
     const qint32 id = editor->ActiveQuote()->QuoteID();
     ScriptedPrompter prompter;
     prompter.answer(MsgAnswer::OK)
@@ -117,46 +118,50 @@ TEST_F(QuoteEditorTest, ThePropertiesDialogListsEventsAndStoresRevisionAndNotes)
     EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 2);
     EXPECT_EQ(quoteField(id, QStringLiteral("InvoiceNotes")).toString(),
               QStringLiteral("Cash only"));
-    EXPECT_EQ(editor->ActiveQuote()->txtQuoteRevision->text(), QStringLiteral("2"));
+    EXPECT_EQ(Control<QLineEdit>(editor->ActiveQuote(), QStringLiteral("txtQuoteRevision"))->text(),
+              QStringLiteral("2"));
 }
 
 TEST_F(QuoteEditorTest, BadExcessDiscountAndDateAreRefusedAndLeaveTheTotals) {
     frmQuote* quote = newQuoteWithVehicle();
     addLine(quote, QStringLiteral("Door"));
     quote->UpdateTotals();
-    const QString before = quote->txtGrandTotal->text();
+    const QString before = Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text();
     struct Case {
         QLineEdit* box;
         QString text;
         QString message;
     };
     const QList<Case> cases = {
-        {quote->txtExcess, QStringLiteral("lots"),
+        {Control<QLineEdit>(quote, QStringLiteral("txtExcess")), QStringLiteral("lots"),
          QStringLiteral(
              "'lots' is not a valid currency amount.\nExample of a valid amount: 30,123.45")},
-        {quote->txtDiscount, QStringLiteral("5%"),
+        {Control<QLineEdit>(quote, QStringLiteral("txtDiscount")), QStringLiteral("5%"),
          QStringLiteral(
              "'5%' is not a valid currency amount.\nExample of a valid amount: 30,123.45")},
-        {quote->txtDateRequired, QStringLiteral("31/02/2026"),
+        {Control<QLineEdit>(quote, QStringLiteral("txtDateRequired")), QStringLiteral("31/02/2026"),
          QStringLiteral("'31/02/2026' is not a valid date.\nExample of a valid date: 13-4-1996")}};
     for (const Case& c : cases) {
         ScriptedPrompter prompter;
         prompter.answer(MsgAnswer::OK);
         c.box->setText(c.text);
-        editor->imgSaveAddQuote_MouseUp(1, 0);
+        editor->imgSaveAddQuote_MouseUp();
         EXPECT_EQ(prompter.last().text, c.message);
         EXPECT_EQ(prompter.last().caption, QStringLiteral("Tavrin"));
         // The emptied amount boxes count as nothing once the save has run.
         EXPECT_EQ(c.box->text(),
-                  c.box == quote->txtDateRequired ? QString() : QStringLiteral("$0.00"));
-        EXPECT_EQ(quote->txtGrandTotal->text(), before);
+                  c.box == Control<QLineEdit>(quote, QStringLiteral("txtDateRequired"))
+                      ? QString()
+                      : QStringLiteral("$0.00"));
+        EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(), before);
     }
-    EXPECT_TRUE(quote->txtDateRequired->text().isEmpty());
-    quote->txtDiscount->setText(QStringLiteral("1.00"));
-    editor->imgSaveAddQuote_MouseUp(1, 0);
+    EXPECT_TRUE(Control<QLineEdit>(quote, QStringLiteral("txtDateRequired"))->text().isEmpty());
+    Control<QLineEdit>(quote, QStringLiteral("txtDiscount"))->setText(QStringLiteral("1.00"));
+    editor->imgSaveAddQuote_MouseUp();
     EXPECT_EQ(quoteField(quote->QuoteID(), QStringLiteral("Discount")).value<Currency>(),
               Currency::fromCents(100));
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$10.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$10.00"));
 }
 
 // After the message of a refused value the focus is back where the value was typed: in its box,
@@ -209,7 +214,8 @@ TEST_F(QuoteEditorTest, CorruptLineCodesAreReportedOncePerLineAndTheWalkGoesOn) 
     EXPECT_EQ(internalReports(InternalError::INVALID_ITEMTYPE), 1);
     EXPECT_EQ(internalReports(InternalError::INVALID_QUOTEDETAIL_REVISION), 1);
     // Parts hold the good part and the line of the unknown view.
-    EXPECT_EQ(editor->ActiveQuote()->txtJobPartsTotal->text(), QStringLiteral("$60.00"));
+    EXPECT_EQ(Control<QLineEdit>(editor->ActiveQuote(), QStringLiteral("txtJobPartsTotal"))->text(),
+              QStringLiteral("$60.00"));
 }
 
 TEST_F(QuoteEditorTest, AVehicleWhoseOwnerIsGoneStillFillsTheVehicleLabels) {
@@ -218,8 +224,9 @@ TEST_F(QuoteEditorTest, AVehicleWhoseOwnerIsGoneStillFillsTheVehicleLabels) {
     EXPECT_EQ(internalReports(InternalError::FINDFIRST_CLIENTID_FAILED), 1);
     EXPECT_EQ(reporter.reports().last().text,
               QStringLiteral("'FindFirst' on field 'ClientID' failed, value - 77"));
-    EXPECT_EQ(quote->lblChassis->text(), QStringLiteral("GONE1"));
-    EXPECT_TRUE(quote->lblOwner->text().isEmpty());
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblChassis"))->text(),
+              QStringLiteral("GONE1"));
+    EXPECT_TRUE(Control<QLabel>(quote, QStringLiteral("lblOwner"))->text().isEmpty());
     EXPECT_TRUE(quote->PartsEnabled());
 }
 
@@ -289,11 +296,12 @@ TEST_F(QuoteEditorTest, NewQuoteGivenPlateChoosesTheVehicleOrLeavesTheBoxEmpty) 
     editor->NewQuoteGivenPlate(QStringLiteral("xyz"));
     frmQuote* quote = editor->ActiveQuote();
     ASSERT_NE(quote, nullptr);
-    EXPECT_EQ(quote->lblOwner->text(), QStringLiteral("Bob Builder"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblOwner"))->text(),
+              QStringLiteral("Bob Builder"));
     EXPECT_TRUE(quote->PartsEnabled());
     editor->NewQuoteGivenPlate(QStringLiteral("QQQ"));
     quote = editor->ActiveQuote();
-    EXPECT_EQ(quote->dbcVehicle->currentIndex(), -1);
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->currentIndex(), -1);
     EXPECT_FALSE(quote->PartsEnabled());
     EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuPartsQuoteEd"))->isEnabled());
     EXPECT_EQ(editor->StatusText(), QStringLiteral("Ready"));
@@ -319,7 +327,8 @@ TEST_F(QuoteEditorTest, EditingALineRewritesItInItsViewAndKeepsItsCatalogueItem)
     answerRevisionPrompt(QStringLiteral("&No"), &text);
     quote->AddPart(31, QStringLiteral("Tow"), 1, Currency::fromCents(9000), 0, 0, ItemType::Extra,
                    0, true);
-    quote->Grid()->setCurrentIndex(quote->ViewModel()->index(0, 1));
+    Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"))
+        ->setCurrentIndex(quote->ViewModel()->index(0, 1));
     quote->AddPart(-1, QStringLiteral("Tow and storage"), 2, Currency::fromCents(9500), 0, 0,
                    ItemType::Extra, 0, false);
     Recordset rs =
@@ -334,13 +343,15 @@ TEST_F(QuoteEditorTest, EditingALineRewritesItInItsViewAndKeepsItsCatalogueItem)
     rs.MoveNext();
     EXPECT_TRUE(rs.IsEOF());
     quote->UpdateTotals();
-    EXPECT_EQ(quote->txtViewTotal->text(), QStringLiteral("$190.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtViewTotal"))->text(),
+              QStringLiteral("$190.00"));
 }
 
 TEST_F(QuoteEditorTest, TheFrameStaysOpenWhileAQuoteWindowRefusesToClose) {
-    editor->NewQuote(1, 0);
+    editor->NewQuote();
     EXPECT_TRUE(App().QuoteEdActive);
-    editor->ActiveQuote()->txtExcess->setText(QStringLiteral("many"));
+    Control<QLineEdit>(editor->ActiveQuote(), QStringLiteral("txtExcess"))
+        ->setText(QStringLiteral("many"));
     ScriptedPrompter prompter;
     prompter.answer(MsgAnswer::OK);
     EXPECT_FALSE(editor->close());

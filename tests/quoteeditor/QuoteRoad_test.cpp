@@ -19,7 +19,7 @@
 namespace {
 
 TEST_F(QuoteEditorTest, ANewQuoteIsQuotedWithTheInvoiceTextOnItsEstimateAndShowsZeroTotals) {
-    editor->NewQuote(1, 0);
+    editor->NewQuote();
     frmQuote* quote = editor->ActiveQuote();
     ASSERT_NE(quote, nullptr);
     const qint32 id = quote->QuoteID();
@@ -28,12 +28,16 @@ TEST_F(QuoteEditorTest, ANewQuoteIsQuotedWithTheInvoiceTextOnItsEstimateAndShows
     EXPECT_EQ(quoteField(id, QStringLiteral("InvoiceNotes")).toString(),
               QStringLiteral("Payment within 14 days"));
     EXPECT_EQ(quoteField(id, QStringLiteral("Date")).toDateTime(), Clock::now());
-    EXPECT_EQ(quote->lblJobStatus->text(), QStringLiteral("Quoted"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblJobStatus"))->text(),
+              QStringLiteral("Quoted"));
     EXPECT_EQ(quote->windowTitle(), QStringLiteral("Estimate View"));
-    EXPECT_EQ(quote->Revision, QuoteView::Estimate);
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$0.00"));
-    EXPECT_EQ(quote->lblOrganisation->text(), QStringLiteral("Smith Panels"));
-    EXPECT_EQ(quote->lblOwner->text(), QStringLiteral("********"));
+    EXPECT_EQ(quote->View(), QuoteView::Estimate);
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$0.00"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblOrganisation"))->text(),
+              QStringLiteral("Smith Panels"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblOwner"))->text(),
+              QStringLiteral("********"));
     EXPECT_FALSE(quote->PartsEnabled());
     EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuPartsQuoteEd"))->isEnabled());
     EXPECT_TRUE(editor->ToolbarButton(QStringLiteral("Save"))->isEnabled());
@@ -47,14 +51,20 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
     frmQuote* quote = newQuoteWithVehicle();
     ASSERT_NE(quote, nullptr);
     const qint32 id = quote->QuoteID();
-    EXPECT_EQ(quote->lblChassis->text(), QStringLiteral("JT123"));
-    EXPECT_EQ(quote->lblBody->text(), QStringLiteral("Sedan"));
-    EXPECT_EQ(quote->lblColour->text(), QStringLiteral("Red"));
-    EXPECT_EQ(quote->txtInsurance->toPlainText(), QStringLiteral("Policy 55 with Insure Co"));
-    EXPECT_EQ(quote->lblOwner->text(), QStringLiteral("Ms Jane Citizen"));
-    EXPECT_EQ(quote->lblAddress->text(), QStringLiteral("1 High St, Perth 6000"));
-    EXPECT_EQ(quote->lblPhoneNumber->text(), QStringLiteral("(Phone) 9312 3456"));
-    EXPECT_EQ(quote->lblFaxNumber->text(), QStringLiteral("(Alt. phone) 0412 345 678"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblChassis"))->text(),
+              QStringLiteral("JT123"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblBody"))->text(), QStringLiteral("Sedan"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblColour"))->text(), QStringLiteral("Red"));
+    EXPECT_EQ(Control<QPlainTextEdit>(quote, QStringLiteral("txtInsurance"))->toPlainText(),
+              QStringLiteral("Policy 55 with Insure Co"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblOwner"))->text(),
+              QStringLiteral("Ms Jane Citizen"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblAddress"))->text(),
+              QStringLiteral("1 High St, Perth 6000"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblPhoneNumber"))->text(),
+              QStringLiteral("(Phone) 9312 3456"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblFaxNumber"))->text(),
+              QStringLiteral("(Alt. phone) 0412 345 678"));
     EXPECT_EQ(quote->windowTitle(),
               QStringLiteral("ABC123 - Toyota Corolla 2015 Sedan - Estimate View"));
     EXPECT_EQ(quoteField(id, QStringLiteral("RateClass")).toString(), QStringLiteral("Standard"));
@@ -67,13 +77,20 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
                      ItemType::Labour, 1, true);
     quote->UpdateTotals();
     // 260.00 part (65 markup) + 82.50 labour = 342.50; GST 34.25.
-    EXPECT_EQ(quote->txtJobPartsTotal->text(), QStringLiteral("$260.00"));
-    EXPECT_EQ(quote->txtJobsLabourTotal->text(), QStringLiteral("$82.50"));
-    EXPECT_EQ(quote->txtMarkupTotal->text(), QStringLiteral("$65.00"));
-    EXPECT_EQ(quote->txtRawSubTotal->text(), QStringLiteral("$277.50"));
-    EXPECT_EQ(quote->txtGST->text(), QStringLiteral("$34.25"));
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$376.75"));
-    EXPECT_EQ(quote->frmViewTotals->title(), QStringLiteral("Estimate Totals"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtJobPartsTotal"))->text(),
+              QStringLiteral("$260.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtJobsLabourTotal"))->text(),
+              QStringLiteral("$82.50"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtMarkupTotal"))->text(),
+              QStringLiteral("$65.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtRawSubTotal"))->text(),
+              QStringLiteral("$277.50"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGST"))->text(),
+              QStringLiteral("$34.25"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$376.75"));
+    EXPECT_EQ(Control<QGroupBox>(quote, QStringLiteral("frmViewTotals"))->title(),
+              QStringLiteral("Estimate Totals"));
     EXPECT_EQ(quote->ViewLineCount(), 2);
 
     // An adjustment lowers the job sum; the view shows only its own lines.
@@ -84,9 +101,12 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
     quote->UpdateTotals();
     EXPECT_EQ(quote->windowTitle(),
               QStringLiteral("ABC123 - Toyota Corolla 2015 Sedan - Adjustment View"));
-    EXPECT_EQ(quote->frmViewTotals->title(), QStringLiteral("Adjustment Totals"));
-    EXPECT_EQ(quote->txtViewTotal->text(), QStringLiteral("$42.50"));
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$330.00"));
+    EXPECT_EQ(Control<QGroupBox>(quote, QStringLiteral("frmViewTotals"))->title(),
+              QStringLiteral("Adjustment Totals"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtViewTotal"))->text(),
+              QStringLiteral("$42.50"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$330.00"));
     EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuViewAdjustmentQuoteEd"))->isChecked());
     EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuViewEstimateQuoteEd"))->isChecked());
 
@@ -94,17 +114,19 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
     editor->ViewCommand(QuoteView::Estimate, QStringLiteral("mnuViewEstimateQuoteEd_Click"));
     RecordsetModel* lines = quote->ViewModel();
     ASSERT_TRUE(lines->setData(lines->index(1, 2), QStringLiteral("2")));
-    EXPECT_EQ(quote->txtJobsLabourTotal->text(), QStringLiteral("$110.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtJobsLabourTotal"))->text(),
+              QStringLiteral("$110.00"));
 
-    quote->txtClaimNo->setText(QStringLiteral("CL-77"));
-    quote->txtExcess->setText(QStringLiteral("100"));
-    editor->imgSaveAddQuote_MouseUp(1, 0);
+    Control<QLineEdit>(quote, QStringLiteral("txtClaimNo"))->setText(QStringLiteral("CL-77"));
+    Control<QLineEdit>(quote, QStringLiteral("txtExcess"))->setText(QStringLiteral("100"));
+    editor->imgSaveAddQuote_MouseUp();
     EXPECT_EQ(quoteField(id, QStringLiteral("ClaimNo")).toString(), QStringLiteral("CL-77"));
     EXPECT_EQ(quoteField(id, QStringLiteral("Excess")).value<Currency>(),
               Currency::fromCents(10000));
     EXPECT_EQ(quoteField(id, QStringLiteral("EmployeeID")).toInt(), 1);
     EXPECT_EQ(quoteField(id, QStringLiteral("VehicleID")).toInt(), 1);
-    EXPECT_EQ(quote->txtExcess->text(), QStringLiteral("$100.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtExcess"))->text(),
+              QStringLiteral("$100.00"));
     EXPECT_EQ(editor->StatusText(), QStringLiteral("Ready"));
 
     editor->mnuCloseQuoteEd_Click();
@@ -120,13 +142,17 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
     quote = editor->ActiveQuote();
     ASSERT_NE(quote, nullptr);
     EXPECT_EQ(quote->QuoteID(), id);
-    EXPECT_EQ(quote->txtClaimNo->text(), QStringLiteral("CL-77"));
-    EXPECT_EQ(quote->dbcVehicle->currentText(),
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtClaimNo"))->text(),
+              QStringLiteral("CL-77"));
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->currentText(),
               QStringLiteral("ABC123 - Toyota Corolla 2015 Sedan"));
-    EXPECT_EQ(quote->dblEmployee->currentText(), QStringLiteral("AA"));
-    EXPECT_EQ(quote->dbcRateClass->currentText(), QStringLiteral("Standard"));
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dblEmployee"))->currentText(),
+              QStringLiteral("AA"));
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcRateClass"))->currentText(),
+              QStringLiteral("Standard"));
     // 260 + 110 - 42.50 = 327.50; GST 32.75; less excess 100.
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$260.25"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$260.25"));
     editor->mnuCloseQuoteEd_Click();
     QApplication::processEvents();
 
@@ -138,11 +164,12 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
         EXPECT_EQ(finder->lblInfoText->text(), QStringLiteral("Date and time of creation:"));
         finder->cmdOpen_Click();
     });
-    editor->OpenQuote(1, 0);
+    editor->OpenQuote();
     quote = editor->ActiveQuote();
     ASSERT_NE(quote, nullptr);
     EXPECT_EQ(quote->QuoteID(), id);
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$260.25"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$260.25"));
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
@@ -152,7 +179,8 @@ TEST_F(QuoteEditorTest, TheCatalogueDialogSeriesEndsWhenTheDialogIsClosed) {
     ModalDialogHelper::onNextShown<frmPart>([](frmPart* part) { part->reject(); });
     editor->mnuPartsQuoteEd_Click();
     EXPECT_EQ(quote->ViewLineCount(), 0);
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$0.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$0.00"));
 }
 
 TEST_F(QuoteEditorTest, AnEmptyViewShowsZeroTotalsAfterItsLastLineGoes) {
@@ -160,12 +188,15 @@ TEST_F(QuoteEditorTest, AnEmptyViewShowsZeroTotalsAfterItsLastLineGoes) {
     quote->AddPart(-1, QStringLiteral("Mirror"), 1, Currency::fromCents(5000), 0, 0, ItemType::Part,
                    0, true);
     quote->UpdateTotals();
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$55.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$55.00"));
     db().Execute(QStringLiteral("DELETE FROM QuoteDetail"));
     quote->RefreshDataSources();
     quote->UpdateTotals();
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$0.00"));
-    EXPECT_EQ(quote->txtJobPartsTotal->text(), QStringLiteral("$0.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$0.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtJobPartsTotal"))->text(),
+              QStringLiteral("$0.00"));
 }
 
 TEST_F(QuoteEditorTest, NewLinesAreNumberedAfterTheHighestAndLongNamesAreCut) {
@@ -194,15 +225,18 @@ TEST_F(QuoteEditorTest, SelectAllAndDeselectAllCountRowsAndSwitchTheViewTotals) 
     for (int i = 0; i < 5; ++i)
         quote->AddPart(-1, QStringLiteral("Part %1").arg(i), 1, Currency::fromCents(1000 * (i + 1)),
                        0, 0, 0, 0, true);
-    QTableView* grid = quote->Grid();
+    QTableView* grid = Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"));
     grid->selectionModel()->select(quote->ViewModel()->index(0, 1),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid->selectionModel()->select(quote->ViewModel()->index(1, 1),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     quote->UpdateTotals();
-    EXPECT_EQ(quote->frmViewTotals->title(), QStringLiteral("Totals for Selected Estimate Items"));
-    EXPECT_EQ(quote->txtViewTotal->text(), QStringLiteral("$30.00"));
-    EXPECT_EQ(quote->txtJobPartsTotal->text(), QStringLiteral("$150.00"));
+    EXPECT_EQ(Control<QGroupBox>(quote, QStringLiteral("frmViewTotals"))->title(),
+              QStringLiteral("Totals for Selected Estimate Items"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtViewTotal"))->text(),
+              QStringLiteral("$30.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtJobPartsTotal"))->text(),
+              QStringLiteral("$150.00"));
 
     ScriptedPrompter prompter;
     prompter.answer(MsgAnswer::OK).answer(MsgAnswer::OK).answer(MsgAnswer::OK);
@@ -211,7 +245,8 @@ TEST_F(QuoteEditorTest, SelectAllAndDeselectAllCountRowsAndSwitchTheViewTotals) 
               QStringLiteral("3 record(s) selected (total records currently selected = 5)."));
     EXPECT_EQ(prompter.last().caption, QStringLiteral("Orlenta Tavrin"));
     EXPECT_EQ(prompter.last().icon, MsgIcon::Information);
-    EXPECT_EQ(quote->txtViewTotal->text(), QStringLiteral("$150.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtViewTotal"))->text(),
+              QStringLiteral("$150.00"));
     EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuSelectAllQuoteEd"))->isEnabled());
     EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuDeselectAllQuoteEd"))->isEnabled());
 
@@ -219,13 +254,14 @@ TEST_F(QuoteEditorTest, SelectAllAndDeselectAllCountRowsAndSwitchTheViewTotals) 
     EXPECT_EQ(prompter.last().text, QStringLiteral("5 record(s) deselected."));
     editor->DeselectAll(false);
     EXPECT_EQ(prompter.last().text, QStringLiteral("0 record(s) deselected."));
-    EXPECT_EQ(quote->frmViewTotals->title(), QStringLiteral("Estimate Totals"));
+    EXPECT_EQ(Control<QGroupBox>(quote, QStringLiteral("frmViewTotals"))->title(),
+              QStringLiteral("Estimate Totals"));
 }
 
 TEST_F(QuoteEditorTest, CommandsWithoutAQuoteWindowReportIt) {
     editor->mnuSelectAllQuoteEd_Click();
     editor->mnuPartsQuoteEd_Click();
-    editor->imgSaveAddQuote_MouseUp(1, 0);
+    editor->imgSaveAddQuote_MouseUp();
     editor->ViewCommand(QuoteView::Sublet, QStringLiteral("mnuViewSubsidiaryQuoteEd_Click"));
     ASSERT_EQ(reporter.reports().size(), 4);
     EXPECT_EQ(reporter.reports()[0].handlerOrProcedure,
@@ -233,10 +269,9 @@ TEST_F(QuoteEditorTest, CommandsWithoutAQuoteWindowReportIt) {
     EXPECT_EQ(reporter.reports()[3].handlerOrProcedure,
               QStringLiteral("mnuViewSubsidiaryQuoteEd_Click"));
     EXPECT_EQ(internalReports(InternalError::NO_ACTIVE_QUOTE), 4);
-    // Close and Close All do nothing, and a right click does not save.
+    // Close and Close All do nothing.
     editor->mnuCloseQuoteEd_Click();
     EXPECT_TRUE(editor->mnuCloseAllQuoteEd_Click());
-    editor->imgSaveAddQuote_MouseUp(2, 0);
     EXPECT_EQ(reporter.reports().size(), 4);
 
     editor->RefreshMenus();
@@ -271,14 +306,14 @@ TEST_F(QuoteEditorTest, ClosingAllWindowsStopsAtOneThatRefuses) {
     editor->EditQuote(b);
     ASSERT_EQ(editor->QuoteWindows().size(), 2);
     frmQuote* bad = editor->ActiveQuote();
-    bad->txtDateRequired->setText(QStringLiteral("soon"));
+    Control<QLineEdit>(bad, QStringLiteral("txtDateRequired"))->setText(QStringLiteral("soon"));
     ScriptedPrompter prompter;
     prompter.answer(MsgAnswer::OK);
     EXPECT_FALSE(editor->mnuCloseAllQuoteEd_Click());
     EXPECT_EQ(editor->QuoteWindows().size(), 2);
     EXPECT_EQ(prompter.last().caption, QStringLiteral("Tavrin"));
     EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("is not a valid date")));
-    EXPECT_TRUE(bad->txtDateRequired->text().isEmpty());
+    EXPECT_TRUE(Control<QLineEdit>(bad, QStringLiteral("txtDateRequired"))->text().isEmpty());
     EXPECT_TRUE(editor->mnuCloseAllQuoteEd_Click());
     QApplication::processEvents();
     EXPECT_TRUE(editor->QuoteWindows().isEmpty());
@@ -333,7 +368,8 @@ TEST_F(QuoteEditorTest, AListByStatusOpensTheChosenQuoteInTheEditor) {
     EXPECT_TRUE(App().QuoteEdActive);
     ASSERT_NE(opened->ActiveQuote(), nullptr);
     EXPECT_EQ(opened->ActiveQuote()->QuoteID(), authorised);
-    EXPECT_EQ(opened->ActiveQuote()->lblJobStatus->text(), QStringLiteral("Authorised"));
+    EXPECT_EQ(Control<QLabel>(opened->ActiveQuote(), QStringLiteral("lblJobStatus"))->text(),
+              QStringLiteral("Authorised"));
     EXPECT_TRUE(opened->MenuItem(QStringLiteral("mnuViewEstimateQuoteEd"))->isEnabled());
     App().IsShuttingDown = true;
     delete opened.data();
@@ -344,19 +380,22 @@ TEST_F(QuoteEditorTest, AListByStatusOpensTheChosenQuoteInTheEditor) {
 namespace {
 
 TEST_F(QuoteEditorTest, ChoosingAVehicleOrSelectingRowsUpdatesCommandsAndTotalsAtOnce) {
-    editor->NewQuote(1, 0);
+    editor->NewQuote();
     frmQuote* quote = editor->ActiveQuote();
-    quote->dbcVehicle->setCurrentIndex(1);
-    quote->dbcVehicle_Click(1);
+    Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->setCurrentIndex(1);
+    quote->dbcVehicle_Click();
     EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuPartsQuoteEd"))->isEnabled());
     EXPECT_TRUE(editor->ToolbarButton(QStringLiteral("Parts"))->isEnabled());
     EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuRatesQuoteEd"))->isEnabled());
     for (int i = 1; i <= 3; ++i)
         quote->AddPart(-1, QStringLiteral("Part"), 1, Currency::fromCents(1000 * i), 0, 0, 0, 0,
                        true);
-    quote->Grid()->selectionModel()->select(
-        quote->ViewModel()->index(2, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_EQ(quote->txtViewTotal->text(), QStringLiteral("$30.00"));
+    Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"))
+        ->selectionModel()
+        ->select(quote->ViewModel()->index(2, 1),
+                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtViewTotal"))->text(),
+              QStringLiteral("$30.00"));
     EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuDeselectAllQuoteEd"))->isEnabled());
 }
 

@@ -43,7 +43,7 @@ void typeIntoCell(QTableView* grid, int row, int column, const QString& text) {
 class QuoteWindowInputTest : public QuoteEditorTest {
 protected:
     frmQuote* openNewQuote() {
-        editor->NewQuote(1, 0);
+        editor->NewQuote();
         frmQuote* quote = editor->ActiveQuote();
         QT_IGNORE_DEPRECATIONS(QApplication::setActiveWindow(editor);)
         EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
@@ -65,25 +65,29 @@ protected:
 TEST_F(QuoteWindowInputTest, TheViewTotalsNameBelongsToTheWindow) {
     frmQuote* quote = openNewQuote();
     EXPECT_EQ(quote->findChild<QLabel*>(QStringLiteral("lblViewTotalName")),
-              quote->lblViewTotalName);
+              Control<QLabel>(quote, QStringLiteral("lblViewTotalName")));
 }
 
 TEST_F(QuoteWindowInputTest, ListsChosenWithTheMouseFillTheQuote) {
     frmQuote* quote = openNewQuote();
     const qint32 id = quote->QuoteID();
 
-    clickRow(quote->dbcVehicle, 1);
-    EXPECT_EQ(quote->dbcVehicle->currentIndex(), 1);
-    EXPECT_EQ(quote->lblChassis->text(), QStringLiteral("FF999"));
-    EXPECT_EQ(quote->lblColour->text(), QStringLiteral("Blue"));
-    EXPECT_NE(quote->lblOwner->text(), QStringLiteral("********"));
+    clickRow(Control<QComboBox>(quote, QStringLiteral("dbcVehicle")), 1);
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->currentIndex(), 1);
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblChassis"))->text(),
+              QStringLiteral("FF999"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblColour"))->text(), QStringLiteral("Blue"));
+    EXPECT_NE(Control<QLabel>(quote, QStringLiteral("lblOwner"))->text(),
+              QStringLiteral("********"));
     EXPECT_TRUE(quote->PartsEnabled());
 
-    clickRow(quote->dblEmployee, 1);
-    EXPECT_EQ(quote->dblEmployee->currentText(), QStringLiteral("BB"));
+    clickRow(Control<QComboBox>(quote, QStringLiteral("dblEmployee")), 1);
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dblEmployee"))->currentText(),
+              QStringLiteral("BB"));
 
-    clickRow(quote->dbcRateClass, 0);
-    EXPECT_EQ(quote->dbcRateClass->currentText(), QStringLiteral("Standard"));
+    clickRow(Control<QComboBox>(quote, QStringLiteral("dbcRateClass")), 0);
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcRateClass"))->currentText(),
+              QStringLiteral("Standard"));
     EXPECT_TRUE(quote->RatesEnabled());
 
     ASSERT_TRUE(quote->SaveRecord());
@@ -94,9 +98,9 @@ TEST_F(QuoteWindowInputTest, ListsChosenWithTheMouseFillTheQuote) {
 
 TEST_F(QuoteWindowInputTest, ArrowKeysAndEnterInTheOpenListChoose) {
     frmQuote* quote = openNewQuote();
-    quote->dbcVehicle->setFocus();
-    QTest::keyClick(quote->dbcVehicle, Qt::Key_F4);
-    QAbstractItemView* list = quote->dbcVehicle->view();
+    Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->setFocus();
+    QTest::keyClick(Control<QComboBox>(quote, QStringLiteral("dbcVehicle")), Qt::Key_F4);
+    QAbstractItemView* list = Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
@@ -105,16 +109,18 @@ TEST_F(QuoteWindowInputTest, ArrowKeysAndEnterInTheOpenListChoose) {
     QTest::keyClick(list, Qt::Key_Enter);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
 
-    EXPECT_EQ(quote->dbcVehicle->currentIndex(), row);
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->currentIndex(), row);
     const QString chassis[] = {QStringLiteral("JT123"), QStringLiteral("FF999"),
                                QStringLiteral("GONE1")};
-    EXPECT_EQ(quote->lblChassis->text(), chassis[row]);
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblChassis"))->text(), chassis[row]);
     EXPECT_TRUE(quote->PartsEnabled());
 }
 
 TEST_F(QuoteWindowInputTest, AnEmptyListOpenedAndClosedStaysEmpty) {
     frmQuote* quote = openNewQuote();
-    for (QComboBox* box : {quote->dbcVehicle, quote->dblEmployee, quote->dbcRateClass}) {
+    for (QComboBox* box : {Control<QComboBox>(quote, QStringLiteral("dbcVehicle")),
+                           Control<QComboBox>(quote, QStringLiteral("dblEmployee")),
+                           Control<QComboBox>(quote, QStringLiteral("dbcRateClass"))}) {
         QTest::mouseClick(box, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }));
         QTest::keyClick(box->view(), Qt::Key_Escape);
@@ -122,7 +128,8 @@ TEST_F(QuoteWindowInputTest, AnEmptyListOpenedAndClosedStaysEmpty) {
         EXPECT_EQ(box->currentIndex(), -1) << box->objectName().toStdString();
         EXPECT_EQ(box->currentText(), QString()) << box->objectName().toStdString();
     }
-    EXPECT_EQ(quote->lblChassis->text(), QStringLiteral("********"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblChassis"))->text(),
+              QStringLiteral("********"));
     EXPECT_FALSE(quote->PartsEnabled());
     EXPECT_FALSE(quote->RatesEnabled());
 }
@@ -132,14 +139,14 @@ TEST_F(QuoteWindowInputTest, AnEmptyListOpenedAndClosedStaysEmpty) {
 TEST_F(QuoteWindowInputTest, TheGridRefusesWhatTheDialogsRefuse) {
     ScriptedPrompter prompter;
     frmQuote* quote = openNewQuote();
-    clickRow(quote->dbcVehicle, 0);
+    clickRow(Control<QComboBox>(quote, QStringLiteral("dbcVehicle")), 0);
     quote->AddPart(-1, QStringLiteral("Door"), 2, Currency::fromCents(10000), 0, 0, ItemType::Part,
                    PartAttrib::New, true);
     quote->AddLabour(QStringLiteral("Panel"), 10, Currency::fromCents(5500), ItemType::Labour, 1,
                      true);
     ASSERT_EQ(quote->ViewLineCount(), 2);
     quote->UpdateTotals();
-    const QString total = quote->txtGrandTotal->text();
+    const QString total = Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text();
     ASSERT_EQ(total, QStringLiteral("$825.00"));
 
     struct Case {
@@ -164,19 +171,23 @@ TEST_F(QuoteWindowInputTest, TheGridRefusesWhatTheDialogsRefuse) {
             quote->ViewModel()->value(c.row, QStringLiteral("QuoteDetailID")).toInt();
         const QVariant before = lineField(lineId, QString::fromLatin1(c.field));
         prompter.answer(MsgAnswer::OK);
-        typeIntoCell(quote->Grid(), c.row, c.column, QString::fromLatin1(c.text));
+        typeIntoCell(Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails")), c.row, c.column,
+                     QString::fromLatin1(c.text));
         ASSERT_EQ(prompter.pending(), 0);
         EXPECT_EQ(prompter.last().text, c.message);
         EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
         EXPECT_EQ(lineField(lineId, QString::fromLatin1(c.field)), before);
-        EXPECT_EQ(quote->txtGrandTotal->text(), total);
-        if (QApplication::focusWidget() != quote->Grid())
+        EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(), total);
+        if (QApplication::focusWidget() !=
+            Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails")))
             QTest::keyClick(focused(), Qt::Key_Escape);
     }
 
     // A value within the rules is written.
-    typeIntoCell(quote->Grid(), 0, 2, QStringLiteral("3"));
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$935.00"));
+    typeIntoCell(Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails")), 0, 2,
+                 QStringLiteral("3"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$935.00"));
 }
 
 // Lines written by the window's own commands (the dialogs' OK, later commands) pass the same
@@ -184,7 +195,7 @@ TEST_F(QuoteWindowInputTest, TheGridRefusesWhatTheDialogsRefuse) {
 TEST_F(QuoteWindowInputTest, AmountsPastTheLargestAreRefusedWhenALineIsAdded) {
     ScriptedPrompter prompter;
     frmQuote* quote = openNewQuote();
-    clickRow(quote->dbcVehicle, 0);
+    clickRow(Control<QComboBox>(quote, QStringLiteral("dbcVehicle")), 0);
 
     prompter.answer(MsgAnswer::OK);
     quote->AddPart(-1, QStringLiteral("Bolt"), 1e15f, Currency::fromCents(10000), 0, 0,
@@ -203,7 +214,8 @@ TEST_F(QuoteWindowInputTest, AmountsPastTheLargestAreRefusedWhenALineIsAdded) {
     EXPECT_EQ(prompter.last().text, AmountTooLargeText());
     EXPECT_EQ(lineCount(), 1);
     quote->UpdateTotals();
-    EXPECT_EQ(quote->txtJobPartsTotal->text(), QStringLiteral("$500,000,000,000,000.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtJobPartsTotal"))->text(),
+              QStringLiteral("$500,000,000,000,000.00"));
 
     prompter.answer(MsgAnswer::OK);
     quote->AddLabour(QStringLiteral("Panel"), -2, Currency::fromCents(5500), ItemType::Labour, 1,

@@ -45,7 +45,8 @@ protected:
 
     // Clicks a row selector, with Ctrl adding it to the selection.
     static void clickRow(frmQuote* quote, int row, bool add = true) {
-        QHeaderView* header = quote->Grid()->verticalHeader();
+        QHeaderView* header =
+            Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"))->verticalHeader();
         const QPoint at(header->width() / 2,
                         header->sectionViewportPosition(row) + header->sectionSize(row) / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton,
@@ -94,7 +95,7 @@ TEST_F(SelectedLinesTest, AGridDeleteAsksWithTheCountAndReportsTheView) {
     bool ticked = false;
     answerDialog(QStringLiteral("&Yes"), false, &text, &ticked);
     prompter.answer(MsgAnswer::OK);
-    QTest::keyClick(quote->Grid(), Qt::Key_Delete);
+    QTest::keyClick(Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails")), Qt::Key_Delete);
 
     EXPECT_EQ(text, QStringLiteral("You are about to delete 3 item(s) from the Assessment of Work "
                                    "grid. This operation cannot be undone.\r\n\r\nProceed with "
@@ -110,7 +111,8 @@ TEST_F(SelectedLinesTest, AGridDeleteAsksWithTheCountAndReportsTheView) {
     EXPECT_EQ(linesIn(QuoteView::Estimate), 1);
     EXPECT_EQ(quoteField(quoteId, QStringLiteral("LastModifiedDate")).toDateTime(), Clock::now());
     EXPECT_TRUE(configField(QStringLiteral("DisplayWarningBeforeQuoteDetailDelete")).toBool());
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$33.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$33.00"));
 }
 
 TEST_F(SelectedLinesTest, NoWithTheBoxTickedDeletesNothingAndTheNextDeleteAsksNothing) {
@@ -119,14 +121,14 @@ TEST_F(SelectedLinesTest, NoWithTheBoxTickedDeletesNothingAndTheNextDeleteAsksNo
     QString text;
     bool ticked = false;
     answerDialog(QStringLiteral("&No"), true, &text, &ticked);
-    QTest::keyClick(quote->Grid(), Qt::Key_Delete);
+    QTest::keyClick(Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails")), Qt::Key_Delete);
     EXPECT_EQ(linesIn(QuoteView::Estimate), 3);
     EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_FALSE(configField(QStringLiteral("DisplayWarningBeforeQuoteDetailDelete")).toBool());
 
     clickRow(quote, 1);
     prompter.answer(MsgAnswer::OK);
-    QTest::keyClick(quote->Grid(), Qt::Key_Delete);
+    QTest::keyClick(Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails")), Qt::Key_Delete);
     EXPECT_EQ(prompter.last().text, QStringLiteral("2 estimate item(s) deleted."));
     EXPECT_EQ(linesIn(QuoteView::Estimate), 1);
 }
@@ -138,15 +140,17 @@ TEST_F(SelectedLinesTest, F9DeletesTheSelectionWithoutAQuestionAndRecomputesTheT
         insertLine(id, ItemType::Part, QuoteView::Estimate, 1000 * (i + 1), 1);
     editor->EditQuote(id);
     frmQuote* quote = editor->ActiveQuote();
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$66.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$66.00"));
     clickRow(quote, 0, false);
     clickRow(quote, 2);
     ASSERT_TRUE(editor->MenuItem(QStringLiteral("mnuDeleteItem"))->isEnabled());
-    QTest::keyClick(quote->Grid(), Qt::Key_F9);
+    QTest::keyClick(Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails")), Qt::Key_F9);
 
     EXPECT_EQ(linesIn(QuoteView::Estimate), 1);
     EXPECT_EQ(quote->ViewLineCount(), 1);
-    EXPECT_EQ(quote->txtGrandTotal->text(), QStringLiteral("$22.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$22.00"));
     EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 1);
     EXPECT_EQ(quoteField(id, QStringLiteral("LastModifiedDate")).toDateTime(),
               Clock::now().addDays(-3));
@@ -193,7 +197,7 @@ TEST_F(SelectedLinesTest, TheActionMenuFollowsTheSelectionAndTheFocus) {
     EXPECT_FALSE(enabled("mnuEditItem"));
     EXPECT_TRUE(enabled("mnuDeleteItem"));
 
-    quote->txtClaimNo->setFocus();
+    Control<QLineEdit>(quote, QStringLiteral("txtClaimNo"))->setFocus();
     openActionMenu();
     EXPECT_FALSE(selectedRowsMenu()->menuAction()->isEnabled());
     EXPECT_EQ(selectedRowsMenu()->title(), QStringLiteral("&Selected Rows"));

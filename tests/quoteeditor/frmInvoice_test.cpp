@@ -112,7 +112,8 @@ TEST_F(JobWorkflowTest, AJobCardWithStatusOnlyAuthorisesTheQuoteAndOutputsNothin
     EXPECT_EQ(prompter.last().caption, QStringLiteral("Orlenta Tavrin"));
     EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Authorised);
     EXPECT_EQ(quoteField(id, QStringLiteral("AuthDate")).toDateTime(), Clock::now());
-    EXPECT_EQ(quote->lblJobStatus->text(), QStringLiteral("Authorised"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblJobStatus"))->text(),
+              QStringLiteral("Authorised"));
     EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuResetJobStatusQuoteEd"))->isEnabled());
 }
 
@@ -189,7 +190,8 @@ TEST_F(JobWorkflowTest, AnInvoicePrintedThenPaidWithoutAThankYouNote) {
     EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Paid);
     EXPECT_EQ(quoteField(id, QStringLiteral("InvoiceDate")).toDateTime(), Clock::now().addDays(-5));
     EXPECT_EQ(quoteField(id, QStringLiteral("PaidDate")).toDateTime(), Clock::now());
-    EXPECT_EQ(editor->ActiveQuote()->lblJobStatus->text(), QStringLiteral("Paid"));
+    EXPECT_EQ(Control<QLabel>(editor->ActiveQuote(), QStringLiteral("lblJobStatus"))->text(),
+              QStringLiteral("Paid"));
 }
 
 TEST_F(JobWorkflowTest, EmailSendsTheTemplateOfTheExportFormatAndNeedsTheFormatSet) {
@@ -255,7 +257,8 @@ TEST_F(JobWorkflowTest, AStatusChangeThatFailsLeavesTheQuoteAsItWasAndOutputsNot
               QStringLiteral("cmdAction1_Click:ErrorHandler"));
     EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Quoted);
     EXPECT_TRUE(quoteField(id, QStringLiteral("AuthDate")).isNull());
-    EXPECT_EQ(editor->ActiveQuote()->lblJobStatus->text(), QStringLiteral("Quoted"));
+    EXPECT_EQ(Control<QLabel>(editor->ActiveQuote(), QStringLiteral("lblJobStatus"))->text(),
+              QStringLiteral("Quoted"));
 }
 
 TEST_F(JobWorkflowTest, ResetTakesTheJobBackToQuotedWithRevisionZeroAfterAsking) {
@@ -284,8 +287,10 @@ TEST_F(JobWorkflowTest, ResetTakesTheJobBackToQuotedWithRevisionZeroAfterAsking)
     EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Quoted);
     EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 0);
     EXPECT_EQ(quoteField(id, QStringLiteral("InvoiceDate")).toDateTime(), invoiced);
-    EXPECT_EQ(quote->lblJobStatus->text(), QStringLiteral("Quoted"));
-    EXPECT_EQ(quote->txtQuoteRevision->text(), QStringLiteral("0"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblJobStatus"))->text(),
+              QStringLiteral("Quoted"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtQuoteRevision"))->text(),
+              QStringLiteral("0"));
     EXPECT_FALSE(editor->RevisionPrompts().QuoteRevisionIncrementedThisSession(id));
     EXPECT_FALSE(reset->isEnabled());
 }

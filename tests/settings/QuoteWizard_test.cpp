@@ -1,3 +1,4 @@
+#include "FindControl.h"
 #include "ModalDialogHelper.h"
 #include "SettingsFixture.h"
 #include "browser/BrowserCommands.h"
@@ -115,7 +116,9 @@ TEST_F(QuoteWizardTest, AClientAndAVehicleChosenOpenANewQuoteForThePlate) {
               "Go to or add the vehicle you want to use and click on the Exit button.");
     ASSERT_NE(QuoteEditor(), nullptr);
     ASSERT_NE(QuoteEditor()->ActiveQuote(), nullptr);
-    EXPECT_TRUE(QuoteEditor()->ActiveQuote()->dbcVehicle->currentText().contains("ABC123"));
+    EXPECT_TRUE(Control<QComboBox>(QuoteEditor()->ActiveQuote(), QStringLiteral("dbcVehicle"))
+                    ->currentText()
+                    .contains("ABC123"));
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
