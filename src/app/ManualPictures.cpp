@@ -145,7 +145,7 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         details.SetInterfaceData(
             QStringLiteral("accounts@example.com"), QString(), texts.Subject, texts.Message,
             QStringLiteral("/home/workshop/.local/share/Orlenta/Orlenta Tavrin/Quote") +
-                quote->txtQuoteNumber->text() + texts.Extension);
+                quote->QuoteNumberText() + texts.Extension);
         details.show();
         if (!save(&details, QSize(640, 560), QDir(folder).filePath(kEmailDetails), error))
             return false;

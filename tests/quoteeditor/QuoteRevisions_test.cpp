@@ -173,17 +173,19 @@ TEST_F(QuoteEditorTest, ARefusedValueLeavesTheFocusWhereItWasTyped) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     ScriptedPrompter prompter;
 
-    quote->txtDiscount->setFocus();
-    quote->txtDiscount->selectAll();
-    QTest::keyClicks(quote->txtDiscount, QStringLiteral("5%"));
-    quote->txtClaimNo->setFocus();
+    auto* discount = Control<QLineEdit>(quote, QStringLiteral("txtDiscount"));
+    auto* claimNo = Control<QLineEdit>(quote, QStringLiteral("txtClaimNo"));
+    discount->setFocus();
+    discount->selectAll();
+    QTest::keyClicks(discount, QStringLiteral("5%"));
+    claimNo->setFocus();
     prompter.answer(MsgAnswer::OK);
-    QTest::keySequence(quote->txtClaimNo, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QTest::keySequence(claimNo, QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(prompter.last().text,
               QStringLiteral("'5%' is not a valid currency amount.\nExample of a valid amount: "
                              "30,123.45"));
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), quote->txtDiscount);
+    EXPECT_EQ(QApplication::focusWidget(), discount);
 
     QTableView* grid = quote->Grid();
     const QModelIndex charge = grid->model()->index(0, 3);
