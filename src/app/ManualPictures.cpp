@@ -55,20 +55,21 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     // The pictures show the same moment on every build.
     Clock::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
 
+    AppState& state = App();
     frmQMain main;
     main.SetUpToolbarImages();
     main.ShowProgramVersion();
-    App().ConfigDB = std::make_shared<Database>(Database::Open(configPath));
-    if (!UpdateConfigTable(*App().ConfigDB)) {
+    state.ConfigDB = std::make_shared<Database>(Database::Open(configPath));
+    if (!UpdateConfigTable(*state.ConfigDB)) {
         *error = QStringLiteral("Unable to prepare the configuration.");
         return false;
     }
-    App().ConfigDB->Execute(QStringLiteral("UPDATE Config SET GST = 10, Organisation = ?, "
+    state.ConfigDB->Execute(QStringLiteral("UPDATE Config SET GST = 10, Organisation = ?, "
                                            "DisplayRecordsReturned = False"),
                             {QStringLiteral("Riverina Smash Repairs")});
-    App().TavrinDB = std::make_shared<Database>(Database::Open(sample));
-    App().TavrinDBName = sample;
-    AttachQuoteEditor(main);
+    state.TavrinDB = std::make_shared<Database>(Database::Open(sample));
+    state.TavrinDBName = sample;
+    AttachQuoteEditor(main, state);
     main.LogonComplete(QStringLiteral("super"));
     main.SetLastDatabaseCaption(sample);
     main.RefreshCommandStates();
@@ -86,14 +87,14 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     editor->EditQuote(1);
     if (!save(editor, QSize(1100, 760), QDir(folder).filePath(kQuoteEditor), error))
         return false;
-    App().IsShuttingDown = true;
+    state.IsShuttingDown = true;
     delete editor;
-    App().IsShuttingDown = false;
+    state.IsShuttingDown = false;
 
     BrowserSession session;
-    session.QuoteDB = App().TavrinDB;
-    session.ConfigDB = App().ConfigDB;
-    session.UserName = App().UID;
+    session.QuoteDB = state.TavrinDB;
+    session.ConfigDB = state.ConfigDB;
+    session.UserName = state.UID;
     session.prompter = &Prompter::instance();
     session.reporter = &ErrorReporter::instance();
     {
@@ -102,7 +103,7 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         if (!save(&browser, QSize(1000, 680), QDir(folder).filePath(kBrowser), error))
             return false;
     }
-    App().reset();
+    state.reset();
     Clock::reset();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 
+struct Session;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -33,7 +34,7 @@ public:
         float RRUnits = -1; // -1: the box was empty
     };
 
-    explicit frmAddItem(QWidget* parent = nullptr);
+    explicit frmAddItem(Session& session, QWidget* parent = nullptr);
     ~frmAddItem() override;
 
     void SetInterfaceData(int ItemType, const QString& Name, const QString& Make,
@@ -52,6 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Session& m_session;
     void refreshSuppliers();
     void cmdOK_Click();
     bool addToPartsList(const QString& name);

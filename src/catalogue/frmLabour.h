@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 
+struct Session;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -27,7 +28,7 @@ public:
         qint32 RateTypeID = 0;
     };
 
-    explicit frmLabour(QWidget* parent = nullptr);
+    explicit frmLabour(Session& session, QWidget* parent = nullptr);
     ~frmLabour() override;
 
     // Rates: the rate class's rates (SubClass, Type, Rate, LastModified, RateTypeID); the
@@ -45,6 +46,7 @@ public slots:
     void reject() override;
 
 private:
+    Session& m_session;
     void dblRateSubClass_Click(int row);
     void cmdSelectPart_Click();
     void cmdOk_Click();

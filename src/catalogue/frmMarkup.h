@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 
+struct Session;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,7 +18,7 @@ class frmMarkup : public QDialog {
     Q_OBJECT
 public:
     // Reads the percentages from the open quote database.
-    explicit frmMarkup(QWidget* parent = nullptr);
+    explicit frmMarkup(Session& session, QWidget* parent = nullptr);
 
     float Markup = 0;
     float Freight = 0;
@@ -37,6 +38,7 @@ public slots:
     void reject() override;
 
 private:
+    Session& m_session;
     void cmdDone_Click();
     void optMarkupGroup_Click(int index);
     void optFreightGroup_Click(int index);

@@ -9,6 +9,7 @@
 #include <array>
 
 class PartSearchBoxes;
+struct Session;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -38,7 +39,7 @@ public:
     // `markup` is the caller's markup dialog, kept across a series of lines; without one the
     // dialog keeps its own. Reads the open quote database; when that fails the error is reported
     // and exec() returns at once.
-    explicit frmPart(QWidget* parent = nullptr, frmMarkup* markup = nullptr);
+    explicit frmPart(Session& session, QWidget* parent = nullptr, frmMarkup* markup = nullptr);
 
     bool isLoaded() const { return m_loaded; }
 
@@ -56,6 +57,7 @@ public slots:
     void reject() override;
 
 private:
+    Session& m_session;
     void UpdateType(int itemType, int mode);
     // With `reportNone`, an empty result is reported for the vehicle type the texts name.
     void BuildPartsList(const PartsCatalogue::PartSearch& search, bool reportNone,

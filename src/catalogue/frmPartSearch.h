@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class PartSearchBoxes;
+struct Session;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -22,7 +23,7 @@ public:
         float RRUnits = -1; // -1: the hours box was empty
     };
 
-    explicit frmPartSearch(QWidget* parent = nullptr);
+    explicit frmPartSearch(Session& session, QWidget* parent = nullptr);
 
     void SetInterfaceData(const QString& Make, const QString& Model, const QString& Year,
                           const QString& Body);
@@ -34,6 +35,7 @@ public slots:
     void reject() override;
 
 private:
+    Session& m_session;
     // Lists the parts the search finds; a pattern that cannot be searched for is pointed out
     // to the user and the list stays as it was.
     void BuildPartsList(const PartsCatalogue::PartSearch& search);

@@ -476,7 +476,7 @@ void mdiQuoteEd::NewQuoteGivenPlate(const QString& sPlate) {
 void mdiQuoteEd::OpenQuote(int Button, int Shift) {
     if (Button != 1 || Shift != 0)
         return;
-    frmEditQuote finder(this);
+    frmEditQuote finder(App(), this);
     finder.setWindowTitle(QStringLiteral("Open"));
     finder.SetInterfaceData(JobStatus::Quoted, JobStatus::Paid,
                             QStringLiteral("Date and time of creation:"), QStringLiteral("Date"));
