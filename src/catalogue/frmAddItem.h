@@ -53,11 +53,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Session& m_session;
     void refreshSuppliers();
     void cmdOK_Click();
     bool addToPartsList(const QString& name);
 
+    Session& m_session;
     int m_itemType = 0;
     qint32 m_vehicleTypeID = -1;
     bool m_accepted = false;

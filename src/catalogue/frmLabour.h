@@ -46,11 +46,11 @@ public slots:
     void reject() override;
 
 private:
-    Session& m_session;
     void dblRateSubClass_Click(int row);
     void cmdSelectPart_Click();
     void cmdOk_Click();
 
+    Session& m_session;
     QString m_make, m_model, m_year, m_body;
     InterfaceData m_data;
     bool m_closedByButton = false;

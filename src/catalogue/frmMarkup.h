@@ -38,13 +38,13 @@ public slots:
     void reject() override;
 
 private:
-    Session& m_session;
     void cmdDone_Click();
     void optMarkupGroup_Click(int index);
     void optFreightGroup_Click(int index);
     double markupPercentage(int index) const;
     double freightPercentage(int index) const;
 
+    Session& m_session;
     MarkupRates m_rates;
     std::array<QRadioButton*, 4> optMarkupGroup;
     std::array<QRadioButton*, 3> optFreightGroup;

@@ -57,7 +57,6 @@ public slots:
     void reject() override;
 
 private:
-    Session& m_session;
     void UpdateType(int itemType, int mode);
     // With `reportNone`, an empty result is reported for the vehicle type the texts name.
     void BuildPartsList(const PartsCatalogue::PartSearch& search, bool reportNone,
@@ -71,6 +70,7 @@ private:
     bool findOrAddItem(bool isPart);
     void requeryExtras();
 
+    Session& m_session;
     bool m_loaded = false;
     QString m_make, m_model, m_year, m_body;
     InterfaceData m_data;

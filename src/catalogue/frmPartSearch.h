@@ -35,13 +35,13 @@ public slots:
     void reject() override;
 
 private:
-    Session& m_session;
     // Lists the parts the search finds; a pattern that cannot be searched for is pointed out
     // to the user and the list stays as it was.
     void BuildPartsList(const PartsCatalogue::PartSearch& search);
     void dblPartSearch_Click(int row);
     void cmdOk_Click();
 
+    Session& m_session;
     InterfaceData m_data;
     bool m_closedByButton = false;
     int m_pickedRow = -1;

@@ -45,7 +45,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::shared_ptr<Database> m_quoteDB;
     void StateMachine();
     void showQuery();
     void PopulateSampleFieldValues();
@@ -61,6 +60,7 @@ private:
     void cmdOk_Click();
     void txtQuery_Change();
 
+    std::shared_ptr<Database> m_quoteDB;
     QueryBuilderState m_state;
     QString m_queryStr;
     bool m_isHidden = true;

@@ -34,10 +34,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::function<bool()> m_shuttingDown;
     void cmdOK_Click();
     void cmdCancel_Click();
 
+    std::function<bool()> m_shuttingDown;
     int m_cancelFlag = 0;
     int m_options = 1;
     int m_newOptions = 1;
