@@ -74,42 +74,43 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     // The pictures show the same moment on every build.
     Clock::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
 
+    AppState& state = App();
     frmQMain main;
     main.SetUpToolbarImages();
     main.ShowProgramVersion();
-    App().ConfigDB = std::make_shared<Database>(Database::Open(configPath));
-    if (!UpdateConfigTable(*App().ConfigDB)) {
+    state.ConfigDB = std::make_shared<Database>(Database::Open(configPath));
+    if (!UpdateConfigTable(*state.ConfigDB)) {
         *error = QStringLiteral("Unable to prepare the configuration.");
         return false;
     }
     // A workshop that has filled in its details and mails its quotes as PDF documents.
-    App().ConfigDB->Execute(
+    state.ConfigDB->Execute(
         QStringLiteral("UPDATE Config SET GST = 10, Organisation = ?, Address = ?, City = ?, "
                        "PostCode = ?, PhoneNumber = ?, ABN = ?, EmailServiceType = 2, "
                        "QuoteExportFormat = 7, DisplayRecordsReturned = False"),
         {QStringLiteral("Riverina Smash Repairs"), QStringLiteral("14 Docker Street"),
          QStringLiteral("Wagga Wagga"), QStringLiteral("2650"), QStringLiteral("02 6921 0000"),
          QStringLiteral("51 824 753 556")});
-    App().TavrinDB = std::make_shared<Database>(Database::Open(sample));
-    App().TavrinDBName = sample;
+    state.TavrinDB = std::make_shared<Database>(Database::Open(sample));
+    state.TavrinDBName = sample;
     // The commands whose buttons the picture shows, attached as the program does.
-    const BrowserSessionSource browserSession = [] {
+    const BrowserSessionSource browserSession = [&state] {
         BrowserSession session;
-        session.QuoteDB = App().TavrinDB;
-        session.ConfigDB = App().ConfigDB;
-        session.UserName = App().UID;
+        session.QuoteDB = state.TavrinDB;
+        session.ConfigDB = state.ConfigDB;
+        session.UserName = state.UID;
         session.prompter = &Prompter::instance();
         session.reporter = &ErrorReporter::instance();
         return session;
     };
-    const auto optionsContext = [] {
-        return frmOptions::Context{App().ConfigDB, App().TavrinDB, ProgramFolder::path(),
-                                   [] { return App().IsShuttingDown; }};
+    const auto optionsContext = [&state] {
+        return frmOptions::Context{state.ConfigDB, state.TavrinDB, ProgramFolder::path(),
+                                   [&state] { return state.IsShuttingDown; }};
     };
-    AttachQuoteEditor(main);
+    AttachQuoteEditor(main, state);
     AttachDatabaseBrowser(main, browserSession);
     AttachSettings(main, optionsContext, browserSession);
-    AttachUtilities(main, [] { return App().TavrinDB; });
+    AttachUtilities(main, [&state] { return state.TavrinDB; });
     main.LogonComplete(QStringLiteral("super"));
     main.SetLastDatabaseCaption(sample);
     main.RefreshCommandStates();
@@ -135,10 +136,10 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     {
         // The e-mail of the quote as the user first sees it, with the client's address added.
         MailSession mail;
-        mail.QuoteDB = App().TavrinDB;
-        mail.ConfigDB = App().ConfigDB;
+        mail.QuoteDB = state.TavrinDB;
+        mail.ConfigDB = state.ConfigDB;
         mail.ProgramFolder = ProgramFolder::path();
-        const EmailTexts texts = BuildEmailTexts(MailConfig::Read(*App().ConfigDB),
+        const EmailTexts texts = BuildEmailTexts(MailConfig::Read(*state.ConfigDB),
                                                  QStringLiteral("Quote"), MailedQuoteOf(*quote));
         frmEmailDetails details(mail);
         // The attachment as it lies in a user's program folder, the same on every build.
@@ -150,14 +151,14 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         if (!save(&details, QSize(640, 560), QDir(folder).filePath(kEmailDetails), error))
             return false;
     }
-    App().IsShuttingDown = true;
+    state.IsShuttingDown = true;
     delete editor;
-    App().IsShuttingDown = false;
+    state.IsShuttingDown = false;
 
     BrowserSession session;
-    session.QuoteDB = App().TavrinDB;
-    session.ConfigDB = App().ConfigDB;
-    session.UserName = App().UID;
+    session.QuoteDB = state.TavrinDB;
+    session.ConfigDB = state.ConfigDB;
+    session.UserName = state.UID;
     session.prompter = &Prompter::instance();
     session.reporter = &ErrorReporter::instance();
     {
@@ -168,7 +169,7 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     }
     {
         // An authorised job about to be invoiced.
-        Recordset authorised = App().TavrinDB->OpenRecordset(
+        Recordset authorised = state.TavrinDB->OpenRecordset(
             QStringLiteral("SELECT QuoteID FROM Quote WHERE Status = ? ORDER BY QuoteID"),
             RecordsetType::Snapshot, {JobStatus::Authorised});
         if (authorised.IsEOF()) {
@@ -176,7 +177,7 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
             return false;
         }
         frmInvoice invoice(
-            JobWorkflowContext{App().TavrinDB, App().ConfigDB, App().TavrinDBName, configPath, {}});
+            JobWorkflowContext{state.TavrinDB, state.ConfigDB, state.TavrinDBName, configPath, {}});
         invoice.SetInterfaceData(nullptr, frmInvoice::InvoiceForm,
                                  authorised.Fields(0).Value().toInt(), JobStatus::Authorised);
         invoice.show();
@@ -192,7 +193,7 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         *error = QStringLiteral("Unable to show the options window.");
         return false;
     }
-    App().reset();
+    state.reset();
     Clock::reset();
     return true;
 }

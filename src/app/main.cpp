@@ -73,41 +73,42 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    Session& session = App();
     frmQMain window;
     InstallDatabaseCommands(window);
-    AttachUserCommands(window);
+    AttachUserCommands(window, session);
     AttachSampleWorkshop(window, QApplication::arguments().contains(QStringLiteral("--sample")));
-    AttachQuoteEditor(window);
-    AddQuoteEditorSetUp(QStringLiteral("delete"), [](mdiQuoteEd& editor) {
-        AttachQuoteDeletionCommands(editor,
-                                    {[] { return App().TavrinDB; }, [] { return App().ConfigDB; }});
+    AttachQuoteEditor(window, session);
+    AddQuoteEditorSetUp(QStringLiteral("delete"), [&session](mdiQuoteEd& editor) {
+        AttachQuoteDeletionCommands(editor, {[&session] { return session.TavrinDB; },
+                                             [&session] { return session.ConfigDB; }});
     });
-    const BrowserSessionSource browserSession = [&window, &prompter, &reporter] {
-        BrowserSession session;
-        session.QuoteDB = App().TavrinDB;
-        session.ConfigDB = App().ConfigDB;
-        session.prompter = &prompter;
-        session.reporter = &reporter;
-        session.UserName = App().UID;
-        session.ShowCalculator = [](QWidget*) { frmCalculator::ShowCalculator(); };
-        session.SetBrowserActive = [&window](bool active) {
-            App().DBBrowserActive = active;
+    const BrowserSessionSource browserSession = [&session, &window, &prompter, &reporter] {
+        BrowserSession browser;
+        browser.QuoteDB = session.TavrinDB;
+        browser.ConfigDB = session.ConfigDB;
+        browser.prompter = &prompter;
+        browser.reporter = &reporter;
+        browser.UserName = session.UID;
+        browser.ShowCalculator = [](QWidget*) { frmCalculator::ShowCalculator(); };
+        browser.SetBrowserActive = [&session, &window](bool active) {
+            session.DBBrowserActive = active;
             window.RefreshCommandStates();
         };
-        return session;
+        return browser;
     };
     AttachDatabaseBrowser(window, browserSession);
     MailPassword mailPassword;
-    const auto mailSession = [&prompter, &mailPassword, browserSession] {
-        return MailSession{App().TavrinDB,        App().ConfigDB,
-                           App().TavrinDBName,    App().ConfigDBName,
+    const auto mailSession = [&session, &prompter, &mailPassword, browserSession] {
+        return MailSession{session.TavrinDB,      session.ConfigDB,
+                           session.TavrinDBName,  session.ConfigDBName,
                            ProgramFolder::path(), &prompter,
                            &mailPassword,         BrowserAddressPicker(browserSession)};
     };
     AttachMailCommands(mailSession);
-    AttachJobWorkflow([mailSession] {
+    AttachJobWorkflow([&session, mailSession] {
         return JobWorkflowContext{
-            App().TavrinDB, App().ConfigDB, App().TavrinDBName, App().ConfigDBName,
+            session.TavrinDB, session.ConfigDB, session.TavrinDBName, session.ConfigDBName,
             [mailSession](QWidget* callingForm, const QString& reportFileName,
                           const QString& selectionFormula, const QString& reportKind,
                           const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
@@ -117,45 +118,45 @@ int main(int argc, char** argv) {
     });
     AttachSettings(
         window,
-        [] {
-            return frmOptions::Context{App().ConfigDB, App().TavrinDB, ProgramFolder::path(),
-                                       [] { return App().IsShuttingDown; }};
+        [&session] {
+            return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),
+                                       session.ShuttingDown};
         },
         browserSession);
-    AttachUtilities(window, [] { return App().TavrinDB; });
+    AttachUtilities(window, [&session] { return session.TavrinDB; });
     QSettings userSettings;
     const WindowGeometry windowGeometry(&userSettings);
-    const auto backupManager = [&userSettings] {
+    const auto backupManager = [&session, &userSettings] {
         frmBackup::Context context;
         context.ProgramFolder = ProgramFolder::path();
-        context.TempFolder = App().TempPath;
+        context.TempFolder = session.TempPath;
         context.Settings = &userSettings;
         return context;
     };
-    AttachBackupManager(window, [&window, backupManager] {
+    AttachBackupManager(window, [&session, &window, backupManager] {
         BackupCommandContext context;
         context.Manager = backupManager();
-        context.PasswordDBName = App().PasswordDBName;
-        context.ConfigDBName = App().ConfigDBName;
+        context.PasswordDBName = session.PasswordDBName;
+        context.ConfigDBName = session.ConfigDBName;
         context.LastDatabase = [&window] { return window.LastDatabaseCaption(); };
         const auto closeDatabase = [](std::shared_ptr<Database>& database) {
             if (database)
                 database->Close();
             database.reset();
         };
-        context.CloseConfig = [closeDatabase] { closeDatabase(App().ConfigDB); };
-        context.ClosePassword = [closeDatabase] { closeDatabase(App().PasswdDB); };
-        context.OpenConfig = [] {
-            App().ConfigDB =
-                std::make_shared<Database>(Database::Open(App().ConfigDBName, false, false));
+        context.CloseConfig = [&session, closeDatabase] { closeDatabase(session.ConfigDB); };
+        context.ClosePassword = [&session, closeDatabase] { closeDatabase(session.PasswdDB); };
+        context.OpenConfig = [&session] {
+            session.ConfigDB =
+                std::make_shared<Database>(Database::Open(session.ConfigDBName, false, false));
         };
-        context.OpenPassword = [] {
-            App().PasswdDB =
-                std::make_shared<Database>(Database::Open(App().PasswordDBName, false, false));
+        context.OpenPassword = [&session] {
+            session.PasswdDB =
+                std::make_shared<Database>(Database::Open(session.PasswordDBName, false, false));
         };
-        context.BackupFinished = [](bool done) {
-            if (App().ConfigDB)
-                CheckAndUpdateLastBackupDateTime(*App().ConfigDB, done);
+        context.BackupFinished = [&session](bool done) {
+            if (session.ConfigDB)
+                CheckAndUpdateLastBackupDateTime(*session.ConfigDB, done);
         };
         return context;
     });

@@ -129,7 +129,7 @@ void frmBrowse::Form_Load() {
         BuildToolbar();
         BuildTabs();
         OpenSources();
-        m_queryBuilder = new frmQueryBuilder(this);
+        m_queryBuilder = new frmQueryBuilder(m_session.QuoteDB, this);
         m_mode = -1;
         m_validation = false;
         m_unloadState = true;

@@ -9,8 +9,8 @@
 #include "core/RegionalRules.h"
 #include "core/TextRules.h"
 #include "database/Database.h"
-#include "shell/AppState.h"
 #include "ui/FieldChecks.h"
+#include "ui/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +50,7 @@ void frmAddItem::SetSuppliersHandler(std::function<void(QWidget* parent)> handle
     SuppliersHandler() = std::move(handler);
 }
 
-frmAddItem::frmAddItem(QWidget* parent) : QDialog(parent) {
+frmAddItem::frmAddItem(Session& session, QWidget* parent) : QDialog(parent), m_session(session) {
     setObjectName(QStringLiteral("frmAddItem"));
     setWindowTitle(QStringLiteral("Charge Items: Parts and Extras"));
 
@@ -167,10 +167,10 @@ void frmAddItem::refreshSuppliers() {
     dbcSupplierItem->clear();
     dbcSupplierItem->addItem(QString(), QVariant());
     try {
-        if (!App().TavrinDB)
+        if (!m_session.TavrinDB)
             return;
-        Recordset rs = App().TavrinDB->OpenRecordset(QStringLiteral("AllSupplierDetails"),
-                                                     RecordsetType::Snapshot);
+        Recordset rs = m_session.TavrinDB->OpenRecordset(QStringLiteral("AllSupplierDetails"),
+                                                         RecordsetType::Snapshot);
         for (; !rs.IsEOF(); rs.MoveNext())
             dbcSupplierItem->addItem(rs.Fields(QStringLiteral("Name")).Value().toString(),
                                      rs.Fields(QStringLiteral("SupplierID")).Value());
@@ -226,10 +226,10 @@ void frmAddItem::cmdOK_Click() {
         return;
     if (m_itemType == 0) {
         try {
-            if (!App().TavrinDB)
+            if (!m_session.TavrinDB)
                 throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."));
             m_vehicleTypeID = PartsCatalogue::FindOrAddVehicleType(
-                *App().TavrinDB, txtMake->text(), txtModel->text(), txtYear->text(),
+                *m_session.TavrinDB, txtMake->text(), txtModel->text(), txtYear->text(),
                 cmbBody->currentText());
         } catch (const RuntimeError& err) {
             ReportNonCriticalError(kModule, err, QStringLiteral("cmdOK_Click:ErrorHandler"));

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 
+struct Session;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -33,7 +34,7 @@ public:
         float RRUnits = -1; // -1: the box was empty
     };
 
-    explicit frmAddItem(QWidget* parent = nullptr);
+    explicit frmAddItem(Session& session, QWidget* parent = nullptr);
     ~frmAddItem() override;
 
     void SetInterfaceData(int ItemType, const QString& Name, const QString& Make,
@@ -56,6 +57,7 @@ private:
     void cmdOK_Click();
     bool addToPartsList(const QString& name);
 
+    Session& m_session;
     int m_itemType = 0;
     qint32 m_vehicleTypeID = -1;
     bool m_accepted = false;

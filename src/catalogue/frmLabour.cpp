@@ -32,7 +32,7 @@ const QString kTavrin = QStringLiteral("Tavrin");
 
 } // namespace
 
-frmLabour::frmLabour(QWidget* parent) : QDialog(parent) {
+frmLabour::frmLabour(Session& session, QWidget* parent) : QDialog(parent), m_session(session) {
     setObjectName(QStringLiteral("frmLabour"));
     setWindowTitle(QStringLiteral("Charge Items: Labour"));
     QToolBar* toolBar = CreateClipboardToolBar(this);
@@ -222,7 +222,7 @@ void frmLabour::SetType(int ItemType) {
 }
 
 void frmLabour::cmdSelectPart_Click() {
-    frmPartSearch search(this);
+    frmPartSearch search(m_session, this);
     search.SetInterfaceData(m_make, m_model, m_year, m_body);
     search.exec();
     const frmPartSearch::InterfaceData part = search.GetInterfaceData();

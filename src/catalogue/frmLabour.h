@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 
+struct Session;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -27,7 +28,7 @@ public:
         qint32 RateTypeID = 0;
     };
 
-    explicit frmLabour(QWidget* parent = nullptr);
+    explicit frmLabour(Session& session, QWidget* parent = nullptr);
     ~frmLabour() override;
 
     // Rates: the rate class's rates (SubClass, Type, Rate, LastModified, RateTypeID); the
@@ -49,6 +50,7 @@ private:
     void cmdSelectPart_Click();
     void cmdOk_Click();
 
+    Session& m_session;
     QString m_make, m_model, m_year, m_body;
     InterfaceData m_data;
     bool m_closedByButton = false;

@@ -3,9 +3,9 @@
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
-#include "shell/AppState.h"
 #include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
+#include "ui/Session.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -36,13 +36,13 @@ QString percentOf(float fraction) {
 }
 } // namespace
 
-frmMarkup::frmMarkup(QWidget* parent) : QDialog(parent) {
+frmMarkup::frmMarkup(Session& session, QWidget* parent) : QDialog(parent), m_session(session) {
     setObjectName(QStringLiteral("frmMarkup"));
     setWindowTitle(QStringLiteral("Markup and Freight"));
 
     try {
-        if (App().TavrinDB)
-            m_rates = PartsCatalogue::ReadMarkupRates(*App().TavrinDB);
+        if (m_session.TavrinDB)
+            m_rates = PartsCatalogue::ReadMarkupRates(*m_session.TavrinDB);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("Form_Load:ErrorHandler"));
     }

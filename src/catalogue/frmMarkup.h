@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 
+struct Session;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,7 +18,7 @@ class frmMarkup : public QDialog {
     Q_OBJECT
 public:
     // Reads the percentages from the open quote database.
-    explicit frmMarkup(QWidget* parent = nullptr);
+    explicit frmMarkup(Session& session, QWidget* parent = nullptr);
 
     float Markup = 0;
     float Freight = 0;
@@ -43,6 +44,7 @@ private:
     double markupPercentage(int index) const;
     double freightPercentage(int index) const;
 
+    Session& m_session;
     MarkupRates m_rates;
     std::array<QRadioButton*, 4> optMarkupGroup;
     std::array<QRadioButton*, 3> optFreightGroup;

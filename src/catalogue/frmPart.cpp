@@ -13,10 +13,10 @@
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
 #include "database/Database.h"
-#include "shell/AppState.h"
 #include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
 #include "ui/InsertCharacterMenu.h"
+#include "ui/Session.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -59,7 +59,8 @@ QListView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* mo
 
 } // namespace
 
-frmPart::frmPart(QWidget* parent, frmMarkup* markup) : QDialog(parent) {
+frmPart::frmPart(Session& session, QWidget* parent, frmMarkup* markup)
+    : QDialog(parent), m_session(session) {
     setObjectName(QStringLiteral("frmPart"));
     setWindowTitle(QStringLiteral("Charge Items: Parts and Extras"));
 
@@ -182,13 +183,13 @@ frmPart::frmPart(QWidget* parent, frmMarkup* markup) : QDialog(parent) {
 
     m_markup = markup;
     if (!m_markup) {
-        m_ownMarkup = std::make_unique<frmMarkup>(this);
+        m_ownMarkup = std::make_unique<frmMarkup>(m_session, this);
         m_markup = m_ownMarkup.get();
     }
     try {
-        if (!App().TavrinDB)
+        if (!m_session.TavrinDB)
             throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."));
-        m_extras->setRecordset(PartsCatalogue::OpenExtraDetails(*App().TavrinDB));
+        m_extras->setRecordset(PartsCatalogue::OpenExtraDetails(*m_session.TavrinDB));
         m_loaded = true;
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("Form_Load:ErrorHandler"));
@@ -308,9 +309,9 @@ void frmPart::BuildPartsList(const PartsCatalogue::PartSearch& search, bool repo
         return;
     }
     try {
-        if (!App().TavrinDB)
+        if (!m_session.TavrinDB)
             throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."));
-        m_parts->setRecordset(PartsCatalogue::OpenPartDetails(*App().TavrinDB, search));
+        m_parts->setRecordset(PartsCatalogue::OpenPartDetails(*m_session.TavrinDB, search));
         dblPart->setEnabled(true);
         dblPart->setToolTip(kNoPart);
         if (m_lastPicked == dblPart)
@@ -425,7 +426,7 @@ void frmPart::cmdOk_Click() {
 // Steps 5 to 7 of OK: the catalogue row of the line, added when the user wishes, its cost
 // changed when he wishes. False when the dialog stays open.
 bool frmPart::findOrAddItem(bool isPart) {
-    Database& db = *App().TavrinDB;
+    Database& db = *m_session.TavrinDB;
     Recordset rows;
     bool found = false;
     try {
@@ -449,7 +450,7 @@ bool frmPart::findOrAddItem(bool isPart) {
                                   "you like to add it?"),
                    MsgButtons::YesNo, MsgIcon::Question, kTavrin) != MsgAnswer::Yes)
             return true;
-        frmAddItem add(this);
+        frmAddItem add(m_session, this);
         add.SetInterfaceData(m_data.ItemType, m_boxes->name(), m_boxes->make(), m_boxes->model(),
                              m_boxes->year(), m_boxes->body(), m_data.CostPerUnit);
         add.exec();
@@ -503,7 +504,7 @@ bool frmPart::findOrAddItem(bool isPart) {
 
 void frmPart::requeryExtras() {
     try {
-        m_extras->setRecordset(PartsCatalogue::OpenExtraDetails(*App().TavrinDB));
+        m_extras->setRecordset(PartsCatalogue::OpenExtraDetails(*m_session.TavrinDB));
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("cmdOk_Click:SearchErrorHandler"));
     }

@@ -9,6 +9,7 @@
 #include <array>
 
 class PartSearchBoxes;
+struct Session;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -38,7 +39,7 @@ public:
     // `markup` is the caller's markup dialog, kept across a series of lines; without one the
     // dialog keeps its own. Reads the open quote database; when that fails the error is reported
     // and exec() returns at once.
-    explicit frmPart(QWidget* parent = nullptr, frmMarkup* markup = nullptr);
+    explicit frmPart(Session& session, QWidget* parent = nullptr, frmMarkup* markup = nullptr);
 
     bool isLoaded() const { return m_loaded; }
 
@@ -69,6 +70,7 @@ private:
     bool findOrAddItem(bool isPart);
     void requeryExtras();
 
+    Session& m_session;
     bool m_loaded = false;
     QString m_make, m_model, m_year, m_body;
     InterfaceData m_data;

@@ -9,10 +9,10 @@
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
 #include "database/Database.h"
-#include "shell/AppState.h"
 #include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
 #include "ui/InsertCharacterMenu.h"
+#include "ui/Session.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,7 +40,8 @@ RuntimeError noDatabase() {
 
 } // namespace
 
-frmPartSearch::frmPartSearch(QWidget* parent) : QDialog(parent) {
+frmPartSearch::frmPartSearch(Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session) {
     setObjectName(QStringLiteral("frmPartSearch"));
     setWindowTitle(QStringLiteral("Part Search"));
 
@@ -160,9 +161,9 @@ void frmPartSearch::BuildPartsList(const PartsCatalogue::PartSearch& search) {
     m_pickedRow = -1;
     dblPartSearch->setToolTip(kNoPart);
     try {
-        if (!App().TavrinDB)
+        if (!m_session.TavrinDB)
             throw noDatabase();
-        m_parts->setRecordset(PartsCatalogue::OpenPartDetails(*App().TavrinDB, search));
+        m_parts->setRecordset(PartsCatalogue::OpenPartDetails(*m_session.TavrinDB, search));
         dblPartSearch->setEnabled(true);
     } catch (const RuntimeError& err) {
         m_parts->clear();
@@ -239,7 +240,7 @@ void frmPartSearch::cmdOk_Click() {
                    QStringLiteral("'.\n\nMake this change permanent?"),
                MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Tavrin")) == MsgAnswer::Yes) {
         try {
-            if (!PartsCatalogue::ChangeItemRRUnits(*App().TavrinDB, itemID, m_data.RRUnits))
+            if (!PartsCatalogue::ChangeItemRRUnits(*m_session.TavrinDB, itemID, m_data.RRUnits))
                 ReportCriticalError(kModule,
                                     RuntimeError(3021, QStringLiteral("No current record.")),
                                     QStringLiteral("Item/ItemDetails (view) inconsistency"));

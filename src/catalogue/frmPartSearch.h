@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class PartSearchBoxes;
+struct Session;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -22,7 +23,7 @@ public:
         float RRUnits = -1; // -1: the hours box was empty
     };
 
-    explicit frmPartSearch(QWidget* parent = nullptr);
+    explicit frmPartSearch(Session& session, QWidget* parent = nullptr);
 
     void SetInterfaceData(const QString& Make, const QString& Model, const QString& Year,
                           const QString& Body);
@@ -40,6 +41,7 @@ private:
     void dblPartSearch_Click(int row);
     void cmdOk_Click();
 
+    Session& m_session;
     InterfaceData m_data;
     bool m_closedByButton = false;
     int m_pickedRow = -1;

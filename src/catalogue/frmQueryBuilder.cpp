@@ -7,7 +7,6 @@
 #include "core/Prompter.h"
 #include "core/QueryText.h"
 #include "database/Database.h"
-#include "shell/AppState.h"
 #include "ui/AccessibleNames.h"
 #include "ui/InsertCharacterMenu.h"
 
@@ -50,7 +49,8 @@ QPlainTextEdit* makeTextBox(QWidget* parent, const QString& name, const QString&
 
 } // namespace
 
-frmQueryBuilder::frmQueryBuilder(QWidget* parent) : QDialog(parent) {
+frmQueryBuilder::frmQueryBuilder(std::shared_ptr<Database> quoteDB, QWidget* parent)
+    : QDialog(parent), m_quoteDB(std::move(quoteDB)) {
     setObjectName(QStringLiteral("frmQueryBuilder"));
     setWindowTitle(QStringLiteral("Query Builder"));
 
@@ -257,13 +257,13 @@ void frmQueryBuilder::PopulateSampleFieldValues() {
     if (entry.isEmpty())
         return;
     try {
-        if (!App().TavrinDB)
+        if (!m_quoteDB)
             throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."));
         lblSampleFieldValues->setText(QueryBuilderState::sampleValuesCaption(entry));
         m_samples->setColumns({{ExtractFieldName(entry), QString(),
                                 m_state.chosenType() == 5 ? RecordsetModel::Format::Currency
                                                           : RecordsetModel::Format::Plain}});
-        m_samples->setRecordset(App().TavrinDB->OpenRecordset(
+        m_samples->setRecordset(m_quoteDB->OpenRecordset(
             QueryBuilderState::sampleValuesQuery(entry, m_state.chosenType()),
             RecordsetType::Snapshot));
         cmdSelectValue->setEnabled(true);

@@ -4,7 +4,9 @@
 #include "ui/RecordsetModel.h"
 
 #include <QDialog>
+#include <memory>
 
+class Database;
 class QCheckBox;
 class QLabel;
 class QListView;
@@ -20,7 +22,8 @@ class QPushButton;
 class frmQueryBuilder : public QDialog {
     Q_OBJECT
 public:
-    explicit frmQueryBuilder(QWidget* parent = nullptr);
+    // Sample field values are read from `quoteDB` (none: the list reports it is not open).
+    explicit frmQueryBuilder(std::shared_ptr<Database> quoteDB, QWidget* parent = nullptr);
 
     void QueryBuilderClear();
     // Test Query counts the records of a copy of these that meet the condition.
@@ -57,6 +60,7 @@ private:
     void cmdOk_Click();
     void txtQuery_Change();
 
+    std::shared_ptr<Database> m_quoteDB;
     QueryBuilderState m_state;
     QString m_queryStr;
     bool m_isHidden = true;

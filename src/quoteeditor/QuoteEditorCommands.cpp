@@ -6,9 +6,9 @@
 #include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
-#include "shell/AppState.h"
 #include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
+#include "ui/Session.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -17,6 +17,11 @@
 #include <vector>
 
 namespace {
+
+Session*& EditorSession() {
+    static Session* session = nullptr;
+    return session;
+}
 
 QPointer<mdiQuoteEd>& Frame() {
     static QPointer<mdiQuoteEd> frame;
@@ -42,6 +47,10 @@ const StatusList kLists[] = {
 
 } // namespace
 
+void SetQuoteEditorSession(Session& session) {
+    EditorSession() = &session;
+}
+
 mdiQuoteEd* QuoteEditor() {
     return Frame().data();
 }
@@ -50,7 +59,7 @@ mdiQuoteEd* ShowQuoteEditor() {
     if (!Frame()) {
         auto* frame = new mdiQuoteEd;
         Frame() = frame;
-        AttachQuoteOutputCommands(*frame);
+        AttachQuoteOutputCommands(*frame, *EditorSession());
         for (const auto& [name, setUp] : SetUps())
             setUp(*frame);
         if (!frame->MDIForm_Load())
@@ -65,7 +74,7 @@ mdiQuoteEd* ShowQuoteEditor() {
 void ViewQuoteList(const QString& Caption, int LoStatus, int HiStatus, const QString& InfoText,
                    const QString& InfoField) {
     try {
-        frmEditQuote finder(QApplication::activeWindow());
+        frmEditQuote finder(*EditorSession(), QApplication::activeWindow());
         finder.SetInterfaceData(LoStatus, HiStatus, InfoText, InfoField);
         finder.setWindowTitle(Caption);
         finder.exec();
@@ -89,12 +98,12 @@ void ViewQuoteList(int status) {
                   QString::fromLatin1(l.infoField));
 }
 
-bool DisplayRecordsReturned() {
-    if (!App().ConfigDB)
+bool DisplayRecordsReturned(const Session& session) {
+    if (!session.ConfigDB)
         return false;
     try {
         Recordset config =
-            App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
+            session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
         if (config.IsEOF() || !config.HasField(QStringLiteral("DisplayRecordsReturned")))
             return false;
         return config.Fields(QStringLiteral("DisplayRecordsReturned")).Value().toBool();
@@ -103,7 +112,7 @@ bool DisplayRecordsReturned() {
     }
 }
 
-void ShowRecordsReturned(const QString& text) {
+void ShowRecordsReturned(Session& session, const QString& text) {
     try {
         frmGenSetting dialog(QApplication::activeWindow());
         dialog.SetupMainCaption(text + QLatin1Char('.'));
@@ -111,9 +120,9 @@ void ShowRecordsReturned(const QString& text) {
         dialog.SetupCommandButton(0, QString(), false, false, false);
         dialog.SetupCommandButton(1, QStringLiteral("&OK"), true, true, true);
         dialog.exec();
-        if (!dialog.GetCancelledState() && App().ConfigDB) {
+        if (!dialog.GetCancelledState() && session.ConfigDB) {
             Recordset config =
-                App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+                session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
             config.Edit();
             config.Fields(QStringLiteral("DisplayRecordsReturned"))
                 .SetValue(!dialog.GetCheckBoxValue());
@@ -135,7 +144,8 @@ void AddQuoteEditorSetUp(const QString& name, std::function<void(mdiQuoteEd&)> s
     SetUps().emplace_back(name, std::move(setUp));
 }
 
-void AttachQuoteEditor(frmQMain& main) {
+void AttachQuoteEditor(frmQMain& main, Session& session) {
+    SetQuoteEditorSession(session);
     main.SetCommandHandler(QStringLiteral("mnuQuoteQMain"), [] { ShowQuoteEditor(); });
     main.SetViewQuoteListHandler(
         [](const QString& caption, int lo, int hi, const QString& infoText,

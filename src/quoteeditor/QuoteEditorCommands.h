@@ -6,8 +6,13 @@
 class frmQMain;
 class mdiQuoteEd;
 class QWidget;
+struct Session;
 
 // The quote editor as the rest of the program reaches it.
+
+// The session the editor frame, its lists and its commands work on; handed over before the
+// editor is first shown.
+void SetQuoteEditorSession(Session& session);
 
 // Opens the editor frame maximised, or brings the open one forward; null when it failed to load.
 mdiQuoteEd* ShowQuoteEditor();
@@ -21,13 +26,14 @@ void ViewQuoteList(const QString& Caption, int LoStatus, int HiStatus, const QSt
 void ViewQuoteList(int status);
 
 // Whether the configuration asks for the count of quotes listed.
-bool DisplayRecordsReturned();
+bool DisplayRecordsReturned(const Session& session);
 // Shows the count with a "Do not display this dialog again" box that turns it off.
-void ShowRecordsReturned(const QString& text);
+void ShowRecordsReturned(Session& session, const QString& text);
 
 // Runs on every editor frame as it is created, in the order added (other parts attach their
 // commands to it). A step added again under its name replaces the earlier one.
 void AddQuoteEditorSetUp(const QString& name, std::function<void(mdiQuoteEd&)> setUp);
 
-// Attaches the Quoting command and the four lists of the View menu to the main window.
-void AttachQuoteEditor(frmQMain& main);
+// Attaches the Quoting command and the four lists of the View menu to the main window; the
+// editor works on `session`.
+void AttachQuoteEditor(frmQMain& main, Session& session);

@@ -11,7 +11,7 @@
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/frmQuoteEditorOptions.h"
 #include "quoteeditor/mdiQuoteEd.h"
-#include "shell/AppState.h"
+#include "ui/Session.h"
 
 #include <QLabel>
 
@@ -35,7 +35,7 @@ QString AddQuoteDetailSectionsToQuoteReportSelectionFormula(int quotePrintOption
     return QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QStringLiteral(")");
 }
 
-void PrintQuote(mdiQuoteEd& editor, int destination) {
+void PrintQuote(mdiQuoteEd& editor, Session& session, int destination) {
     frmQuote* quote = editor.ActiveQuoteOrReport(QStringLiteral("PrintQuote"));
     if (!quote)
         return;
@@ -43,9 +43,9 @@ void PrintQuote(mdiQuoteEd& editor, int destination) {
         editor.imgSaveAddQuote_MouseUp();
         if (quote->CancelUnload())
             return;
-        if (!App().TavrinDB)
+        if (!session.TavrinDB)
             return;
-        QuoteDocument document(*App().TavrinDB, App().ConfigDB.get());
+        QuoteDocument document(*session.TavrinDB, session.ConfigDB.get());
         if (document.LoadQuote(quote->QuoteID()))
             document.AssignSectionPrintFields();
 
@@ -65,20 +65,21 @@ void PrintQuote(mdiQuoteEd& editor, int destination) {
                 AddQuoteDetailSectionsToQuoteReportSelectionFormula(editor.QuotePrintOptions);
         }
         ReportEngine rptQuote;
-        rptQuote.AddOpenDatabase(*App().TavrinDB);
-        if (App().ConfigDB)
-            rptQuote.AddOpenDatabase(*App().ConfigDB);
+        rptQuote.AddOpenDatabase(*session.TavrinDB);
+        if (session.ConfigDB)
+            rptQuote.AddOpenDatabase(*session.ConfigDB);
         PrintCrystalReport(
             quote, rptQuote, ProgramFolder::filePath(templateName), destination, selection,
-            StandardDataFiles(templateName, App().TavrinDBName, App().ConfigDBName), std::nullopt,
-            std::nullopt, editor.findChild<QLabel*>(QStringLiteral("StatusBarPanel1")));
+            StandardDataFiles(templateName, session.TavrinDBName, session.ConfigDBName),
+            std::nullopt, std::nullopt,
+            editor.findChild<QLabel*>(QStringLiteral("StatusBarPanel1")));
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("PrintQuote:ErrorHandler"));
     }
 }
 
-void mnuOptionsQuoteEd_Click(mdiQuoteEd& editor) {
-    frmQuoteEditorOptions dialog(&editor);
+void mnuOptionsQuoteEd_Click(mdiQuoteEd& editor, Session& session) {
+    frmQuoteEditorOptions dialog(session.ShuttingDown, &editor);
     dialog.SetHideOnUnload(true);
     dialog.SetInterfaceData(editor.QuotePrintOptions);
     dialog.exec();
@@ -90,12 +91,13 @@ void mnuOptionsQuoteEd_Click(mdiQuoteEd& editor) {
     dialog.SetHideOnUnload(false);
 }
 
-void AttachQuoteOutputCommands(mdiQuoteEd& editor) {
+void AttachQuoteOutputCommands(mdiQuoteEd& editor, Session& session) {
     mdiQuoteEd* frame = &editor;
+    Session* s = &session;
     editor.SetCommandHandler(QStringLiteral("mnuPrintQuoteEd"),
-                             [frame] { PrintQuote(*frame, ReportEngine::ToPrinter); });
+                             [frame, s] { PrintQuote(*frame, *s, ReportEngine::ToPrinter); });
     editor.SetCommandHandler(QStringLiteral("mnuPrintPreviewQuoteEd"),
-                             [frame] { PrintQuote(*frame, ReportEngine::ToWindow); });
+                             [frame, s] { PrintQuote(*frame, *s, ReportEngine::ToWindow); });
     editor.SetCommandHandler(QStringLiteral("mnuOptionsQuoteEd"),
-                             [frame] { mnuOptionsQuoteEd_Click(*frame); });
+                             [frame, s] { mnuOptionsQuoteEd_Click(*frame, *s); });
 }

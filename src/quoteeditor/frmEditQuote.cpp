@@ -6,8 +6,8 @@
 #include "core/RegionalRules.h"
 #include "database/Database.h"
 #include "quoteeditor/QuoteEditorCommands.h"
-#include "shell/AppState.h"
 #include "ui/AccessibleNames.h"
+#include "ui/Session.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,8 +43,8 @@ QPushButton* Button(const QString& name, const QString& caption, const QString& 
 
 } // namespace
 
-frmEditQuote::frmEditQuote(QWidget* parent)
-    : QDialog(parent), m_builder(new frmQueryBuilder(this)) {
+frmEditQuote::frmEditQuote(Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session), m_builder(new frmQueryBuilder(session.TavrinDB, this)) {
     setObjectName(QStringLiteral("frmEditQuote"));
     auto* root = new QVBoxLayout(this);
 
@@ -156,15 +156,15 @@ void frmEditQuote::SetInterfaceData(int LoStatus, int HiStatus, const QString& I
     m_infoText = InfoText;
     m_infoField = InfoField;
     try {
-        QueryDef q = App().TavrinDB->QueryDefs(QStringLiteral("QuoteGivenStatusRange"));
+        QueryDef q = m_session.TavrinDB->QueryDefs(QStringLiteral("QuoteGivenStatusRange"));
         q.Parameters(QStringLiteral("parLoStatus")).SetValue(LoStatus);
         q.Parameters(QStringLiteral("parHiStatus")).SetValue(HiStatus);
         m_list = q.OpenRecordset(RecordsetType::Snapshot);
-        if (DisplayRecordsReturned() && !IsEmpty()) {
+        if (DisplayRecordsReturned(m_session) && !IsEmpty()) {
             Recordset counter = m_list.Clone();
             counter.MoveLast();
-            ShowRecordsReturned(QString::number(counter.RecordCount()) +
-                                QStringLiteral(" records returned"));
+            ShowRecordsReturned(m_session, QString::number(counter.RecordCount()) +
+                                               QStringLiteral(" records returned"));
         }
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,

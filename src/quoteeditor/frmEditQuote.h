@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+struct Session;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,7 +20,7 @@ public:
         qint32 QuoteID = 0;
     };
 
-    explicit frmEditQuote(QWidget* parent = nullptr);
+    explicit frmEditQuote(Session& session, QWidget* parent = nullptr);
     ~frmEditQuote() override;
 
     void SetInterfaceData(int LoStatus, int HiStatus, const QString& InfoText,
@@ -70,5 +71,6 @@ private:
     QString m_infoField;
     QString m_condition;
     Result m_result;
+    Session& m_session;
     frmQueryBuilder* m_builder;
 };

@@ -853,9 +853,9 @@ QString frmQuote::VehicleMake(const QString& field) const {
 }
 
 void frmQuote::cmdParts_Click() {
-    frmMarkup markup(this);
+    frmMarkup markup(App(), this);
     for (;;) {
-        frmPart part(this, &markup);
+        frmPart part(App(), this, &markup);
         if (!part.SetInterfaceData(QStringLiteral(""), Currency(), 1, 0, 0, 0, 0))
             break;
         part.SetVehicleType(
@@ -875,7 +875,7 @@ void frmQuote::cmdParts_Click() {
 
 void frmQuote::cmdRates_Click() {
     for (;;) {
-        frmLabour labour(this);
+        frmLabour labour(App(), this);
         Recordset rates;
         try {
             QueryDef q = QuoteDB().QueryDefs(QStringLiteral("RateDetailsGivenClass"));
@@ -1019,8 +1019,8 @@ void frmQuote::dbgQuoteDetails_DblClick() {
         auto value = [&](const QString& f) { return m_viewModel->value(row, f); };
         const int type = value(QStringLiteral("Type")).toInt();
         if (IsPartsItemType(type)) {
-            frmMarkup markup(this);
-            frmPart part(this, &markup);
+            frmMarkup markup(App(), this);
+            frmPart part(App(), this, &markup);
             if (part.SetInterfaceData(TextOf(value(QStringLiteral("Name"))),
                                       value(QStringLiteral("AdjustedCharge")).value<Currency>(),
                                       value(QStringLiteral("Units")).toFloat(),
@@ -1037,7 +1037,7 @@ void frmQuote::dbgQuoteDetails_DblClick() {
                             d.ItemAttrib, false);
             }
         } else if (IsLabourItemType(type)) {
-            frmLabour labour(this);
+            frmLabour labour(App(), this);
             QueryDef q = QuoteDB().QueryDefs(QStringLiteral("RateDetailsGivenClass"));
             q.Parameters(QStringLiteral("parClass")).SetValue(dbcRateClass->currentText());
             Recordset rates = q.OpenRecordset(RecordsetType::Snapshot);

@@ -1,7 +1,6 @@
 #include "quoteeditor/frmQuoteEditorOptions.h"
 
 #include "core/Prompter.h"
-#include "shell/AppState.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,7 +21,8 @@ QCheckBox* makeBox(const char* name, const char* caption, const char* tip, QWidg
 }
 } // namespace
 
-frmQuoteEditorOptions::frmQuoteEditorOptions(QWidget* parent) : QDialog(parent) {
+frmQuoteEditorOptions::frmQuoteEditorOptions(std::function<bool()> shuttingDown, QWidget* parent)
+    : QDialog(parent), m_shuttingDown(std::move(shuttingDown)) {
     setObjectName(QStringLiteral("frmQuoteEditorOptions"));
     setWindowTitle(QStringLiteral("Options"));
     auto* frame = new QGroupBox(QStringLiteral("Sections to Include in Output Quotes"), this);
@@ -93,7 +93,7 @@ void frmQuoteEditorOptions::cmdCancel_Click() {
 }
 
 void frmQuoteEditorOptions::closeEvent(QCloseEvent* event) {
-    if (m_hideOnUnload && !App().IsShuttingDown) {
+    if (m_hideOnUnload && !m_shuttingDown()) {
         m_cancelFlag = -1;
         event->ignore();
         hide();

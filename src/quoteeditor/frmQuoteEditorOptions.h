@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QPushButton;
@@ -10,7 +11,9 @@ class QPushButton;
 class frmQuoteEditorOptions : public QDialog {
     Q_OBJECT
 public:
-    explicit frmQuoteEditorOptions(QWidget* parent = nullptr);
+    // `shuttingDown` answers whether the program is ending: closing the dialog then closes it
+    // even when it is set to hide.
+    explicit frmQuoteEditorOptions(std::function<bool()> shuttingDown, QWidget* parent = nullptr);
 
     bool HideOnUnload() const { return m_hideOnUnload; }
     void SetHideOnUnload(bool bValue) { m_hideOnUnload = bValue; }
@@ -34,6 +37,7 @@ private:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+    std::function<bool()> m_shuttingDown;
     int m_cancelFlag = 0;
     int m_options = 1;
     int m_newOptions = 1;

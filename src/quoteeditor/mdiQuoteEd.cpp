@@ -476,7 +476,7 @@ void mdiQuoteEd::NewQuoteGivenPlate(const QString& sPlate) {
 }
 
 void mdiQuoteEd::OpenQuote() {
-    frmEditQuote finder(this);
+    frmEditQuote finder(App(), this);
     finder.setWindowTitle(QStringLiteral("Open"));
     finder.SetInterfaceData(JobStatus::Quoted, JobStatus::Paid,
                             QStringLiteral("Date and time of creation:"), QStringLiteral("Date"));

@@ -12,7 +12,9 @@ void quitEventLoop(int returnCode) {
 }
 } // namespace
 
-AppState::AppState() : Quit(quitEventLoop) {}
+AppState::AppState() : Quit(quitEventLoop) {
+    ShuttingDown = [] { return App().IsShuttingDown; };
+}
 
 void AppState::reset() {
     *this = AppState();

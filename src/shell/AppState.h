@@ -1,33 +1,16 @@
 #pragma once
 
+#include "ui/Session.h"
+
 #include <QPointer>
-#include <QString>
 #include <QWidget>
 #include <functional>
-#include <memory>
 
-class Database;
-
-// The running program's state, held for the main window and read and written by every window.
-struct AppState {
-    QString TempPath;
-
-    std::shared_ptr<Database> PasswdDB;
-    std::shared_ptr<Database> ConfigDB;
-    std::shared_ptr<Database> TavrinDB;
-    QString PasswordDBName;
-    QString ConfigDBName;
-    QString TavrinDBName;
-
+// The running program: the session every window works on, and the shell's own lifecycle state
+// (reached from shell/ alone).
+struct AppState : Session {
     bool IsShuttingDown = false;
-    bool DBBrowserActive = false;
-    bool QuoteEdActive = false;
     int SevereErrorCount = 0;
-
-    QString UID;
-    QString Password;
-    QString HelpFile;
-    int PrintReportTimeout = 0;
 
     QPointer<QWidget> MainWindow;
 

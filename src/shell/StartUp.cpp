@@ -71,7 +71,6 @@ StartUpResult StartUp::run() {
     AppState& app = App();
     app.IsShuttingDown = false;
     app.SevereErrorCount = 0;
-    app.Password.clear();
     app.UID.clear();
 
     try {
@@ -112,8 +111,6 @@ StartUpResult StartUp::run() {
             return StartUpResult::Failed;
         }
         placeMainWindow();
-        app.HelpFile = QStringLiteral("TAVRIN.HLP");
-        app.PrintReportTimeout = 0;
 
         step(QStringLiteral("Setting up main form toolbar"));
         m_main.SetUpToolbarImages();

@@ -1,30 +1,31 @@
 #include "shell/UserCommands.h"
 
 #include "core/ProgramFolder.h"
-#include "shell/AppState.h"
 #include "shell/frmChangePwd.h"
 #include "shell/frmLogon.h"
 #include "shell/frmQMain.h"
 #include "shell/frmUsers.h"
+#include "ui/Session.h"
 
 #include <QAction>
 
-void AttachUserCommands(frmQMain& main) {
+void AttachUserCommands(frmQMain& main, Session& session) {
     frmQMain* window = &main;
+    Session* s = &session;
     main.SetCommandHandler(QStringLiteral("mnuLogonQMain"),
-                           [window] { mnuLogonQMain_Click(*window); });
+                           [window, s] { mnuLogonQMain_Click(*window, *s); });
     main.SetCommandHandler(QStringLiteral("mnuChangePwd"),
-                           [window] { mnuChangePwd_Click(*window); });
+                           [window, s] { mnuChangePwd_Click(*window, *s); });
     main.SetCommandHandler(QStringLiteral("mnuUsersQMain"),
-                           [window] { mnuUsersQMain_Click(*window); });
+                           [window, s] { mnuUsersQMain_Click(*window, *s); });
 }
 
-void mnuLogonQMain_Click(frmQMain& main) {
-    if (!App().UID.isEmpty()) {
-        Logoff(main);
+void mnuLogonQMain_Click(frmQMain& main, Session& session) {
+    if (!session.UID.isEmpty()) {
+        Logoff(main, session);
         return;
     }
-    frmLogon logon(App().PasswdDB, &main);
+    frmLogon logon(session.PasswdDB, &main);
     if (!logon.Load())
         return;
     QObject::connect(&logon, &frmLogon::LoggedOn, &main,
@@ -38,28 +39,28 @@ void mnuLogonQMain_Click(frmQMain& main) {
     logon.exec();
 }
 
-void Logoff(frmQMain& main) {
-    if (App().TavrinDB) {
+void Logoff(frmQMain& main, Session& session) {
+    if (session.TavrinDB) {
         if (QAction* closeDatabase = main.MenuItem(QStringLiteral("mnuCloseDBQMain")))
             closeDatabase->trigger();
-        if (App().TavrinDB)
+        if (session.TavrinDB)
             return;
     }
     main.LogoffComplete();
 }
 
-void mnuChangePwd_Click(frmQMain& main) {
-    if (App().UID.isEmpty())
+void mnuChangePwd_Click(frmQMain& main, Session& session) {
+    if (session.UID.isEmpty())
         return;
-    frmChangePwd dialog(App().PasswdDB, App().UID, &main);
+    frmChangePwd dialog(session.PasswdDB, session.UID, &main);
     if (dialog.Load())
         dialog.exec();
 }
 
-void mnuUsersQMain_Click(frmQMain& main) {
-    if (App().UID != QLatin1String("super"))
+void mnuUsersQMain_Click(frmQMain& main, Session& session) {
+    if (session.UID != QLatin1String("super"))
         return;
-    frmUsers dialog(App().PasswdDB, &main);
+    frmUsers dialog(session.PasswdDB, &main);
     if (dialog.Load())
         dialog.exec();
 }

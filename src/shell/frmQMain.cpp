@@ -524,7 +524,6 @@ void frmQMain::closeEvent(QCloseEvent* event) {
 void frmQMain::Shutdown() {
     App().IsShuttingDown = true;
     tmrTimeUpdate.stop();
-    App().Password = QString(255, QLatin1Char(' '));
     try {
         if (App().TavrinDB) {
             if (const auto closeDatabase = m_handlers.value(QStringLiteral("mnuCloseDBQMain")))

@@ -134,6 +134,7 @@ class AccessibilityTest : public testing::Test {
 protected:
     void SetUp() override {
         App().reset();
+        SetQuoteEditorSession(App());
         Clock::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
         QString error;
         const QString sample = folder.filePath(SampleWorkshop::fileName());
@@ -172,15 +173,15 @@ TEST_F(AccessibilityTest, EveryControlOfTheDialogsHasItsOwnName) {
     QSettings settings(folder.filePath("user.ini"), QSettings::IniFormat);
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
         {"frmSelectRec", [] { return new frmSelectRec; }},
-        {"frmAddItem", [] { return new frmAddItem; }},
-        {"frmLabour", [] { return new frmLabour; }},
-        {"frmMarkup", [] { return new frmMarkup; }},
-        {"frmPart", [] { return new frmPart; }},
-        {"frmPartSearch", [] { return new frmPartSearch; }},
+        {"frmAddItem", [] { return new frmAddItem(App()); }},
+        {"frmLabour", [] { return new frmLabour(App()); }},
+        {"frmMarkup", [] { return new frmMarkup(App()); }},
+        {"frmPart", [] { return new frmPart(App()); }},
+        {"frmPartSearch", [] { return new frmPartSearch(App()); }},
         {"frmPartsList", [] { return new frmPartsList; }},
-        {"frmQueryBuilder", [] { return new frmQueryBuilder; }},
-        {"frmEditQuote", [] { return new frmEditQuote; }},
-        {"frmQuoteEditorOptions", [] { return new frmQuoteEditorOptions; }},
+        {"frmQueryBuilder", [] { return new frmQueryBuilder(App().TavrinDB); }},
+        {"frmEditQuote", [] { return new frmEditQuote(App()); }},
+        {"frmQuoteEditorOptions", [] { return new frmQuoteEditorOptions([] { return false; }); }},
         {"frmQuoteProperties", [] { return new frmQuoteProperties; }},
         {"frmConfirmExit", [] { return new frmConfirmExit; }},
         {"frmDatabaseRecoveryOptions", [] { return new frmDatabaseRecoveryOptions; }},

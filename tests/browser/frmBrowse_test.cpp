@@ -607,7 +607,8 @@ TEST_F(Browse, EachWriteTellsTheQuoteWindowsThatMasterDataChanged) {
 }
 
 TEST_F(Browse, TheNewItemDialogsSuppliersButtonOpensTheBrowserOnItsSupplierTab) {
-    App().TavrinDB = database;
+    Session quoteSession;
+    quoteSession.TavrinDB = database;
     BrowserSession session;
     session.QuoteDB = database;
     session.prompter = &prompter;
@@ -636,11 +637,10 @@ TEST_F(Browse, TheNewItemDialogsSuppliersButtonOpensTheBrowserOnItsSupplierTab) 
             offered.append(list->itemText(i));
         dialog->reject();
     });
-    frmAddItem dialog;
+    frmAddItem dialog(quoteSession);
     dialog.SetInterfaceData(1, "Wheel Alignment", {}, {}, {}, {}, Currency::fromCents(5000));
     dialog.exec();
     frmAddItem::SetSuppliersHandler({});
-    App().TavrinDB.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(offered.contains("Repco"));
     EXPECT_EQ(count("Supplier", "Name = 'Repco'"), 1);
@@ -660,6 +660,7 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
         std::make_shared<Database>(Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB"))));
     ASSERT_TRUE(UpdateConfigTable(*App().ConfigDB));
     auto main = std::make_unique<frmQMain>();
+    SetQuoteEditorSession(App());
     AttachDatabaseBrowser(*main, [this] {
         BrowserSession session;
         session.QuoteDB = App().TavrinDB;

@@ -8,7 +8,7 @@
 #include "core/Currency.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
-#include "shell/AppState.h"
+#include "ui/Session.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -17,28 +17,27 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A program folder with the delivered quote database open as the program's, a small standard
+// A program folder with the delivered quote database open in the session, a small standard
 // parts list, a fixed "now", a recording error reporter and a scripted prompter.
 class CatalogueFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        App().reset();
         QString error;
         const QString path = folder.filePath(QStringLiteral("TAVRIN2.MDB"));
         ASSERT_TRUE(CreateDeliveredTavrinDatabase(path, &error)) << error.toStdString();
-        App().TavrinDB = std::make_shared<Database>(Database::Open(path));
+        session.TavrinDB = std::make_shared<Database>(Database::Open(path));
         ASSERT_TRUE(MasterPartsList::Create(folder.filePath(MasterPartsList::kFileName),
                                             {QStringLiteral("Bonnet"), QStringLiteral("Grille")},
                                             &error));
         Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
     }
     void TearDown() override {
-        App().TavrinDB->Close();
-        App().TavrinDB.reset();
+        session.TavrinDB->Close();
+        session.TavrinDB.reset();
         Clock::reset();
     }
 
-    Database& db() { return *App().TavrinDB; }
+    Database& db() { return *session.TavrinDB; }
 
     qint32 lastID(const QString& table, const QString& key) {
         Recordset rs =
@@ -88,6 +87,7 @@ protected:
     }
 
     TestProgramFolder folder;
+    Session session;
     RecordingErrorReporter reporter;
     ScriptedPrompter prompter;
 };

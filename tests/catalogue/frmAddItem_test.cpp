@@ -14,7 +14,7 @@ protected:
                                   std::function<void(frmAddItem*)> act,
                                   const QString& make = "Ford", const QString& model = "Falcon",
                                   const QString& year = "1998", const QString& body = "Sedan") {
-        frmAddItem dialog;
+        frmAddItem dialog(session);
         dialog.SetInterfaceData(type, name, make, model, year, body, dollars(12.5));
         ModalDialogHelper::onNextShown<frmAddItem>(act);
         dialog.exec();

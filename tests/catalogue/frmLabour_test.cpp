@@ -38,7 +38,7 @@ protected:
     frmLabour::InterfaceData run(std::function<void(frmLabour*)> act,
                                  const QString& description = "", Currency rate = Currency(),
                                  float hours = 0, int type = 0, qint32 rateTypeID = 0) {
-        frmLabour dialog;
+        frmLabour dialog(session);
         Recordset rows = rates();
         EXPECT_TRUE(dialog.SetInterfaceData("Standard", rows, "Ford", "Falcon", "1998", "Sedan",
                                             description, rate, hours, type, rateTypeID));
@@ -158,7 +158,7 @@ TEST_F(LabourTest, BadInputIsRefused) {
 }
 
 TEST_F(LabourTest, AnEditedLineIsShownOnItsRate) {
-    frmLabour dialog;
+    frmLabour dialog(session);
     EXPECT_FALSE(dialog.SetInterfaceData("Standard", rates(), "", "", "", "", QString(), Currency(),
                                          0, 0, 0));
     EXPECT_EQ(reporter.reports().last().text, "'Description' argument is NULL");

@@ -26,7 +26,7 @@ protected:
 } // namespace
 
 TEST_F(MarkupTest, ShowsTheTablesPercentagesAndReturnsTheChosenOptions) {
-    frmMarkup dialog;
+    frmMarkup dialog(session);
     EXPECT_EQ(dialog.findChild<QLabel*>("lblMarkupRate(3)")->text(), "25 %");
     EXPECT_EQ(dialog.findChild<QLabel*>("lblFreightRate(2)")->text(), "10 %");
     dialog.SetInterfaceData(0.3f, 0);
@@ -44,7 +44,7 @@ TEST_F(MarkupTest, ShowsTheTablesPercentagesAndReturnsTheChosenOptions) {
 }
 
 TEST_F(MarkupTest, ACustomPercentageWinsAndCancelClearsBoth) {
-    frmMarkup dialog;
+    frmMarkup dialog(session);
     dialog.SetInterfaceData(0, 0.05f);
     auto result = run(dialog, [](frmMarkup* d) {
         box(d, "txtMarkup")->setText("12.5");
@@ -60,7 +60,7 @@ TEST_F(MarkupTest, ACustomPercentageWinsAndCancelClearsBoth) {
 }
 
 TEST_F(MarkupTest, APercentageAbove100IsRefused) {
-    frmMarkup dialog;
+    frmMarkup dialog(session);
     prompter.answer(MsgAnswer::OK);
     const auto result = run(dialog, [](frmMarkup* d) {
         box(d, "txtMarkup")->setText("150");

@@ -23,7 +23,7 @@ protected:
     }
 
     void open(const QString& make, const QString& model) {
-        dialog = std::make_unique<frmPartSearch>();
+        dialog = std::make_unique<frmPartSearch>(session);
         dialog->SetInterfaceData(make, model, "", "");
         dialog->show();
         QApplication::setActiveWindow(dialog.get());

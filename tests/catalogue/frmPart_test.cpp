@@ -28,7 +28,7 @@ protected:
     // A new line for the Falcon, shown modally with `act`.
     frmPart::InterfaceData run(std::function<void(frmPart*)> act, const QString& name = "",
                                int type = 0, int attrib = 0, float markup = 0) {
-        frmPart dialog;
+        frmPart dialog(session);
         EXPECT_TRUE(dialog.SetInterfaceData(name, name.isEmpty() ? Currency() : dollars(10), 1,
                                             markup, 0.05f, type, attrib));
         dialog.SetVehicleType("Ford", "Falcon", "1998", "Sedan");
@@ -303,7 +303,7 @@ TEST_F(PartTest, FindAllReportsAVehicleWithoutParts) {
 
 TEST_F(PartTest, CloseAndOtherWaysOutReturnCancelled) {
     EXPECT_EQ(run([](frmPart* d) { click(d, "cmdClose"); }).CancelFlag, -1);
-    frmPart dialog;
+    frmPart dialog(session);
     EXPECT_FALSE(dialog.SetInterfaceData(QString(), Currency(), 1, 0, 0, 0, 0));
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports()[0].text, "argument 'Name' is NULL");
@@ -312,8 +312,8 @@ TEST_F(PartTest, CloseAndOtherWaysOutReturnCancelled) {
 }
 
 TEST_F(PartTest, TheMarkupDialogSetsMarkupAndFreight) {
-    frmMarkup markup;
-    frmPart dialog(nullptr, &markup);
+    frmMarkup markup(session);
+    frmPart dialog(session, nullptr, &markup);
     dialog.SetInterfaceData("", Currency(), 1, 0, 0, 0, 0);
     ModalDialogHelper::onNextShown<frmPart>([](frmPart* d) {
         ModalDialogHelper::onNextShown<frmMarkup>([](frmMarkup* m) {
@@ -356,7 +356,7 @@ TEST_F(PartTest, TheVehiclesModelIsFoundAsItStandsAndAnUnfinishedPatternIsExplai
     const qint32 ae = addVehicleType("Toyota", "Corolla [AE]", "1998", "Sedan");
     addItem("Door", "D", dollars(400), ae);
     addItem("Door", "D", dollars(410), addVehicleType("Toyota", "Corolla A", "1998", "Sedan"));
-    frmPart dialog;
+    frmPart dialog(session);
     ASSERT_TRUE(dialog.SetInterfaceData("", Currency(), 1, 0, 0, 0, 0));
     dialog.SetVehicleType("Toyota", "Corolla [AE]", "1998", "Sedan");
     dialog.show();

@@ -5,6 +5,7 @@
 #include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
 #include "database/Database.h"
+#include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 
@@ -56,6 +57,7 @@ protected:
 
 inline void QuoteEditorTest::SetUp() {
     App().reset();
+    SetQuoteEditorSession(App());
     Clock::setNow(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
     QString error;
     const QString path = folder.filePath(QStringLiteral("TAVRIN2.MDB"));

@@ -26,7 +26,7 @@ protected:
         for (const ProgramFolder::DeliveredFile& file : ReportTemplates::DeliveredFiles())
             ASSERT_TRUE(file.create(folder.filePath(file.name), &error)) << error.toStdString();
         App().ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
-        AttachQuoteOutputCommands(*editor);
+        AttachQuoteOutputCommands(*editor, App());
     }
 
     QVariant lineField(qint32 quoteId, const QString& name, const QString& field) {

@@ -245,7 +245,7 @@ TEST_F(QuoteEditorTest, AQuoteNumberThatDoesNotExistClosesItsWindow) {
 TEST_F(QuoteEditorTest, FindQuoteIDAsksAgainForANumberAndSaysWhenNoneMatches) {
     const qint32 a = insertQuote(JobStatus::Quoted, 0);
     const qint32 b = insertQuote(JobStatus::Paid, 0);
-    frmEditQuote finder;
+    frmEditQuote finder(App());
     finder.SetInterfaceData(0, 3, QStringLiteral("Date and time of creation:"),
                             QStringLiteral("Date"));
     EXPECT_EQ(finder.txtQuoteID->text(), QString::number(a));
@@ -270,7 +270,7 @@ TEST_F(QuoteEditorTest, FindQuoteIDAsksAgainForANumberAndSaysWhenNoneMatches) {
 
 TEST_F(QuoteEditorTest, AListWithNoQuotesCannotBeOpened) {
     insertQuote(JobStatus::Quoted, 0);
-    frmEditQuote finder;
+    frmEditQuote finder(App());
     finder.SetInterfaceData(3, 3, QStringLiteral("Settlement date and time:"),
                             QStringLiteral("PaidDate"));
     EXPECT_FALSE(finder.cmdOpen->isEnabled());
@@ -288,7 +288,7 @@ TEST_F(QuoteEditorTest, TheCountOfQuotesListedIsShownUntilTurnedOff) {
         d->findChild<QCheckBox*>(QStringLiteral("chkSetting"))->setChecked(true);
         QuoteEditorTest::clickButtonOf(d, QStringLiteral("&OK"));
     });
-    frmEditQuote finder;
+    frmEditQuote finder(App());
     finder.SetInterfaceData(0, 3, QString(), QString());
     EXPECT_EQ(shown, QStringLiteral("3 records returned."));
     EXPECT_FALSE(configField(QStringLiteral("DisplayRecordsReturned")).toBool());

@@ -21,12 +21,14 @@
 
 namespace {
 
-// The wizard over a quote database with one client; the quote editor works on App()'s databases.
+// The wizard over a quote database with one client; the quote editor works on the program's
+// session.
 class QuoteWizardTest : public SettingsFixture {
 protected:
     void SetUp() override {
         SettingsFixture::SetUp();
         App().reset();
+        SetQuoteEditorSession(App());
         App().TavrinDB = quoteDB;
         App().TavrinDBName = quotePath();
         App().ConfigDB = configDB;

@@ -85,7 +85,6 @@ TEST_F(StartUpTest, WithoutTempTheProgramFolderServesAndStartUpCompletes) {
     EXPECT_EQ(app.ConfigDBName, folder.filePath("CONFIG.MDB"));
     EXPECT_NE(app.PasswdDB, nullptr);
     EXPECT_NE(app.ConfigDB, nullptr);
-    EXPECT_EQ(app.HelpFile, "TAVRIN.HLP");
     EXPECT_TRUE(QFileInfo(folder.filePath("Archive")).isDir());
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(kPasswordKeyFileName)));
     EXPECT_NE(PasswordKey(), PasswordKeyBytes{});

@@ -39,7 +39,7 @@ protected:
             App().TavrinDB.reset();
             main->RefreshCommandStates();
         });
-        AttachUserCommands(*main);
+        AttachUserCommands(*main, App());
     }
     void TearDown() override {
         main.reset();

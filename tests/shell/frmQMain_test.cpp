@@ -293,13 +293,11 @@ TEST_F(MainWindowTest, ExitIsRefusedWithTheShortCaption) {
     EXPECT_FALSE(App().IsShuttingDown);
 }
 
-TEST_F(MainWindowTest, ShutdownClosesTheDatabasesAndBlanksThePassword) {
+TEST_F(MainWindowTest, ShutdownClosesTheDatabases) {
     openConfig();
     App().PasswdDB = makeDatabase("PASSWD.MDB");
-    App().Password = "secret";
     EXPECT_TRUE(main->close());
     EXPECT_TRUE(App().IsShuttingDown);
-    EXPECT_EQ(App().Password, QString(255, ' '));
     EXPECT_EQ(App().ConfigDB, nullptr);
     EXPECT_EQ(App().PasswdDB, nullptr);
 }
