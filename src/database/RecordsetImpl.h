@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Currency.h"
 #include "database/Connection.h"
 #include "database/Recordset.h"
 #include "database/Statement.h"
@@ -81,6 +82,13 @@ public:
     qint64 absolutePosition();
 
     QVariant value(int column);
+    // The current value as value() converted to the type, read straight from the statement
+    // while a forward-only recordset reads its rows live.
+    bool isNull(int column);
+    qint64 integer(int column);
+    double real(int column);
+    Currency currency(int column);
+    QString text(int column);
     void setValue(int column, const QVariant& value);
 
     QByteArray bookmark();
@@ -136,6 +144,8 @@ private:
     const FieldCache& fieldCache(int column) const;
     void endEdit();
     void readColumnsFromStatement(const Statement& statement);
+    // The statement holding the current row of a forward-only recordset reading live, else null.
+    sqlite3_stmt* liveRow();
 
     std::shared_ptr<Connection> m_connection;
     Source m_source;
