@@ -537,43 +537,6 @@ QVariant RecordsetImpl::value(int column) {
     return m_current.at(column);
 }
 
-sqlite3_stmt* RecordsetImpl::liveRow() {
-    if (m_keepsRows)
-        return nullptr;
-    requireCurrent();
-    return m_reader->get();
-}
-
-bool RecordsetImpl::isNull(int column) {
-    if (sqlite3_stmt* s = liveRow())
-        return sqlite3_column_type(s, column + m_offset) == SQLITE_NULL;
-    return value(column).isNull();
-}
-
-qint64 RecordsetImpl::integer(int column) {
-    if (sqlite3_stmt* s = liveRow())
-        return ValueCodec::readInteger(s, column + m_offset, m_source.columns.at(column).type);
-    return value(column).toLongLong();
-}
-
-double RecordsetImpl::real(int column) {
-    if (sqlite3_stmt* s = liveRow())
-        return ValueCodec::readReal(s, column + m_offset, m_source.columns.at(column).type);
-    return value(column).toDouble();
-}
-
-Currency RecordsetImpl::currency(int column) {
-    if (sqlite3_stmt* s = liveRow())
-        return ValueCodec::readCurrency(s, column + m_offset, m_source.columns.at(column).type);
-    return value(column).value<Currency>();
-}
-
-QString RecordsetImpl::text(int column) {
-    if (sqlite3_stmt* s = liveRow())
-        return ValueCodec::readText(s, column + m_offset, m_source.columns.at(column).type);
-    return value(column).toString();
-}
-
 void RecordsetImpl::setValue(int column, const QVariant& value) {
     connection();
     if (m_mode == EditModeType::None)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Currency.h"
 #include "database/Connection.h"
 #include "database/Recordset.h"
 #include "database/Statement.h"
@@ -82,13 +81,9 @@ public:
     qint64 absolutePosition();
 
     QVariant value(int column);
-    // The current value as value() converted to the type, read straight from the statement
-    // while a forward-only recordset reads its rows live.
-    bool isNull(int column);
-    qint64 integer(int column);
-    double real(int column);
-    Currency currency(int column);
-    QString text(int column);
+    // The statement holding the current row while a forward-only recordset reads its rows live
+    // (its columns are the recordset's, in order); null when value() holds them.
+    sqlite3_stmt* liveRow() const { return m_keepsRows || !m_reader ? nullptr : m_reader->get(); }
     void setValue(int column, const QVariant& value);
 
     QByteArray bookmark();
@@ -144,8 +139,6 @@ private:
     const FieldCache& fieldCache(int column) const;
     void endEdit();
     void readColumnsFromStatement(const Statement& statement);
-    // The statement holding the current row of a forward-only recordset reading live, else null.
-    sqlite3_stmt* liveRow();
 
     std::shared_ptr<Connection> m_connection;
     Source m_source;

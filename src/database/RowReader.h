@@ -2,10 +2,15 @@
 
 #include "core/Currency.h"
 
+#include "database/FieldType.h"
+
+#include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class RecordsetImpl;
+struct sqlite3_stmt;
 
 // The rows of a table, saved query or SELECT read once, first to last, each value straight from
 // the engine in the type asked for: the way through many rows when no recordset is needed.
@@ -33,9 +38,12 @@ public:
 
 private:
     friend class Database;
-    explicit RowReader(std::shared_ptr<RecordsetImpl> rows) : m_rows(std::move(rows)) {}
-    RecordsetImpl& at(int column) const;
+    explicit RowReader(std::shared_ptr<RecordsetImpl> rows);
+    // The statement holding the current row, or null when the recordset's value() holds it.
+    sqlite3_stmt* live(int column) const;
 
     std::shared_ptr<RecordsetImpl> m_rows;
+    QList<std::optional<FieldType>> m_types;
     bool m_started = false;
+    bool m_atEnd = false;
 };

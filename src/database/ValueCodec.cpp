@@ -400,14 +400,14 @@ QVariant read(sqlite3_stmt* statement, int column, std::optional<FieldType> type
 }
 
 qint64 readInteger(sqlite3_stmt* statement, int column, std::optional<FieldType> type) {
+    if (type == FieldType::Boolean) // Null reads as 0 here too
+        return sqlite3_column_int64(statement, column) != 0 ? -1 : 0;
     const int storage = sqlite3_column_type(statement, column);
     if (storage == SQLITE_NULL)
         return 0;
     if (!type) {
         if (storage == SQLITE_INTEGER)
             return sqlite3_column_int64(statement, column);
-    } else if (*type == FieldType::Boolean) {
-        return sqlite3_column_int64(statement, column) != 0 ? -1 : 0;
     } else if (*type == FieldType::Byte || *type == FieldType::Integer ||
                *type == FieldType::Long) {
         if (storage == SQLITE_FLOAT)
@@ -418,17 +418,16 @@ qint64 readInteger(sqlite3_stmt* statement, int column, std::optional<FieldType>
 }
 
 double readReal(sqlite3_stmt* statement, int column, std::optional<FieldType> type) {
+    // Null reads as 0.0 here too.
+    if (type == FieldType::Single)
+        return float(sqlite3_column_double(statement, column));
+    if (type == FieldType::Double)
+        return sqlite3_column_double(statement, column);
     const int storage = sqlite3_column_type(statement, column);
     if (storage == SQLITE_NULL)
         return 0.0;
-    if (!type) {
-        if (storage == SQLITE_FLOAT)
-            return sqlite3_column_double(statement, column);
-    } else if (*type == FieldType::Single) {
-        return float(sqlite3_column_double(statement, column));
-    } else if (*type == FieldType::Double) {
+    if (!type && storage == SQLITE_FLOAT)
         return sqlite3_column_double(statement, column);
-    }
     return read(statement, column, type).toDouble();
 }
 
