@@ -519,14 +519,11 @@ std::optional<float> QuoteDocument::gstPercent() const {
     if (!m_config)
         return std::nullopt;
     try {
-        Recordset config =
-            m_config->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-        if (config.IsEOF() || !config.HasField(QStringLiteral("GST")))
+        // A configuration without the table or the field throws.
+        RowReader config = m_config->ReadRows(QStringLiteral("SELECT GST FROM Config"));
+        if (!config.next() || config.isNull(0))
             return std::nullopt;
-        const QVariant gst = config.Fields(QStringLiteral("GST")).Value();
-        if (gst.isNull())
-            return std::nullopt;
-        return gst.toFloat();
+        return float(config.real(0));
     } catch (const RuntimeError&) {
         return std::nullopt;
     }
