@@ -94,6 +94,10 @@ Recordset Database::OpenRecordset(const QString& source, RecordsetType type,
     return Recordset(RecordsetImpl::openSql(m_connection, source, source, type, values, {}));
 }
 
+RowReader Database::ReadRows(const QString& source, const QVariantList& values) {
+    return RowReader(OpenRecordset(source, RecordsetType::ForwardOnly, values).m_impl);
+}
+
 QList<TableDef> Database::TableDefs() const {
     QList<TableDef> list;
     for (const QString& name : conn().tableNames())

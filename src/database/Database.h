@@ -3,6 +3,7 @@
 #include "database/QueryDef.h"
 #include "database/Recordset.h"
 #include "database/Relation.h"
+#include "database/RowReader.h"
 #include "database/TableDef.h"
 #include "database/Transaction.h"
 
@@ -48,6 +49,9 @@ public:
     // A table name, saved query name or SELECT text.
     Recordset OpenRecordset(const QString& source, RecordsetType type = RecordsetType::Dynaset,
                             const QVariantList& values = {});
+
+    // The same sources read forward only, each value in the type asked for (see RowReader).
+    RowReader ReadRows(const QString& source, const QVariantList& values = {});
 
     // Table definitions, sorted by name; by name they throw "item not found".
     QList<TableDef> TableDefs() const;

@@ -81,6 +81,9 @@ public:
     qint64 absolutePosition();
 
     QVariant value(int column);
+    // The statement holding the current row while a forward-only recordset reads its rows live
+    // (its columns are the recordset's, in order); null when value() holds them.
+    sqlite3_stmt* liveRow() const { return m_keepsRows || !m_reader ? nullptr : m_reader->get(); }
     void setValue(int column, const QVariant& value);
 
     QByteArray bookmark();

@@ -399,4 +399,59 @@ QVariant read(sqlite3_stmt* statement, int column, std::optional<FieldType> type
     return QVariant();
 }
 
+qint64 readInteger(sqlite3_stmt* statement, int column, std::optional<FieldType> type) {
+    if (type == FieldType::Boolean) // Null reads as 0 here too
+        return sqlite3_column_int64(statement, column) != 0 ? -1 : 0;
+    const int storage = sqlite3_column_type(statement, column);
+    if (storage == SQLITE_NULL)
+        return 0;
+    if (!type) {
+        if (storage == SQLITE_INTEGER)
+            return sqlite3_column_int64(statement, column);
+    } else if (*type == FieldType::Byte || *type == FieldType::Integer ||
+               *type == FieldType::Long) {
+        if (storage == SQLITE_FLOAT)
+            return int(std::nearbyint(sqlite3_column_double(statement, column)));
+        return int(sqlite3_column_int64(statement, column));
+    }
+    return read(statement, column, type).toLongLong();
+}
+
+double readReal(sqlite3_stmt* statement, int column, std::optional<FieldType> type) {
+    // Null reads as 0.0 here too.
+    if (type == FieldType::Single)
+        return float(sqlite3_column_double(statement, column));
+    if (type == FieldType::Double)
+        return sqlite3_column_double(statement, column);
+    const int storage = sqlite3_column_type(statement, column);
+    if (storage == SQLITE_NULL)
+        return 0.0;
+    if (!type && storage == SQLITE_FLOAT)
+        return sqlite3_column_double(statement, column);
+    return read(statement, column, type).toDouble();
+}
+
+Currency readCurrency(sqlite3_stmt* statement, int column, std::optional<FieldType> type) {
+    const int storage = sqlite3_column_type(statement, column);
+    if (storage == SQLITE_NULL)
+        return Currency();
+    if (type == FieldType::Currency) {
+        if (storage == SQLITE_FLOAT)
+            return Currency::fromRaw(std::llround(sqlite3_column_double(statement, column)));
+        return Currency::fromRaw(sqlite3_column_int64(statement, column));
+    }
+    return read(statement, column, type).value<Currency>();
+}
+
+QString readText(sqlite3_stmt* statement, int column, std::optional<FieldType> type) {
+    const int storage = sqlite3_column_type(statement, column);
+    if (storage == SQLITE_NULL)
+        return QString();
+    if ((!type && storage == SQLITE_TEXT) || type == FieldType::Text || type == FieldType::Memo) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(statement, column));
+    }
+    return read(statement, column, type).toString();
+}
+
 } // namespace ValueCodec

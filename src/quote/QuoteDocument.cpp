@@ -245,29 +245,23 @@ int QuoteDocument::lineCount(int view) const {
 }
 
 QList<QuoteLine> QuoteDocument::TotalsLines(bool withIds) const {
-    // Type and view travel as one number; the line's id only when it is needed.
+    // The line's id only when it is needed.
     QList<QuoteLine> out;
-    Recordset rs = m_db.OpenRecordset(
-        QStringLiteral("SELECT Type * 256 + Revision AS Kind, AdjustedCharge, Units, Markup, "
-                       "Freight") +
-            (withIds ? QStringLiteral(", QuoteDetailID") : QString()) +
-            QStringLiteral(" FROM QuoteDetail WHERE QuoteID = ?"),
-        RecordsetType::ForwardOnly, {m_quoteId});
-    const ::Field kind = rs.Fields(0), charge = rs.Fields(1), units = rs.Fields(2),
-                  markup = rs.Fields(3), freight = rs.Fields(4);
-    while (!rs.IsEOF()) {
-        QuoteLine line;
-        const int k = kind.Value().toInt();
-        line.type = k >> 8;
-        line.revision = k & 0xFF;
-        line.adjustedCharge = charge.Value().value<Currency>();
-        line.units = units.Value().toFloat();
-        line.markup = markup.Value().toFloat();
-        line.freight = freight.Value().toFloat();
+    for (RowReader rows = m_db.ReadRows(
+             QStringLiteral("SELECT Type, Revision, AdjustedCharge, Units, Markup, Freight") +
+                 (withIds ? QStringLiteral(", QuoteDetailID") : QString()) +
+                 QStringLiteral(" FROM QuoteDetail WHERE QuoteID = ?"),
+             {m_quoteId});
+         rows.next();) {
+        QuoteLine& line = out.emplaceBack();
+        line.type = int(rows.integer(0));
+        line.revision = int(rows.integer(1));
+        line.adjustedCharge = rows.currency(2);
+        line.units = float(rows.real(3));
+        line.markup = float(rows.real(4));
+        line.freight = float(rows.real(5));
         if (withIds)
-            line.quoteDetailId = rs.Fields(5).Value().toInt();
-        out.append(line);
-        rs.MoveNext();
+            line.quoteDetailId = qint32(rows.integer(6));
     }
     return out;
 }
@@ -525,14 +519,11 @@ std::optional<float> QuoteDocument::gstPercent() const {
     if (!m_config)
         return std::nullopt;
     try {
-        Recordset config =
-            m_config->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-        if (config.IsEOF() || !config.HasField(QStringLiteral("GST")))
+        // A configuration without the table or the field throws.
+        RowReader config = m_config->ReadRows(QStringLiteral("SELECT GST FROM Config"));
+        if (!config.next() || config.isNull(0))
             return std::nullopt;
-        const QVariant gst = config.Fields(QStringLiteral("GST")).Value();
-        if (gst.isNull())
-            return std::nullopt;
-        return gst.toFloat();
+        return float(config.real(0));
     } catch (const RuntimeError&) {
         return std::nullopt;
     }
