@@ -8,6 +8,7 @@
 #include "ui/RecordsetModel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,18 @@ void answerRevisionPrompt(const QString& button, QString* text) {
         *text = prompt->findChild<QLabel*>(QStringLiteral("lblInfoMessage"))->text();
         QuoteEditorTest::clickButtonOf(prompt, button);
     });
+}
+
+// A vehicle chosen before the first line is added is still the quote's vehicle when it is saved.
+TEST_F(QuoteEditorTest, AddingALineKeepsTheChosenVehicleForTheSave) {
+    frmQuote* quote = newQuoteWithVehicle(1);
+    ASSERT_NE(quote, nullptr);
+    const QVariant chosen = Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->currentIndex();
+    addLine(quote, QStringLiteral("Door"));
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->currentIndex(),
+              chosen.toInt());
+    ASSERT_TRUE(quote->SaveRecord());
+    EXPECT_FALSE(quoteField(quote->QuoteID(), QStringLiteral("VehicleID")).isNull());
 }
 
 TEST_F(QuoteEditorTest, AQuotedQuoteNeverAsksToRaiseItsRevision) {
