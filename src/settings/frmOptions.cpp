@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -160,6 +161,12 @@ frmOptions::frmOptions(Context context, QWidget* parent)
 
 frmOptions::~frmOptions() = default;
 
+bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtPostCodeConfig && event->type() == QEvent::FocusIn)
+        txtPostCodeConfig_GotFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
 void frmOptions::SelectTab(int tab) {
     sstOption->setCurrentIndex(tab);
 }
@@ -187,10 +194,7 @@ void frmOptions::BuildBusinessTab() {
     add("ABN", "Text9", "ABN or Registered Business Number", 20, "Business number/registration");
     form->addRow(note(QStringLiteral("The fields above are your business details as they will "
                                      "be printed on your quotations, job cards and invoices.")));
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == txtPostCodeConfig)
-            txtPostCodeConfig_GotFocus();
-    });
+    txtPostCodeConfig->installEventFilter(this);
     sstOption->addTab(page, QStringLiteral("&Business Details"));
 }
 

@@ -45,6 +45,7 @@ public:
     void SelectTab(int tab);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
