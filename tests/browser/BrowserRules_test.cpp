@@ -228,10 +228,10 @@ TEST_F(Rules, FindListsFieldsAndReturnsMatchesOfRelatedTables) {
     const qint32 first = addVehicle(smith, "AAA111", falcon);
     const qint32 second = addVehicle(obrien, "BBB222", falcon);
     EXPECT_EQ(finder.MatchingKeys(BrowseTabs::Client, "Client.ContactLastName = 'Smith'"),
-              QList<QVariant>({smith}));
+              QVariantList{QVariant(smith)});
     EXPECT_EQ(finder.MatchingKeys(BrowseTabs::Vehicle, "VehicleType.Make = 'Ford'").size(), 2);
     EXPECT_EQ(finder.MatchingKeys(BrowseTabs::Vehicle, "Client.ContactFirstName = 'Pat'"),
-              QList<QVariant>({second}));
+              QVariantList{QVariant(second)});
     EXPECT_THROW(finder.MatchingKeys(BrowseTabs::Client, "Client.ContactLastName = 'O'Brien'"),
                  RuntimeError);
     RecordSelection selection(db());

@@ -4,6 +4,10 @@
 #include "output/DesktopUrlOpener.h"
 #include "output/SystemProcessRunner.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,9 +105,16 @@ TEST(SystemProcessRunner, ReportsStartExitCodeErrorOutputAndAHelperLeftRunning) 
     const ProcessOutcome missing = runner.run("/nonexistent/xdg-email", {}, 10000);
     EXPECT_FALSE(missing.started);
 
-    const ProcessOutcome running = runner.run("/bin/sleep", {"1"}, 50);
+    const ProcessOutcome running = runner.run("/bin/sleep", {"0.3"}, 50);
     EXPECT_TRUE(running.started);
     EXPECT_FALSE(running.finished);
+    // The process object of a helper left running goes once the helper has ended.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
