@@ -1,7 +1,6 @@
 #include "catalogue/frmLabour.h"
 
 #include "catalogue/ClipboardToolBar.h"
-#include "catalogue/DialogControls.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmPartSearch.h"
@@ -13,6 +12,7 @@
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
 #include "ui/AccessibleNames.h"
+#include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
 
 #include <QGridLayout>

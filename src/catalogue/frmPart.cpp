@@ -1,7 +1,6 @@
 #include "catalogue/frmPart.h"
 
 #include "catalogue/ClipboardToolBar.h"
-#include "catalogue/DialogControls.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmAddItem.h"
@@ -14,6 +13,7 @@
 #include "core/RegionalRules.h"
 #include "database/Database.h"
 #include "ui/AccessibleNames.h"
+#include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
 #include "ui/InsertCharacterMenu.h"
 #include "ui/Session.h"

@@ -1,6 +1,5 @@
 #include "catalogue/frmPartSearch.h"
 
-#include "catalogue/DialogControls.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "core/Clock.h"
@@ -10,6 +9,7 @@
 #include "core/RegionalRules.h"
 #include "database/Database.h"
 #include "ui/AccessibleNames.h"
+#include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
 #include "ui/InsertCharacterMenu.h"
 #include "ui/Session.h"

@@ -1,10 +1,10 @@
 #include "catalogue/frmPartsList.h"
 
-#include "catalogue/DialogControls.h"
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
 #include "ui/AccessibleNames.h"
+#include "ui/DialogControls.h"
 
 #include <QAction>
 #include <QApplication>

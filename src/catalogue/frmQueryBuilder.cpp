@@ -1,13 +1,13 @@
 #include "catalogue/frmQueryBuilder.h"
 
 #include "catalogue/ClipboardToolBar.h"
-#include "catalogue/DialogControls.h"
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
 #include "core/QueryText.h"
 #include "database/Database.h"
 #include "ui/AccessibleNames.h"
+#include "ui/DialogControls.h"
 #include "ui/InsertCharacterMenu.h"
 
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 #include "catalogue/ClipboardToolBar.h"
 #include "core/FileHelpers.h"
 #include "mail/frmGetEmailAddress.h"
+#include "ui/DialogControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,14 +18,6 @@
 namespace {
 const QString kAttachmentTitle = QStringLiteral("Add File Attachment");
 const QString kAttachmentFilter = QStringLiteral("All Files (*.*)|*");
-
-QPushButton* Button(const QString& name, const QString& caption, const QString& tip = QString()) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    return button;
-}
 
 // A framed list with its New, Edit/Modify and Delete buttons beside it. The list and its
 // buttons are announced with the frame's caption ("To: Delete").
@@ -66,12 +59,14 @@ frmEmailDetails::frmEmailDetails(const MailSession& session, QWidget* parent)
     lstTo = RecipientList(QStringLiteral("lstTo"), QStringLiteral("List of primary recipients"));
     lstCC =
         RecipientList(QStringLiteral("lstCC"), QStringLiteral("List of copies (CC'd) recipients"));
-    auto* cmdNewTo = Button(QStringLiteral("cmdNewTo"), QStringLiteral("New..."));
-    auto* cmdEditTo = Button(QStringLiteral("cmdEditTo"), QStringLiteral("Edit..."));
-    auto* cmdDeleteTo = Button(QStringLiteral("cmdDeleteTo"), QStringLiteral("Delete"));
-    auto* cmdNewCC = Button(QStringLiteral("cmdNewCC"), QStringLiteral("New..."));
-    auto* cmdEditCC = Button(QStringLiteral("cmdEditCC"), QStringLiteral("Edit..."));
-    auto* cmdDeleteCC = Button(QStringLiteral("cmdDeleteCC"), QStringLiteral("Delete"));
+    auto* cmdNewTo = makeButton(nullptr, QStringLiteral("cmdNewTo"), QStringLiteral("New..."));
+    auto* cmdEditTo = makeButton(nullptr, QStringLiteral("cmdEditTo"), QStringLiteral("Edit..."));
+    auto* cmdDeleteTo =
+        makeButton(nullptr, QStringLiteral("cmdDeleteTo"), QStringLiteral("Delete"));
+    auto* cmdNewCC = makeButton(nullptr, QStringLiteral("cmdNewCC"), QStringLiteral("New..."));
+    auto* cmdEditCC = makeButton(nullptr, QStringLiteral("cmdEditCC"), QStringLiteral("Edit..."));
+    auto* cmdDeleteCC =
+        makeButton(nullptr, QStringLiteral("cmdDeleteCC"), QStringLiteral("Delete"));
     txtSubject = TextBox(QStringLiteral("txtSubject"), QStringLiteral("Email subject"));
     txtSubject->setMaximumHeight(txtSubject->fontMetrics().lineSpacing() * 3);
     txtMessage = TextBox(QStringLiteral("txtMessage"), QStringLiteral("Email message (content)"));
@@ -79,16 +74,17 @@ frmEmailDetails::frmEmailDetails(const MailSession& session, QWidget* parent)
     lstAttachments->setObjectName(QStringLiteral("lstAttachments"));
     lstAttachments->setToolTip(
         QStringLiteral("List of files to be sent as attachments to the Email"));
-    auto* cmdNewAttachment = Button(QStringLiteral("cmdNewAttachment"), QStringLiteral("New..."));
+    auto* cmdNewAttachment =
+        makeButton(nullptr, QStringLiteral("cmdNewAttachment"), QStringLiteral("New..."));
     auto* cmdModifyAttachment =
-        Button(QStringLiteral("cmdModifyAttachment"), QStringLiteral("Modify..."));
+        makeButton(nullptr, QStringLiteral("cmdModifyAttachment"), QStringLiteral("Modify..."));
     auto* cmdDeleteAttachment =
-        Button(QStringLiteral("cmdDeleteAttachment"), QStringLiteral("Delete"));
-    cmdOK = Button(QStringLiteral("cmdOK"), QStringLiteral("&OK"),
-                   QStringLiteral("Create and send Email"));
+        makeButton(nullptr, QStringLiteral("cmdDeleteAttachment"), QStringLiteral("Delete"));
+    cmdOK = makeButton(nullptr, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                       QStringLiteral("Create and send Email"));
     cmdOK->setDefault(true);
-    cmdCancel = Button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
-                       QStringLiteral("Cancel Email"));
+    cmdCancel = makeButton(nullptr, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                           QStringLiteral("Cancel Email"));
 
     auto* texts = new QGridLayout;
     auto* subjectLabel = new QLabel(QStringLiteral("Subject"));

@@ -4,6 +4,7 @@
 #include "core/ErrorReporter.h"
 #include "database/Database.h"
 #include "database/QueryDef.h"
+#include "ui/DialogControls.h"
 #include "ui/RecordsetModel.h"
 
 #include <QGroupBox>
@@ -18,14 +19,6 @@
 
 namespace {
 const QString kModule = QStringLiteral("frmGetEmailAddress");
-
-QPushButton* Button(const QString& name, const QString& caption, const QString& tip = QString()) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLabel* Tip(const QString& text) {
     auto* label = new QLabel(text);
@@ -52,21 +45,22 @@ frmGetEmailAddress::frmGetEmailAddress(const MailSession& session, QWidget* pare
     txtEmailAddress = new QLineEdit;
     txtEmailAddress->setObjectName(QStringLiteral("txtEmailAddress"));
     txtEmailAddress->setMaxLength(255);
-    cmdClear = Button(QStringLiteral("cmdClear"), QStringLiteral("Cl&ear"));
+    cmdClear = makeButton(nullptr, QStringLiteral("cmdClear"), QStringLiteral("Cl&ear"));
     for (int i = 0; i < 3; ++i)
-        cmdGetEmailAddress[i] = Button(QStringLiteral("cmdGetEmailAddress%1").arg(i),
-                                       QString::fromLatin1(kSources[i].caption));
+        cmdGetEmailAddress[i] = makeButton(nullptr, QStringLiteral("cmdGetEmailAddress%1").arg(i),
+                                           QString::fromLatin1(kSources[i].caption));
     dblstEmailHistory = new QListView;
     dblstEmailHistory->setObjectName(QStringLiteral("dblstEmailHistory"));
     dblstEmailHistory->setAccessibleName(QStringLiteral("Email History"));
     dblstEmailHistory->setModel(m_history);
     dblstEmailHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dblstEmailHistory->installEventFilter(this);
-    cmdClearHistory = Button(QStringLiteral("cmdClearHistory"), QStringLiteral("Clear &History"),
-                             QStringLiteral("Delete all items from email history"));
-    cmdOK = Button(QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    cmdClearHistory =
+        makeButton(nullptr, QStringLiteral("cmdClearHistory"), QStringLiteral("Clear &History"),
+                   QStringLiteral("Delete all items from email history"));
+    cmdOK = makeButton(nullptr, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
     cmdOK->setDefault(true);
-    cmdCancel = Button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdCancel = makeButton(nullptr, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
     auto* address = new QHBoxLayout;
     address->addWidget(txtEmailAddress, 1);

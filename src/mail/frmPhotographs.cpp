@@ -5,6 +5,7 @@
 #include "core/Prompter.h"
 #include "mail/LinkedObjects.h"
 #include "shell/OpenDocument.h"
+#include "ui/DialogControls.h"
 
 #include <QDir>
 #include <QEvent>
@@ -26,11 +27,7 @@ const QString kModule = QStringLiteral("frmPhotographs");
 constexpr int kPreviewSize = 160;
 
 QPushButton* Button(const QString& name, int slot, const QString& caption, const QString& tip) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name + QString::number(slot));
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    return button;
+    return makeButton(nullptr, name + QString::number(slot), caption, tip);
 }
 
 // The icon the desktop shows for the file's type.

@@ -6,9 +6,10 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// Controls the catalogue dialogs make alike; each carries its name as its object name.
+// Controls the dialogs make alike; each carries its name as its object name.
 
 // A button that Enter does not press unless it is the dialog's default.
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text);
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
+                        const QString& tip = QString());
 // A box that shows a value: readable and copyable, not typed into, not a Tab stop.
 QLineEdit* readOnlyBox(QWidget* parent, const QString& name);

@@ -1,11 +1,13 @@
-#include "catalogue/DialogControls.h"
+#include "ui/DialogControls.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text) {
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
+                        const QString& tip) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
+    button->setToolTip(tip);
     button->setAutoDefault(false);
     return button;
 }
