@@ -31,9 +31,7 @@ void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& con
         if (quote->CancelUnload())
             return;
         const qint32 id = quote->QuoteID();
-        QuoteDocument document(*context.QuoteDB, context.ConfigDB.get());
-        if (document.LoadQuote(id))
-            document.AssignSectionPrintFields();
+        quote->Document().AssignSectionPrintFields();
 
         frmInvoice dialog(context, &editor);
         dialog.SetStatusPanel(editor.findChild<QLabel*>(QStringLiteral("StatusBarPanel1")));

@@ -45,9 +45,7 @@ void PrintQuote(mdiQuoteEd& editor, Session& session, int destination) {
             return;
         if (!session.TavrinDB)
             return;
-        QuoteDocument document(*session.TavrinDB, session.ConfigDB.get());
-        if (document.LoadQuote(quote->QuoteID()))
-            document.AssignSectionPrintFields();
+        quote->Document().AssignSectionPrintFields();
 
         const QString number = quote->QuoteNumberText();
         QString templateName;
