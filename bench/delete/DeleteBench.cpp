@@ -7,8 +7,8 @@
 #include "quoteeditor/SelectedLineCommands.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
-#include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
+#include "ui/Session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,6 +117,7 @@ void BM_PurgeQuotesBaseline(benchmark::State& state) {
 // The editor with one quote whose estimate view holds the lines to delete.
 struct EditorFixture {
     QTemporaryDir dir;
+    Session app;
     mdiQuoteEd* editor = nullptr;
     qint32 quoteId = 0;
 
@@ -125,22 +126,21 @@ struct EditorFixture {
         QString error;
         if (!CreateDeliveredTavrinDatabase(path, &error))
             qFatal("%s", qPrintable(error));
-        App().TavrinDB = std::make_shared<Database>(Database::Open(path));
-        App().ConfigDB = std::make_shared<Database>(
+        app.TavrinDB = std::make_shared<Database>(Database::Open(path));
+        app.ConfigDB = std::make_shared<Database>(
             Database::Create(dir.filePath(QStringLiteral("CONFIG.MDB"))));
-        UpdateConfigTable(*App().ConfigDB);
-        App().ConfigDB->Execute(QStringLiteral("UPDATE Config SET GST = 10"));
-        App().TavrinDB->Execute(
-            QStringLiteral("INSERT INTO Quote (QuoteID, Status) VALUES (1, 0)"));
+        UpdateConfigTable(*app.ConfigDB);
+        app.ConfigDB->Execute(QStringLiteral("UPDATE Config SET GST = 10"));
+        app.TavrinDB->Execute(QStringLiteral("INSERT INTO Quote (QuoteID, Status) VALUES (1, 0)"));
         quoteId = 1;
-        editor = new mdiQuoteEd;
+        editor = new mdiQuoteEd(app);
         editor->MDIForm_Load();
-        AttachSelectedLineCommands(*editor,
-                                   {[] { return App().TavrinDB; }, [] { return App().ConfigDB; }});
+        AttachSelectedLineCommands(
+            *editor, {[this] { return app.TavrinDB; }, [this] { return app.ConfigDB; }});
         editor->show();
     }
     void addLines() {
-        Database& db = *App().TavrinDB;
+        Database& db = *app.TavrinDB;
         Transaction t = db.BeginTransaction();
         for (int i = 0; i < kSelectedLines; ++i)
             db.Execute(QStringLiteral("INSERT INTO QuoteDetail (QuoteDetailID, QuoteID, Type, "
@@ -196,6 +196,5 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    App().IsShuttingDown = true;
     return 0;
 }

@@ -9,8 +9,8 @@
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
-#include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
+#include "ui/Session.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -26,6 +26,7 @@ constexpr qint32 kBigQuote = 50000; // holds 1,000 lines; the others share the r
 
 struct Fixture {
     QTemporaryDir dir;
+    Session app;
     mdiQuoteEd* editor = nullptr;
 
     Fixture() {
@@ -33,12 +34,12 @@ struct Fixture {
         QString error;
         if (!CreateDeliveredTavrinDatabase(path, &error))
             qFatal("%s", qPrintable(error));
-        App().TavrinDB = std::make_shared<Database>(Database::Open(path));
-        App().ConfigDB = std::make_shared<Database>(
+        app.TavrinDB = std::make_shared<Database>(Database::Open(path));
+        app.ConfigDB = std::make_shared<Database>(
             Database::Create(dir.filePath(QStringLiteral("CONFIG.MDB"))));
-        UpdateConfigTable(*App().ConfigDB);
-        App().ConfigDB->Execute(QStringLiteral("UPDATE Config SET GST = 10"));
-        Database& db = *App().TavrinDB;
+        UpdateConfigTable(*app.ConfigDB);
+        app.ConfigDB->Execute(QStringLiteral("UPDATE Config SET GST = 10"));
+        Database& db = *app.TavrinDB;
         Transaction t = db.BeginTransaction();
         db.Execute(QStringLiteral("INSERT INTO Client (ContactLastName) VALUES ('Owner')"));
         db.Execute(
@@ -58,7 +59,7 @@ struct Fixture {
         for (int q = 1; id <= kLines; ++id, q = q % kQuotes + 1)
             insertLine(db, id, q == kBigQuote ? 1 : q, id);
         t.Commit();
-        editor = new mdiQuoteEd;
+        editor = new mdiQuoteEd(app);
         editor->MDIForm_Load();
         editor->show();
     }
@@ -81,7 +82,7 @@ Fixture& fixture() {
 
 // Runs one statement in SQLite itself, stepping through every row.
 void runInSqlite(const char* sql) {
-    sqlite3* handle = App().TavrinDB->connection()->handle();
+    sqlite3* handle = fixture().app.TavrinDB->connection()->handle();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK)
         qFatal("%s", sqlite3_errmsg(handle));
@@ -109,14 +110,15 @@ void UpdateTotalsBaseline(benchmark::State& state) {
 }
 
 void ClearSections() {
-    App().TavrinDB->Execute(QStringLiteral("UPDATE QuoteDetail SET SectionPrintNumber = -1, "
-                                           "SectionPrintText = '' WHERE QuoteID = ?"),
-                            {kBigQuote});
+    fixture().app.TavrinDB->Execute(
+        QStringLiteral("UPDATE QuoteDetail SET SectionPrintNumber = -1, "
+                       "SectionPrintText = '' WHERE QuoteID = ?"),
+        {kBigQuote});
 }
 
 void SectionNumberingOurs(benchmark::State& state) {
     fixture();
-    QuoteDocument document(*App().TavrinDB, App().ConfigDB.get());
+    QuoteDocument document(*fixture().app.TavrinDB, fixture().app.ConfigDB.get());
     document.LoadQuote(kBigQuote);
     for (auto _ : state) {
         state.PauseTiming();
@@ -153,8 +155,8 @@ void AddLineOurs(benchmark::State& state) {
                        0.05f, 0, 0, true);
         quote->UpdateTotals();
         state.PauseTiming();
-        App().TavrinDB->Execute(QStringLiteral("DELETE FROM QuoteDetail WHERE QuoteDetailID > ?"),
-                                {kLines});
+        fixture().app.TavrinDB->Execute(
+            QStringLiteral("DELETE FROM QuoteDetail WHERE QuoteDetailID > ?"), {kLines});
         quote->RefreshDataSources();
         state.ResumeTiming();
     }
@@ -191,7 +193,8 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    App().IsShuttingDown = true;
-    delete fixture().editor;
+    Fixture& f = fixture();
+    f.app.IsShuttingDown = true;
+    delete f.editor;
     return 0;
 }

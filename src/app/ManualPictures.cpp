@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -74,8 +76,8 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     // The pictures show the same moment on every build.
     Clock::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
 
-    AppState& state = App();
-    frmQMain main;
+    AppState state;
+    frmQMain main(state);
     main.SetUpToolbarImages();
     main.ShowProgramVersion();
     state.ConfigDB = std::make_shared<Database>(Database::Open(configPath));
@@ -119,7 +121,14 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
               error))
         return false;
 
-    mdiQuoteEd* editor = ShowQuoteEditor();
+    const QPointer<mdiQuoteEd> editor = ShowQuoteEditor();
+    // The editor works on this state, so it goes first on every way out.
+    const auto closeEditor = [&state, &editor] {
+        state.IsShuttingDown = true;
+        delete editor.data();
+        state.IsShuttingDown = false;
+    };
+    const auto closeOnExit = qScopeGuard(closeEditor);
     if (!editor) {
         *error = QStringLiteral("Unable to show the quote editor.");
         return false;
@@ -151,9 +160,7 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         if (!save(&details, QSize(640, 560), QDir(folder).filePath(kEmailDetails), error))
             return false;
     }
-    state.IsShuttingDown = true;
-    delete editor;
-    state.IsShuttingDown = false;
+    closeEditor();
 
     BrowserSession session;
     session.QuoteDB = state.TavrinDB;
@@ -193,7 +200,6 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         *error = QStringLiteral("Unable to show the options window.");
         return false;
     }
-    state.reset();
     Clock::reset();
     return true;
 }

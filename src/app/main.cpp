@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
     QtPrompter prompter;
     Prompter::install(&prompter);
-    ShellErrorReporter reporter;
+    AppState state;
+    ShellErrorReporter reporter(state);
     ErrorReporter::install(&reporter);
 
     ProgramFolder::setPath(ProgramFolder::resolve(QApplication::arguments()));
@@ -73,8 +74,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Session& session = App();
-    frmQMain window;
+    Session& session = state;
+    frmQMain window(state);
     InstallDatabaseCommands(window);
     AttachUserCommands(window, session);
     AttachSampleWorkshop(window, QApplication::arguments().contains(QStringLiteral("--sample")));
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
         window,
         [&session] {
             return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),
-                                       session.ShuttingDown};
+                                       [&session] { return session.IsShuttingDown; }};
         },
         browserSession);
     AttachUtilities(window, [&session] { return session.TavrinDB; });

@@ -57,7 +57,7 @@ mdiQuoteEd* QuoteEditor() {
 
 mdiQuoteEd* ShowQuoteEditor() {
     if (!Frame()) {
-        auto* frame = new mdiQuoteEd;
+        auto* frame = new mdiQuoteEd(*EditorSession());
         Frame() = frame;
         AttachQuoteOutputCommands(*frame, *EditorSession());
         for (const auto& [name, setUp] : SetUps())

@@ -77,7 +77,7 @@ void PrintQuote(mdiQuoteEd& editor, Session& session, int destination) {
 }
 
 void mnuOptionsQuoteEd_Click(mdiQuoteEd& editor, Session& session) {
-    frmQuoteEditorOptions dialog(session.ShuttingDown, &editor);
+    frmQuoteEditorOptions dialog([&session] { return session.IsShuttingDown; }, &editor);
     dialog.SetHideOnUnload(true);
     dialog.SetInterfaceData(editor.QuotePrintOptions);
     dialog.exec();

@@ -12,10 +12,10 @@
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/frmQuoteProperties.h"
-#include "shell/AppState.h"
 #include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
 #include "ui/RecordsetModel.h"
+#include "ui/Session.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -41,10 +41,10 @@ namespace {
 const QString kModule = QStringLiteral("frmQuote");
 const QString kStars = QStringLiteral("********");
 
-Database& QuoteDB() {
-    if (!App().TavrinDB || !App().TavrinDB->isOpen())
+Database& QuoteDB(const Session& session) {
+    if (!session.TavrinDB || !session.TavrinDB->isOpen())
         throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."), kModule);
-    return *App().TavrinDB;
+    return *session.TavrinDB;
 }
 
 QVariant FieldOf(const QuoteDocument* quote, const QString& name) {
@@ -95,10 +95,11 @@ QLabel* ValueLabel(const QString& name, const QString& tip) {
 
 } // namespace
 
-frmQuote::frmQuote(RevisionPromptList* prompts, QWidget* parent)
-    : QWidget(parent), m_prompts(prompts), m_question(this), m_viewModel(new RecordsetModel(this)),
-      m_vehicles(new RecordsetModel(this)), m_clients(new RecordsetModel(this)),
-      m_employees(new RecordsetModel(this)), m_rateClasses(new RecordsetModel(this)) {
+frmQuote::frmQuote(Session& session, RevisionPromptList* prompts, QWidget* parent)
+    : QWidget(parent), m_session(session), m_prompts(prompts), m_question(this),
+      m_viewModel(new RecordsetModel(this)), m_vehicles(new RecordsetModel(this)),
+      m_clients(new RecordsetModel(this)), m_employees(new RecordsetModel(this)),
+      m_rateClasses(new RecordsetModel(this)) {
     setObjectName(QStringLiteral("frmQuote"));
     BuildLayout();
     SetFormCaption();
@@ -397,7 +398,7 @@ void frmQuote::RefillList(QComboBox* box) {
     m_filling = true;
     try {
         Recordset rows =
-            QuoteDB().OpenRecordset(model->recordset().Name(), RecordsetType::Snapshot);
+            QuoteDB(m_session).OpenRecordset(model->recordset().Name(), RecordsetType::Snapshot);
         model->setRecordset(rows);
         box->setCurrentIndex(kept.isEmpty() ? -1 : box->findText(kept));
     } catch (const RuntimeError&) {
@@ -408,9 +409,9 @@ void frmQuote::RefillList(QComboBox* box) {
 
 bool frmQuote::Form_Load() {
     try {
-        Database& db = QuoteDB();
+        Database& db = QuoteDB(m_session);
         if (!m_document) {
-            m_document = new QuoteDocument(db, App().ConfigDB.get(), this);
+            m_document = new QuoteDocument(db, m_session.ConfigDB.get(), this);
             m_document->setRevisionQuestion(&m_question);
             m_document->setRevisionPrompts(m_prompts);
             connect(m_document, &QuoteDocument::recordChanged, this, [this] {
@@ -431,9 +432,9 @@ bool frmQuote::Form_Load() {
         dbcVehicle->setCurrentIndex(-1);
         dblEmployee->setCurrentIndex(-1);
         dbcRateClass->setCurrentIndex(-1);
-        if (App().ConfigDB) {
-            Recordset config =
-                App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
+        if (m_session.ConfigDB) {
+            Recordset config = m_session.ConfigDB->OpenRecordset(QStringLiteral("Config"),
+                                                                 RecordsetType::Snapshot);
             const QVariant org =
                 config.IsEOF() ? QVariant() : config.Fields(QStringLiteral("Organisation")).Value();
             if (!org.isNull())
@@ -501,7 +502,8 @@ int frmQuote::QuoteRevisionNumber() const {
 void frmQuote::RefreshDataSources() {
     try {
         const qint32 id = QuoteID();
-        QueryDef q = QuoteDB().QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
+        QueryDef q =
+            QuoteDB(m_session).QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
         q.Parameters(QStringLiteral("parQuoteID")).SetValue(id);
         q.Parameters(QStringLiteral("parRevision")).SetValue(m_view);
         m_viewModel->setRecordset(q.OpenRecordset(RecordsetType::Dynaset));
@@ -630,7 +632,8 @@ void frmQuote::SwitchView(int view) {
     SetFormCaption();
     lblViewTotalName->setText(ViewName(view) + QLatin1Char(':'));
     try {
-        QueryDef q = QuoteDB().QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
+        QueryDef q =
+            QuoteDB(m_session).QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
         q.Parameters(QStringLiteral("parQuoteID")).SetValue(QuoteID());
         q.Parameters(QStringLiteral("parRevision")).SetValue(view);
         m_viewModel->setRecordset(q.OpenRecordset(RecordsetType::Dynaset));
@@ -853,9 +856,9 @@ QString frmQuote::VehicleMake(const QString& field) const {
 }
 
 void frmQuote::cmdParts_Click() {
-    frmMarkup markup(App(), this);
+    frmMarkup markup(m_session, this);
     for (;;) {
-        frmPart part(App(), this, &markup);
+        frmPart part(m_session, this, &markup);
         if (!part.SetInterfaceData(QStringLiteral(""), Currency(), 1, 0, 0, 0, 0))
             break;
         part.SetVehicleType(
@@ -875,10 +878,10 @@ void frmQuote::cmdParts_Click() {
 
 void frmQuote::cmdRates_Click() {
     for (;;) {
-        frmLabour labour(App(), this);
+        frmLabour labour(m_session, this);
         Recordset rates;
         try {
-            QueryDef q = QuoteDB().QueryDefs(QStringLiteral("RateDetailsGivenClass"));
+            QueryDef q = QuoteDB(m_session).QueryDefs(QStringLiteral("RateDetailsGivenClass"));
             q.Parameters(QStringLiteral("parClass")).SetValue(dbcRateClass->currentText());
             rates = q.OpenRecordset(RecordsetType::Snapshot);
         } catch (const RuntimeError& err) {
@@ -1019,8 +1022,8 @@ void frmQuote::dbgQuoteDetails_DblClick() {
         auto value = [&](const QString& f) { return m_viewModel->value(row, f); };
         const int type = value(QStringLiteral("Type")).toInt();
         if (IsPartsItemType(type)) {
-            frmMarkup markup(App(), this);
-            frmPart part(App(), this, &markup);
+            frmMarkup markup(m_session, this);
+            frmPart part(m_session, this, &markup);
             if (part.SetInterfaceData(TextOf(value(QStringLiteral("Name"))),
                                       value(QStringLiteral("AdjustedCharge")).value<Currency>(),
                                       value(QStringLiteral("Units")).toFloat(),
@@ -1037,8 +1040,8 @@ void frmQuote::dbgQuoteDetails_DblClick() {
                             d.ItemAttrib, false);
             }
         } else if (IsLabourItemType(type)) {
-            frmLabour labour(App(), this);
-            QueryDef q = QuoteDB().QueryDefs(QStringLiteral("RateDetailsGivenClass"));
+            frmLabour labour(m_session, this);
+            QueryDef q = QuoteDB(m_session).QueryDefs(QStringLiteral("RateDetailsGivenClass"));
             q.Parameters(QStringLiteral("parClass")).SetValue(dbcRateClass->currentText());
             Recordset rates = q.OpenRecordset(RecordsetType::Snapshot);
             if (labour.SetInterfaceData(
@@ -1103,7 +1106,7 @@ void frmQuote::GridInputRefused(int row, int column, const QString& text) {
 }
 
 void frmQuote::closeEvent(QCloseEvent* event) {
-    if (App().IsShuttingDown) {
+    if (m_session.IsShuttingDown) {
         event->accept();
         return;
     }

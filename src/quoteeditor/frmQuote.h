@@ -19,6 +19,7 @@ class QTableView;
 class QuoteDocument;
 class RecordsetModel;
 class RevisionPromptList;
+struct Session;
 
 // One quote inside the editor frame, a view of its QuoteDocument: the record, the vehicle and its
 // owner, the insurance details, the lines of one view in the "Assessment of Work" grid and the
@@ -26,8 +27,9 @@ class RevisionPromptList;
 class frmQuote : public QWidget {
     Q_OBJECT
 public:
-    // prompts: the quotes whose revision question was answered in this run of the editor.
-    explicit frmQuote(RevisionPromptList* prompts, QWidget* parent = nullptr);
+    // session: the open databases the quote lives in; prompts: the quotes whose revision question
+    // was answered in this run of the editor.
+    frmQuote(Session& session, RevisionPromptList* prompts, QWidget* parent = nullptr);
     ~frmQuote() override;
 
     // While locked, totals, record checks and reposition handling do nothing.
@@ -149,6 +151,7 @@ private:
     bool m_checkUnload = true;
     bool m_cancelUnload = false;
     QString m_savedFormCaption;
+    Session& m_session;
     RevisionPromptList* m_prompts;
     QuoteDocument* m_document = nullptr;
     RevisionDialogQuestion m_question;

@@ -9,9 +9,9 @@
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuote.h"
-#include "shell/AppState.h"
 #include "ui/ClipboardHelpers.h"
 #include "ui/RecordsetModel.h"
+#include "ui/Session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,7 +76,8 @@ const ViewItem kViewItems[] = {
 
 } // namespace
 
-mdiQuoteEd::mdiQuoteEd(QWidget* parent) : QMainWindow(parent), m_area(new QMdiArea(this)) {
+mdiQuoteEd::mdiQuoteEd(Session& session, QWidget* parent)
+    : QMainWindow(parent), m_area(new QMdiArea(this)), m_session(session) {
     setObjectName(QStringLiteral("mdiQuoteEd"));
     setWindowTitle(QStringLiteral("Quote Editor"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -96,8 +97,8 @@ mdiQuoteEd::mdiQuoteEd(QWidget* parent) : QMainWindow(parent), m_area(new QMdiAr
 
 mdiQuoteEd::~mdiQuoteEd() {
     disconnect(m_area, nullptr, this, nullptr);
-    if (!App().IsShuttingDown)
-        App().QuoteEdActive = false;
+    if (!m_session.IsShuttingDown)
+        m_session.QuoteEdActive = false;
 }
 
 QAction* mdiQuoteEd::AddItem(QMenu* menu, const QString& name, const QString& caption,
@@ -385,15 +386,15 @@ bool mdiQuoteEd::MDIForm_Load() {
     try {
         QuotePrintOptions = 1;
         m_revisionPrompts = RevisionPromptList();
-        if (!App().TavrinDB || !App().TavrinDB->isOpen())
+        if (!m_session.TavrinDB || !m_session.TavrinDB->isOpen())
             throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."), kModule);
         BuildQuoteList();
         SetStatusText(kReady);
-        App().QuoteEdActive = true;
+        m_session.QuoteEdActive = true;
         return true;
     } catch (const RuntimeError& err) {
         ReportError(err, QStringLiteral("MDIForm_Load:ErrorHandler"));
-        App().QuoteEdActive = false;
+        m_session.QuoteEdActive = false;
         close();
         return false;
     }
@@ -431,7 +432,7 @@ QString mdiQuoteEd::StatusText() const {
 }
 
 frmQuote* mdiQuoteEd::CreateQuoteWindow() {
-    auto* quote = new frmQuote(&m_revisionPrompts);
+    auto* quote = new frmQuote(m_session, &m_revisionPrompts);
     connect(quote, &frmQuote::closeRequested, this, &mdiQuoteEd::mnuCloseQuoteEd_Click);
     connect(quote, &frmQuote::commandsChanged, this, &mdiQuoteEd::RefreshMenus);
     connect(quote, &frmQuote::closing, this, [this](frmQuote* closing, bool recentQuotesChanged) {
@@ -476,7 +477,7 @@ void mdiQuoteEd::NewQuoteGivenPlate(const QString& sPlate) {
 }
 
 void mdiQuoteEd::OpenQuote() {
-    frmEditQuote finder(App(), this);
+    frmEditQuote finder(m_session, this);
     finder.setWindowTitle(QStringLiteral("Open"));
     finder.SetInterfaceData(JobStatus::Quoted, JobStatus::Paid,
                             QStringLiteral("Date and time of creation:"), QStringLiteral("Date"));
@@ -550,7 +551,7 @@ bool mdiQuoteEd::mnuCloseAllQuoteEd_Click() {
 }
 
 void mdiQuoteEd::closeEvent(QCloseEvent* event) {
-    if (App().IsShuttingDown) {
+    if (m_session.IsShuttingDown) {
         event->accept();
         return;
     }
@@ -558,17 +559,17 @@ void mdiQuoteEd::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    App().QuoteEdActive = false;
+    m_session.QuoteEdActive = false;
     event->accept();
 }
 
 QList<qint32> mdiQuoteEd::RecentQuoteIDs() const {
     QList<qint32> ids;
-    if (!App().ConfigDB)
+    if (!m_session.ConfigDB)
         return ids;
     try {
         Recordset config =
-            App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
+            m_session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
         int first = -1;
         for (int i = 0; i < config.FieldCount(); ++i)
             if (config.Fields(i).Name().compare(QLatin1String("Quote1"), Qt::CaseInsensitive) == 0)
@@ -587,9 +588,9 @@ void mdiQuoteEd::BuildQuoteList() {
     Recordset config;
     int first = -1;
     try {
-        if (!App().ConfigDB)
+        if (!m_session.ConfigDB)
             throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."), kModule);
-        config = App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+        config = m_session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
         for (int i = 0; i < config.FieldCount(); ++i)
             if (config.Fields(i).Name().compare(QLatin1String("Quote1"), Qt::CaseInsensitive) == 0)
                 first = i;
@@ -610,7 +611,7 @@ void mdiQuoteEd::BuildQuoteList() {
             const qint32 id = config.Fields(i).Value().toInt();
             if (id == 0 || places.contains(id))
                 continue;
-            Recordset found = App().TavrinDB->OpenRecordset(
+            Recordset found = m_session.TavrinDB->OpenRecordset(
                 QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteID = ?"),
                 RecordsetType::Snapshot, {id});
             if (!found.IsEOF())

@@ -14,6 +14,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class frmQuote;
+struct Session;
 
 // "Quote Editor": the frame in which quote windows open. It owns the menus, the toolbar and the
 // status bar; its commands act on the active quote window. Commands whose windows live in other
@@ -21,7 +22,7 @@ class frmQuote;
 class mdiQuoteEd : public QMainWindow {
     Q_OBJECT
 public:
-    explicit mdiQuoteEd(QWidget* parent = nullptr);
+    explicit mdiQuoteEd(Session& session, QWidget* parent = nullptr);
     ~mdiQuoteEd() override;
 
     // The frame's load; false (and the frame closes) when it fails.
@@ -118,6 +119,7 @@ private:
     QList<QAction*> mnuFileArray;
     QAction* mnuArraySeperator = nullptr;
     QString m_selectedRowsCaption;
+    Session& m_session;
     RevisionPromptList m_revisionPrompts;
     frmQuote* m_lastActive = nullptr;
 };

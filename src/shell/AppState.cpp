@@ -12,15 +12,4 @@ void quitEventLoop(int returnCode) {
 }
 } // namespace
 
-AppState::AppState() : Quit(quitEventLoop) {
-    ShuttingDown = [] { return App().IsShuttingDown; };
-}
-
-void AppState::reset() {
-    *this = AppState();
-}
-
-AppState& App() {
-    static AppState state;
-    return state;
-}
+AppState::AppState() : Quit(quitEventLoop) {}

@@ -6,10 +6,9 @@
 #include <QWidget>
 #include <functional>
 
-// The running program: the session every window works on, and the shell's own lifecycle state
-// (reached from shell/ alone).
+// The running program: the session every window works on, and the shell's own lifecycle state.
+// main() owns the one instance and hands it to the main window, which hands it on.
 struct AppState : Session {
-    bool IsShuttingDown = false;
     int SevereErrorCount = 0;
 
     QPointer<QWidget> MainWindow;
@@ -22,8 +21,4 @@ struct AppState : Session {
     std::function<void(int)> Quit;
 
     AppState();
-    // Back to the state of a program that has just started (tests call it between cases).
-    void reset();
 };
-
-AppState& App();

@@ -8,7 +8,6 @@
 #include "core/ProgressSink.h"
 #include "core/Prompter.h"
 #include "database/Maintenance.h"
-#include "shell/AppState.h"
 #include "shell/LocalArchiveCommands.h"
 #include "shell/frmDatabaseRecoveryOptions.h"
 
@@ -184,7 +183,7 @@ void SetBackupRestoreHandler(BackupRestoreHandler handler) {
     backupRestore() = std::move(handler);
 }
 
-bool RunDatabaseRecoveryWizard(const QString& targetPath) {
+bool RunDatabaseRecoveryWizard(const QString& targetPath, QWidget* parent) {
     QString target = targetPath;
     if (MsgBox(
             QStringLiteral("Warning: The Database Recovery Wizard may OVERWRITE your current, "
@@ -202,7 +201,7 @@ bool RunDatabaseRecoveryWizard(const QString& targetPath) {
     bool cancelled = true;
     int option = -1;
     {
-        frmDatabaseRecoveryOptions dialog(App().MainWindow);
+        frmDatabaseRecoveryOptions dialog(parent);
         dialog.SetInterfaceData(repairAllowed, archiveAllowed, backupAllowed, defaultOption,
                                 target);
         dialog.exec();
@@ -263,7 +262,7 @@ void mnuRepairDBQMain_Click() {
     }
 }
 
-void mnuDataBaseRecoveryWizardQMain_Click() {
+void mnuDataBaseRecoveryWizardQMain_Click(QWidget* parent) {
     if (MsgBox(QStringLiteral("Do you want to select a database to recover? If you click on No "
                               "you will be immediately taken to the Database Recovery Wizard "
                               "without selecting a database."),
@@ -271,8 +270,8 @@ void mnuDataBaseRecoveryWizardQMain_Click() {
         const QString file = OpenFile(QStringLiteral("Select a database to recover"),
                                       kDatabaseFileFilter, false, ProgramFolder::path());
         if (!file.isEmpty())
-            RunDatabaseRecoveryWizard(file);
+            RunDatabaseRecoveryWizard(file, parent);
         return;
     }
-    RunDatabaseRecoveryWizard(QString());
+    RunDatabaseRecoveryWizard(QString(), parent);
 }

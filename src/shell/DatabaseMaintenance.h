@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 class ProgressSink;
 class RuntimeError;
 
@@ -28,9 +30,9 @@ struct MaintenanceOperations {
 bool CompactDB(const QString& databasePath, ProgressSink* progress = nullptr,
                RuntimeError* failure = nullptr);
 
-// The recovery wizard on a database (empty: chosen later). True when the target file exists
-// afterwards.
-bool RunDatabaseRecoveryWizard(const QString& targetPath);
+// The recovery wizard on a database (empty: chosen later), its window over `parent`. True when the
+// target file exists afterwards.
+bool RunDatabaseRecoveryWizard(const QString& targetPath, QWidget* parent = nullptr);
 
 // Restores a database file of that name from a backup into the program folder; true when done.
 // Until a handler is set, restoring from a backup is not offered.
@@ -40,7 +42,7 @@ void SetBackupRestoreHandler(BackupRestoreHandler handler);
 // The Tools | Database Utilities commands.
 void mnuCompactDBQMain_Click();
 void mnuRepairDBQMain_Click();
-void mnuDataBaseRecoveryWizardQMain_Click();
+void mnuDataBaseRecoveryWizardQMain_Click(QWidget* parent);
 
 // The database file filter of the open-file dialogs.
 extern const QString kDatabaseFileFilter;

@@ -6,8 +6,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-void EndProgram(int returnCode) {
-    AppState& app = App();
+void EndProgram(AppState& app, int returnCode) {
     if (app.EndingProgram)
         return;
     app.EndingProgram = true;

@@ -10,7 +10,7 @@
 #include "core/Prompter.h"
 #include "database/Database.h"
 #include "database/Maintenance.h"
-#include "shell/AppState.h"
+#include "ui/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,11 +124,11 @@ int UpdateLocalDatabaseArchive(const QString& database, Database& config) {
     }
 }
 
-bool GetRestoreLastWorkingDatabaseMenuItemEnabledState() {
+bool GetRestoreLastWorkingDatabaseMenuItemEnabledState(const Session& session) {
     try {
-        if (App().TavrinDB || !App().ConfigDB)
+        if (session.TavrinDB || !session.ConfigDB)
             return false;
-        const QString archive = lastArchivedDatabaseName(*App().ConfigDB);
+        const QString archive = lastArchivedDatabaseName(*session.ConfigDB);
         return !archive.isEmpty() && FileExists(archive);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(
@@ -138,11 +138,11 @@ bool GetRestoreLastWorkingDatabaseMenuItemEnabledState() {
     }
 }
 
-void mnuRestoreLastKnownWorkingDatabase_Click() {
+void mnuRestoreLastKnownWorkingDatabase_Click(const Session& session) {
     try {
-        if (!App().ConfigDB)
+        if (!session.ConfigDB)
             return;
-        const QString archive = lastArchivedDatabaseName(*App().ConfigDB);
+        const QString archive = lastArchivedDatabaseName(*session.ConfigDB);
         if (archive.isEmpty() || !FileExists(archive))
             return;
         const QString database = ArchiveDatabaseName(archive);

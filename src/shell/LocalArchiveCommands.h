@@ -3,6 +3,7 @@
 #include <QString>
 
 class Database;
+struct Session;
 
 // The local archive's commands. The copying itself is core/LocalArchive's; here its failures are
 // shown and reported, and a restored file takes the place of the working copy in one swap.
@@ -21,7 +22,7 @@ int DecompressAndRestoreArchiveDatabase(const QString& database);
 int UpdateLocalDatabaseArchive(const QString& database, Database& config);
 
 // True when no quote database is open and the archive written last still exists.
-bool GetRestoreLastWorkingDatabaseMenuItemEnabledState();
+bool GetRestoreLastWorkingDatabaseMenuItemEnabledState(const Session& session);
 
 // "Restore Last Known Working Database From Local Archive".
-void mnuRestoreLastKnownWorkingDatabase_Click();
+void mnuRestoreLastKnownWorkingDatabase_Click(const Session& session);

@@ -18,12 +18,12 @@ QString WriteSampleWorkshop() {
 }
 
 void AttachSampleWorkshop(frmQMain& main, bool openAfterLogon) {
-    main.SetCommandHandler(QStringLiteral("mnuSampleWorkshop"), [] {
-        if (!CloseTavrinDatabase())
+    main.SetCommandHandler(QStringLiteral("mnuSampleWorkshop"), [&main] {
+        if (!CloseTavrinDatabase(main))
             return;
         const QString path = WriteSampleWorkshop();
         if (!path.isEmpty())
-            OpenTavrinDatabase(path);
+            OpenTavrinDatabase(main, path);
     });
     if (!openAfterLogon)
         return;
@@ -34,11 +34,11 @@ void AttachSampleWorkshop(frmQMain& main, bool openAfterLogon) {
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = QObject::connect(
         &main, &frmQMain::LogonStateChanged, &main,
-        [once, path](bool loggedOn) {
+        [once, path, &main](bool loggedOn) {
             if (!loggedOn)
                 return;
             QObject::disconnect(*once);
-            OpenTavrinDatabase(path);
+            OpenTavrinDatabase(main, path);
         },
         Qt::QueuedConnection);
 }

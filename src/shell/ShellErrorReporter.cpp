@@ -8,10 +8,6 @@
 namespace {
 const QString kNewParagraph = QStringLiteral("\n\n");
 
-bool limitReached() {
-    return App().SevereErrorCount >= ShellErrorReporter::kSevereErrorLimit;
-}
-
 // "module: 'name' (number): description"
 QString errorPart(const QString& moduleName, const RuntimeError& err) {
     return QStringLiteral("module: '%1' (%2): %3")
@@ -19,8 +15,12 @@ QString errorPart(const QString& moduleName, const RuntimeError& err) {
 }
 } // namespace
 
+bool ShellErrorReporter::limitReached() const {
+    return m_app.SevereErrorCount >= kSevereErrorLimit;
+}
+
 bool ShellErrorReporter::silent() const {
-    return App().EndingProgram || m_criticalShown;
+    return m_app.EndingProgram || m_criticalShown;
 }
 
 void ShellErrorReporter::nonCritical(const QString& moduleName, const RuntimeError& err,
@@ -42,7 +42,7 @@ void ShellErrorReporter::nonCritical(const QString& moduleName, const RuntimeErr
                QStringLiteral(" in ") + errorPart(moduleName, err) + extraPart +
                QStringLiteral("Error source: ") + err.source() + QStringLiteral("."),
            MsgButtons::OK, MsgIcon::Warning);
-    ++App().SevereErrorCount;
+    ++m_app.SevereErrorCount;
 }
 
 void ShellErrorReporter::internal(const QString& moduleName, const QString& procedureName,
@@ -65,15 +65,15 @@ void ShellErrorReporter::internal(const QString& moduleName, const QString& proc
             text += QLatin1Char('.');
     }
     text += QStringLiteral(" The integrity of the database '%1' may be compromised.")
-                .arg(App().TavrinDBName) +
+                .arg(m_app.TavrinDBName) +
             kNewParagraph +
             QStringLiteral("Shut down and restart Tavrin to attempt to prevent this problem from "
                            "recurring (recommended)?, or continue working with Tavrin?");
     if (MsgBox(text, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes) {
-        EndProgram(1);
+        EndProgram(m_app, 1);
         return;
     }
-    ++App().SevereErrorCount;
+    ++m_app.SevereErrorCount;
 }
 
 void ShellErrorReporter::critical(const QString& moduleName, const RuntimeError& err,
@@ -90,7 +90,6 @@ void ShellErrorReporter::critical(const QString& moduleName, const RuntimeError&
     else
         cause = QStringLiteral(" ");
 
-    const AppState& app = App();
     const QString text =
         QStringLiteral("A critical error has been trapped: ") + cause + QStringLiteral(". In ") +
         errorPart(moduleName, err) + QStringLiteral(". Error source: ") + err.source() +
@@ -100,7 +99,7 @@ void ShellErrorReporter::critical(const QString& moduleName, const RuntimeError&
         kNewParagraph +
         QStringLiteral("1. Restart Orlenta Tavrin and use the Tools | Repair menu item to repair "
                        "ALL databases: '%1', '%2', '%3' Refer to action 2 if the error persists.")
-            .arg(app.ConfigDBName, app.PasswordDBName, app.TavrinDBName) +
+            .arg(m_app.ConfigDBName, m_app.PasswordDBName, m_app.TavrinDBName) +
         kNewParagraph +
         QStringLiteral("2. Restart Tavrin and use Tools | Database Utilities | Database Recovery "
                        "Wizard to repair your database or restore a working one from an archive "
@@ -110,7 +109,7 @@ void ShellErrorReporter::critical(const QString& moduleName, const RuntimeError&
                        "could occur if you continue to run Tavrin.");
     m_criticalShown = true;
     MsgBox(text, MsgButtons::OK, MsgIcon::Critical);
-    EndProgram(1);
+    EndProgram(m_app, 1);
     m_criticalShown = false;
 }
 
@@ -130,5 +129,5 @@ void ShellErrorReporter::startup(const QString& prompt, const QString& title, bo
     }
     text += QStringLiteral("Click OK to exit Orlenta Tavrin or Cancel to continue.");
     if (MsgBox(text, MsgButtons::OKCancel, MsgIcon::Critical, title, 2) == MsgAnswer::OK)
-        EndProgram(1);
+        EndProgram(m_app, 1);
 }

@@ -2,13 +2,17 @@
 
 #include "core/ErrorReporter.h"
 
+struct AppState;
+
 // The program's error reporters: each shows its message through the Prompter, counts the error in
-// App().SevereErrorCount and ends the program when it must. Nothing is shown once the program
-// is ending.
+// the program state's SevereErrorCount and ends the program when it must. Nothing is shown once the
+// program is ending.
 class ShellErrorReporter : public ErrorReporter {
 public:
     // Reports are counted; from this many on, the next report is critical.
     static constexpr int kSevereErrorLimit = 4;
+
+    explicit ShellErrorReporter(AppState& app) : m_app(app) {}
 
     void nonCritical(const QString& moduleName, const RuntimeError& err, const QString& handlerName,
                      const QString& additionalInfo) override;
@@ -21,6 +25,9 @@ public:
 
 private:
     bool silent() const;
+    bool limitReached() const;
+
+    AppState& m_app;
 
     // Set while a critical message is on screen: the program is about to end, so reports raised
     // meanwhile (by timers, say) are not shown.

@@ -68,7 +68,7 @@ void StartUp::step(const QString& text) {
 }
 
 StartUpResult StartUp::run() {
-    AppState& app = App();
+    AppState& app = m_main.State();
     app.IsShuttingDown = false;
     app.SevereErrorCount = 0;
     app.UID.clear();
@@ -106,7 +106,7 @@ StartUpResult StartUp::run() {
         const QSize screen =
             m_options.screenSize ? m_options.screenSize() : m_main.screen()->geometry().size();
         CheckScreenResolution(screen);
-        if (App().EndingProgram) {
+        if (m_main.State().EndingProgram) {
             releaseSplash();
             return StartUpResult::Failed;
         }
@@ -187,7 +187,7 @@ bool isWritableFolder(const QString& folder) {
 // folder is missing or read-only, the system's folder for temporary files serves; start-up fails
 // only when none takes new files.
 void StartUp::setUpTempFolder() {
-    AppState& app = App();
+    AppState& app = m_main.State();
     const QString fromEnvironment = qEnvironmentVariable("TEMP");
     const QString chosen =
         fromEnvironment.isEmpty() ? ProgramFolder::path() + QStringLiteral("/") : fromEnvironment;
@@ -270,13 +270,13 @@ std::optional<StartUpResult> StartUp::offerRestore(const QString& fileName, cons
         return shutDownInOrder();
     }
     releaseSplash();
-    ShowRestartNotice();
+    ShowRestartNotice(m_main);
     return shutDownInOrder();
 }
 
 void StartUp::readLastDatabaseName() {
     Recordset config =
-        App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+        m_main.State().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
     QString lastDatabase;
     if (!config.IsEOF())
         lastDatabase = config.Fields(QStringLiteral("DatabaseName")).Value().toString();
@@ -292,7 +292,7 @@ void StartUp::createArchiveFolder() {
 }
 
 StartUpResult StartUp::shutDownInOrder() {
-    App().IsShuttingDown = true;
+    m_main.State().IsShuttingDown = true;
     releaseSplash();
     UnloadAllFormsExcept(&m_main);
     m_main.close();
@@ -343,10 +343,9 @@ void CheckScreenResolution(const QSize& screenPixels) {
                        kStartupTitle, true);
 }
 
-void ShowRestartNotice() {
+void ShowRestartNotice(frmQMain& main) {
     MsgBox(QStringLiteral("Tavrin will now shut down.\n\nTavrin needs to be restarted for the "
                           "changes to take place."),
            MsgButtons::OK, MsgIcon::Information, QStringLiteral("OrlentaTavrin"));
-    if (App().MainWindow)
-        App().MainWindow->close();
+    main.close();
 }

@@ -36,4 +36,4 @@ void CheckScreenResolution(const QSize& screenPixels);
 
 // Tells the user that the program will shut down and must be restarted, then closes the main
 // window.
-void ShowRestartNotice();
+void ShowRestartNotice(frmQMain& main);

@@ -30,15 +30,6 @@ const QString kModule = QStringLiteral("frmQMain");
 const QString kPatience =
     QStringLiteral("Please be patient, this process may take a moment to complete.");
 
-frmQMain* mainWindow() {
-    return qobject_cast<frmQMain*>(App().MainWindow.data());
-}
-
-void refreshMainWindow() {
-    if (frmQMain* window = mainWindow())
-        window->RefreshCommandStates();
-}
-
 QString archivingText(const QString& database) {
     return QStringLiteral("Creating compressed database archive  '") + ArchiveFileName(database) +
            QStringLiteral("' from database '") + database + QStringLiteral("'.");
@@ -52,30 +43,30 @@ void flushToFile(Database& db) {
 }
 
 // Closes and releases the quote database (errors while closing are of no use to anyone).
-void releaseTavrinDB() {
-    if (App().TavrinDB) {
+void releaseTavrinDB(AppState& app) {
+    if (app.TavrinDB) {
         try {
-            App().TavrinDB->Close();
+            app.TavrinDB->Close();
         } catch (const RuntimeError&) {
         }
-        App().TavrinDB.reset();
+        app.TavrinDB.reset();
     }
 }
 
 // Step 11: nothing of the failed open is kept.
-void forgetDatabase(ProgressWindowSink& progress) {
-    App().TavrinDBName.clear();
-    releaseTavrinDB();
+void forgetDatabase(AppState& app, ProgressWindowSink& progress) {
+    app.TavrinDBName.clear();
+    releaseTavrinDB(app);
     progress.end();
 }
 
 // Offers switching auto-compaction on and stores the answer. True when the database is to be
 // compacted.
-bool askAutoCompaction(Database& config) {
+bool askAutoCompaction(Database& config, QWidget* parent) {
     Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
     bool compact = rs.Fields(QStringLiteral("CompactDatabaseOnStartup")).Value().toBool();
     if (!compact && rs.Fields(QStringLiteral("ShowAutoCompactDialog")).Value().toBool()) {
-        frmGenSetting dialog(App().MainWindow);
+        frmGenSetting dialog(parent);
         dialog.SetupMainCaption(
             QStringLiteral("You have not enabled auto database compaction on open.") +
             QStringLiteral(" Would you like to turn auto-compaction ON to minimise database size "
@@ -116,32 +107,33 @@ QString withCause(const QString& details, const RuntimeError& cause) {
 
 enum class Outcome { Opened, Failed, Retry };
 
-Outcome openOnce(const QString& path) {
-    App().TavrinDBName.clear();
+Outcome openOnce(frmQMain& main, const QString& path) {
+    AppState& app = main.State();
+    app.TavrinDBName.clear();
     if (path.isEmpty())
         return Outcome::Failed;
-    App().TavrinDBName = GetShortPath(GetAbsolutePath(path));
-    const QString name = App().TavrinDBName;
+    app.TavrinDBName = GetShortPath(GetAbsolutePath(path));
+    const QString name = app.TavrinDBName;
 
     if (name.isEmpty() || !FileExists(name)) {
         MsgBox(QStringLiteral("Unable to open database '") + name +
                    QStringLiteral("': the filename is invalid."),
                MsgButtons::OK, MsgIcon::Warning);
-        App().TavrinDBName.clear();
+        app.TavrinDBName.clear();
         return Outcome::Failed;
     }
 
-    ProgressWindowSink progress(App().MainWindow);
+    ProgressWindowSink progress(&main);
     QString revision;
     try {
         // Steps 3 and 4: compaction and open. Their errors offer the recovery wizard.
         try {
-            if (!App().ConfigDB)
+            if (!app.ConfigDB)
                 throw RuntimeError(91, QStringLiteral("The configuration database is not open."));
             // Nothing is written to a file that is not a quote database.
             RequireProgramDatabase(name, QStringLiteral("Info"));
-            if (askAutoCompaction(*App().ConfigDB)) {
-                ProgressWindowSink compacting(App().MainWindow);
+            if (askAutoCompaction(*app.ConfigDB, &main)) {
+                ProgressWindowSink compacting(&main);
                 compacting.begin(QStringLiteral("Compacting Tavrin database '") + name +
                                      QStringLiteral("'."),
                                  5, 5);
@@ -157,14 +149,14 @@ Outcome openOnce(const QString& path) {
                             name + QStringLiteral("': ") + failure.description() +
                             QStringLiteral(". The compact database on startup option will be "
                                            "disabled."));
-                    disableAutoCompaction(*App().ConfigDB);
-                    forgetDatabase(progress);
+                    disableAutoCompaction(*app.ConfigDB);
+                    forgetDatabase(app, progress);
                     return Outcome::Failed;
                 }
             }
             QCoreApplication::processEvents();
-            App().TavrinDB = std::make_shared<Database>(Database::Open(name));
-            App().TavrinDB->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table).Close();
+            app.TavrinDB = std::make_shared<Database>(Database::Open(name));
+            app.TavrinDB->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table).Close();
         } catch (const RuntimeError& err) {
             const QString question =
                 QStringLiteral("Error opening database '") + name + QStringLiteral("' (") +
@@ -172,45 +164,45 @@ Outcome openOnce(const QString& path) {
                 QStringLiteral("\r\n\r\n") +
                 QStringLiteral(
                     "Do you want to open the Database Recovery Wizard to recover the database?");
-            releaseTavrinDB();
+            releaseTavrinDB(app);
             progress.end();
             if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes &&
-                RunDatabaseRecoveryWizard(name))
+                RunDatabaseRecoveryWizard(name, &main))
                 return Outcome::Retry;
-            forgetDatabase(progress);
+            forgetDatabase(app, progress);
             return Outcome::Failed;
         }
 
         // Steps 5 to 7: the upgrade.
         try {
-            revision = ReadTavrinRevision(*App().TavrinDB);
+            revision = ReadTavrinRevision(*app.TavrinDB);
         } catch (const RuntimeError& err) {
             TavrinUpgradeResult unreadable;
             unreadable.status = TavrinUpgradeResult::Status::InvalidRevision;
             unreadable.error = err;
             ReportTavrinUpgradeFailure(unreadable, name);
-            forgetDatabase(progress);
+            forgetDatabase(app, progress);
             return Outcome::Failed;
         }
-        const ProgressFactory stepProgress = [] {
-            return std::make_unique<ProgressWindowSink>(App().MainWindow);
+        const ProgressFactory stepProgress = [&main] {
+            return std::make_unique<ProgressWindowSink>(&main);
         };
         const TavrinUpgradeResult upgraded =
-            UpgradeTavrinDatabase(*App().TavrinDB, revision, &progress, stepProgress);
+            UpgradeTavrinDatabase(*app.TavrinDB, revision, &progress, stepProgress);
         if (!upgraded.ok()) {
             ReportTavrinUpgradeFailure(upgraded, name);
-            forgetDatabase(progress);
+            forgetDatabase(app, progress);
             return Outcome::Failed;
         }
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("OpenTavrinDatabase:ErrorHandler"));
-        forgetDatabase(progress);
+        forgetDatabase(app, progress);
         return Outcome::Failed;
     }
 
     // Step 8: register, check the business settings, archive.
     try {
-        Database& config = *App().ConfigDB;
+        Database& config = *app.ConfigDB;
         {
             Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
             rs.Edit();
@@ -223,9 +215,9 @@ Outcome openOnce(const QString& path) {
             progress.setDetail(kPatience);
         }
         progress.advance();
-        flushToFile(*App().TavrinDB);
+        flushToFile(*app.TavrinDB);
         if (UpdateLocalDatabaseArchive(name, config) < 0) {
-            forgetDatabase(progress);
+            forgetDatabase(app, progress);
             return Outcome::Failed;
         }
         progress.advance();
@@ -233,25 +225,24 @@ Outcome openOnce(const QString& path) {
         ReportInternalError(kModule, QStringLiteral("OpenTavrinDatabase"),
                             withCause(QStringLiteral("unable to update 'Config' table, config "
                                                      "database name - '") +
-                                          App().ConfigDBName + QStringLiteral("'"),
+                                          app.ConfigDBName + QStringLiteral("'"),
                                       err),
                             InternalError::UPDATE_CONFIGDB_FAILED);
-        forgetDatabase(progress);
+        forgetDatabase(app, progress);
         return Outcome::Failed;
     }
 
     // Step 9: enable the quote commands.
     progress.end();
-    if (frmQMain* window = mainWindow())
-        window->SetLastDatabaseCaption(path);
-    refreshMainWindow();
+    main.SetLastDatabaseCaption(path);
+    main.RefreshCommandStates();
     return Outcome::Opened;
 }
 } // namespace
 
-bool OpenTavrinDatabase(const QString& path) {
+bool OpenTavrinDatabase(frmQMain& main, const QString& path) {
     for (;;) {
-        switch (openOnce(path)) {
+        switch (openOnce(main, path)) {
         case Outcome::Opened:
             return true;
         case Outcome::Failed:
@@ -285,69 +276,72 @@ void ReportTavrinUpgradeFailure(const TavrinUpgradeResult& result, const QString
         InternalError::UPDATE_TAVRINDB_FAILED);
 }
 
-bool CloseTavrinDatabase() {
-    if (App().DBBrowserActive) {
+bool CloseTavrinDatabase(frmQMain& main) {
+    AppState& app = main.State();
+    if (app.DBBrowserActive) {
         MsgBox(QStringLiteral("The Database Browser must be exited before the database can be "
                               "closed."),
                MsgButtons::OK, MsgIcon::Information);
         return false;
     }
-    if (App().QuoteEdActive) {
+    if (app.QuoteEdActive) {
         MsgBox(QStringLiteral("The Quote Editor must be exited before the database can be closed."),
                MsgButtons::OK, MsgIcon::Information);
         return false;
     }
-    if (!App().TavrinDB)
+    if (!app.TavrinDB)
         return true;
 
-    const QString name = App().TavrinDBName;
+    const QString name = app.TavrinDBName;
     {
-        ProgressWindowSink progress(App().MainWindow);
+        ProgressWindowSink progress(&main);
         progress.begin(archivingText(name), 2, 2);
         progress.setDetail(kPatience);
         progress.advance();
         try {
-            flushToFile(*App().TavrinDB);
+            flushToFile(*app.TavrinDB);
         } catch (const RuntimeError&) {
         }
-        if (App().ConfigDB)
-            UpdateLocalDatabaseArchive(name, *App().ConfigDB);
+        if (app.ConfigDB)
+            UpdateLocalDatabaseArchive(name, *app.ConfigDB);
         progress.advance();
         progress.end();
     }
-    App().TavrinDBName.clear();
-    releaseTavrinDB();
-    refreshMainWindow();
+    app.TavrinDBName.clear();
+    releaseTavrinDB(app);
+    main.RefreshCommandStates();
     return true;
 }
 
-void mnuOpenDBQMain_Click() {
+void mnuOpenDBQMain_Click(frmQMain& main) {
     QString start = ProgramFolder::filePath(QStringLiteral("TAVRIN2.MDB"));
-    if (frmQMain* window = mainWindow()) {
-        QAction* last = window->MenuItem(QStringLiteral("mnuDatabaseQMain"));
-        if (last && last->isEnabled() && !window->LastDatabaseCaption().isEmpty())
-            start = window->LastDatabaseCaption();
-    }
+    QAction* last = main.MenuItem(QStringLiteral("mnuDatabaseQMain"));
+    if (last && last->isEnabled() && !main.LastDatabaseCaption().isEmpty())
+        start = main.LastDatabaseCaption();
     const QString file =
         OpenFile(QStringLiteral("Select database to open"), kDatabaseFileFilter, false, start);
     if (!file.isEmpty())
-        OpenTavrinDatabase(file);
+        OpenTavrinDatabase(main, file);
 }
 
-void mnuDatabaseQMain_Click() {
-    if (frmQMain* window = mainWindow())
-        OpenTavrinDatabase(window->LastDatabaseCaption());
+void mnuDatabaseQMain_Click(frmQMain& main) {
+    OpenTavrinDatabase(main, main.LastDatabaseCaption());
 }
 
 void InstallDatabaseCommands(frmQMain& window) {
-    window.SetCommandHandler(QStringLiteral("mnuOpenDBQMain"), mnuOpenDBQMain_Click);
-    window.SetCommandHandler(QStringLiteral("mnuDatabaseQMain"), mnuDatabaseQMain_Click);
-    window.SetCommandHandler(QStringLiteral("mnuCloseDBQMain"), [] { CloseTavrinDatabase(); });
+    AppState& app = window.State();
+    window.SetCommandHandler(QStringLiteral("mnuOpenDBQMain"),
+                             [&window] { mnuOpenDBQMain_Click(window); });
+    window.SetCommandHandler(QStringLiteral("mnuDatabaseQMain"),
+                             [&window] { mnuDatabaseQMain_Click(window); });
+    window.SetCommandHandler(QStringLiteral("mnuCloseDBQMain"),
+                             [&window] { CloseTavrinDatabase(window); });
     window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"), mnuCompactDBQMain_Click);
     window.SetCommandHandler(QStringLiteral("mnuRepairDBQMain"), mnuRepairDBQMain_Click);
     window.SetCommandHandler(QStringLiteral("mnuDataBaseRecoveryWizardQMain"),
-                             mnuDataBaseRecoveryWizardQMain_Click);
+                             [&window] { mnuDataBaseRecoveryWizardQMain_Click(&window); });
     window.SetCommandHandler(QStringLiteral("mnuRestoreLastKnownWorkingDatabase"),
-                             mnuRestoreLastKnownWorkingDatabase_Click);
-    window.SetRestoreLastWorkingStateProvider(GetRestoreLastWorkingDatabaseMenuItemEnabledState);
+                             [&app] { mnuRestoreLastKnownWorkingDatabase_Click(app); });
+    window.SetRestoreLastWorkingStateProvider(
+        [&app] { return GetRestoreLastWorkingDatabaseMenuItemEnabledState(app); });
 }

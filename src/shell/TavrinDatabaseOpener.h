@@ -9,15 +9,15 @@ struct TavrinUpgradeResult;
 // record of the last database opened, the business-settings check and the archive copy; then the
 // quote commands are enabled. A file that cannot be opened leads to the recovery wizard. An empty
 // path does nothing. True when the database is open afterwards.
-bool OpenTavrinDatabase(const QString& path);
+bool OpenTavrinDatabase(frmQMain& main, const QString& path);
 
 // Close Database: refused while the database browser or the quote editor is open; refreshes the
 // archive and closes the database. True when no quote database is open afterwards.
-bool CloseTavrinDatabase();
+bool CloseTavrinDatabase(frmQMain& main);
 
 // Open Database (the open-file dialog) and the File menu's last-database item.
-void mnuOpenDBQMain_Click();
-void mnuDatabaseQMain_Click();
+void mnuOpenDBQMain_Click(frmQMain& main);
+void mnuDatabaseQMain_Click(frmQMain& main);
 
 // Reports a failed upgrade as the opener must: a structure fix through the start-up reporter
 // (which ends the program), a failing step as a critical error of "frmQMain" with the step's

@@ -1,7 +1,6 @@
 #include "shell/frmProgress.h"
 
 #include "core/Clock.h"
-#include "shell/AppState.h"
 #include "ui/WindowHelpers.h"
 
 #include <QCloseEvent>
@@ -117,7 +116,7 @@ void frmProgress::setProgressStopEnable(bool enable) {
 }
 
 void frmProgress::closeEvent(QCloseEvent* event) {
-    if (App().IsShuttingDown || App().EndingProgram || m_closeEnable) {
+    if (UnloadingAllForms() || m_closeEnable) {
         tmrFlash->stop();
         event->accept();
         return;

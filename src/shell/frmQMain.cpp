@@ -64,10 +64,10 @@ QIcon ToolbarIcon(const QString& themeName, QStyle::StandardPixmap fallback) {
 
 } // namespace
 
-frmQMain::frmQMain(QWidget* parent) : QMainWindow(parent) {
+frmQMain::frmQMain(AppState& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
     setObjectName(QStringLiteral("frmQMain"));
     setAttribute(Qt::WA_QuitOnClose);
-    App().MainWindow = this;
+    m_state.MainWindow = this;
 
     BuildMenus();
     BuildToolbar();
@@ -288,15 +288,15 @@ bool frmQMain::IsCommandAvailable(const QString& name) const {
         IsViewList(name) ? bool(m_viewQuoteList) : command.builtIn || m_handlers.contains(name);
     if (!attached)
         return false;
-    const bool loggedOn = !App().UID.isEmpty();
-    const bool databaseOpen = App().TavrinDB != nullptr;
+    const bool loggedOn = !m_state.UID.isEmpty();
+    const bool databaseOpen = m_state.TavrinDB != nullptr;
     switch (command.need) {
     case Need::Always:
         return true;
     case Need::LoggedOn:
         return loggedOn;
     case Need::Super:
-        return App().UID == QLatin1String("super");
+        return m_state.UID == QLatin1String("super");
     case Need::LoggedOnNoDatabase:
         return loggedOn && !databaseOpen;
     case Need::Database:
@@ -318,15 +318,15 @@ void frmQMain::RefreshCommandStates() {
     if (restoreLast->isEnabled())
         restoreLast->setEnabled(m_restoreLastWorkingAvailable && m_restoreLastWorkingAvailable());
 
-    const bool loggedOn = !App().UID.isEmpty();
-    mnuDatabaseUtilities->menuAction()->setEnabled(loggedOn && App().TavrinDB == nullptr);
+    const bool loggedOn = !m_state.UID.isEmpty();
+    mnuDatabaseUtilities->menuAction()->setEnabled(loggedOn && m_state.TavrinDB == nullptr);
 
     for (auto it = m_toolbarCommand.cbegin(); it != m_toolbarCommand.cend(); ++it)
         ToolbarButton(it.key())->setEnabled(IsCommandAvailable(it.value()));
 }
 
 void frmQMain::LogonComplete(const QString& uid) {
-    App().UID = uid;
+    m_state.UID = uid;
     MenuItem(QStringLiteral("mnuLogonQMain"))->setText(QStringLiteral("&Logoff"));
     RebuildCaption();
     RefreshCommandStates();
@@ -334,7 +334,7 @@ void frmQMain::LogonComplete(const QString& uid) {
 }
 
 void frmQMain::LogoffComplete() {
-    App().UID.clear();
+    m_state.UID.clear();
     MenuItem(QStringLiteral("mnuLogonQMain"))->setText(QStringLiteral("&Logon"));
     RebuildCaption();
     RefreshCommandStates();
@@ -353,8 +353,8 @@ QString frmQMain::BuildCaption() const {
     const QDateTime now = Clock::now();
     QString caption =
         QStringLiteral("Orlenta Tavrin ") + ProgramVersionText() + QStringLiteral(". ");
-    if (!App().UID.isEmpty())
-        caption += QStringLiteral("Current User: ") + App().UID + QStringLiteral(". ");
+    if (!m_state.UID.isEmpty())
+        caption += QStringLiteral("Current User: ") + m_state.UID + QStringLiteral(". ");
     return caption + DateText(now.date()) + QStringLiteral(". ") + TimeText(now.time());
 }
 
@@ -448,23 +448,23 @@ void frmQMain::LaunchManual(const QString& manualPath) {
 }
 
 void frmQMain::mnuExitQMain_Click() {
-    if (App().DBBrowserActive) {
+    if (m_state.DBBrowserActive) {
         MsgBox(QStringLiteral("The Database Browser must be exited before Tavrin can be exited."),
                MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tavrin"));
         return;
     }
-    if (App().QuoteEdActive) {
+    if (m_state.QuoteEdActive) {
         MsgBox(QStringLiteral("The Quote Editor must be exited before Tavrin can be exited."),
                MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tavrin"));
         return;
     }
     QString firstPart = kNoBackupQuestion;
     try {
-        if (!App().ConfigDB)
+        if (!m_state.ConfigDB)
             throw RuntimeError(91, QStringLiteral("The configuration database is not open."),
                                kModule);
         Recordset config =
-            App().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+            m_state.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
         const QVariant last = config.Fields(QStringLiteral("LastBackupDateTime")).Value();
         config.Close();
         if (!last.isNull()) {
@@ -502,15 +502,15 @@ void frmQMain::RunBackupFromExit() {
 }
 
 void frmQMain::closeEvent(QCloseEvent* event) {
-    if (!App().IsShuttingDown) {
-        if (App().DBBrowserActive) {
+    if (!m_state.IsShuttingDown) {
+        if (m_state.DBBrowserActive) {
             event->ignore();
             MsgBox(
                 QStringLiteral("The Database Browser must be exited before Tavrin can be exited."),
                 MsgButtons::OK, MsgIcon::Information);
             return;
         }
-        if (App().QuoteEdActive) {
+        if (m_state.QuoteEdActive) {
             event->ignore();
             MsgBox(QStringLiteral("The Quote Editor must be exited before Tavrin can be exited."),
                    MsgButtons::OK, MsgIcon::Information);
@@ -522,21 +522,21 @@ void frmQMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmQMain::Shutdown() {
-    App().IsShuttingDown = true;
+    m_state.IsShuttingDown = true;
     tmrTimeUpdate.stop();
     try {
-        if (App().TavrinDB) {
+        if (m_state.TavrinDB) {
             if (const auto closeDatabase = m_handlers.value(QStringLiteral("mnuCloseDBQMain")))
                 closeDatabase();
-            if (App().TavrinDB) {
-                App().TavrinDB->Close();
-                App().TavrinDB.reset();
+            if (m_state.TavrinDB) {
+                m_state.TavrinDB->Close();
+                m_state.TavrinDB.reset();
             }
         }
     } catch (...) {
-        App().TavrinDB.reset();
+        m_state.TavrinDB.reset();
     }
-    for (auto* database : {&App().ConfigDB, &App().PasswdDB}) {
+    for (auto* database : {&m_state.ConfigDB, &m_state.PasswdDB}) {
         try {
             if (*database)
                 (*database)->Close();

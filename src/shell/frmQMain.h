@@ -11,11 +11,12 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+struct AppState;
 
 // The main window: a bar across the top of the screen with the program's menus and toolbar.
-// It owns the run-time state (App()) for the life of the program; closing it shuts the program
-// down. Commands whose windows live in other parts of the program are attached with
-// SetCommandHandler and stay disabled until then.
+// It works on the program's state, handed over by main() for the life of the program; closing
+// it shuts the program down. Commands whose windows live in other parts of the program are
+// attached with SetCommandHandler and stay disabled until then.
 class frmQMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -23,8 +24,11 @@ public:
         std::function<void(const QString& caption, int lowStatus, int highStatus,
                            const QString& dateCaption, const QString& dateField)>;
 
-    explicit frmQMain(QWidget* parent = nullptr);
+    explicit frmQMain(AppState& state, QWidget* parent = nullptr);
     ~frmQMain() override;
+
+    // The program's state, for the commands attached to this window.
+    AppState& State() const { return m_state; }
 
     // Attaches the action of a menu command, by the item's object name ("mnuOpenDBQMain"); the
     // toolbar button of the same command runs it too. An empty function detaches it.
@@ -93,6 +97,7 @@ private:
     void StartCommandPrompt();
     void Shutdown();
 
+    AppState& m_state;
     QHash<QString, Command> m_commands;
     QHash<QString, std::function<void()>> m_handlers;
     QHash<QString, QString> m_toolbarCommand; // toolbar key -> command name

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 class Database;
@@ -26,7 +25,7 @@ struct Session {
     bool DBBrowserActive = false;
     bool QuoteEdActive = false;
 
-    // True while the program shuts down (windows then close instead of hiding); the shell
-    // answers it.
-    std::function<bool()> ShuttingDown = [] { return false; };
+    // True while the program shuts down: windows then close without their questions instead
+    // of hiding.
+    bool IsShuttingDown = false;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -30,9 +31,18 @@ QRect screenArea(const QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
+
+// How many UnloadAllFormsExcept calls are running.
+int unloadDepth = 0;
 } // namespace
 
+bool UnloadingAllForms() {
+    return unloadDepth > 0;
+}
+
 bool UnloadAllFormsExcept(QWidget* keep) {
+    ++unloadDepth;
+    const auto done = qScopeGuard([] { --unloadDepth; });
     QList<QPointer<QWidget>> windows;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget != keep && isProgramWindow(widget))

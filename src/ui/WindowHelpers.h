@@ -8,6 +8,9 @@ class QWidget;
 // letting events run after each. Windows meant to be destroyed when closed carry
 // Qt::WA_DeleteOnClose. True when every one of them closed.
 bool UnloadAllFormsExcept(QWidget* keep);
+// True while UnloadAllFormsExcept closes the windows: a window that refuses the user's close
+// (a progress window, say) closes then.
+bool UnloadingAllForms();
 
 // True when `window` is one of the program's loaded top-level windows (false for none).
 bool IsFormInFormsCollection(const QWidget* window);

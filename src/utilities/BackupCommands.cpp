@@ -69,7 +69,7 @@ void mnuRestoreDBQMain_Click(frmQMain& main, const BackupCommandContext& context
                              QStringLiteral("*.MDB"), false, &main);
         },
         name + QStringLiteral("RestoreErrorHandler"));
-    ShowRestartNotice();
+    ShowRestartNotice(main);
 }
 } // namespace
 

@@ -133,26 +133,24 @@ QStringList allNamingFaults(QWidget* window) {
 class AccessibilityTest : public testing::Test {
 protected:
     void SetUp() override {
-        App().reset();
-        SetQuoteEditorSession(App());
+        SetQuoteEditorSession(app);
         Clock::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
         QString error;
         const QString sample = folder.filePath(SampleWorkshop::fileName());
         ASSERT_TRUE(SampleWorkshop::Create(sample, &error)) << error.toStdString();
         const QString config = folder.filePath("CONFIG.MDB");
         ASSERT_TRUE(CreateDeliveredConfigDatabase(config, &error)) << error.toStdString();
-        App().ConfigDB = std::make_shared<Database>(Database::Open(config));
-        ASSERT_TRUE(UpdateConfigTable(*App().ConfigDB));
-        App().ConfigDB->Execute("UPDATE Config SET GST = 10, DisplayRecordsReturned = False");
-        App().TavrinDB = std::make_shared<Database>(Database::Open(sample));
-        App().TavrinDBName = sample;
+        app.ConfigDB = std::make_shared<Database>(Database::Open(config));
+        ASSERT_TRUE(UpdateConfigTable(*app.ConfigDB));
+        app.ConfigDB->Execute("UPDATE Config SET GST = 10, DisplayRecordsReturned = False");
+        app.TavrinDB = std::make_shared<Database>(Database::Open(sample));
+        app.TavrinDBName = sample;
         Prompter::install(&prompter);
         ErrorReporter::install(&reporter);
     }
     void TearDown() override {
         Prompter::install(nullptr);
         ErrorReporter::install(nullptr);
-        App().reset();
         Clock::reset();
     }
     void expectNamed(QWidget* window) {
@@ -167,20 +165,21 @@ protected:
     TestProgramFolder folder;
     ScriptedPrompter prompter;
     RecordingErrorReporter reporter;
+    AppState app;
 };
 
 TEST_F(AccessibilityTest, EveryControlOfTheDialogsHasItsOwnName) {
     QSettings settings(folder.filePath("user.ini"), QSettings::IniFormat);
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
         {"frmSelectRec", [] { return new frmSelectRec; }},
-        {"frmAddItem", [] { return new frmAddItem(App()); }},
-        {"frmLabour", [] { return new frmLabour(App()); }},
-        {"frmMarkup", [] { return new frmMarkup(App()); }},
-        {"frmPart", [] { return new frmPart(App()); }},
-        {"frmPartSearch", [] { return new frmPartSearch(App()); }},
+        {"frmAddItem", [this] { return new frmAddItem(app); }},
+        {"frmLabour", [this] { return new frmLabour(app); }},
+        {"frmMarkup", [this] { return new frmMarkup(app); }},
+        {"frmPart", [this] { return new frmPart(app); }},
+        {"frmPartSearch", [this] { return new frmPartSearch(app); }},
         {"frmPartsList", [] { return new frmPartsList; }},
-        {"frmQueryBuilder", [] { return new frmQueryBuilder(App().TavrinDB); }},
-        {"frmEditQuote", [] { return new frmEditQuote(App()); }},
+        {"frmQueryBuilder", [this] { return new frmQueryBuilder(app.TavrinDB); }},
+        {"frmEditQuote", [this] { return new frmEditQuote(app); }},
         {"frmQuoteEditorOptions", [] { return new frmQuoteEditorOptions([] { return false; }); }},
         {"frmQuoteProperties", [] { return new frmQuoteProperties; }},
         {"frmConfirmExit", [] { return new frmConfirmExit; }},
@@ -198,7 +197,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheDialogsHasItsOwnName) {
         {"frmProgress", [] { return new frmProgress; }},
         {"frmCalculator", [] { return new frmCalculator; }},
         {"frmSelectPath", [] { return new frmSelectPath; }},
-        {"frmStats", [] { return new frmStats(*App().TavrinDB); }},
+        {"frmStats", [this] { return new frmStats(*app.TavrinDB); }},
         {"frmBackup",
          [this, &settings] {
              frmBackup::Context context;
@@ -219,11 +218,11 @@ TEST_F(AccessibilityTest, EveryControlOfTheJobMailAndOptionsWindowsHasItsOwnName
     QString error;
     ASSERT_TRUE(profiles.create(folder.filePath(profiles.name), &error)) << error.toStdString();
     MailSession mail;
-    mail.QuoteDB = App().TavrinDB;
-    mail.ConfigDB = App().ConfigDB;
+    mail.QuoteDB = app.TavrinDB;
+    mail.ConfigDB = app.ConfigDB;
     mail.ProgramFolder = folder.path();
     mail.prompter = &prompter;
-    const JobWorkflowContext job{App().TavrinDB, App().ConfigDB, App().TavrinDBName, QString(), {}};
+    const JobWorkflowContext job{app.TavrinDB, app.ConfigDB, app.TavrinDBName, QString(), {}};
     const auto invoice = [job](int form) {
         auto* dialog = new frmInvoice(job);
         dialog->SetInterfaceData(nullptr, form, 1, 1);
@@ -246,7 +245,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheJobMailAndOptionsWindowsHasItsOwnName
          [this] { return new frmPhotographs(prompter, [](const QString&) { return QString(); }); }},
         {"frmOptions",
          [this] {
-             return new frmOptions({App().ConfigDB, App().TavrinDB, folder.path(), {}});
+             return new frmOptions({app.ConfigDB, app.TavrinDB, folder.path(), {}});
          }},
     };
     for (const auto& [name, make] : windows) {
@@ -257,8 +256,8 @@ TEST_F(AccessibilityTest, EveryControlOfTheJobMailAndOptionsWindowsHasItsOwnName
 
     QWidget owner;
     BrowserSession session;
-    session.QuoteDB = App().TavrinDB;
-    session.ConfigDB = App().ConfigDB;
+    session.QuoteDB = app.TavrinDB;
+    session.ConfigDB = app.ConfigDB;
     session.prompter = &prompter;
     session.reporter = &reporter;
     QuoteWizard wizard(session, &owner);
@@ -299,7 +298,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheUserWindowsHasItsOwnName) {
 }
 
 TEST_F(AccessibilityTest, EveryControlOfTheMainWindowsHasItsOwnName) {
-    frmQMain main;
+    frmQMain main(app);
     main.LogonComplete("super");
     expectNamed(&main);
 
@@ -307,13 +306,13 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowsHasItsOwnName) {
     ASSERT_NE(editor, nullptr);
     editor->EditQuote(1);
     expectNamed(editor);
-    App().IsShuttingDown = true;
+    app.IsShuttingDown = true;
     delete editor;
-    App().IsShuttingDown = false;
+    app.IsShuttingDown = false;
 
     BrowserSession session;
-    session.QuoteDB = App().TavrinDB;
-    session.ConfigDB = App().ConfigDB;
+    session.QuoteDB = app.TavrinDB;
+    session.ConfigDB = app.ConfigDB;
     session.prompter = &prompter;
     session.reporter = &reporter;
     frmBrowse browser(session);
@@ -334,7 +333,7 @@ TEST_F(AccessibilityTest, ToolbarButtonsShowThePicturesOfTheirCommands) {
                     << window->objectName().toStdString() << " " << button << " is not " << icon;
             }
         };
-    frmQMain main;
+    frmQMain main(app);
     main.SetUpToolbarImages();
     expectPictures(&main, {{"Open", "document-open"}, {"Help", "help-contents"}});
 
@@ -348,12 +347,12 @@ TEST_F(AccessibilityTest, ToolbarButtonsShowThePicturesOfTheirCommands) {
                             {"Cut", "edit-cut"},
                             {"Copy", "edit-copy"},
                             {"Paste", "edit-paste"}});
-    App().IsShuttingDown = true;
+    app.IsShuttingDown = true;
     delete editor;
-    App().IsShuttingDown = false;
+    app.IsShuttingDown = false;
 
     BrowserSession session;
-    session.QuoteDB = App().TavrinDB;
+    session.QuoteDB = app.TavrinDB;
     session.prompter = &prompter;
     session.reporter = &reporter;
     frmBrowse browser(session);

@@ -653,20 +653,20 @@ namespace {
 
 TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     QApplication::setQuitOnLastWindowClosed(false);
-    App().reset();
-    App().TavrinDB = database;
-    App().UID = QStringLiteral("super");
-    App().ConfigDB =
+    AppState app;
+    app.TavrinDB = database;
+    app.UID = QStringLiteral("super");
+    app.ConfigDB =
         std::make_shared<Database>(Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB"))));
-    ASSERT_TRUE(UpdateConfigTable(*App().ConfigDB));
-    auto main = std::make_unique<frmQMain>();
-    SetQuoteEditorSession(App());
-    AttachDatabaseBrowser(*main, [this] {
+    ASSERT_TRUE(UpdateConfigTable(*app.ConfigDB));
+    auto main = std::make_unique<frmQMain>(app);
+    SetQuoteEditorSession(app);
+    AttachDatabaseBrowser(*main, [this, &app] {
         BrowserSession session;
-        session.QuoteDB = App().TavrinDB;
+        session.QuoteDB = app.TavrinDB;
         session.prompter = &prompter;
         session.reporter = &reporter;
-        session.SetBrowserActive = [](bool active) { App().DBBrowserActive = active; };
+        session.SetBrowserActive = [&app](bool active) { app.DBBrowserActive = active; };
         return session;
     });
     main->RefreshCommandStates();
@@ -675,12 +675,12 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     EXPECT_EQ(browse->shortcut(), QKeySequence(Qt::Key_F4));
     browse->trigger();
     ASSERT_NE(DatabaseBrowser(), nullptr);
-    EXPECT_TRUE(App().DBBrowserActive);
+    EXPECT_TRUE(app.DBBrowserActive);
     EXPECT_EQ(DatabaseBrowser()->QBDisplayMode(), 0);
     DatabaseBrowser()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(DatabaseBrowser(), nullptr);
-    EXPECT_FALSE(App().DBBrowserActive);
+    EXPECT_FALSE(app.DBBrowserActive);
 
     mdiQuoteEd* editor = ShowQuoteEditor();
     ASSERT_NE(editor, nullptr);
@@ -693,9 +693,8 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     DatabaseBrowser()->close();
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    App().IsShuttingDown = true;
+    app.IsShuttingDown = true;
     main.reset();
-    App().reset();
 }
 
 } // namespace

@@ -24,7 +24,7 @@ protected:
         QString error;
         for (const ProgramFolder::DeliveredFile& file : ReportTemplates::DeliveredFiles())
             ASSERT_TRUE(file.create(folder.filePath(file.name), &error)) << error.toStdString();
-        App().ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
+        app.ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
         config().Execute(QStringLiteral(
             "UPDATE Config SET EmailServiceType = 2, QuoteExportFormat = 2, "
             "Protocol = 'SMTP', UserName = 'workshop', "
@@ -35,10 +35,10 @@ protected:
 
     MailSession session() {
         MailSession s;
-        s.QuoteDB = App().TavrinDB;
-        s.ConfigDB = App().ConfigDB;
-        s.QuoteDBName = App().TavrinDBName;
-        s.ConfigDBName = App().ConfigDBName;
+        s.QuoteDB = app.TavrinDB;
+        s.ConfigDB = app.ConfigDB;
+        s.QuoteDBName = app.TavrinDBName;
+        s.ConfigDBName = app.ConfigDBName;
         s.ProgramFolder = folder.path();
         s.prompter = &prompter;
         s.Password = &password;

@@ -16,8 +16,8 @@ class QuoteDeletionCommandsTest : public QuoteEditorTest {
 protected:
     void SetUp() override {
         QuoteEditorTest::SetUp();
-        AttachQuoteDeletionCommands(*editor,
-                                    {[] { return App().TavrinDB; }, [] { return App().ConfigDB; }});
+        AttachQuoteDeletionCommands(
+            *editor, {[this] { return app.TavrinDB; }, [this] { return app.ConfigDB; }});
     }
 
     // Quotes 1 to n, each with two lines.

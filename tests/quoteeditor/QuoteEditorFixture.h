@@ -11,8 +11,8 @@
 
 #include "core/Clock.h"
 #include "database/TavrinSchema.h"
-#include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
+#include "ui/Session.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -33,8 +33,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    Database& db() { return *App().TavrinDB; }
-    Database& config() { return *App().ConfigDB; }
+    Database& db() { return *app.TavrinDB; }
+    Database& config() { return *app.ConfigDB; }
     QVariant quoteField(qint32 quoteId, const QString& field);
     QVariant configField(const QString& field);
     void setConfigField(const QString& field, const QVariant& value);
@@ -52,19 +52,20 @@ public:
 protected:
     TestProgramFolder folder;
     RecordingErrorReporter reporter;
+    // The open databases the editor works on, as the shell hands them over.
+    Session app;
     QPointer<mdiQuoteEd> editor;
 };
 
 inline void QuoteEditorTest::SetUp() {
-    App().reset();
-    SetQuoteEditorSession(App());
+    SetQuoteEditorSession(app);
     Clock::setNow(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
     QString error;
     const QString path = folder.filePath(QStringLiteral("TAVRIN2.MDB"));
     ASSERT_TRUE(CreateDeliveredTavrinDatabase(path, &error)) << error.toStdString();
-    App().TavrinDB = std::make_shared<Database>(Database::Open(path));
-    App().TavrinDBName = path;
-    App().ConfigDB =
+    app.TavrinDB = std::make_shared<Database>(Database::Open(path));
+    app.TavrinDBName = path;
+    app.ConfigDB =
         std::make_shared<Database>(Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB"))));
     ASSERT_TRUE(UpdateConfigTable(config()));
     config().Execute(
@@ -103,18 +104,17 @@ inline void QuoteEditorTest::SetUp() {
                                  "VALUES ('Standard', ?, ?, 2, ?)"),
                   v);
 
-    editor = new mdiQuoteEd;
+    editor = new mdiQuoteEd(app);
     ASSERT_TRUE(editor->MDIForm_Load());
     editor->show();
 }
 
 inline void QuoteEditorTest::TearDown() {
     if (editor) {
-        App().IsShuttingDown = true;
+        app.IsShuttingDown = true;
         delete editor.data();
     }
     QApplication::processEvents();
-    App().reset();
     Clock::reset();
 }
 

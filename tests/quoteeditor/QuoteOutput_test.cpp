@@ -25,8 +25,8 @@ protected:
         QString error;
         for (const ProgramFolder::DeliveredFile& file : ReportTemplates::DeliveredFiles())
             ASSERT_TRUE(file.create(folder.filePath(file.name), &error)) << error.toStdString();
-        App().ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
-        AttachQuoteOutputCommands(*editor, App());
+        app.ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
+        AttachQuoteOutputCommands(*editor, app);
     }
 
     QVariant lineField(qint32 quoteId, const QString& name, const QString& field) {

@@ -83,10 +83,10 @@ TEST_F(QuoteEditorTest, NoKeepsTheRevisionAndStopsAskingUntilTheEditorIsReopened
     EXPECT_EQ(quoteField(id, QStringLiteral("Revision")).toInt(), 2);
 
     // A new run of the frame asks again.
-    App().IsShuttingDown = true;
+    app.IsShuttingDown = true;
     delete editor.data();
-    App().IsShuttingDown = false;
-    editor = new mdiQuoteEd;
+    app.IsShuttingDown = false;
+    editor = new mdiQuoteEd(app);
     ASSERT_TRUE(editor->MDIForm_Load());
     editor->show();
     editor->EditQuote(id);
@@ -258,7 +258,7 @@ TEST_F(QuoteEditorTest, AQuoteNumberThatDoesNotExistClosesItsWindow) {
 TEST_F(QuoteEditorTest, FindQuoteIDAsksAgainForANumberAndSaysWhenNoneMatches) {
     const qint32 a = insertQuote(JobStatus::Quoted, 0);
     const qint32 b = insertQuote(JobStatus::Paid, 0);
-    frmEditQuote finder(App());
+    frmEditQuote finder(app);
     finder.SetInterfaceData(0, 3, QStringLiteral("Date and time of creation:"),
                             QStringLiteral("Date"));
     EXPECT_EQ(finder.txtQuoteID->text(), QString::number(a));
@@ -283,7 +283,7 @@ TEST_F(QuoteEditorTest, FindQuoteIDAsksAgainForANumberAndSaysWhenNoneMatches) {
 
 TEST_F(QuoteEditorTest, AListWithNoQuotesCannotBeOpened) {
     insertQuote(JobStatus::Quoted, 0);
-    frmEditQuote finder(App());
+    frmEditQuote finder(app);
     finder.SetInterfaceData(3, 3, QStringLiteral("Settlement date and time:"),
                             QStringLiteral("PaidDate"));
     EXPECT_FALSE(finder.cmdOpen->isEnabled());
@@ -301,7 +301,7 @@ TEST_F(QuoteEditorTest, TheCountOfQuotesListedIsShownUntilTurnedOff) {
         d->findChild<QCheckBox*>(QStringLiteral("chkSetting"))->setChecked(true);
         QuoteEditorTest::clickButtonOf(d, QStringLiteral("&OK"));
     });
-    frmEditQuote finder(App());
+    frmEditQuote finder(app);
     finder.SetInterfaceData(0, 3, QString(), QString());
     EXPECT_EQ(shown, QStringLiteral("3 records returned."));
     EXPECT_FALSE(configField(QStringLiteral("DisplayRecordsReturned")).toBool());
@@ -364,17 +364,17 @@ TEST_F(QuoteEditorTest, EditingALineRewritesItInItsViewAndKeepsItsCatalogueItem)
 
 TEST_F(QuoteEditorTest, TheFrameStaysOpenWhileAQuoteWindowRefusesToClose) {
     editor->NewQuote();
-    EXPECT_TRUE(App().QuoteEdActive);
+    EXPECT_TRUE(app.QuoteEdActive);
     Control<QLineEdit>(editor->ActiveQuote(), QStringLiteral("txtExcess"))
         ->setText(QStringLiteral("many"));
     ScriptedPrompter prompter;
     prompter.answer(MsgAnswer::OK);
     EXPECT_FALSE(editor->close());
-    EXPECT_TRUE(App().QuoteEdActive);
+    EXPECT_TRUE(app.QuoteEdActive);
     EXPECT_EQ(editor->QuoteWindows().size(), 1);
     EXPECT_TRUE(editor->close());
     QApplication::processEvents();
-    EXPECT_FALSE(App().QuoteEdActive);
+    EXPECT_FALSE(app.QuoteEdActive);
 }
 
 } // namespace

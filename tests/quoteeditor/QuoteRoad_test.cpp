@@ -365,13 +365,13 @@ TEST_F(QuoteEditorTest, AListByStatusOpensTheChosenQuoteInTheEditor) {
     ViewQuoteList(JobStatus::Authorised);
     QPointer<mdiQuoteEd> opened = QuoteEditor();
     ASSERT_NE(opened, nullptr);
-    EXPECT_TRUE(App().QuoteEdActive);
+    EXPECT_TRUE(app.QuoteEdActive);
     ASSERT_NE(opened->ActiveQuote(), nullptr);
     EXPECT_EQ(opened->ActiveQuote()->QuoteID(), authorised);
     EXPECT_EQ(Control<QLabel>(opened->ActiveQuote(), QStringLiteral("lblJobStatus"))->text(),
               QStringLiteral("Authorised"));
     EXPECT_TRUE(opened->MenuItem(QStringLiteral("mnuViewEstimateQuoteEd"))->isEnabled());
-    App().IsShuttingDown = true;
+    app.IsShuttingDown = true;
     delete opened.data();
 }
 

@@ -20,8 +20,8 @@ class SelectedLinesTest : public QuoteEditorTest {
 protected:
     void SetUp() override {
         QuoteEditorTest::SetUp();
-        AttachSelectedLineCommands(*editor,
-                                   {[] { return App().TavrinDB; }, [] { return App().ConfigDB; }});
+        AttachSelectedLineCommands(
+            *editor, {[this] { return app.TavrinDB; }, [this] { return app.ConfigDB; }});
         setConfigField(QStringLiteral("ShowMultiSelectDialog"), false);
         editor->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor));

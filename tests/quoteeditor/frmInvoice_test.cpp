@@ -38,10 +38,10 @@ protected:
         QString error;
         for (const ProgramFolder::DeliveredFile& file : ReportTemplates::DeliveredFiles())
             ASSERT_TRUE(file.create(folder.filePath(file.name), &error)) << error.toStdString();
-        App().ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
+        app.ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
         AttachJobWorkflowCommands(*editor, [this] {
-            return JobWorkflowContext{App().TavrinDB, App().ConfigDB, App().TavrinDBName,
-                                      App().ConfigDBName, emailReport};
+            return JobWorkflowContext{app.TavrinDB, app.ConfigDB, app.TavrinDBName,
+                                      app.ConfigDBName, emailReport};
         });
     }
 
@@ -218,7 +218,7 @@ TEST_F(JobWorkflowTest, EmailSendsTheTemplateOfTheExportFormatAndNeedsTheFormatS
     EXPECT_EQ(calls[0].kind, QStringLiteral("JobCard"));
     ASSERT_EQ(calls[0].dataFiles.size(), 3);
     EXPECT_EQ(calls[0].dataFiles[0].LastTable, 4);
-    EXPECT_EQ(calls[0].dataFiles[1].DatabasePath, App().ConfigDBName);
+    EXPECT_EQ(calls[0].dataFiles[1].DatabasePath, app.ConfigDBName);
     EXPECT_EQ(calls[0].dataFiles[2].FirstTable, 6);
     EXPECT_EQ(prompter.last().text, QStringLiteral("Error: 'QuoteExportFormat' field is NULL. "
                                                    "Please set it via Tools | Options."));

@@ -8,7 +8,7 @@
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "settings/QuoteWizard.h"
-#include "shell/AppState.h"
+#include "ui/Session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,11 +27,10 @@ class QuoteWizardTest : public SettingsFixture {
 protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        App().reset();
-        SetQuoteEditorSession(App());
-        App().TavrinDB = quoteDB;
-        App().TavrinDBName = quotePath();
-        App().ConfigDB = configDB;
+        SetQuoteEditorSession(app);
+        app.TavrinDB = quoteDB;
+        app.TavrinDBName = quotePath();
+        app.ConfigDB = configDB;
         Clock::setNow(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
         quoteDB->Execute("INSERT INTO Client (ContactFirstName, ContactLastName) VALUES "
                          "('Jane', 'Citizen')");
@@ -46,11 +45,10 @@ protected:
             delete browser;
         }
         if (mdiQuoteEd* editor = QuoteEditor()) {
-            App().IsShuttingDown = true;
+            app.IsShuttingDown = true;
             delete editor;
         }
         QApplication::processEvents();
-        App().reset();
         Clock::reset();
         SettingsFixture::TearDown();
     }
@@ -94,6 +92,7 @@ protected:
 
     ScriptedPrompter prompter;
     BrowserSession session;
+    Session app;
 };
 
 TEST_F(QuoteWizardTest, AClientAndAVehicleChosenOpenANewQuoteForThePlate) {

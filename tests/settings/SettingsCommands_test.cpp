@@ -18,9 +18,8 @@ protected:
     void SetUp() override {
         SettingsFixture::SetUp();
         QApplication::setQuitOnLastWindowClosed(false);
-        App().reset();
         ProgramFolder::setPath(folder.path());
-        main = std::make_unique<frmQMain>();
+        main = std::make_unique<frmQMain>(app);
         AttachSettings(*main,
                        [this] {
                            return frmOptions::Context{configDB, quoteDB, folder.path(), {}};
@@ -29,13 +28,13 @@ protected:
     }
     void TearDown() override {
         SetOpenOptionsTab({});
-        App().IsShuttingDown = true;
+        app.IsShuttingDown = true;
         main.reset();
-        App().reset();
         SettingsFixture::TearDown();
     }
 
     ScriptedPrompter prompter;
+    AppState app;
     std::unique_ptr<frmQMain> main;
 };
 

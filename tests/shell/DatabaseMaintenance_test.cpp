@@ -2,7 +2,6 @@
 
 #include "core/LocalArchive.h"
 #include "database/Database.h"
-#include "shell/AppState.h"
 #include "shell/frmDatabaseRecoveryOptions.h"
 
 #include "ModalDialogHelper.h"
@@ -58,11 +57,9 @@ qint64 clientCount(const QString& path) {
 
 class Maintenance : public testing::Test {
 protected:
-    void SetUp() override { App().reset(); }
     void TearDown() override {
         MaintenanceOperations::reset();
         SetBackupRestoreHandler({});
-        App().reset();
     }
     // The files in the program folder, without the engine's own journal files.
     QStringList programFolderFiles() const {

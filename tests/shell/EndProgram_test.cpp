@@ -18,8 +18,8 @@ namespace {
 TEST(EndProgramDeathTest, LeavesTheRunningMainLoopWithTheReturnCode) {
     EXPECT_EXIT(
         {
-            App().reset();
-            QTimer::singleShot(0, [] { EndProgram(3); });
+            AppState app;
+            QTimer::singleShot(0, [&app] { EndProgram(app, 3); });
             runMainLoop();
         },
         testing::ExitedWithCode(3), "");
@@ -28,9 +28,9 @@ TEST(EndProgramDeathTest, LeavesTheRunningMainLoopWithTheReturnCode) {
 TEST(EndProgramDeathTest, EndedBeforeTheMainLoopStartsTheLoopEndsAtOnce) {
     EXPECT_EXIT(
         {
-            App().reset();
-            EndProgram(4);
-            EndProgram(5); // a second call changes nothing
+            AppState app;
+            EndProgram(app, 4);
+            EndProgram(app, 5); // a second call changes nothing
             runMainLoop();
         },
         testing::ExitedWithCode(4), "");

@@ -3,7 +3,6 @@
 #include "core/LocalArchive.h"
 #include "database/Connection.h"
 #include "database/Database.h"
-#include "shell/AppState.h"
 
 #include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
@@ -42,8 +41,6 @@ qint64 clients(const QString& path) {
 
 class LocalArchiveCommands : public ::testing::Test {
 protected:
-    void SetUp() override { App().reset(); }
-    void TearDown() override { App().reset(); }
     TestProgramFolder home;
     ScriptedPrompter prompter;
     RecordingErrorReporter reporter;
@@ -142,10 +139,10 @@ TEST_F(LocalArchiveCommands, TheFilesOwnNameAndCaseComeBack) {
 TEST_F(LocalArchiveCommands, AnEmptyDatabaseReplacesAnArchiveWithRecordsOnlyWhenTheUserAgrees) {
     const QString database = home.filePath("TAVRIN2.MDB");
     makeClients(database, 40);
-    App().ConfigDB = std::make_shared<Database>(Database::Create(home.filePath("CONFIG.MDB")));
-    App().ConfigDB->Execute("CREATE TABLE Config (LastArchivedDatabaseName TEXT(255))");
-    App().ConfigDB->Execute("INSERT INTO Config VALUES ('')");
-    EXPECT_GT(UpdateLocalDatabaseArchive(database, *App().ConfigDB), 0);
+    Database config = Database::Create(home.filePath("CONFIG.MDB"));
+    config.Execute("CREATE TABLE Config (LastArchivedDatabaseName TEXT(255))");
+    config.Execute("INSERT INTO Config VALUES ('')");
+    EXPECT_GT(UpdateLocalDatabaseArchive(database, config), 0);
     const QByteArray archived = readFile(ArchiveFileName(database));
 
     // The database is lost and made again, empty.
@@ -157,17 +154,17 @@ TEST_F(LocalArchiveCommands, AnEmptyDatabaseReplacesAnArchiveWithRecordsOnlyWhen
                              "database? Click No to keep the archive: Restore Last Known Working "
                              "Database From Local Archive brings it back.";
     prompter.answer(MsgAnswer::No);
-    EXPECT_LT(UpdateLocalDatabaseArchive(database, *App().ConfigDB), 0);
+    EXPECT_LT(UpdateLocalDatabaseArchive(database, config), 0);
     EXPECT_EQ(prompter.last().text, question);
     EXPECT_EQ(prompter.last().buttons, MsgButtons::YesNo);
     EXPECT_EQ(prompter.last().defaultButton, 2);
     EXPECT_EQ(readFile(ArchiveFileName(database)), archived);
 
     prompter.answer(MsgAnswer::Yes);
-    EXPECT_GT(UpdateLocalDatabaseArchive(database, *App().ConfigDB), 0);
+    EXPECT_GT(UpdateLocalDatabaseArchive(database, config), 0);
     EXPECT_EQ(readFile(ArchiveFileName(database)), readFile(database));
 
     // An empty archive is replaced without a question.
-    EXPECT_GT(UpdateLocalDatabaseArchive(database, *App().ConfigDB), 0);
+    EXPECT_GT(UpdateLocalDatabaseArchive(database, config), 0);
     EXPECT_TRUE(reporter.reports().isEmpty());
 }

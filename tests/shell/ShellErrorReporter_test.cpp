@@ -41,9 +41,14 @@ protected:
 
 // The quote editor's stand-in: asks before it closes unless the program is shutting down.
 class EditorStandIn : public QWidget {
+public:
+    explicit EditorStandIn(const AppState& app) : app(app) {}
+
 protected:
+    const AppState& app;
+
     void closeEvent(QCloseEvent* event) override {
-        if (App().IsShuttingDown) {
+        if (app.IsShuttingDown) {
             event->accept();
             return;
         }
@@ -55,19 +60,16 @@ protected:
 class ErrorReporting : public testing::Test {
 protected:
     void SetUp() override {
-        App().reset();
-        App().ConfigDBName = "/p/CONFIG.MDB";
-        App().PasswordDBName = "/p/PASSWD.MDB";
-        App().TavrinDBName = "/p/TAVRIN2.MDB";
-        App().Quit = [this](int code) { quitCodes.append(code); };
+        app.ConfigDBName = "/p/CONFIG.MDB";
+        app.PasswordDBName = "/p/PASSWD.MDB";
+        app.TavrinDBName = "/p/TAVRIN2.MDB";
+        app.Quit = [this](int code) { quitCodes.append(code); };
         ErrorReporter::install(&reporter);
     }
-    void TearDown() override {
-        ErrorReporter::install(nullptr);
-        App().reset();
-    }
+    void TearDown() override { ErrorReporter::install(nullptr); }
 
-    ShellErrorReporter reporter;
+    AppState app;
+    ShellErrorReporter reporter{app};
     ScriptedPrompter prompter;
     QList<int> quitCodes;
     const RuntimeError err{3021, "No current record.", "DAO.Recordset"};
@@ -97,7 +99,7 @@ TEST_F(ErrorReporting, NonCriticalMessageAndCount) {
         EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
         EXPECT_EQ(prompter.last().buttons, MsgButtons::OK);
     }
-    EXPECT_EQ(App().SevereErrorCount, 3);
+    EXPECT_EQ(app.SevereErrorCount, 3);
     EXPECT_TRUE(quitCodes.isEmpty());
 }
 
@@ -126,7 +128,7 @@ TEST_F(ErrorReporting, InternalErrorTexts) {
         EXPECT_EQ(prompter.last().icon, MsgIcon::Question);
         EXPECT_EQ(prompter.last().buttons, MsgButtons::YesNo);
     }
-    EXPECT_EQ(App().SevereErrorCount, 4);
+    EXPECT_EQ(app.SevereErrorCount, 4);
     EXPECT_TRUE(quitCodes.isEmpty());
 }
 
@@ -141,7 +143,7 @@ TEST_F(ErrorReporting, CriticalErrorTextsAndTheLimit) {
     EXPECT_EQ(prompter.last().icon, MsgIcon::Critical);
     EXPECT_EQ(prompter.last().buttons, MsgButtons::OK);
     EXPECT_EQ(quitCodes, QList<int>{1});
-    EXPECT_EQ(App().SevereErrorCount, 0);
+    EXPECT_EQ(app.SevereErrorCount, 0);
 
     // Once ending, nothing more is shown (the scripted prompter fails on any prompt).
     ReportCriticalError("modTavrinProcs", err, "");
@@ -154,7 +156,7 @@ TEST_F(ErrorReporting, CriticalErrorTextsAndTheLimit) {
 TEST_F(ErrorReporting, TheFifthReportEndsTheProgram) {
     MainStandIn main;
     main.show();
-    App().MainWindow = &main;
+    app.MainWindow = &main;
     QPointer<QWidget> editor = new QWidget;
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->show();
@@ -176,8 +178,8 @@ TEST_F(ErrorReporting, TheFifthReportEndsTheProgram) {
                   kCriticalAdvice);
     EXPECT_EQ(prompter.last().icon, MsgIcon::Critical);
     EXPECT_EQ(quitCodes, QList<int>{1});
-    EXPECT_TRUE(App().EndingProgram);
-    EXPECT_TRUE(App().ProgramEnded);
+    EXPECT_TRUE(app.EndingProgram);
+    EXPECT_TRUE(app.ProgramEnded);
     EXPECT_TRUE(main.shutDown);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editor.isNull());
@@ -186,23 +188,22 @@ TEST_F(ErrorReporting, TheFifthReportEndsTheProgram) {
 TEST_F(ErrorReporting, ACriticalErrorClosesEveryWindowWithoutQuestionsAndShutsDown) {
     QApplication::setQuitOnLastWindowClosed(false);
     TestProgramFolder folder;
-    App().ConfigDB = std::make_shared<Database>(Database::Create(folder.filePath("CONFIG.MDB")));
-    frmQMain main;
+    app.ConfigDB = std::make_shared<Database>(Database::Create(folder.filePath("CONFIG.MDB")));
+    frmQMain main(app);
     main.show();
-    App().MainWindow = &main;
     // An open quote editor asks before it closes, and the main window refuses to close under it,
     // unless the program is shutting down.
-    App().QuoteEdActive = true;
-    EditorStandIn editor;
+    app.QuoteEdActive = true;
+    EditorStandIn editor(app);
     editor.show();
 
     prompter.answer(MsgAnswer::OK); // the critical message, and nothing after it
     ReportCriticalError("frmQuote", err, "cmdSave_Click:ErrorHandler");
     EXPECT_EQ(prompter.prompts().size(), 1);
-    EXPECT_TRUE(App().IsShuttingDown);
+    EXPECT_TRUE(app.IsShuttingDown);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_FALSE(main.isVisible());
-    EXPECT_EQ(App().ConfigDB, nullptr); // the main window's shutdown closed the databases
+    EXPECT_EQ(app.ConfigDB, nullptr); // the main window's shutdown closed the databases
     EXPECT_EQ(quitCodes, QList<int>{1});
 }
 
@@ -210,11 +211,11 @@ TEST_F(ErrorReporting, InternalErrorAnsweredYesEndsTheProgram) {
     prompter.answer(MsgAnswer::Yes);
     ReportInternalError("frmQuote", "UpdateTotals", "", -9);
     EXPECT_EQ(quitCodes, QList<int>{1});
-    EXPECT_EQ(App().SevereErrorCount, 0);
+    EXPECT_EQ(app.SevereErrorCount, 0);
 }
 
 TEST_F(ErrorReporting, InternalErrorAfterTheLimitIsCritical) {
-    App().SevereErrorCount = 4;
+    app.SevereErrorCount = 4;
     prompter.answer(MsgAnswer::OK);
     ReportInternalError("frmQuote", "UpdateTotals", "", -9);
     EXPECT_TRUE(prompter.last().text.startsWith(
@@ -247,7 +248,7 @@ TEST_F(ErrorReporting, StartupErrorWithContinuing) {
         EXPECT_EQ(prompter.last().defaultButton, 2);
     }
     EXPECT_TRUE(quitCodes.isEmpty());
-    EXPECT_EQ(App().SevereErrorCount, 0);
+    EXPECT_EQ(app.SevereErrorCount, 0);
 
     prompter.answer(MsgAnswer::OK);
     ReportStartupError("", "Startup Error", true);
@@ -290,10 +291,10 @@ public:
 } // namespace
 
 TEST(ErrorReportingWhileCritical, ReportsDuringTheCriticalMessageAreNotShown) {
-    App().reset();
     QList<int> quitCodes;
-    App().Quit = [&quitCodes](int code) { quitCodes.append(code); };
-    ShellErrorReporter reporter;
+    AppState app;
+    app.Quit = [&quitCodes](int code) { quitCodes.append(code); };
+    ShellErrorReporter reporter(app);
     ErrorReporter::install(&reporter);
     {
         NestingPrompter prompter;
@@ -302,7 +303,6 @@ TEST(ErrorReportingWhileCritical, ReportsDuringTheCriticalMessageAreNotShown) {
         EXPECT_EQ(prompter.prompts().size(), 1);
     }
     EXPECT_EQ(quitCodes, QList<int>{1});
-    EXPECT_EQ(App().SevereErrorCount, 0);
+    EXPECT_EQ(app.SevereErrorCount, 0);
     ErrorReporter::install(nullptr);
-    App().reset();
 }

@@ -26,18 +26,16 @@ class StartUpTest : public testing::Test {
 protected:
     void SetUp() override {
         QApplication::setQuitOnLastWindowClosed(false);
-        App().reset();
         ProgramFolder::setPath(folder.path());
         savedTemp = qgetenv("TEMP");
         qunsetenv("TEMP");
         options.launchDelaySeconds = 0;
         options.screenSize = [] { return QSize(1280, 800); };
-        main = std::make_unique<frmQMain>();
+        main = std::make_unique<frmQMain>(app);
     }
     void TearDown() override {
-        App().IsShuttingDown = true;
+        app.IsShuttingDown = true;
         main.reset();
-        App().reset();
         ClearPasswordKey();
         if (savedTemp.isNull())
             qunsetenv("TEMP");
@@ -60,6 +58,14 @@ protected:
         database.Close();
     }
 
+    // A new run of the program in the same folder.
+    void restartProgram() {
+        app.IsShuttingDown = true;
+        main.reset();
+        app = AppState();
+        main = std::make_unique<frmQMain>(app);
+    }
+
     QString startupText() const {
         return reporter.reports().isEmpty() ? QString() : reporter.reports().last().text;
     }
@@ -68,6 +74,7 @@ protected:
     ScriptedPrompter prompter;
     RecordingErrorReporter reporter;
     StartUpOptions options;
+    AppState app;
     std::unique_ptr<frmQMain> main;
     QByteArray savedTemp;
 };
@@ -78,7 +85,6 @@ TEST_F(StartUpTest, WithoutTempTheProgramFolderServesAndStartUpCompletes) {
     EXPECT_TRUE(reporter.reports().isEmpty());
     EXPECT_TRUE(prompter.prompts().isEmpty());
 
-    AppState& app = App();
     EXPECT_EQ(app.TempPath, folder.path() + "/");
     EXPECT_EQ(QDir::currentPath(), QDir(folder.path()).canonicalPath());
     EXPECT_EQ(app.PasswordDBName, folder.filePath("PASSWD.MDB"));
@@ -108,7 +114,7 @@ TEST_F(StartUpTest, TempNamingAMissingFolderFallsBackToTheSystemsFolder) {
     createDatabases();
     qputenv("TEMP", QFile::encodeName(folder.filePath("no-such-folder")));
     ASSERT_EQ(RunStartUp(*main, options), StartUpResult::Ready);
-    EXPECT_EQ(App().TempPath, QDir::tempPath() + "/");
+    EXPECT_EQ(app.TempPath, QDir::tempPath() + "/");
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
@@ -123,7 +129,7 @@ TEST_F(StartUpTest, NoWritableFolderForTemporaryFilesEndsStartUp) {
     EXPECT_EQ(startupText(), "Startup error trapped by Form_Load:ErrorHandler. Current load "
                              "action: Setting up $TEMP folder. ");
     EXPECT_EQ(reporter.reports()[0].code, 75);
-    EXPECT_EQ(App().PasswdDB, nullptr);
+    EXPECT_EQ(app.PasswdDB, nullptr);
 }
 
 TEST_F(StartUpTest, MissingOrEmptyPasswordDatabaseAnsweredNoFailsToOpen) {
@@ -135,8 +141,7 @@ TEST_F(StartUpTest, MissingOrEmptyPasswordDatabaseAnsweredNoFailsToOpen) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        App().reset();
-        main = std::make_unique<frmQMain>();
+        restartProgram();
         prompter.clear();
         prompter.answer(MsgAnswer::No);
         EXPECT_EQ(RunStartUp(*main, options), StartUpResult::Failed);
@@ -147,7 +152,7 @@ TEST_F(StartUpTest, MissingOrEmptyPasswordDatabaseAnsweredNoFailsToOpen) {
         EXPECT_EQ(prompter.last().buttons, MsgButtons::YesNo);
         EXPECT_EQ(startupText(), "Startup error trapped by Form_Load:PwdOpenErrorHandler");
         EXPECT_EQ(QFileInfo::exists(path), empty) << "no file is made up";
-        EXPECT_EQ(App().PasswdDB, nullptr);
+        EXPECT_EQ(app.PasswdDB, nullptr);
     }
 }
 
@@ -167,15 +172,14 @@ TEST_F(StartUpTest, DatabaseFilesThatAreNotDatabasesAreReportedByTheirStep) {
         ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
         garbage.write(QByteArray(4096, 'x'));
         garbage.close();
-        App().reset();
-        main = std::make_unique<frmQMain>();
+        restartProgram();
         EXPECT_EQ(RunStartUp(*main, options), StartUpResult::Failed) << c.file;
         EXPECT_EQ(startupText(), c.text);
         EXPECT_NE(reporter.reports().last().code, 0) << "the engine's error goes with the report";
         EXPECT_FALSE(reporter.reports().last().description.isEmpty());
         EXPECT_EQ(QFile(folder.filePath(c.file)).size(), 4096) << "the file is left as it was";
-        App().PasswdDB.reset();
-        App().ConfigDB.reset();
+        app.PasswdDB.reset();
+        app.ConfigDB.reset();
 
         // Another program's database is not written to either.
         QFile::remove(folder.filePath(c.file));
@@ -189,16 +193,15 @@ TEST_F(StartUpTest, DatabaseFilesThatAreNotDatabasesAreReportedByTheirStep) {
             QFile f(folder.filePath(c.file));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
-        App().reset();
-        main = std::make_unique<frmQMain>();
+        restartProgram();
         EXPECT_EQ(RunStartUp(*main, options), StartUpResult::Failed) << c.file;
         EXPECT_EQ(startupText(), c.text);
         EXPECT_EQ(reporter.reports().last().code, 3343);
         QFile f(folder.filePath(c.file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), foreign);
-        App().PasswdDB.reset();
-        App().ConfigDB.reset();
+        app.PasswdDB.reset();
+        app.ConfigDB.reset();
     }
 }
 
@@ -212,14 +215,13 @@ TEST_F(StartUpTest, RestoreOfAMissingDatabaseEndsStartUpInOrder) {
     EXPECT_EQ(RunStartUp(*main, options), StartUpResult::ShutDown);
     EXPECT_EQ(prompter.last().text, "File '" + path + "' still not found. Aborting.");
     EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
-    EXPECT_TRUE(App().IsShuttingDown);
-    EXPECT_EQ(App().PasswdDB, nullptr) << "shutdown closed the password database";
+    EXPECT_TRUE(app.IsShuttingDown);
+    EXPECT_EQ(app.PasswdDB, nullptr) << "shutdown closed the password database";
 
     // A restore that brings nothing back.
     QStringList restored;
     options.restoreFromBackup = [&](const QString& name) { restored.append(name); };
-    App().reset();
-    main = std::make_unique<frmQMain>();
+    restartProgram();
     prompter.clear();
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
     EXPECT_EQ(RunStartUp(*main, options), StartUpResult::ShutDown);
@@ -231,8 +233,7 @@ TEST_F(StartUpTest, RestoreOfAMissingDatabaseEndsStartUpInOrder) {
     options.restoreFromBackup = [&](const QString& name) {
         QFile::copy(folder.filePath("PASSWD.MDB"), folder.filePath(name));
     };
-    App().reset();
-    main = std::make_unique<frmQMain>();
+    restartProgram();
     prompter.clear();
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
     EXPECT_EQ(RunStartUp(*main, options), StartUpResult::ShutDown);

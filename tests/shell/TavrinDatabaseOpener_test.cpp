@@ -55,35 +55,32 @@ class Opener : public testing::Test {
 protected:
     void SetUp() override {
         QApplication::setQuitOnLastWindowClosed(false);
-        App().reset();
         Clock::setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
         makeConfig();
         QString error;
         ASSERT_TRUE(CreateDeliveredTavrinDatabase(delivered, &error)) << error.toStdString();
         QDir(home.path()).mkdir("Archive");
-        main = std::make_unique<frmQMain>();
-        App().MainWindow = main.get();
+        main = std::make_unique<frmQMain>(app);
         InstallDatabaseCommands(*main);
         main->LogonComplete("super");
     }
     void TearDown() override {
-        App().IsShuttingDown = true;
-        if (App().TavrinDB)
-            App().TavrinDB->Close();
-        App().TavrinDB.reset();
-        if (App().ConfigDB)
-            App().ConfigDB->Close();
+        app.IsShuttingDown = true;
+        if (app.TavrinDB)
+            app.TavrinDB->Close();
+        app.TavrinDB.reset();
+        if (app.ConfigDB)
+            app.ConfigDB->Close();
         main.reset();
-        App().reset();
         Clock::reset();
     }
 
     // The configuration database with the fields the open reads and writes; business details
     // filled in, so the settings check asks nothing.
     void makeConfig() {
-        App().ConfigDBName = home.filePath("CONFIG.MDB");
-        App().ConfigDB = std::make_shared<Database>(Database::Create(App().ConfigDBName));
-        Database& config = *App().ConfigDB;
+        app.ConfigDBName = home.filePath("CONFIG.MDB");
+        app.ConfigDB = std::make_shared<Database>(Database::Create(app.ConfigDBName));
+        Database& config = *app.ConfigDB;
         TableDef table = config.CreateTableDef("Config");
         table.AppendField(textField("Organisation", 50));
         table.AppendField(textField("ABN", 20));
@@ -105,12 +102,12 @@ protected:
     }
 
     QVariant config(const QString& field) {
-        Recordset rs = App().ConfigDB->OpenRecordset("Config", RecordsetType::Table);
+        Recordset rs = app.ConfigDB->OpenRecordset("Config", RecordsetType::Table);
         return rs.Fields(field).Value();
     }
 
     void setConfig(const QString& field, const QVariant& value) {
-        Recordset rs = App().ConfigDB->OpenRecordset("Config", RecordsetType::Table);
+        Recordset rs = app.ConfigDB->OpenRecordset("Config", RecordsetType::Table);
         rs.Edit();
         rs.Fields(field).SetValue(value);
         rs.Update();
@@ -125,8 +122,8 @@ protected:
     bool enabled(const QString& name) const { return main->MenuItem(name)->isEnabled(); }
 
     void expectNothingOpen() {
-        EXPECT_EQ(App().TavrinDB, nullptr);
-        EXPECT_TRUE(App().TavrinDBName.isEmpty());
+        EXPECT_EQ(app.TavrinDB, nullptr);
+        EXPECT_TRUE(app.TavrinDBName.isEmpty());
         EXPECT_TRUE(enabled("mnuOpenDBQMain"));
         EXPECT_FALSE(enabled("mnuCloseDBQMain"));
     }
@@ -136,14 +133,15 @@ protected:
     const QString archive = home.filePath("Archive/TAVRIN2.MDB.LZH");
     ScriptedPrompter prompter;
     RecordingErrorReporter reporter;
+    AppState app;
     std::unique_ptr<frmQMain> main;
 };
 } // namespace
 
 TEST_F(Opener, OpenRegistersArchivesAndEnablesThenCloseRefreshesTheArchive) {
-    EXPECT_TRUE(OpenTavrinDatabase(delivered));
-    ASSERT_NE(App().TavrinDB, nullptr);
-    EXPECT_EQ(App().TavrinDBName, delivered);
+    EXPECT_TRUE(OpenTavrinDatabase(*main, delivered));
+    ASSERT_NE(app.TavrinDB, nullptr);
+    EXPECT_EQ(app.TavrinDBName, delivered);
     EXPECT_EQ(readFile(archive), readFile(delivered));
     EXPECT_EQ(config("DatabaseName").toString(), delivered);
     EXPECT_EQ(config("LastArchivedDatabaseName").toString(), archive);
@@ -158,9 +156,8 @@ TEST_F(Opener, OpenRegistersArchivesAndEnablesThenCloseRefreshesTheArchive) {
     // Refused while the quote editor or the browser is open; the archive is not touched.
     writeFile(archive, "marker");
     const std::pair<bool*, QString> refusals[] = {
-        {&App().QuoteEdActive,
-         "The Quote Editor must be exited before the database can be closed."},
-        {&App().DBBrowserActive,
+        {&app.QuoteEdActive, "The Quote Editor must be exited before the database can be closed."},
+        {&app.DBBrowserActive,
          "The Database Browser must be exited before the database can be closed."},
     };
     for (const auto& [flag, text] : refusals) {
@@ -170,7 +167,7 @@ TEST_F(Opener, OpenRegistersArchivesAndEnablesThenCloseRefreshesTheArchive) {
         *flag = false;
         EXPECT_EQ(prompter.last().text, text);
         EXPECT_EQ(prompter.last().icon, MsgIcon::Information);
-        EXPECT_NE(App().TavrinDB, nullptr);
+        EXPECT_NE(app.TavrinDB, nullptr);
         EXPECT_EQ(readFile(archive), "marker");
     }
 
@@ -183,7 +180,7 @@ TEST_F(Opener, OpenRegistersArchivesAndEnablesThenCloseRefreshesTheArchive) {
 
     // The last-database item opens it again.
     main->MenuItem("mnuDatabaseQMain")->trigger();
-    EXPECT_NE(App().TavrinDB, nullptr);
+    EXPECT_NE(app.TavrinDB, nullptr);
 }
 
 TEST_F(Opener, ADatabaseInAnotherFolderStaysOpen) {
@@ -192,20 +189,20 @@ TEST_F(Opener, ADatabaseInAnotherFolderStaysOpen) {
     ASSERT_TRUE(QFile::copy(delivered, path));
     setRevision(path, "009.000");
 
-    EXPECT_TRUE(OpenTavrinDatabase(path));
-    EXPECT_EQ(App().TavrinDBName, path);
-    EXPECT_EQ(ReadTavrinRevision(*App().TavrinDB), "010.000");
+    EXPECT_TRUE(OpenTavrinDatabase(*main, path));
+    EXPECT_EQ(app.TavrinDBName, path);
+    EXPECT_EQ(ReadTavrinRevision(*app.TavrinDB), "010.000");
     EXPECT_EQ(readFile(home.filePath("Archive/Branch.MDB.LZH")), readFile(path));
     EXPECT_FALSE(QFile::exists(home.filePath("Branch.MDB")));
 }
 
 TEST_F(Opener, InvalidNamesAndCancelledDialog) {
-    EXPECT_FALSE(OpenTavrinDatabase(""));
+    EXPECT_FALSE(OpenTavrinDatabase(*main, ""));
     EXPECT_TRUE(prompter.prompts().isEmpty());
 
     const QString missing = home.filePath("Missing.MDB");
     prompter.answer(MsgAnswer::OK);
-    EXPECT_FALSE(OpenTavrinDatabase(missing));
+    EXPECT_FALSE(OpenTavrinDatabase(*main, missing));
     EXPECT_EQ(prompter.last().text,
               "Unable to open database '" + missing + "': the filename is invalid.");
     EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
@@ -242,7 +239,7 @@ TEST_F(Opener, FilesThatCannotBeOpenedOfferTheWizard) {
         const QByteArray before = readFile(path);
         prompter.clear();
         prompter.answer(MsgAnswer::No);
-        EXPECT_FALSE(OpenTavrinDatabase(path));
+        EXPECT_FALSE(OpenTavrinDatabase(*main, path));
         ASSERT_EQ(prompter.prompts().size(), 1);
         EXPECT_TRUE(prompter.last().text.startsWith("Error opening database '" + path + "' ("));
         EXPECT_TRUE(prompter.last().text.endsWith(
@@ -258,7 +255,7 @@ TEST_F(Opener, FilesThatCannotBeOpenedOfferTheWizard) {
     // Yes, then No to the wizard's warning: the file still exists, so the open tries again.
     prompter.clear();
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::No).answer(MsgAnswer::No);
-    EXPECT_FALSE(OpenTavrinDatabase(notDatabase));
+    EXPECT_FALSE(OpenTavrinDatabase(*main, notDatabase));
     ASSERT_EQ(prompter.prompts().size(), 3);
     EXPECT_TRUE(prompter.prompts()[1].text.startsWith("Warning: The Database Recovery Wizard"));
     EXPECT_TRUE(prompter.prompts()[2].text.startsWith("Error opening database '"));
@@ -271,7 +268,7 @@ TEST_F(Opener, RevisionsThatAreNotRevisionsAreNotUpgraded) {
         setRevision(delivered, revision);
         const QByteArray before = readFile(delivered);
         const int reports = reporter.reports().size();
-        EXPECT_FALSE(OpenTavrinDatabase(delivered));
+        EXPECT_FALSE(OpenTavrinDatabase(*main, delivered));
         ASSERT_EQ(reporter.reports().size(), reports + 1);
         const auto& report = reporter.reports().last();
         EXPECT_EQ(report.kind, RecordingErrorReporter::Kind::Internal);
@@ -295,22 +292,22 @@ TEST_F(Opener, AutoCompactionDialog) {
         dialog->findChild<QPushButton*>("cmdButton(0)")->click();
     });
     writeFile(home.filePath("TAVRIN2.LDB"), "stale");
-    EXPECT_TRUE(OpenTavrinDatabase(delivered));
+    EXPECT_TRUE(OpenTavrinDatabase(*main, delivered));
     EXPECT_TRUE(config("CompactDatabaseOnStartup").toBool());
     EXPECT_FALSE(config("ShowAutoCompactDialog").toBool());
     EXPECT_TRUE(reporter.reports().isEmpty());
-    CloseTavrinDatabase();
+    CloseTavrinDatabase(*main);
 
     // From now on it compacts without asking.
-    EXPECT_TRUE(OpenTavrinDatabase(delivered));
+    EXPECT_TRUE(OpenTavrinDatabase(*main, delivered));
     EXPECT_TRUE(prompter.prompts().isEmpty());
 }
 
 TEST_F(Opener, RestoreLastKnownWorkingDatabase) {
-    ASSERT_TRUE(OpenTavrinDatabase(delivered));
-    EXPECT_FALSE(GetRestoreLastWorkingDatabaseMenuItemEnabledState());
-    ASSERT_TRUE(CloseTavrinDatabase());
-    EXPECT_TRUE(GetRestoreLastWorkingDatabaseMenuItemEnabledState());
+    ASSERT_TRUE(OpenTavrinDatabase(*main, delivered));
+    EXPECT_FALSE(GetRestoreLastWorkingDatabaseMenuItemEnabledState(app));
+    ASSERT_TRUE(CloseTavrinDatabase(*main));
+    EXPECT_TRUE(GetRestoreLastWorkingDatabaseMenuItemEnabledState(app));
     const QByteArray working = readFile(delivered);
 
     // Modified today: "(today)"; No keeps the file.
@@ -384,9 +381,8 @@ TEST(ReportTavrinUpgradeFailure, ReportsEachFailureAsTheOpenerMustWithItsCause) 
     EXPECT_EQ(r[4].text, "unable to upgrade database '/data/Q.MDB'");
 }
 
-qint64 quoteCount() {
-    Recordset rs =
-        App().TavrinDB->OpenRecordset("SELECT Count(*) FROM Quote", RecordsetType::Snapshot);
+qint64 quoteCount(Database& db) {
+    Recordset rs = db.OpenRecordset("SELECT Count(*) FROM Quote", RecordsetType::Snapshot);
     return rs.Fields(0).Value().toLongLong();
 }
 
@@ -394,27 +390,27 @@ TEST_F(Opener, TheSampleWorkshopIsWrittenAfreshInPlaceOfTheOpenDatabase) {
     const QString sample = home.filePath("SAMPLE.MDB");
     AttachSampleWorkshop(*main, false);
     EXPECT_FALSE(QFile::exists(sample));
-    ASSERT_TRUE(OpenTavrinDatabase(delivered));
+    ASSERT_TRUE(OpenTavrinDatabase(*main, delivered));
 
     // Not while the quote editor keeps the open database.
-    App().QuoteEdActive = true;
+    app.QuoteEdActive = true;
     prompter.answer(MsgAnswer::OK);
     main->MenuItem("mnuSampleWorkshop")->trigger();
-    App().QuoteEdActive = false;
+    app.QuoteEdActive = false;
     EXPECT_EQ(prompter.last().text,
               "The Quote Editor must be exited before the database can be closed.");
-    EXPECT_EQ(App().TavrinDBName, delivered);
+    EXPECT_EQ(app.TavrinDBName, delivered);
     EXPECT_FALSE(QFile::exists(sample));
 
     main->MenuItem("mnuSampleWorkshop")->trigger();
-    EXPECT_EQ(App().TavrinDBName, sample);
-    EXPECT_EQ(quoteCount(), 16);
+    EXPECT_EQ(app.TavrinDBName, sample);
+    EXPECT_EQ(quoteCount(*app.TavrinDB), 16);
     EXPECT_EQ(main->LastDatabaseCaption(), sample);
 
-    App().TavrinDB->Execute("DELETE FROM Quote");
+    app.TavrinDB->Execute("DELETE FROM Quote");
     main->MenuItem("mnuSampleWorkshop")->trigger();
-    EXPECT_EQ(App().TavrinDBName, sample);
-    EXPECT_EQ(quoteCount(), 16);
+    EXPECT_EQ(app.TavrinDBName, sample);
+    EXPECT_EQ(quoteCount(*app.TavrinDB), 16);
     EXPECT_EQ(prompter.prompts().size(), 1);
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
@@ -424,18 +420,18 @@ TEST_F(Opener, TheSampleOptionWritesTheSampleNowAndOpensItOnceLoggedOn) {
     main->LogoffComplete();
     AttachSampleWorkshop(*main, true);
     EXPECT_TRUE(QFile::exists(sample));
-    EXPECT_EQ(App().TavrinDB, nullptr);
+    EXPECT_EQ(app.TavrinDB, nullptr);
 
     main->LogonComplete("super");
     QApplication::processEvents();
-    EXPECT_EQ(App().TavrinDBName, sample);
+    EXPECT_EQ(app.TavrinDBName, sample);
 
     // Only after the first logon.
     main->MenuItem("mnuCloseDBQMain")->trigger();
     main->LogoffComplete();
     main->LogonComplete("super");
     QApplication::processEvents();
-    EXPECT_EQ(App().TavrinDB, nullptr);
+    EXPECT_EQ(app.TavrinDB, nullptr);
 }
 
 TEST_F(Opener, ASampleThatCannotBeWrittenIsReported) {
@@ -449,5 +445,5 @@ TEST_F(Opener, ASampleThatCannotBeWrittenIsReported) {
         QDir::toNativeSeparators(home.filePath("SAMPLE.MDB")) + "': "))
         << prompter.last().text.toStdString();
     EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
-    EXPECT_EQ(App().TavrinDB, nullptr);
+    EXPECT_EQ(app.TavrinDB, nullptr);
 }

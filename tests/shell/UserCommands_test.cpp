@@ -27,23 +27,21 @@ protected:
     void SetUp() override {
         UserWindowsFixture::SetUp();
         QApplication::setQuitOnLastWindowClosed(false);
-        App().reset();
-        App().PasswdDB = passwd;
-        main = std::make_unique<frmQMain>();
+        app.PasswdDB = passwd;
+        main = std::make_unique<frmQMain>(app);
         for (const QString& name : kOtherCommands)
             main->SetCommandHandler(name, [] {});
         // Closing the database is refused while the quote editor is open.
         main->SetCommandHandler("mnuCloseDBQMain", [this] {
-            if (App().QuoteEdActive)
+            if (app.QuoteEdActive)
                 return;
-            App().TavrinDB.reset();
+            app.TavrinDB.reset();
             main->RefreshCommandStates();
         });
-        AttachUserCommands(*main, App());
+        AttachUserCommands(*main, app);
     }
     void TearDown() override {
         main.reset();
-        App().reset();
         UserWindowsFixture::TearDown();
     }
 
@@ -57,6 +55,7 @@ protected:
     }
     bool Enabled(const QString& item) { return main->MenuItem(item)->isEnabled(); }
 
+    AppState app;
     std::unique_ptr<frmQMain> main;
 };
 
@@ -67,7 +66,7 @@ TEST_F(UserCommandsTest, LogonAndLogoffSwitchTheCommands) {
     EXPECT_FALSE(Enabled("mnuOpenDBQMain"));
 
     LogOnThroughTheMenu("super", "mopt");
-    EXPECT_EQ(App().UID, "super");
+    EXPECT_EQ(app.UID, "super");
     EXPECT_EQ(main->MenuItem("mnuLogonQMain")->text(), "&Logoff");
     EXPECT_TRUE(main->windowTitle().contains("Current User: super. "));
     for (const char* item : {"mnuChangePwd", "mnuUsersQMain", "mnuOpenDBQMain", "mnuBackupDBQMain",
@@ -76,7 +75,7 @@ TEST_F(UserCommandsTest, LogonAndLogoffSwitchTheCommands) {
     EXPECT_TRUE(main->ToolbarButton("Open")->isEnabled());
 
     main->MenuItem("mnuLogonQMain")->trigger();
-    EXPECT_TRUE(App().UID.isEmpty());
+    EXPECT_TRUE(app.UID.isEmpty());
     EXPECT_EQ(main->MenuItem("mnuLogonQMain")->text(), "&Logon");
     EXPECT_FALSE(main->windowTitle().contains("Current User"));
     for (const char* item : {"mnuChangePwd", "mnuUsersQMain", "mnuOpenDBQMain", "mnuBackupDBQMain",
@@ -88,7 +87,7 @@ TEST_F(UserCommandsTest, LogonAndLogoffSwitchTheCommands) {
 TEST_F(UserCommandsTest, OnlyTheAdministratorManagesUsers) {
     AddUser("jan", "janspass", PasswordPerms::kHashed);
     LogOnThroughTheMenu("jan", "janspass");
-    EXPECT_EQ(App().UID, "jan");
+    EXPECT_EQ(app.UID, "jan");
     EXPECT_TRUE(Enabled("mnuChangePwd"));
     EXPECT_FALSE(Enabled("mnuUsersQMain"));
 }
@@ -104,23 +103,23 @@ TEST_F(UserCommandsTest, RefusedLogonLeavesNobodyLoggedOn) {
     });
     main->MenuItem("mnuLogonQMain")->trigger();
     EXPECT_EQ(prompter.last().text, "Logon failed: incorrect password.");
-    EXPECT_TRUE(App().UID.isEmpty());
+    EXPECT_TRUE(app.UID.isEmpty());
     EXPECT_FALSE(Enabled("mnuChangePwd"));
 }
 
 TEST_F(UserCommandsTest, LogoffIsRefusedWhileTheQuoteEditorKeepsTheDatabaseOpen) {
     LogOnThroughTheMenu("super", "mopt");
-    App().TavrinDB = passwd;
-    App().QuoteEdActive = true;
+    app.TavrinDB = passwd;
+    app.QuoteEdActive = true;
     main->RefreshCommandStates();
     main->MenuItem("mnuLogonQMain")->trigger();
-    EXPECT_EQ(App().UID, "super");
+    EXPECT_EQ(app.UID, "super");
     EXPECT_EQ(main->MenuItem("mnuLogonQMain")->text(), "&Logoff");
 
-    App().QuoteEdActive = false;
+    app.QuoteEdActive = false;
     main->MenuItem("mnuLogonQMain")->trigger();
-    EXPECT_TRUE(App().UID.isEmpty());
-    EXPECT_EQ(App().TavrinDB, nullptr);
+    EXPECT_TRUE(app.UID.isEmpty());
+    EXPECT_EQ(app.TavrinDB, nullptr);
     EXPECT_FALSE(Enabled("mnuOpenDBQMain"));
     EXPECT_FALSE(main->ToolbarButton("Open")->isEnabled());
 }

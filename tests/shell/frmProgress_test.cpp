@@ -1,6 +1,6 @@
-#include "shell/AppState.h"
 #include "shell/ProgressWindowSink.h"
 #include "shell/frmProgress.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,11 +21,7 @@ void pressEscape(QWidget* window) {
     QApplication::sendEvent(window, &press);
 }
 
-class ProgressWindow : public testing::Test {
-protected:
-    void SetUp() override { App().reset(); }
-    void TearDown() override { App().reset(); }
-};
+class ProgressWindow : public testing::Test {};
 } // namespace
 
 TEST_F(ProgressWindow, RefusedCloseFlashesTheWarningAndPutsBackTheDetail) {
@@ -73,12 +69,12 @@ TEST_F(ProgressWindow, RefusedCloseWithStopEnabledOnlyRecordsIt) {
     EXPECT_EQ(window.StatusPanel2Text(), "Copying");
 }
 
-TEST_F(ProgressWindow, ClosesDuringShutdown) {
+TEST_F(ProgressWindow, ClosesWhenTheProgramUnloadsItsWindows) {
     frmProgress window;
     window.setProgressStopEnable(false);
     window.show();
-    App().IsShuttingDown = true;
-    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(UnloadAllFormsExcept(nullptr));
+    EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.UnloadEventCancelled());
 }
 

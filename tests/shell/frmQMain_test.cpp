@@ -35,15 +35,13 @@ class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         QApplication::setQuitOnLastWindowClosed(false);
-        App().reset();
         ProgramFolder::setPath(folder.path());
         Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)));
-        main = std::make_unique<frmQMain>();
+        main = std::make_unique<frmQMain>(app);
     }
     void TearDown() override {
-        App().IsShuttingDown = true;
+        app.IsShuttingDown = true;
         main.reset();
-        App().reset();
         Clock::reset();
     }
 
@@ -63,12 +61,12 @@ protected:
     }
 
     void openConfig() {
-        App().ConfigDB = makeDatabase("CONFIG.MDB");
-        ASSERT_TRUE(UpdateConfigTable(*App().ConfigDB));
+        app.ConfigDB = makeDatabase("CONFIG.MDB");
+        ASSERT_TRUE(UpdateConfigTable(*app.ConfigDB));
     }
 
     void setLastBackup(const QVariant& when) {
-        Recordset config = App().ConfigDB->OpenRecordset("Config", RecordsetType::Table);
+        Recordset config = app.ConfigDB->OpenRecordset("Config", RecordsetType::Table);
         config.Edit();
         config.Fields("LastBackupDateTime").SetValue(when);
         config.Update();
@@ -80,6 +78,7 @@ protected:
     TestProgramFolder folder;
     ScriptedPrompter prompter;
     RecordingErrorReporter reporter;
+    AppState app;
     std::unique_ptr<frmQMain> main;
     QStringList ran;
 };
@@ -149,10 +148,10 @@ TEST_F(MainWindowTest, EveryCommandFollowsLogonAndTheOpenDatabase) {
     main->LogonComplete("super");
     EXPECT_EQ(main->MenuItem("mnuLogonQMain")->text(), "&Logoff");
     check(1);
-    App().TavrinDB = makeDatabase("TAVRIN2.MDB");
+    app.TavrinDB = makeDatabase("TAVRIN2.MDB");
     main->RefreshCommandStates();
     check(2);
-    App().TavrinDB.reset();
+    app.TavrinDB.reset();
     main->RefreshCommandStates();
     main->LogoffComplete();
     EXPECT_EQ(main->MenuItem("mnuLogonQMain")->text(), "&Logon");
@@ -206,7 +205,7 @@ TEST_F(MainWindowTest, MenuShortcutsAndCaptions) {
 TEST_F(MainWindowTest, ToolbarButtonsRunTheirCommandOnAPlainLeftClickOnly) {
     attachAll();
     main->LogonComplete("super");
-    App().TavrinDB = makeDatabase("TAVRIN2.MDB");
+    app.TavrinDB = makeDatabase("TAVRIN2.MDB");
     main->RefreshCommandStates();
     auto* toolbar = main->findChild<QToolBar*>("tbrToolbar");
     QWidget* button = toolbar->widgetForAction(main->ToolbarButton("Browser"));
@@ -238,7 +237,7 @@ TEST_F(MainWindowTest, ViewListsOpenWithTheirStatusAndDateField) {
                          .arg(dateCaption, dateField));
     });
     main->LogonComplete("super");
-    App().TavrinDB = makeDatabase("TAVRIN2.MDB");
+    app.TavrinDB = makeDatabase("TAVRIN2.MDB");
     main->RefreshCommandStates();
     for (const char* name :
          {"mnuEstimatedJobs", "mnuCurrentJobsQMain", "mnuOutstandingAccQMain", "mnuPaidAccQMain"})
@@ -261,9 +260,9 @@ TEST_F(MainWindowTest, CaptionShowsTheUserDateAndTime) {
 
 TEST_F(MainWindowTest, ClosingIsRefusedWhileTheEditorOrBrowserIsOpen) {
     prompter.answer(MsgAnswer::OK).answer(MsgAnswer::OK);
-    App().QuoteEdActive = true;
+    app.QuoteEdActive = true;
     EXPECT_FALSE(main->close());
-    App().DBBrowserActive = true;
+    app.DBBrowserActive = true;
     EXPECT_FALSE(main->close());
     ASSERT_EQ(prompter.prompts().size(), 2);
     EXPECT_EQ(prompter.prompts()[0].text,
@@ -274,14 +273,14 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileTheEditorOrBrowserIsOpen) {
         EXPECT_EQ(prompt.caption, "Orlenta Tavrin");
         EXPECT_EQ(prompt.icon, MsgIcon::Information);
     }
-    EXPECT_FALSE(App().IsShuttingDown);
+    EXPECT_FALSE(app.IsShuttingDown);
 }
 
 TEST_F(MainWindowTest, ExitIsRefusedWithTheShortCaption) {
     prompter.answer(MsgAnswer::OK).answer(MsgAnswer::OK);
-    App().QuoteEdActive = true;
+    app.QuoteEdActive = true;
     main->mnuExitQMain_Click();
-    App().DBBrowserActive = true;
+    app.DBBrowserActive = true;
     main->mnuExitQMain_Click();
     ASSERT_EQ(prompter.prompts().size(), 2);
     EXPECT_EQ(prompter.prompts()[0].text,
@@ -290,16 +289,16 @@ TEST_F(MainWindowTest, ExitIsRefusedWithTheShortCaption) {
               "The Database Browser must be exited before Tavrin can be exited.");
     for (const auto& prompt : prompter.prompts())
         EXPECT_EQ(prompt.caption, "Tavrin");
-    EXPECT_FALSE(App().IsShuttingDown);
+    EXPECT_FALSE(app.IsShuttingDown);
 }
 
 TEST_F(MainWindowTest, ShutdownClosesTheDatabases) {
     openConfig();
-    App().PasswdDB = makeDatabase("PASSWD.MDB");
+    app.PasswdDB = makeDatabase("PASSWD.MDB");
     EXPECT_TRUE(main->close());
-    EXPECT_TRUE(App().IsShuttingDown);
-    EXPECT_EQ(App().ConfigDB, nullptr);
-    EXPECT_EQ(App().PasswdDB, nullptr);
+    EXPECT_TRUE(app.IsShuttingDown);
+    EXPECT_EQ(app.ConfigDB, nullptr);
+    EXPECT_EQ(app.PasswdDB, nullptr);
 }
 
 const QString kBackupAdvice =
@@ -311,7 +310,7 @@ TEST_F(MainWindowTest, ExitWithABackupTodayClosesWithoutAQuestion) {
     setLastBackup(QDateTime(QDate(2024, 3, 15), QTime(8, 0)));
     main->mnuExitQMain_Click();
     EXPECT_TRUE(prompter.prompts().isEmpty());
-    EXPECT_TRUE(App().IsShuttingDown);
+    EXPECT_TRUE(app.IsShuttingDown);
 }
 
 TEST_F(MainWindowTest, ExitAsksAboutABackupFirst) {
@@ -326,8 +325,7 @@ TEST_F(MainWindowTest, ExitAsksAboutABackupFirst) {
         {QVariant(), false, "Important! Have you backed up?"},
     };
     for (const auto& c : cases) {
-        App().reset();
-        main = std::make_unique<frmQMain>();
+        main = std::make_unique<frmQMain>(app);
         if (c.configOpen) {
             openConfig();
             setLastBackup(c.lastBackup);
@@ -340,8 +338,8 @@ TEST_F(MainWindowTest, ExitAsksAboutABackupFirst) {
         EXPECT_EQ(prompter.last().caption, "Orlenta Tavrin");
         EXPECT_EQ(prompter.last().icon, MsgIcon::Question);
         EXPECT_EQ(prompter.last().buttons, MsgButtons::YesNoCancel);
-        EXPECT_FALSE(App().IsShuttingDown) << "Cancel keeps the program running";
-        App().ConfigDB.reset();
+        EXPECT_FALSE(app.IsShuttingDown) << "Cancel keeps the program running";
+        app.ConfigDB.reset();
         QFile::remove(folder.filePath("CONFIG.MDB"));
     }
 }
@@ -351,17 +349,17 @@ TEST_F(MainWindowTest, ExitAnswersNoClosesAndYesRunsTheBackup) {
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
     main->mnuExitQMain_Click();
     EXPECT_EQ(prompter.last().text, "The backup manager is not available in this build.");
-    EXPECT_FALSE(App().IsShuttingDown);
+    EXPECT_FALSE(app.IsShuttingDown);
 
     main->SetCommandHandler("mnuBackupDBQMain", [this] { ran.append("backup"); });
     prompter.answer(MsgAnswer::Yes);
     main->mnuExitQMain_Click();
     EXPECT_EQ(ran, QStringList{"backup"});
-    EXPECT_FALSE(App().IsShuttingDown);
+    EXPECT_FALSE(app.IsShuttingDown);
 
     prompter.answer(MsgAnswer::No);
     main->mnuExitQMain_Click();
-    EXPECT_TRUE(App().IsShuttingDown);
+    EXPECT_TRUE(app.IsShuttingDown);
 }
 
 TEST_F(MainWindowTest, ManualsOpenWithTheDesktopViewerAndMissingOnesAreNamed) {

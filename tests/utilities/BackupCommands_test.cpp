@@ -26,13 +26,11 @@ protected:
     void SetUp() override {
         BackupFixture::SetUp();
         QApplication::setQuitOnLastWindowClosed(false);
-        App().reset();
         ProgramFolder::setPath(program());
         settings = std::make_unique<QSettings>(root.filePath("user.conf"), QSettings::IniFormat);
         // Closing the manager without an operation is not questioned in these tests.
         settings->setValue("Settings/ConfirmExit", "False");
-        main = std::make_unique<frmQMain>();
-        App().MainWindow = main.get();
+        main = std::make_unique<frmQMain>(app);
         AttachBackupManager(*main, [this] {
             BackupCommandContext context;
             context.Manager = {program(), root.filePath("temp"), settings.get()};
@@ -52,9 +50,8 @@ protected:
     }
     void TearDown() override {
         SetBackupRestoreHandler({});
-        App().IsShuttingDown = true;
+        app.IsShuttingDown = true;
         main.reset();
-        App().reset();
         BackupFixture::TearDown();
     }
 
@@ -77,6 +74,7 @@ protected:
 
     ScriptedPrompter prompter;
     std::unique_ptr<QSettings> settings;
+    AppState app;
     std::unique_ptr<frmQMain> main;
     QStringList calls;
     QString shownTitle;
@@ -104,7 +102,7 @@ TEST_F(BackupCommandsTest, TheExitQuestionsYesRunsTheBackup) {
         QStringLiteral("Important! Have you backed up?")));
     // Closed without a backup: nothing recorded, and the program goes on.
     EXPECT_EQ(calls.last(), QStringLiteral("finished: not done"));
-    EXPECT_FALSE(App().IsShuttingDown);
+    EXPECT_FALSE(app.IsShuttingDown);
 }
 
 TEST_F(BackupCommandsTest, RestoreAsksThenRestoresAndEndsTheProgram) {

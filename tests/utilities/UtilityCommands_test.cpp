@@ -24,18 +24,16 @@ class UtilityCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QApplication::setQuitOnLastWindowClosed(false);
-        App().reset();
         ProgramFolder::setPath(folder.path());
-        main = std::make_unique<frmQMain>();
+        main = std::make_unique<frmQMain>(app);
         AttachUtilities(*main, [this] { return quoteDatabase; });
     }
     void TearDown() override {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (qobject_cast<frmCalculator*>(window))
                 window->close();
-        App().IsShuttingDown = true;
+        app.IsShuttingDown = true;
         main.reset();
-        App().reset();
     }
     static QList<frmCalculator*> calculators() {
         QList<frmCalculator*> found;
@@ -48,12 +46,13 @@ protected:
 
     TestProgramFolder folder;
     ScriptedPrompter prompter;
+    AppState app;
     std::unique_ptr<frmQMain> main;
     std::shared_ptr<Database> quoteDatabase;
 };
 
 TEST_F(UtilityCommandsTest, TheQuoteEditorOpensTheCalculator) {
-    mdiQuoteEd editor;
+    mdiQuoteEd editor(app);
     AttachEditorCalculator(editor);
     editor.RefreshMenus();
     QAction* command = editor.MenuItem(QStringLiteral("mnuCalculatorQuoteEd"));
@@ -82,7 +81,7 @@ TEST_F(UtilityCommandsTest, StatsOpenOverTheOpenQuoteDatabase) {
     const QString path = dir.filePath(QStringLiteral("TAVRIN2.MDB"));
     ASSERT_TRUE(CreateDeliveredTavrinDatabase(path, &error)) << error.toStdString();
     quoteDatabase = std::make_shared<Database>(Database::Open(path));
-    App().TavrinDB = quoteDatabase;
+    app.TavrinDB = quoteDatabase;
     main->LogonComplete(QStringLiteral("super"));
     ASSERT_TRUE(command->isEnabled());
 
