@@ -9,6 +9,7 @@
 #include "quoteeditor/mdiQuoteEd.h"
 
 #include <QDir>
+#include <QPointer>
 
 namespace {
 QString LinkField(int slot) {
@@ -23,8 +24,9 @@ QString SelectObjectToLink() {
 }
 
 void mnuPhotosQuoteEd_Click(mdiQuoteEd& editor, const MailSession& session) {
-    frmQuote* quote = editor.ActiveQuoteOrReport(QStringLiteral("mnuPhotosQuoteEd_Click"));
-    if (!quote || !session.QuoteDB)
+    const QPointer<frmQuote> quote =
+        editor.ActiveQuoteOrReport(QStringLiteral("mnuPhotosQuoteEd_Click"));
+    if (!quote)
         return;
     Prompter& prompts = session.prompts();
     const auto status = [&editor](const QString& text) {
@@ -34,14 +36,14 @@ void mnuPhotosQuoteEd_Click(mdiQuoteEd& editor, const MailSession& session) {
     };
     try {
         status(QStringLiteral("Loading linked objects..."));
-        QuoteDocument document(*session.QuoteDB, session.ConfigDB.get());
-        if (!document.LoadQuote(quote->QuoteID())) {
-            status(QStringLiteral("Ready"));
-            return;
-        }
+        // The links as stored now.
+        quote->ReloadQuoteRecord();
+        QStringList links;
+        for (int i = 0; i < frmPhotographs::kSlots; ++i)
+            links.append(quote->Document().field(LinkField(i)).toString());
         frmPhotographs form(prompts, status, &editor);
         for (int i = 0; i < frmPhotographs::kSlots; ++i) {
-            const QString stored = document.field(LinkField(i)).toString();
+            const QString stored = links.at(i);
             if (stored.isEmpty())
                 continue;
             if (FileExists(stored)) {
@@ -72,14 +74,15 @@ void mnuPhotosQuoteEd_Click(mdiQuoteEd& editor, const MailSession& session) {
         status(QStringLiteral("Ready"));
         form.exec();
         status(QStringLiteral("Saving object links..."));
-        if (!form.Cancelled) {
-            QList<std::pair<QString, QVariant>> links;
+        // The program may have closed the quote window while the form was open.
+        if (!form.Cancelled && quote) {
+            QList<std::pair<QString, QVariant>> chosen;
             for (int i = 0; i < frmPhotographs::kSlots; ++i) {
                 const QString path = form.ObjectPath(i);
-                links.append(
+                chosen.append(
                     {LinkField(i), path.isEmpty() ? QStringLiteral("") : GetShortPath(path)});
             }
-            document.setFields(links);
+            quote->Document().setFields(chosen);
         }
     } catch (const RuntimeError& err) {
         prompts.message({QStringLiteral("Error processing linked objects (") +

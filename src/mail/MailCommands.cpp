@@ -24,10 +24,12 @@ const QString kModule = QStringLiteral("mdiQuoteEd");
 
 // The quote's linked files that can be attached; a warning for each one that cannot.
 QString LinkedAttachments(const QuoteDocument& document, Prompter& prompts) {
+    // Read before any message: the quote window may close while one is shown.
+    QStringList links;
+    for (int i = 1; i <= 4; ++i)
+        links.append(document.field(QStringLiteral("Pic") + QString::number(i)).toString());
     QStringList files;
-    for (int i = 1; i <= 4; ++i) {
-        const QString stored =
-            document.field(QStringLiteral("Pic") + QString::number(i)).toString();
+    for (const QString& stored : links) {
         if (stored.isEmpty())
             continue;
         const QString shortPath = GetShortPath(stored);
@@ -53,39 +55,40 @@ void EmailQuote(mdiQuoteEd& editor, const MailSession& session) {
     try {
         editor.imgSaveAddQuote_MouseUp();
         if (quote && !quote->CancelUnload() && session.QuoteDB && session.ConfigDB) {
-            QuoteDocument document(*session.QuoteDB, session.ConfigDB.get());
-            if (document.LoadQuote(quote->QuoteID())) {
-                document.AssignSectionPrintFields();
-                EmailReportRequest request;
-                request.CallingForm = &editor;
-                request.Attachments = LinkedAttachments(document, session.prompts());
+            quote->ReloadQuoteRecord();
+            QuoteDocument& document = quote->Document();
+            document.AssignSectionPrintFields();
+            EmailReportRequest request;
+            request.CallingForm = &editor;
+            const QString quoteId = QLatin1Char(' ') + QString::number(document.quoteId());
+            request.Attachments = LinkedAttachments(document, session.prompts());
+            if (!quote)
+                return;
 
-                const QString quoteId = QLatin1Char(' ') + QString::number(document.quoteId());
-                request.SelectionFormula = QStringLiteral("{Quote.QuoteID}=") + quoteId;
-                QString templateName;
-                if (editor.QuotePrintOptions == 1) {
-                    templateName = QStringLiteral("QUOTE.RPT");
-                    request.SelectionFormula +=
-                        QStringLiteral(" AND {QuoteDetail.Revision}=") + QStringLiteral(" 0");
-                } else if (editor.QuotePrintOptions == 0) {
-                    AddQuoteDetailSectionsToQuoteReportSelectionFormula(0);
-                    return;
-                } else {
-                    templateName = QStringLiteral("QUOINV.RPT");
-                    request.SelectionFormula += AddQuoteDetailSectionsToQuoteReportSelectionFormula(
-                        editor.QuotePrintOptions);
-                }
-                const QVariant format = MailConfig::Read(*session.ConfigDB).QuoteExportFormat;
-                templateName = ExportFormat::templateFor(
-                    templateName, format.isNull() ? ExportCode::Text : format.toInt());
-                request.ReportFileName = QDir(session.ProgramFolder).filePath(templateName);
-                request.ReportKind = QStringLiteral("Quote");
-                request.DataFiles =
-                    StandardDataFiles(templateName, session.QuoteDBName, session.ConfigDBName);
-                request.Quote = MailedQuoteOf(*quote);
-                request.StatusPanel = editor.findChild<QLabel*>(QStringLiteral("StatusBarPanel1"));
-                EmailCrystalReport(session, request);
+            request.SelectionFormula = QStringLiteral("{Quote.QuoteID}=") + quoteId;
+            QString templateName;
+            if (editor.QuotePrintOptions == 1) {
+                templateName = QStringLiteral("QUOTE.RPT");
+                request.SelectionFormula +=
+                    QStringLiteral(" AND {QuoteDetail.Revision}=") + QStringLiteral(" 0");
+            } else if (editor.QuotePrintOptions == 0) {
+                AddQuoteDetailSectionsToQuoteReportSelectionFormula(0);
+                return;
+            } else {
+                templateName = QStringLiteral("QUOINV.RPT");
+                request.SelectionFormula +=
+                    AddQuoteDetailSectionsToQuoteReportSelectionFormula(editor.QuotePrintOptions);
             }
+            const QVariant format = MailConfig::Read(*session.ConfigDB).QuoteExportFormat;
+            templateName = ExportFormat::templateFor(
+                templateName, format.isNull() ? ExportCode::Text : format.toInt());
+            request.ReportFileName = QDir(session.ProgramFolder).filePath(templateName);
+            request.ReportKind = QStringLiteral("Quote");
+            request.DataFiles =
+                StandardDataFiles(templateName, session.QuoteDBName, session.ConfigDBName);
+            request.Quote = MailedQuoteOf(*quote);
+            request.StatusPanel = editor.findChild<QLabel*>(QStringLiteral("StatusBarPanel1"));
+            EmailCrystalReport(session, request);
         }
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("EmailQuote:ErrorHandler"));

@@ -46,8 +46,7 @@ void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& con
     quote->setFocus();
 }
 
-void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor,
-                                               const JobWorkflowContext& context) {
+void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor) {
     const QString procedure = QStringLiteral("mnuResetJobStatusToEstimatedQuoteEd_Click");
     frmQuote* quote = editor.ActiveQuoteOrReport(procedure);
     if (!quote)
@@ -65,10 +64,7 @@ void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor,
                    MsgIcon::Question, kProgramCaption, 2) != MsgAnswer::Yes)
             return;
         const qint32 id = quote->QuoteID();
-        QuoteDocument document(*context.QuoteDB, context.ConfigDB.get());
-        if (!document.LoadQuote(id))
-            throw RuntimeError(3021, QStringLiteral("No current record."), QStringLiteral("Quote"));
-        document.ResetJobStatusToQuoted();
+        quote->Document().ResetJobStatusToQuoted();
         quote->ReloadQuoteRecord();
         MsgBox(QStringLiteral("Job status reset to ") + ReturnJobStatus(JobStatus::Quoted) +
                    QLatin1Char('.'),
@@ -89,9 +85,8 @@ void AttachJobWorkflowCommands(mdiQuoteEd& editor,
     editor.SetCommandHandler(QStringLiteral("mnuInvoiceQuoteEd"), [frame, context] {
         ProcessJobCard_or_Invoice(*frame, context(), frmInvoice::InvoiceForm);
     });
-    editor.SetCommandHandler(QStringLiteral("mnuResetJobStatusQuoteEd"), [frame, context] {
-        mnuResetJobStatusToEstimatedQuoteEd_Click(*frame, context());
-    });
+    editor.SetCommandHandler(QStringLiteral("mnuResetJobStatusQuoteEd"),
+                             [frame] { mnuResetJobStatusToEstimatedQuoteEd_Click(*frame); });
 }
 
 void AttachJobWorkflow(std::function<JobWorkflowContext()> context) {

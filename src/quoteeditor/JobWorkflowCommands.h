@@ -15,8 +15,7 @@ void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& con
 
 // Takes the active quote back to Quoted with revision 0 after asking; its status dates stay and
 // its next change of lines may ask for a revision again.
-void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor,
-                                               const JobWorkflowContext& context);
+void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor);
 
 // Attaches the three commands to the frame; the context is asked for each time one runs.
 void AttachJobWorkflowCommands(mdiQuoteEd& editor,

@@ -6,7 +6,6 @@
 #include "core/QuoteCodes.h"
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
-#include "quoteeditor/RevisionDialogQuestion.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/frmGenSetting.h"
@@ -101,18 +100,6 @@ bool SelectedLineCommands::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-std::unique_ptr<QuoteDocument> SelectedLineCommands::Document(frmQuote& quote) {
-    std::shared_ptr<Database> quotes = m_databases.Quotes ? m_databases.Quotes() : nullptr;
-    if (!quotes || !quotes->isOpen())
-        throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."), kEditorModule);
-    auto document = std::make_unique<QuoteDocument>(
-        *quotes, m_databases.Config ? m_databases.Config().get() : nullptr);
-    document->setRevisionPrompts(&m_editor.RevisionPrompts());
-    if (!document->LoadQuote(quote.QuoteID()))
-        throw RuntimeError(3021, QStringLiteral("No current record."), kEditorModule);
-    return document;
-}
-
 void SelectedLineCommands::Refresh(frmQuote& quote) {
     m_pressTarget = nullptr;
     quote.RefreshDataSources();
@@ -125,10 +112,7 @@ void SelectedLineCommands::DeleteFromGrid(frmQuote& quote) {
     if (!dbgQuoteDetails_BeforeDelete(quote))
         return;
     try {
-        std::unique_ptr<QuoteDocument> document = Document(quote);
-        RevisionDialogQuestion question(&quote);
-        document->setRevisionQuestion(&question);
-        document->DeleteLines(quote.SelectedQuoteDetailIDs());
+        quote.Document().DeleteLines(quote.SelectedQuoteDetailIDs());
     } catch (const RuntimeError& err) {
         m_pendingDeleteCount = 0;
         ReportNonCriticalError(kQuoteModule, err,
@@ -256,7 +240,7 @@ void SelectedLineCommands::mnuDeleteItem_Click() {
     if (ids.isEmpty())
         return;
     try {
-        Document(*quote)->RemoveLines(ids);
+        quote->Document().RemoveLines(ids);
     } catch (const RuntimeError& err) {
         if (err.number() != 3426)
             ReportNonCriticalError(kEditorModule, err,
@@ -273,10 +257,7 @@ void SelectedLineCommands::ModifyItemType(int ViewType) {
         const QSet<qint32> ids = quote->SelectedQuoteDetailIDs();
         int count = 0;
         if (!ids.isEmpty()) {
-            std::unique_ptr<QuoteDocument> document = Document(*quote);
-            RevisionDialogQuestion question(quote);
-            document->setRevisionQuestion(&question);
-            count = document->MoveLines(ids, ViewType);
+            count = quote->Document().MoveLines(ids, ViewType);
         }
         Refresh(*quote);
         MsgBox(QString::number(count) + QStringLiteral(" item(s) moved to the ") +

@@ -4,16 +4,15 @@
 
 #include <QObject>
 #include <QSet>
-#include <memory>
 
-class QuoteDocument;
 class frmQuote;
 class mdiQuoteEd;
 
 // The commands on the lines selected in a quote window's "Assessment of Work" grid: the grid's
 // Delete key with its confirmation and report, Action | Selected Rows | Delete (F9) which asks
 // nothing, the four Move To items, and the hint shown when the user first changes the selection.
-// Lines are deleted and moved through the quote document, each command in one transaction.
+// Lines are deleted and moved through the window's quote document, each command in one
+// transaction.
 class SelectedLineCommands : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +34,6 @@ private:
     frmQuote* QuoteOfGrid(QObject* watched) const;
     bool dbgQuoteDetails_BeforeDelete(frmQuote& quote);
     void dbgQuoteDetails_AfterDelete(frmQuote& quote);
-    // The window's quote as a document asking the revision question through the editor.
-    std::unique_ptr<QuoteDocument> Document(frmQuote& quote);
     // The window shows the lines and the record as they are stored now.
     void Refresh(frmQuote& quote);
 
