@@ -158,7 +158,7 @@ void BM_DeleteSelectedLinesOurs(benchmark::State& state) {
         f.addLines();
         f.editor->EditQuote(f.quoteId);
         frmQuote* quote = f.editor->ActiveQuote();
-        quote->Grid()->setFocus();
+        quote->FocusGrid();
         quote->SelectAllRows();
         f.editor->RefreshMenus();
         if (quote->SelectedRowCount() != kSelectedLines)

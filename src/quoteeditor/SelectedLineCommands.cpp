@@ -10,12 +10,8 @@
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/frmGenSetting.h"
 
-#include <QEvent>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTableView>
 
 namespace {
 
@@ -57,51 +53,12 @@ void SelectedLineCommands::Watch(frmQuote* quote) {
     if (!quote || quote->property(kWatched).toBool())
         return;
     quote->setProperty(kWatched, true);
-    QTableView* grid = quote->Grid();
-    for (QObject* target : {static_cast<QObject*>(grid), static_cast<QObject*>(grid->viewport()),
-                            static_cast<QObject*>(grid->verticalHeader()->viewport())})
-        target->installEventFilter(this);
-}
-
-frmQuote* SelectedLineCommands::QuoteOfGrid(QObject* watched) const {
-    for (QObject* o = watched; o; o = o->parent())
-        if (auto* quote = qobject_cast<frmQuote*>(o))
-            return quote;
-    return nullptr;
-}
-
-bool SelectedLineCommands::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-        type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
-        return false;
-    frmQuote* quote = QuoteOfGrid(watched);
-    if (!quote || quote->UpdatesLocked())
-        return false;
-    if (type == QEvent::KeyPress && watched == quote->Grid()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier &&
-            quote->SelectedRowCount() > 0) {
-            m_pressTarget = nullptr;
-            DeleteFromGrid(*quote);
-            return true;
-        }
-    }
-    // A press and its release on the same control that changed the selection: the user's own
-    // selection change.
-    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress) {
-        m_pressTarget = watched;
-        m_selectionAtPress = quote->SelectedQuoteDetailIDs();
-    } else if (watched == m_pressTarget) {
-        m_pressTarget = nullptr;
-        if (quote->SelectedQuoteDetailIDs() != m_selectionAtPress)
-            dbgQuoteDetails_SelChange(*quote);
-    }
-    return false;
+    connect(quote, &frmQuote::gridDeleteRequested, this, [this, quote] { DeleteFromGrid(*quote); });
+    connect(quote, &frmQuote::gridSelectionChangedByUser, this,
+            [this, quote] { dbgQuoteDetails_SelChange(*quote); });
 }
 
 void SelectedLineCommands::Refresh(frmQuote& quote) {
-    m_pressTarget = nullptr;
     quote.RefreshDataSources();
     quote.ReloadQuoteRecord();
     quote.UpdateTotals();
@@ -126,7 +83,7 @@ void SelectedLineCommands::DeleteFromGrid(frmQuote& quote) {
 bool SelectedLineCommands::dbgQuoteDetails_BeforeDelete(frmQuote& quote) {
     bool cancel = true;
     m_deleteConfirmed = false;
-    quote.Grid()->setFocus();
+    quote.FocusGrid();
     try {
         if (quote.ViewLineCount() > 0) {
             m_pendingDeleteCount = int(quote.SelectedQuoteDetailIDs().size());
@@ -199,7 +156,7 @@ void SelectedLineCommands::dbgQuoteDetails_AfterDelete(frmQuote& quote) {
 }
 
 void SelectedLineCommands::dbgQuoteDetails_SelChange(frmQuote& quote) {
-    quote.Grid()->setFocus();
+    quote.FocusGrid();
     try {
         std::shared_ptr<Database> config = m_databases.Config ? m_databases.Config() : nullptr;
         const QString hint = QStringLiteral("ShowMultiSelectDialog");

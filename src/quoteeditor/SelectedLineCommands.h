@@ -27,11 +27,7 @@ public:
     // Takes the Delete key and the selection changes of the window's grid.
     void Watch(frmQuote* quote);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    frmQuote* QuoteOfGrid(QObject* watched) const;
     bool dbgQuoteDetails_BeforeDelete(frmQuote& quote);
     void dbgQuoteDetails_AfterDelete(frmQuote& quote);
     // The window shows the lines and the record as they are stored now.
@@ -43,8 +39,6 @@ private:
     int m_pendingDeleteCount = 0;
     bool m_deleteConfirmed = false;
     int m_deleteView = 0;
-    QObject* m_pressTarget = nullptr;
-    QSet<qint32> m_selectionAtPress;
 };
 
 // Attaches Delete and the Move To items to the frame, and the grid's Delete key and selection

@@ -369,6 +369,10 @@ void frmQuote::BuildLayout() {
             });
     for (QComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee})
         box->installEventFilter(this);
+    for (QObject* target : {static_cast<QObject*>(dbgQuoteDetails),
+                            static_cast<QObject*>(dbgQuoteDetails->viewport()),
+                            static_cast<QObject*>(dbgQuoteDetails->verticalHeader()->viewport())})
+        target->installEventFilter(this);
 }
 
 bool frmQuote::eventFilter(QObject* watched, QEvent* event) {
@@ -379,7 +383,44 @@ bool frmQuote::eventFilter(QObject* watched, QEvent* event) {
         if (auto* box = qobject_cast<QComboBox*>(watched))
             RefillList(box);
     }
+    if (GridEvent(watched, event))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool frmQuote::GridEvent(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (m_updatesLocked || (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+                            type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease))
+        return false;
+    if (type == QEvent::KeyPress && watched == dbgQuoteDetails) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier &&
+            SelectedRowCount() > 0) {
+            m_pressTarget = nullptr;
+            emit gridDeleteRequested();
+            return true;
+        }
+    }
+    // A press and its release on the same control that changed the selection: the user's own
+    // selection change.
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress) {
+        m_pressTarget = watched;
+        m_selectionAtPress = SelectedQuoteDetailIDs();
+    } else if (watched == m_pressTarget) {
+        m_pressTarget = nullptr;
+        if (SelectedQuoteDetailIDs() != m_selectionAtPress)
+            emit gridSelectionChangedByUser();
+    }
+    return false;
+}
+
+void frmQuote::FocusGrid() {
+    dbgQuoteDetails->setFocus();
+}
+
+bool frmQuote::GridHasFocus() const {
+    return focusWidget() == dbgQuoteDetails;
 }
 
 void frmQuote::RefreshLists() {
@@ -500,6 +541,7 @@ int frmQuote::QuoteRevisionNumber() const {
 }
 
 void frmQuote::RefreshDataSources() {
+    m_pressTarget = nullptr;
     try {
         const qint32 id = QuoteID();
         QueryDef q =

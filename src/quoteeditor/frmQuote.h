@@ -110,8 +110,10 @@ public:
     bool PartsEnabled() const;
     bool RatesEnabled() const;
 
-    QTableView* Grid() const { return dbgQuoteDetails; }
-    RecordsetModel* ViewModel() const { return m_viewModel; }
+    // The keyboard focus on the "Assessment of Work" grid.
+    void FocusGrid();
+    bool GridHasFocus() const;
+
     const QuoteTotals& Totals() const { return m_totals; }
 
 signals:
@@ -121,12 +123,18 @@ signals:
     void commandsChanged();
     // The window closes; recentQuotesChanged: the recent-quotes list is to be read again.
     void closing(frmQuote* quote, bool recentQuotesChanged);
+    // The grid's Delete key with rows selected (the key is taken).
+    void gridDeleteRequested();
+    // A key or mouse press and its release on the grid changed which rows are selected.
+    void gridSelectionChangedByUser();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The grid's Delete key and the user's own selection changes; true when the event is taken.
+    bool GridEvent(QObject* watched, QEvent* event);
     // Writes a line of the shown view through the document and reports how it failed.
     void WriteLine(QuoteLine line, bool part, bool isNewLine);
     // Reads the shown view again after the document wrote its lines.
@@ -155,6 +163,9 @@ private:
     RevisionPromptList* m_prompts;
     QuoteDocument* m_document = nullptr;
     RevisionDialogQuestion m_question;
+    // The grid control a key or mouse button went down on, and the rows selected then.
+    QObject* m_pressTarget = nullptr;
+    QSet<qint32> m_selectionAtPress;
     RecordsetModel* m_viewModel;
     RecordsetModel* m_vehicles;
     RecordsetModel* m_clients;

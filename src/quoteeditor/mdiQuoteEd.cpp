@@ -666,7 +666,7 @@ void mdiQuoteEd::mnuSelectAllQuoteEd_Click() {
                             InternalError::DBGRID_EMPTY);
         return;
     }
-    quote->Grid()->setFocus();
+    quote->FocusGrid();
     const int previous = quote->SelectedRowCount();
     quote->SelectAllRows();
     const int total = quote->SelectedRowCount();
@@ -900,15 +900,15 @@ void mdiQuoteEd::RefreshSelectedRowsMenu(frmQuote* quote) {
     MenuItem(QStringLiteral("mnuDeleteItem"))->setEnabled(false);
     for (const Move& m : moves)
         MenuItem(QString::fromLatin1(m.name))->setEnabled(false);
-    if (!quote || quote->focusWidget() != quote->Grid() || !quote->Grid()->selectionModel())
+    if (!quote || !quote->GridHasFocus())
         return;
-    const QModelIndexList selected = quote->Grid()->selectionModel()->selectedRows();
-    if (selected.isEmpty())
+    const int selected = quote->SelectedRowCount();
+    if (selected == 0)
         return;
     MenuItem(QStringLiteral("mnuDeleteItem"))
         ->setEnabled(m_handlers.contains(QStringLiteral("mnuDeleteItem")));
     rows->menuAction()->setEnabled(true);
-    MenuItem(QStringLiteral("mnuEditItem"))->setEnabled(selected.size() == 1);
+    MenuItem(QStringLiteral("mnuEditItem"))->setEnabled(selected == 1);
     const int lines = quote->ViewLineCount();
     if (lines == 0) {
         ReportInternalError(kModule, QStringLiteral("mnuActionQuoteEd_Click"),
@@ -917,11 +917,11 @@ void mdiQuoteEd::RefreshSelectedRowsMenu(frmQuote* quote) {
                             InternalError::DBGRID_EMPTY);
         return;
     }
-    rows->setTitle(m_selectedRowsCaption + QStringLiteral(" (") + QString::number(selected.size()) +
+    rows->setTitle(m_selectedRowsCaption + QStringLiteral(" (") + QString::number(selected) +
                    QStringLiteral(" rows selected. Total number of grid rows = ") +
                    QString::number(lines) + QStringLiteral(")."));
-    const int view =
-        quote->ViewModel()->value(selected.first().row(), QStringLiteral("Revision")).toInt();
+    // The grid holds the lines of the view shown.
+    const int view = quote->View();
     for (const Move& m : moves) {
         const QString name = QString::fromLatin1(m.name);
         MenuItem(name)->setEnabled(m.view != view && m_handlers.contains(name));

@@ -105,7 +105,7 @@ TEST_P(LineWriteFault, IsTriedAgainThenReportedByItsKind) {
                1000, 1, QStringLiteral("Old line"));
     quote->RefreshDataSources();
     Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"))
-        ->setCurrentIndex(quote->ViewModel()->index(0, 1));
+        ->setCurrentIndex(linesOf(quote)->index(0, 1));
     for (const QString& trigger : f.triggers)
         db().Execute(trigger);
 

@@ -8,6 +8,7 @@
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "ui/RecordsetModel.h"
 
 #include "core/Clock.h"
 #include "database/TavrinSchema.h"
@@ -45,6 +46,13 @@ protected:
     // The editor's new quote with the first vehicle, employee and rate class chosen.
     frmQuote* newQuoteWithVehicle(int vehicleRow = 0);
     int internalReports(long code) const;
+    // The window's "Assessment of Work" grid and the lines it shows.
+    static QTableView* gridOf(const frmQuote* quote) {
+        return Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"));
+    }
+    static RecordsetModel* linesOf(const frmQuote* quote) {
+        return qobject_cast<RecordsetModel*>(gridOf(quote)->model());
+    }
 
 public:
     static void clickButtonOf(QWidget* window, const QString& text);

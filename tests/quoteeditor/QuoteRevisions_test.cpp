@@ -200,7 +200,7 @@ TEST_F(QuoteEditorTest, ARefusedValueLeavesTheFocusWhereItWasTyped) {
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), discount);
 
-    QTableView* grid = quote->Grid();
+    QTableView* grid = gridOf(quote);
     const QModelIndex charge = grid->model()->index(0, 3);
     grid->setFocus();
     grid->setCurrentIndex(charge);
@@ -343,7 +343,7 @@ TEST_F(QuoteEditorTest, EditingALineRewritesItInItsViewAndKeepsItsCatalogueItem)
     quote->AddPart(31, QStringLiteral("Tow"), 1, Currency::fromCents(9000), 0, 0, ItemType::Extra,
                    0, true);
     Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"))
-        ->setCurrentIndex(quote->ViewModel()->index(0, 1));
+        ->setCurrentIndex(linesOf(quote)->index(0, 1));
     quote->AddPart(-1, QStringLiteral("Tow and storage"), 2, Currency::fromCents(9500), 0, 0,
                    ItemType::Extra, 0, false);
     Recordset rs =

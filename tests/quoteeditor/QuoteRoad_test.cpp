@@ -112,7 +112,7 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
 
     // Edited in place: the hours of the labour line.
     editor->ViewCommand(QuoteView::Estimate, QStringLiteral("mnuViewEstimateQuoteEd_Click"));
-    RecordsetModel* lines = quote->ViewModel();
+    RecordsetModel* lines = linesOf(quote);
     ASSERT_TRUE(lines->setData(lines->index(1, 2), QStringLiteral("2")));
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtJobsLabourTotal"))->text(),
               QStringLiteral("$110.00"));
@@ -226,9 +226,9 @@ TEST_F(QuoteEditorTest, SelectAllAndDeselectAllCountRowsAndSwitchTheViewTotals) 
         quote->AddPart(-1, QStringLiteral("Part %1").arg(i), 1, Currency::fromCents(1000 * (i + 1)),
                        0, 0, 0, 0, true);
     QTableView* grid = Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"));
-    grid->selectionModel()->select(quote->ViewModel()->index(0, 1),
+    grid->selectionModel()->select(linesOf(quote)->index(0, 1),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    grid->selectionModel()->select(quote->ViewModel()->index(1, 1),
+    grid->selectionModel()->select(linesOf(quote)->index(1, 1),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     quote->UpdateTotals();
     EXPECT_EQ(Control<QGroupBox>(quote, QStringLiteral("frmViewTotals"))->title(),
@@ -392,7 +392,7 @@ TEST_F(QuoteEditorTest, ChoosingAVehicleOrSelectingRowsUpdatesCommandsAndTotalsA
                        true);
     Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails"))
         ->selectionModel()
-        ->select(quote->ViewModel()->index(2, 1),
+        ->select(linesOf(quote)->index(2, 1),
                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtViewTotal"))->text(),
               QStringLiteral("$30.00"));

@@ -167,8 +167,7 @@ TEST_F(QuoteWindowInputTest, TheGridRefusesWhatTheDialogsRefuse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const qint32 lineId =
-            quote->ViewModel()->value(c.row, QStringLiteral("QuoteDetailID")).toInt();
+        const qint32 lineId = linesOf(quote)->value(c.row, QStringLiteral("QuoteDetailID")).toInt();
         const QVariant before = lineField(lineId, QString::fromLatin1(c.field));
         prompter.answer(MsgAnswer::OK);
         typeIntoCell(Control<QTableView>(quote, QStringLiteral("dbgQuoteDetails")), c.row, c.column,
