@@ -101,10 +101,16 @@ int main(int argc, char** argv) {
     AttachDatabaseBrowser(window, browserSession);
     MailPassword mailPassword;
     const auto mailSession = [&session, &prompter, &mailPassword, browserSession] {
-        return MailSession{session.TavrinDB,      session.ConfigDB,
-                           session.TavrinDBName,  session.ConfigDBName,
-                           ProgramFolder::path(), &prompter,
-                           &mailPassword,         BrowserAddressPicker(browserSession)};
+        MailSession mail;
+        mail.QuoteDB = session.TavrinDB;
+        mail.ConfigDB = session.ConfigDB;
+        mail.QuoteDBName = session.TavrinDBName;
+        mail.ConfigDBName = session.ConfigDBName;
+        mail.ProgramFolder = ProgramFolder::path();
+        mail.prompter = &prompter;
+        mail.Password = &mailPassword;
+        mail.PickEmailAddress = BrowserAddressPicker(browserSession);
+        return mail;
     };
     AttachMailCommands(mailSession);
     AttachJobWorkflow([&session, mailSession] {
