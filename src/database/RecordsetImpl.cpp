@@ -196,10 +196,6 @@ void RecordsetImpl::detach() {
     m_connection.reset();
 }
 
-qint64 RecordsetImpl::count() const {
-    return m_source.keyed ? qint64(m_keys.size()) : m_rowCount;
-}
-
 void RecordsetImpl::startReading() {
     Connection& c = connection();
     m_reader.emplace(c.prepare(m_source.sql));

@@ -116,7 +116,7 @@ public:
 private:
     struct CloneTag {};
     RecordsetImpl(CloneTag, const RecordsetImpl& from);
-    qint64 count() const;
+    qint64 count() const { return m_source.keyed ? qint64(m_keys.size()) : m_rowCount; }
     void startReading();
     void stopReading();
     bool fetchUpTo(qint64 index);

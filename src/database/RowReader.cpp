@@ -25,9 +25,17 @@ int RowReader::columnCount() const {
     return int(m_types.size());
 }
 
-sqlite3_stmt* RowReader::live(int column) const {
-    if (column < 0 || column >= m_types.size())
-        throw EngineError::itemNotFound(QString::number(column));
+namespace {
+
+[[noreturn]] void throwItemNotFound(int column) {
+    throw EngineError::itemNotFound(QString::number(column));
+}
+
+} // namespace
+
+inline sqlite3_stmt* RowReader::live(int column) const {
+    if (column < 0 || column >= m_types.size()) [[unlikely]]
+        throwItemNotFound(column);
     return m_rows->liveRow();
 }
 
