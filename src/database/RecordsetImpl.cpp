@@ -416,6 +416,21 @@ void RecordsetImpl::moveNext() {
         m_pos = count();
 }
 
+bool RecordsetImpl::moveNextRow() {
+    if (m_source.keyed) {
+        moveNext();
+        return !isEOF();
+    }
+    // Rows that are neither keyed nor edited: nothing to settle or to end.
+    if (isEOF())
+        throw noCurrentRecord();
+    ++m_pos;
+    if (fetchUpTo(m_pos))
+        return true;
+    m_pos = count();
+    return false;
+}
+
 void RecordsetImpl::movePrevious() {
     requireScrollable();
     if (isBOF())

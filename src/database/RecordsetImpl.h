@@ -75,6 +75,8 @@ public:
     void moveFirst();
     void moveLast();
     void moveNext();
+    // moveNext(), then whether there is a row: the step of reading first to last.
+    bool moveNextRow();
     void movePrevious();
     void move(qint64 rows);
     qint64 recordCount();

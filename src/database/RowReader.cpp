@@ -14,10 +14,8 @@ RowReader::RowReader(std::shared_ptr<RecordsetImpl> rows) : m_rows(std::move(row
 bool RowReader::next() {
     if (m_atEnd)
         return false;
-    if (m_started)
-        m_rows->moveNext();
+    m_atEnd = m_started ? !m_rows->moveNextRow() : m_rows->isEOF();
     m_started = true;
-    m_atEnd = m_rows->isEOF();
     return !m_atEnd;
 }
 
