@@ -52,37 +52,32 @@ QString Currency::toString() const {
 
 namespace {
 
-// 2^63 as a long double: products at or past it do not fit.
+// 2^63 as a long double: products at or past it do not fit. Just below it a long double still
+// holds halves, and 2^63 - 0.5 rounds up to 2^63.
 constexpr long double kLimit = 9223372036854775808.0L;
 
 } // namespace
 
 std::optional<Currency> Currency::checkedMultipliedBy(double factor) const {
     // long double keeps every 64-bit amount exact before the one rounding.
-    const long double product = std::roundl((long double)m_raw * (long double)factor);
-    if (!(product < kLimit && product >= -kLimit))
+    const long double product = (long double)m_raw * (long double)factor;
+    if (!(product < kLimit - 0.5L && product >= -kLimit))
         return std::nullopt;
-    return fromRaw(std::int64_t(product));
+    // Halves away from zero; the whole part and the fraction are both exact. (roundl gives the
+    // same, as a library call several times slower.)
+    std::int64_t whole = std::int64_t(product);
+    const long double fraction = product - (long double)whole;
+    if (fraction >= 0.5L)
+        ++whole;
+    else if (fraction <= -0.5L)
+        --whole;
+    return fromRaw(whole);
 }
 
 Currency Currency::multipliedBy(double factor) const {
     if (const auto product = checkedMultipliedBy(factor))
         return *product;
     return (m_raw < 0) != (factor < 0) ? min() : max();
-}
-
-std::optional<Currency> Currency::checkedAdd(Currency a, Currency b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a.m_raw, b.m_raw, &sum))
-        return std::nullopt;
-    return fromRaw(sum);
-}
-
-std::optional<Currency> Currency::checkedSubtract(Currency a, Currency b) {
-    std::int64_t difference = 0;
-    if (__builtin_sub_overflow(a.m_raw, b.m_raw, &difference))
-        return std::nullopt;
-    return fromRaw(difference);
 }
 
 Currency Currency::roundedToCents() const {

@@ -40,8 +40,18 @@ public:
     // The same, nothing when the product is past the range or the factor is not a number.
     std::optional<Currency> checkedMultipliedBy(double factor) const;
     // Sum and difference, nothing when the result is past the range.
-    static std::optional<Currency> checkedAdd(Currency a, Currency b);
-    static std::optional<Currency> checkedSubtract(Currency a, Currency b);
+    static std::optional<Currency> checkedAdd(Currency a, Currency b) {
+        std::int64_t sum = 0;
+        if (__builtin_add_overflow(a.m_raw, b.m_raw, &sum))
+            return std::nullopt;
+        return fromRaw(sum);
+    }
+    static std::optional<Currency> checkedSubtract(Currency a, Currency b) {
+        std::int64_t difference = 0;
+        if (__builtin_sub_overflow(a.m_raw, b.m_raw, &difference))
+            return std::nullopt;
+        return fromRaw(difference);
+    }
     // Rounded to whole cents, halves to the even cent.
     Currency roundedToCents() const;
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -194,12 +195,22 @@ QString FormatCurrency(Currency amount) {
     const QLocale locale;
     const QString number = locale.toString(qulonglong(cents / 100)) + locale.decimalPoint() +
                            QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-    // The locale's pattern (sign, symbol and their places), shown for one unit.
+    // The locale's patterns (sign, symbol and their places), shown for one unit: worked out once
+    // for the locale in use, as totals show many amounts at a time.
+    struct Patterns {
+        QLocale locale;
+        QString positive;
+        QString negative;
+        QString unit;
+    };
+    thread_local std::optional<Patterns> patterns;
+    if (!patterns || patterns->locale != locale)
+        patterns =
+            Patterns{locale, locale.toCurrencyString(1.0, QString(), 2),
+                     locale.toCurrencyString(-1.0, QString(), 2), locale.toString(1.0, 'f', 2)};
     const bool negative = raw < 0 && cents != 0;
-    const QString pattern = locale.toCurrencyString(negative ? -1.0 : 1.0, QString(), 2);
-    const QString unit = locale.toString(1.0, 'f', 2);
-    QString result = pattern;
-    return result.replace(unit, number);
+    QString result = negative ? patterns->negative : patterns->positive;
+    return result.replace(patterns->unit, number);
 }
 
 std::optional<QDateTime> ReadDate(const QString& text) {

@@ -196,10 +196,6 @@ void RecordsetImpl::detach() {
     m_connection.reset();
 }
 
-qint64 RecordsetImpl::count() const {
-    return m_source.keyed ? qint64(m_keys.size()) : m_rowCount;
-}
-
 void RecordsetImpl::startReading() {
     Connection& c = connection();
     m_reader.emplace(c.prepare(m_source.sql));
@@ -418,6 +414,21 @@ void RecordsetImpl::moveNext() {
         settle(1);
     else
         m_pos = count();
+}
+
+bool RecordsetImpl::moveNextRow() {
+    if (m_source.keyed) {
+        moveNext();
+        return !isEOF();
+    }
+    // Rows that are neither keyed nor edited: nothing to settle or to end.
+    if (isEOF())
+        throw noCurrentRecord();
+    ++m_pos;
+    if (fetchUpTo(m_pos))
+        return true;
+    m_pos = count();
+    return false;
 }
 
 void RecordsetImpl::movePrevious() {

@@ -75,6 +75,8 @@ public:
     void moveFirst();
     void moveLast();
     void moveNext();
+    // moveNext(), then whether there is a row: the step of reading first to last.
+    bool moveNextRow();
     void movePrevious();
     void move(qint64 rows);
     qint64 recordCount();
@@ -116,7 +118,7 @@ public:
 private:
     struct CloneTag {};
     RecordsetImpl(CloneTag, const RecordsetImpl& from);
-    qint64 count() const;
+    qint64 count() const { return m_source.keyed ? qint64(m_keys.size()) : m_rowCount; }
     void startReading();
     void stopReading();
     bool fetchUpTo(qint64 index);

@@ -14,10 +14,8 @@ RowReader::RowReader(std::shared_ptr<RecordsetImpl> rows) : m_rows(std::move(row
 bool RowReader::next() {
     if (m_atEnd)
         return false;
-    if (m_started)
-        m_rows->moveNext();
+    m_atEnd = m_started ? !m_rows->moveNextRow() : m_rows->isEOF();
     m_started = true;
-    m_atEnd = m_rows->isEOF();
     return !m_atEnd;
 }
 
@@ -25,9 +23,17 @@ int RowReader::columnCount() const {
     return int(m_types.size());
 }
 
-sqlite3_stmt* RowReader::live(int column) const {
-    if (column < 0 || column >= m_types.size())
-        throw EngineError::itemNotFound(QString::number(column));
+namespace {
+
+[[noreturn]] void throwItemNotFound(int column) {
+    throw EngineError::itemNotFound(QString::number(column));
+}
+
+} // namespace
+
+inline sqlite3_stmt* RowReader::live(int column) const {
+    if (column < 0 || column >= m_types.size()) [[unlikely]]
+        throwItemNotFound(column);
     return m_rows->liveRow();
 }
 

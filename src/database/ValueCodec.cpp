@@ -402,17 +402,20 @@ QVariant read(sqlite3_stmt* statement, int column, std::optional<FieldType> type
 qint64 readInteger(sqlite3_stmt* statement, int column, std::optional<FieldType> type) {
     if (type == FieldType::Boolean) // Null reads as 0 here too
         return sqlite3_column_int64(statement, column) != 0 ? -1 : 0;
-    const int storage = sqlite3_column_type(statement, column);
+    // Type and value read from one look-up of the column. Fine for a connection only one thread
+    // uses at a time, which is how connections are opened (without a mutex).
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL)
         return 0;
     if (!type) {
         if (storage == SQLITE_INTEGER)
-            return sqlite3_column_int64(statement, column);
+            return sqlite3_value_int64(value);
     } else if (*type == FieldType::Byte || *type == FieldType::Integer ||
                *type == FieldType::Long) {
         if (storage == SQLITE_FLOAT)
-            return int(std::nearbyint(sqlite3_column_double(statement, column)));
-        return int(sqlite3_column_int64(statement, column));
+            return int(std::nearbyint(sqlite3_value_double(value)));
+        return int(sqlite3_value_int64(value));
     }
     return read(statement, column, type).toLongLong();
 }
@@ -432,13 +435,14 @@ double readReal(sqlite3_stmt* statement, int column, std::optional<FieldType> ty
 }
 
 Currency readCurrency(sqlite3_stmt* statement, int column, std::optional<FieldType> type) {
-    const int storage = sqlite3_column_type(statement, column);
+    sqlite3_value* value = sqlite3_column_value(statement, column); // as in readInteger
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL)
         return Currency();
     if (type == FieldType::Currency) {
         if (storage == SQLITE_FLOAT)
-            return Currency::fromRaw(std::llround(sqlite3_column_double(statement, column)));
-        return Currency::fromRaw(sqlite3_column_int64(statement, column));
+            return Currency::fromRaw(std::llround(sqlite3_value_double(value)));
+        return Currency::fromRaw(sqlite3_value_int64(value));
     }
     return read(statement, column, type).value<Currency>();
 }

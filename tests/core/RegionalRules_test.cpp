@@ -84,6 +84,15 @@ TEST(FormatCurrencyTest, WritesTheLocaleForm) {
               QStringLiteral("$100,000,000,000,000.00"));
 }
 
+TEST(FormatCurrencyTest, FollowsAChangeOfLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString german = FormatCurrency(Currency::fromRaw(-12345000));
+    QLocale::setDefault(before);
+    EXPECT_EQ(german, QStringLiteral("-1.234,50\u00a0\u20ac"));
+    EXPECT_EQ(FormatCurrency(Currency::fromRaw(-12345000)), QStringLiteral("($1,234.50)"));
+}
+
 TEST(ReadDateTest, ReadsDayMonthYearIsoAndNamedMonths) {
     const struct {
         const char* text;
