@@ -86,12 +86,13 @@ TEST_F(LinkedObjectsTest, ABrokenLinkIsRepairedDroppedOrLeftAsItWas) {
         EXPECT_EQ(prompter.prompts()[0].buttons, MsgButtons::YesNoCancel);
         EXPECT_EQ(links(), c.expected);
         EXPECT_EQ(editor->StatusText(), QStringLiteral("Ready"));
-        if (c.answer == MsgAnswer::Yes)
+        if (c.answer == MsgAnswer::Yes) {
             EXPECT_EQ(
                 details,
                 QStringList(
                     {QStringLiteral("File type: png. Size: %1 bytes").arg(QFileInfo(photo).size()),
                      "File type: pdf. Size: 8 bytes"}));
+        }
     }
 }
 
