@@ -289,6 +289,31 @@ void CompactDatabase(const QString& source, const QString& destination) {
     }
 }
 
+void CopyOpenDatabase(const QString& source, const QString& destination) {
+    if (QFileInfo::exists(destination))
+        throw EngineError::make(EngineError::kDatabaseExists,
+                                QStringLiteral("Database '%1' already exists.").arg(destination));
+    try {
+        RawDb from(source, SQLITE_OPEN_READONLY);
+        RawDb to(destination, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_backup* copy = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+        if (!copy)
+            throw EngineError::fromSqlite(to.get(), sqlite3_errcode(to.get()));
+        const int stepped = sqlite3_backup_step(copy, -1);
+        const int finished = sqlite3_backup_finish(copy);
+        if (stepped != SQLITE_DONE)
+            throw EngineError::fromSqlite(to.get(), stepped);
+        if (finished != SQLITE_OK)
+            throw EngineError::fromSqlite(to.get(), finished);
+        from.close();
+        to.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    } catch (...) {
+        for (const QString& file : {destination, destination + QStringLiteral("-journal")})
+            QFile::remove(file);
+        throw;
+    }
+}
+
 void RepairDatabase(const QString& path) {
     requireClosedFile(path);
     const QString rebuilt = path + QStringLiteral(".rebuild");

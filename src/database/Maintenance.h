@@ -2,12 +2,18 @@
 
 #include <QString>
 
-// Whole-file operations on closed databases. All throw RuntimeError on failure.
+// Whole-file operations on databases, closed ones unless said otherwise. All throw RuntimeError on
+// failure.
 
 // Writes a compacted copy of `source` to `destination` (which must not exist). The source is
 // settled first (see SettleDatabaseFile), so the copy holds what the engine sees, journal applied.
 // The copy stands alone: no journal beside it.
 void CompactDatabase(const QString& source, const QString& destination);
+// Writes a copy of `source` as the engine sees it, journal applied, to `destination` (which must
+// not exist), through the engine alone: the file may be open in this process, and its locks are
+// kept (reading it through a file handle of its own would end them, so another program ending
+// would take this program's journal away). The copy stands alone: no journal beside it.
+void CopyOpenDatabase(const QString& source, const QString& destination);
 // Checks the file and rebuilds it, recovering every readable row of a damaged file into a fresh
 // file; the rebuilt file replaces the original (through ReplaceDatabaseFile) only when the rebuild
 // succeeded.

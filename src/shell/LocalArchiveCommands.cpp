@@ -8,6 +8,7 @@
 #include "core/LocalArchive.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
+#include "database/Connection.h"
 #include "database/Database.h"
 #include "database/Maintenance.h"
 #include "ui/Session.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 const QString kModule = QStringLiteral("frmQMain");
@@ -26,10 +28,12 @@ QString lastArchivedDatabaseName(Database& config) {
     return rs.IsEOF() ? QString() : rs.Fields(kLastArchived).Value().toString();
 }
 
-int warnedCopy(const QString& source, const QString& target, const QString& shownTarget) {
+int warnedCopy(const QString& source, const QString& target, const QString& shownTarget,
+               const QString& shownSource = QString()) {
     const int result = ArchiveCopy(source, target);
     if (result < 0)
-        MsgBox(QStringLiteral("Error compressing Tavrin database '") + source +
+        MsgBox(QStringLiteral("Error compressing Tavrin database '") +
+                   (shownSource.isEmpty() ? source : shownSource) +
                    QStringLiteral("' to archive '") + shownTarget +
                    QStringLiteral("'. LZ library error code: ") + LzErrorName(result) +
                    QStringLiteral("."),
@@ -72,7 +76,14 @@ int CompressAndArchiveDatabase(const QString& database) {
                                        QStringLiteral("'"));
         const QString source = QDir::toNativeSeparators(QFileInfo(database).absoluteFilePath());
         const QString archive = ArchiveFileName(database);
-        return warnedCopy(source, archive, archive);
+        if (!Connection::isOpenHere(source))
+            return warnedCopy(source, archive, archive);
+        // An open database is read through the engine: a file handle of our own on it would end
+        // the engine's locks when closed.
+        const QString copy = GetTempFileName(ArchiveFolder());
+        const auto removeCopy = qScopeGuard([&copy] { QFile::remove(copy); });
+        CopyOpenDatabase(source, copy);
+        return warnedCopy(copy, archive, archive, source);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
                                QStringLiteral("CompressAndArchiveDatabase:ErrorHandler"));

@@ -8,8 +8,11 @@
 #include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -166,5 +169,63 @@ TEST_F(LocalArchiveCommands, AnEmptyDatabaseReplacesAnArchiveWithRecordsOnlyWhen
 
     // An empty archive is replaced without a question.
     EXPECT_GT(UpdateLocalDatabaseArchive(database, config), 0);
+    EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+namespace {
+const char* const kCountVariable = "TAVRIN_COUNT_CLIENTS_OF";
+
+// Another program (this test program, running the LocalArchiveCountingProgram.Child test) opens the
+// database, counts its clients and ends, as a second copy of this program or a database tool does.
+int countInAnotherProgram(const QString& path) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kCountVariable), path);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LocalArchiveCountingProgram.Child")});
+    if (!child.waitForFinished(30000) || child.exitCode() != 0)
+        return -1;
+    return readFile(path + ".count").toInt();
+}
+} // namespace
+
+TEST(LocalArchiveCountingProgram, Child) {
+    const QString path = qEnvironmentVariable(kCountVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by ArchivingAnOpenDatabaseLeavesItsJournalToThisProgram";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM Client", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    writeFile(path + ".count", QByteArray::number(sqlite3_column_int(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+TEST_F(LocalArchiveCommands, ArchivingAnOpenDatabaseLeavesItsJournalToThisProgram) {
+    const QString database = home.filePath("TAVRIN2.MDB");
+    makeClients(database, 1);
+    Database open = Database::Open(database);
+    EXPECT_EQ(CompressAndArchiveDatabase(database), QFileInfo(database).size());
+
+    // Another program ending does not take the journal of the open database away: what this
+    // program writes afterwards is seen by the next one.
+    open.Execute("INSERT INTO Client (ClientID, Name) VALUES (1, 'client')");
+    EXPECT_EQ(countInAnotherProgram(database), 2);
+    open.Execute("INSERT INTO Client (ClientID, Name) VALUES (2, 'client')");
+    EXPECT_EQ(countInAnotherProgram(database), 3);
+    open.Close();
+
+    // The archive holds the database as it was, standing alone.
+    QTemporaryDir elsewhere;
+    const QString restored = elsewhere.filePath("TAVRIN2.MDB");
+    ASSERT_GT(ArchiveCopy(ArchiveFileName(database), restored), 0);
+    EXPECT_EQ(clients(restored), 1);
+    EXPECT_FALSE(QFileInfo::exists(restored + "-wal"));
     EXPECT_TRUE(reporter.reports().isEmpty());
 }

@@ -33,6 +33,17 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A database file's pages, without the header fields that only say how and how often the file
+// was written (its journal mode, change counters and schema cookie): an archive holds the same
+// pages.
+QByteArray pagesOf(const QString& path) {
+    QByteArray bytes = readFile(path);
+    for (int at : {18, 19, 24, 25, 26, 27, 40, 41, 42, 43, 92, 93, 94, 95, 96, 97, 98, 99})
+        if (at < bytes.size())
+            bytes[at] = 0;
+    return bytes;
+}
+
 void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -142,7 +153,7 @@ TEST_F(Opener, OpenRegistersArchivesAndEnablesThenCloseRefreshesTheArchive) {
     EXPECT_TRUE(OpenTavrinDatabase(*main, delivered));
     ASSERT_NE(app.TavrinDB, nullptr);
     EXPECT_EQ(app.TavrinDBName, delivered);
-    EXPECT_EQ(readFile(archive), readFile(delivered));
+    EXPECT_EQ(pagesOf(archive), pagesOf(delivered));
     EXPECT_EQ(config("DatabaseName").toString(), delivered);
     EXPECT_EQ(config("LastArchivedDatabaseName").toString(), archive);
     EXPECT_EQ(main->LastDatabaseCaption(), delivered);
@@ -173,7 +184,7 @@ TEST_F(Opener, OpenRegistersArchivesAndEnablesThenCloseRefreshesTheArchive) {
 
     main->MenuItem("mnuCloseDBQMain")->trigger();
     expectNothingOpen();
-    EXPECT_EQ(readFile(archive), readFile(delivered));
+    EXPECT_EQ(pagesOf(archive), pagesOf(delivered));
     EXPECT_TRUE(enabled("mnuDatabaseQMain"));
     EXPECT_TRUE(enabled("mnuCompactDBQMain"));
     EXPECT_TRUE(enabled("mnuRestoreLastKnownWorkingDatabase"));
@@ -192,7 +203,7 @@ TEST_F(Opener, ADatabaseInAnotherFolderStaysOpen) {
     EXPECT_TRUE(OpenTavrinDatabase(*main, path));
     EXPECT_EQ(app.TavrinDBName, path);
     EXPECT_EQ(ReadTavrinRevision(*app.TavrinDB), "010.000");
-    EXPECT_EQ(readFile(home.filePath("Archive/Branch.MDB.LZH")), readFile(path));
+    EXPECT_EQ(pagesOf(home.filePath("Archive/Branch.MDB.LZH")), pagesOf(path));
     EXPECT_FALSE(QFile::exists(home.filePath("Branch.MDB")));
 }
 
@@ -308,7 +319,7 @@ TEST_F(Opener, RestoreLastKnownWorkingDatabase) {
     EXPECT_FALSE(GetRestoreLastWorkingDatabaseMenuItemEnabledState(app));
     ASSERT_TRUE(CloseTavrinDatabase(*main));
     EXPECT_TRUE(GetRestoreLastWorkingDatabaseMenuItemEnabledState(app));
-    const QByteArray working = readFile(delivered);
+    const QByteArray working = pagesOf(delivered);
 
     // Modified today: "(today)"; No keeps the file.
     writeFile(delivered, "changed since");
@@ -331,7 +342,7 @@ TEST_F(Opener, RestoreLastKnownWorkingDatabase) {
         " (1.4 week(s) ago)s.\r\n\r\n"));
     EXPECT_EQ(prompter.last().text,
               "Database '" + delivered + "' successfully restored from local archive.");
-    EXPECT_EQ(readFile(delivered), working);
+    EXPECT_EQ(pagesOf(delivered), working);
 
     // A missing database is restored without asking.
     QFile::remove(delivered);
@@ -339,7 +350,7 @@ TEST_F(Opener, RestoreLastKnownWorkingDatabase) {
     main->MenuItem("mnuRestoreLastKnownWorkingDatabase")->trigger();
     EXPECT_EQ(prompter.prompts().last().text,
               "Database '" + delivered + "' successfully restored from local archive.");
-    EXPECT_EQ(readFile(delivered), working);
+    EXPECT_EQ(pagesOf(delivered), working);
 }
 
 TEST(ReportTavrinUpgradeFailure, ReportsEachFailureAsTheOpenerMustWithItsCause) {
