@@ -3,6 +3,7 @@
 #include "core/FileHelpers.h"
 #include "core/ProgressSink.h"
 #include "core/RuntimeError.h"
+#include "database/Connection.h"
 #include "database/Maintenance.h"
 #include "utilities/BackupFileSearch.h"
 
@@ -137,10 +138,16 @@ void BackupCopier::CopyWhole(const QString& source, const QString& target) {
         throw RuntimeError(
             53, QStringLiteral("File not found: '%1'").arg(QDir::toNativeSeparators(source)),
             kSource);
-    if (isDatabase(source))
-        SettleDatabaseFile(source);
     const QString partial = GetTempFileName(GetFolderPart(target));
-    copyBytes(source, partial, true);
+    if (isDatabase(source) && Connection::isOpenHere(source)) {
+        // A database the program has open (the quote database at Exit) is copied through the
+        // engine as it stands now.
+        CopyOpenDatabase(source, partial);
+    } else {
+        if (isDatabase(source))
+            SettleDatabaseFile(source);
+        copyBytes(source, partial, true);
+    }
     if (std::rename(QFile::encodeName(partial).constData(),
                     QFile::encodeName(target).constData()) != 0) {
         const RuntimeError err = systemError(QStringLiteral("cannot replace"), target);

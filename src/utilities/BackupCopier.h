@@ -34,7 +34,7 @@ public:
 
     // Copies a file to a temporary name in the target's folder, writes it through to the disk
     // and renames it over the target, so the target is never a half file. A database file
-    // (".MDB") is settled first (its journal folded in; refused while this program has it open).
-    // Throws RuntimeError.
+    // (".MDB") is settled first (its journal folded in); one this program has open is copied
+    // through the engine instead, as the program sees it. Throws RuntimeError.
     static void CopyWhole(const QString& source, const QString& target);
 };
