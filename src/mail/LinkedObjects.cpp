@@ -11,11 +11,8 @@
 #include <QDir>
 #include <QPointer>
 
-namespace {
-QString LinkField(int slot) {
-    return QStringLiteral("Pic") + QString::number(slot + 1);
-}
-} // namespace
+// The form shows one slot per object the quote can link.
+static_assert(frmPhotographs::kSlots == QuoteDocument::kLinkedObjects);
 
 QString SelectObjectToLink() {
     return OpenFile(QStringLiteral("Select Object To Link"),
@@ -38,9 +35,7 @@ void mnuPhotosQuoteEd_Click(mdiQuoteEd& editor, const MailSession& session) {
         status(QStringLiteral("Loading linked objects..."));
         // The links as stored now.
         quote->ReloadQuoteRecord();
-        QStringList links;
-        for (int i = 0; i < frmPhotographs::kSlots; ++i)
-            links.append(quote->Document().field(LinkField(i)).toString());
+        const QStringList links = quote->Document().linkedObjects();
         frmPhotographs form(prompts, status, &editor);
         for (int i = 0; i < frmPhotographs::kSlots; ++i) {
             const QString stored = links.at(i);
@@ -76,13 +71,12 @@ void mnuPhotosQuoteEd_Click(mdiQuoteEd& editor, const MailSession& session) {
         status(QStringLiteral("Saving object links..."));
         // The program may have closed the quote window while the form was open.
         if (!form.Cancelled && quote) {
-            QList<std::pair<QString, QVariant>> chosen;
+            QStringList chosen;
             for (int i = 0; i < frmPhotographs::kSlots; ++i) {
                 const QString path = form.ObjectPath(i);
-                chosen.append(
-                    {LinkField(i), path.isEmpty() ? QStringLiteral("") : GetShortPath(path)});
+                chosen.append(path.isEmpty() ? QStringLiteral("") : GetShortPath(path));
             }
-            quote->Document().setFields(chosen);
+            quote->Document().setLinkedObjects(chosen);
         }
     } catch (const RuntimeError& err) {
         prompts.message({QStringLiteral("Error processing linked objects (") +

@@ -25,9 +25,7 @@ const QString kModule = QStringLiteral("mdiQuoteEd");
 // The quote's linked files that can be attached; a warning for each one that cannot.
 QString LinkedAttachments(const QuoteDocument& document, Prompter& prompts) {
     // Read before any message: the quote window may close while one is shown.
-    QStringList links;
-    for (int i = 1; i <= 4; ++i)
-        links.append(document.field(QStringLiteral("Pic") + QString::number(i)).toString());
+    const QStringList links = document.linkedObjects();
     QStringList files;
     for (const QString& stored : links) {
         if (stored.isEmpty())

@@ -51,6 +51,11 @@ QString IdList(const QSet<qint32>& ids) {
     return marks.join(QStringLiteral(", "));
 }
 
+// The record's field of a linked object's slot.
+QString linkField(int slot) {
+    return QStringLiteral("Pic") + QString::number(slot + 1);
+}
+
 } // namespace
 
 QuoteDocument::QuoteDocument(Database& quotes, Database* config, QObject* parent)
@@ -168,6 +173,20 @@ void QuoteDocument::setFields(const QList<std::pair<QString, QVariant>>& values)
     t.Commit();
     reload();
     emit recordChanged();
+}
+
+QStringList QuoteDocument::linkedObjects() const {
+    QStringList paths;
+    for (int i = 0; i < kLinkedObjects; ++i)
+        paths.append(field(linkField(i)).toString());
+    return paths;
+}
+
+void QuoteDocument::setLinkedObjects(const QStringList& paths) {
+    QList<std::pair<QString, QVariant>> values;
+    for (int i = 0; i < kLinkedObjects; ++i)
+        values.append({linkField(i), i < paths.size() ? paths.at(i) : QString()});
+    setFields(values);
 }
 
 void QuoteDocument::StampLastModified() {

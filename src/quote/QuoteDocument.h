@@ -91,6 +91,11 @@ public:
     QStringList fieldNames() const;
     // Writes the fields whose stored value differs, in one transaction.
     void setFields(const QList<std::pair<QString, QVariant>>& values);
+    // The files linked to the quote (Pic1 to Pic4), "" for an empty slot.
+    static constexpr int kLinkedObjects = 4;
+    QStringList linkedObjects() const;
+    // Stores the links, one per slot ("" empties it), in one transaction.
+    void setLinkedObjects(const QStringList& paths);
     // LastModifiedDate = now.
     void SetQuoteLastModifiedDateToNow();
     // Sets the job status and stamps its date (AuthDate, InvoiceDate, PaidDate; Date for Quoted)
