@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev libmspack-dev libshp-dev
-  libkainjow-mustache-dev libxlsxwriter-dev poppler-utils
+  libkainjow-mustache-dev libxlsxwriter-dev zlib1g-dev poppler-utils unzip file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3-aiosmtpd openssl xvfb xauth x11-apps imagemagick
   fonts-dejavu-core xdg-utils ccache libqt6svg6 desktop-file-utils appstream
