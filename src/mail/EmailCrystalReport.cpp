@@ -15,6 +15,7 @@
 #include "output/MailPassword.h"
 #include "output/ReportEngine.h"
 #include "output/SmtpProgressDisplay.h"
+#include "output/SmtpSendThread.h"
 #include "output/SmtpSender.h"
 #include "output/SystemProcessRunner.h"
 #include "quoteeditor/QuoteEditorCommands.h"
@@ -53,6 +54,26 @@ std::optional<MailMessage> AskEmailDetails(const MailSession& session, QWidget* 
     return mail;
 }
 
+// Asks before the first log-on of an account over an unencrypted connection and keeps a Yes.
+bool PlainLogonAgreed(const MailSession& session, const MailConfig& config) {
+    const QString account = MailConfig::PlainLogonAccount(config.Settings);
+    if (config.PlainLogonAccounts.contains(account))
+        return true;
+    const MsgAnswer answer = session.prompts().message(
+        {QStringLiteral("The account '%1' logs on with your password, but neither SSL nor TLS is "
+                        "ticked: the password would cross the network unencrypted, readable on "
+                        "the way.\r\n\r\nSend with this account anyway? Your answer is kept "
+                        "for this account.")
+             .arg(account),
+         kProgramCaption, MsgIcon::Warning, MsgButtons::YesNo, 2});
+    if (answer != MsgAnswer::Yes) {
+        session.prompts().message({kPlainLogonRefusedText, kProgramCaption, MsgIcon::Information});
+        return false;
+    }
+    MailConfig::AcceptPlainLogon(*session.ConfigDB, config.Settings);
+    return true;
+}
+
 bool SMTPSendEmail(const MailSession& session, const MailConfig& config, QWidget* caller,
                    const EmailTexts& texts, const QString& attachments, const StatusText& status) {
     Prompter& prompts = session.prompts();
@@ -60,6 +81,9 @@ bool SMTPSendEmail(const MailSession& session, const MailConfig& config, QWidget
         prompts.message({kMailSettingsMissingText, kProgramCaption, MsgIcon::Information});
         return false;
     }
+    const bool plainLogon = SmtpSender::SendsPasswordInClear(config.Settings);
+    if (plainLogon && !PlainLogonAgreed(session, config))
+        return false;
     MailPassword localPassword;
     MailPassword& password = session.Password ? *session.Password : localPassword;
     if (password.isEmpty()) {
@@ -82,14 +106,19 @@ bool SMTPSendEmail(const MailSession& session, const MailConfig& config, QWidget
         ProgressWindowSink sink(caller, true);
         SmtpProgressDisplay display(sink);
         status(QStringLiteral("Checking email subsystem..."));
-        SmtpSender sender(config.Settings, password);
-        sender.setConnectionLogPath(
+        auto sender = std::make_unique<SmtpSender>(config.Settings, password);
+        sender->setConnectionLogPath(
             QDir(session.ProgramFolder).filePath(SmtpSender::kConnectionLogName));
-        sender.setProgress(&display);
-        if (!session.TrustedCaFile.isEmpty())
-            sender.setExtraCaFile(session.TrustedCaFile);
+        const QString caFile = !config.TrustedCertificateFile.isEmpty()
+                                   ? config.TrustedCertificateFile
+                                   : session.TrustedCaFile;
+        if (!caFile.isEmpty())
+            sender->setExtraCaFile(caFile);
+        sender->setTimeLimit(config.TimeLimitSeconds);
+        sender->setPlainLogonAllowed(plainLogon);
+        status(QStringLiteral("Composing email..."));
         status(QStringLiteral("Sending email and waiting for completion..."));
-        result = sender.send(*message);
+        result = SmtpSendThread::Run(std::move(sender), *message, &display);
     }
     prompts.message(result.message());
     if (result.showsErrorLog()) {

@@ -76,11 +76,39 @@ QByteArray MailMessage::HeaderMailbox(const QString& entry) {
 }
 
 QByteArray MailMessage::HeaderMailbox(const QString& name, const QString& address) {
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
     const QByteArray addr = address.toUtf8();
-    if (name.isEmpty() || name == address)
+    QString oneLine = name;
+    oneLine.replace(lineBreaks, QStringLiteral(" "));
+    oneLine = oneLine.trimmed();
+    if (oneLine.isEmpty() || oneLine == address)
         return addr;
-    const QByteArray shown = isPlainHeaderText(name) ? quotedName(name) : EncodeHeaderText(name);
+    // Decided on the name as it will stand: a plain name is quoted wherever it holds a special
+    // character, anything else becomes encoded words, which never read as an address.
+    const QByteArray shown = isPlainHeaderText(oneLine) && oneLine.size() <= 900
+                                 ? quotedName(oneLine)
+                                 : encodedWords(oneLine.toUtf8());
     return shown + " <" + addr + '>';
+}
+
+QByteArray MailMessage::AttachmentDisposition(const QString& fileName) {
+    bool plain = isPlainHeaderText(fileName) && fileName.size() <= 200;
+    for (QChar c : fileName)
+        plain = plain && c != u'"' && c != u'\\';
+    if (plain)
+        return "attachment; filename=\"" + fileName.toLatin1() + '"';
+    // RFC 2231: the UTF-8 bytes, every one outside the attribute characters percent-encoded.
+    static const QByteArray attributeChars = "!#$&+-.^_`|~";
+    QByteArray encoded;
+    for (char byte : fileName.toUtf8()) {
+        const uchar c = uchar(byte);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            attributeChars.contains(char(c)))
+            encoded += char(c);
+        else
+            encoded += '%' + QByteArray::number(c, 16).rightJustified(2, '0').toUpper();
+    }
+    return "attachment; filename*=UTF-8''" + encoded;
 }
 
 QByteArray MailMessage::EncodeHeaderText(const QString& text) {
@@ -90,9 +118,12 @@ QByteArray MailMessage::EncodeHeaderText(const QString& text) {
     if (isPlainHeaderText(oneLine) && oneLine.size() <= 900)
         return oneLine.toLatin1();
 
+    return encodedWords(oneLine.toUtf8());
+}
+
+QByteArray MailMessage::encodedWords(const QByteArray& utf8) {
     // Encoded words of at most 45 bytes of UTF-8 each (75 characters encoded), never splitting
     // a character, one per folded line.
-    const QByteArray utf8 = oneLine.toUtf8();
     QByteArray encoded;
     qsizetype start = 0;
     while (start < utf8.size()) {

@@ -35,7 +35,15 @@ struct MailMessage {
     // plain printable ASCII (or is very long) becomes UTF-8 encoded words, folded.
     static QByteArray EncodeHeaderText(const QString& text);
 
+    // The Content-Disposition value of an attached file: the name quoted when it is plain ASCII,
+    // otherwise encoded (RFC 2231), so no character of it can end the header.
+    static QByteArray AttachmentDisposition(const QString& fileName);
+
     // The message's top-level header lines (Date, From, To, Cc, Subject, Message-ID).
     QList<QByteArray> headerLines(const QString& displayName, const QString& fromAddress,
                                   const QDateTime& now) const;
+
+private:
+    // UTF-8 text as folded encoded words (RFC 2047).
+    static QByteArray encodedWords(const QByteArray& utf8);
 };

@@ -5,10 +5,12 @@
 #include "output/SmtpProgress.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
+#include <algorithm>
 #include <curl/curl.h>
 #include <memory>
 
@@ -47,6 +49,7 @@ struct Session {
     ConnectionLog log;
     SmtpProgress* progress = nullptr;
     bool stopped = false;
+    bool dataAccepted = false; // the server took DATA: the message content went on its way
     qint64 pendingContent = 0;
     qint64 estimatedSize = 1; // the encoded message, when the library cannot tell its size
 
@@ -78,6 +81,8 @@ int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user
         break;
     case CURLINFO_HEADER_IN:
         session->flushContent();
+        if (bytes.startsWith("354"))
+            session->dataAccepted = true;
         for (const QString& line : session->log.received(bytes))
             session->info(QStringLiteral("SmtpCmdResp"), line);
         break;
@@ -120,6 +125,15 @@ QByteArray caBundle(CURL* curl, const QString& extraCaFile, QString* error) {
     return bundle + extra.readAll();
 }
 
+// True when every byte of the message content went out (or its size was never known).
+bool uploadComplete(CURL* curl) {
+    curl_off_t total = -1;
+    curl_off_t sent = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &total);
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);
+    return total < 0 || sent >= total;
+}
+
 } // namespace
 
 const QString SmtpSender::kConnectionLogName = QStringLiteral("Email Connection Log.txt");
@@ -139,6 +153,18 @@ MessageRequest SmtpResult::message() const {
         request.text = QStringLiteral("No 'To' recipients were specified, send email aborted.");
         request.icon = MsgIcon::Warning;
         break;
+    case Outcome::PlainLogonRefused:
+        request.text = kPlainLogonRefusedText;
+        request.icon = MsgIcon::Warning;
+        break;
+    case Outcome::MaybeSent:
+        request.text =
+            QStringLiteral("Email may have been sent (email error = %1): the server took the whole "
+                           "email but the connection ended before it confirmed it. It was not sent "
+                           "again; check with the recipient before you send it once more.")
+                .arg(errorCode);
+        request.icon = MsgIcon::Warning;
+        break;
     case Outcome::Failed:
         request.text = QStringLiteral("Email was not sent (email error = %1): Current action = %2.")
                            .arg(errorCode)
@@ -150,7 +176,16 @@ MessageRequest SmtpResult::message() const {
 }
 
 SmtpSender::SmtpSender(const MailSettings& settings, const MailPassword& password)
-    : m_settings(settings), m_password(password) {}
+    : m_settings(settings) {
+    QString copy = QString::fromUtf8(password.utf8());
+    m_password.set(copy);
+}
+
+bool SmtpSender::SendsPasswordInClear(const MailSettings& settings) {
+    const QString mode = settings.AuthenticationMode.trimmed().toUpper();
+    return (mode == QStringLiteral("LOGON") || mode == QStringLiteral("NTLM")) &&
+           !settings.UseSSL && !settings.UseTLS;
+}
 
 void SmtpSender::setTimeouts(int connectSeconds, int stalledSeconds) {
     m_connectSeconds = connectSeconds;
@@ -163,6 +198,12 @@ SmtpResult SmtpSender::send(const MailMessage& message) {
         result.outcome = SmtpResult::Outcome::SettingsMissing;
         return result;
     }
+    if (SendsPasswordInClear(m_settings) && !m_plainLogonAllowed) {
+        result.outcome = SmtpResult::Outcome::PlainLogonRefused;
+        result.currentAction = kActionCreate;
+        return result;
+    }
+    const QDeadlineTimer deadline(std::chrono::seconds(std::max(1, m_timeLimitSeconds)));
 
     Session session;
     session.progress = m_progress;
@@ -281,7 +322,12 @@ SmtpResult SmtpSender::send(const MailMessage& message) {
         for (const QString& path : message.Attachments) {
             curl_mimepart* part = curl_mime_addpart(mime.get());
             curl_mime_filedata(part, QFile::encodeName(path).constData());
-            curl_mime_filename(part, QFileInfo(path).fileName().toUtf8().constData());
+            // The library would put the name into the header as it is; ours is encoded.
+            curl_mime_filename(part, nullptr);
+            Slist disposition;
+            append(disposition, "Content-Disposition: " +
+                                    MailMessage::AttachmentDisposition(QFileInfo(path).fileName()));
+            curl_mime_headers(part, disposition.release(), 1);
             curl_mime_type(part, mimeTypes.mimeTypeForFile(path, QMimeDatabase::MatchExtension)
                                      .name()
                                      .toUtf8()
@@ -322,7 +368,13 @@ SmtpResult SmtpSender::send(const MailMessage& message) {
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progressCallback);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &session);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(m_connectSeconds));
+        const qint64 remainingMs = std::max<qint64>(1, deadline.remainingTime());
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(remainingMs));
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                         long(std::min<qint64>(remainingMs, m_connectSeconds * 1000LL)));
+        // Also the longest wait for the goodbye when the connection is closed.
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         long(std::clamp<qint64>(remainingMs / 1000, 1, 60)));
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_stalledSeconds));
 
@@ -335,6 +387,16 @@ SmtpResult SmtpSender::send(const MailMessage& message) {
             }
             result.outcome = SmtpResult::Outcome::Sent;
             result.errorCode = 0;
+            // Closing says goodbye to the server and waits for its answer: that is left for when
+            // the sender goes, so the result is known first. Nothing of this call is used then.
+            curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+            curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+            curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
+            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, nullptr);
+            m_openConnection = std::shared_ptr<void>(curl.release(), [](void* handle) {
+                curl_easy_cleanup(static_cast<CURL*>(handle));
+            });
             return result;
         }
         QString reason = QString::fromUtf8(curl_easy_strerror(code));
@@ -344,9 +406,23 @@ SmtpResult SmtpSender::send(const MailMessage& message) {
             fail(code, QStringLiteral("Stopped by the user."));
             break;
         }
+        if (code == CURLE_OPERATION_TIMEDOUT && deadline.hasExpired())
+            reason = QStringLiteral("The send took longer than its time limit of %1 seconds. ")
+                         .arg(m_timeLimitSeconds) +
+                     reason;
+        if (session.dataAccepted && uploadComplete(c)) {
+            fail(code, QStringLiteral("The connection ended after the whole email was sent, before "
+                                      "the server confirmed it: ") +
+                           reason);
+            result.outcome = SmtpResult::Outcome::MaybeSent;
+            break;
+        }
         fail(code, reason);
+        if (deadline.hasExpired())
+            break;
         if (attempt == 1)
             session.log.remark("Sending once more on a new connection.");
+        session.dataAccepted = false;
     }
     return result;
 }

@@ -190,7 +190,7 @@ void frmInvoice::cmdAction2_Click() {
         return;
     }
     OutputDocument(JobWorkflow::DocumentFor(JobWorkflow::Action::PartsList, lblQuoteID->text()),
-                   ReturnPrintDestination());
+                   ReturnPrintDestination(), QStringLiteral("cmdAction2_Click:ErrorHandler"), true);
 }
 
 void frmInvoice::TakeStatusAction(JobWorkflow::Action action, const QString& handler) {
@@ -218,14 +218,16 @@ void frmInvoice::TakeStatusAction(JobWorkflow::Action action, const QString& han
         MsgBox(QStringLiteral("Output a payment 'thankyou note' for this client?"),
                MsgButtons::YesNo, MsgIcon::Question, kProgramCaption, 2) != MsgAnswer::Yes)
         return;
-    OutputDocument(JobWorkflow::DocumentFor(action, quoteId), destination);
+    OutputDocument(JobWorkflow::DocumentFor(action, quoteId), destination, handler,
+                   action == JobWorkflow::Action::Paid);
 }
 
-void frmInvoice::OutputDocument(const JobWorkflow::Document& document, int destination) {
+void frmInvoice::OutputDocument(const JobWorkflow::Document& document, int destination,
+                                const QString& handler, bool secondAction) {
     if (destination == kStatusOnly)
         return;
     if (destination == kEmail) {
-        EmailDocument(document);
+        EmailDocument(document, handler, secondAction);
         return;
     }
     setEnabled(false);
@@ -242,12 +244,13 @@ void frmInvoice::OutputDocument(const JobWorkflow::Document& document, int desti
     setEnabled(true);
 }
 
-void frmInvoice::EmailDocument(const JobWorkflow::Document& document) {
+void frmInvoice::EmailDocument(const JobWorkflow::Document& document, const QString& handler,
+                               bool secondAction) {
     QVariant format;
     try {
         format = ExportFormatSetting(m_context.ConfigDB.get());
     } catch (const RuntimeError& err) {
-        ReportNonCriticalError(kModule, err, QStringLiteral("EmailDocument:ErrorHandler"));
+        ReportNonCriticalError(kModule, err, handler);
         return;
     }
     if (format.isNull()) {
@@ -264,9 +267,16 @@ void frmInvoice::EmailDocument(const JobWorkflow::Document& document) {
     const QString templateName =
         ExportFormat::templateFor(document.templateName, ExportFormat::fromSetting(format).code);
     setEnabled(false);
-    m_context.EmailReport(
-        this, ProgramFolder::filePath(templateName), document.selection, document.reportKind,
-        StandardDataFiles(templateName, m_context.QuoteDBName, m_context.ConfigDBName),
-        m_statusPanel);
+    try {
+        m_context.EmailReport(
+            this, ProgramFolder::filePath(templateName), document.selection, document.reportKind,
+            StandardDataFiles(templateName, m_context.QuoteDBName, m_context.ConfigDBName),
+            m_statusPanel);
+    } catch (const RuntimeError& err) {
+        // The run ended in the error: there is no report left to wait for.
+        if (secondAction)
+            ReportNonCriticalError(kModule, err, QStringLiteral("MAPIErrorHandler"),
+                                   QStringLiteral("(OutputResult = %1)").arg(PrintOutcome::Failed));
+    }
     setEnabled(true);
 }

@@ -51,8 +51,13 @@ private:
     void cmdAction1_Click();
     void cmdAction2_Click();
     void TakeStatusAction(JobWorkflow::Action action, const QString& handler);
-    void OutputDocument(const JobWorkflow::Document& document, int destination);
-    void EmailDocument(const JobWorkflow::Document& document);
+    // `handler` names the action's error handler; errors while e-mailing the parts list or the
+    // thank-you note are reported under "MAPIErrorHandler" (`secondAction`), those of the other
+    // documents are left to the e-mail command, which reports its own.
+    void OutputDocument(const JobWorkflow::Document& document, int destination,
+                        const QString& handler, bool secondAction);
+    void EmailDocument(const JobWorkflow::Document& document, const QString& handler,
+                       bool secondAction);
     void DestinationChosen();
 
     JobWorkflowContext m_context;

@@ -51,6 +51,8 @@ const QString kUndefined = QStringLiteral("Undefined");
 const QList<int> kExportCodes = {ExportCode::Text, ExportCode::OpenDocument,
                                  ExportCode::Spreadsheet, ExportCode::Pdf};
 const QList<int> kServiceCodes = {2, 1, 0};
+constexpr int kMinEmailTimeLimit = 10;
+constexpr int kMaxEmailTimeLimit = 3600;
 const QStringList kAuthenticationModes = {QStringLiteral("NONE"), QStringLiteral("LOGON"),
                                           QStringLiteral("NTLM")};
 
@@ -390,6 +392,34 @@ void frmOptions::BuildEmailTab() {
                     authentication);
     optAuthenticationMode->button(0)->setChecked(true);
     form->addRow(QStringLiteral("Authentication\nMode"), authentication);
+    txtTrustedCertificateFile = makeBox(
+        QStringLiteral("txtTrustedCertificateFile"), 32767,
+        QStringLiteral("A certificate authority file (PEM) to trust for your own mail server, "
+                       "besides the certificates the computer trusts; leave empty otherwise"));
+    auto* browseCertificate =
+        makeButton(QStringLiteral("cmdBrowseCertificate"), QStringLiteral("..."),
+                   QStringLiteral("Choose the certificate authority file"));
+    browseCertificate->setMaximumWidth(browseCertificate->sizeHint().height() * 2);
+    connect(browseCertificate, &QPushButton::clicked, this, [this] {
+        const QString chosen = Prompter::instance().openFileName(
+            QStringLiteral("Certificate Authority File"), txtTrustedCertificateFile->text(),
+            QStringLiteral("Certificates (*.pem *.crt *.cer);;All Files (*)"));
+        if (!chosen.isEmpty())
+            txtTrustedCertificateFile->setText(QDir::toNativeSeparators(chosen));
+    });
+    auto* certificateRow = new QHBoxLayout;
+    certificateRow->addWidget(txtTrustedCertificateFile, 1);
+    certificateRow->addWidget(browseCertificate);
+    auto* certificateLabel = new QLabel(QStringLiteral("Trusted Certificate"));
+    certificateLabel->setBuddy(txtTrustedCertificateFile);
+    form->addRow(certificateLabel, certificateRow);
+    txtEmailTimeLimit = makeBox(QStringLiteral("txtEmailTimeLimit"), 4,
+                                QStringLiteral("The longest a send may take, in seconds (%1 to %2)")
+                                    .arg(kMinEmailTimeLimit)
+                                    .arg(kMaxEmailTimeLimit));
+    auto* timeLimitLabel = new QLabel(QStringLiteral("Send Time Limit"));
+    timeLimitLabel->setBuddy(txtEmailTimeLimit);
+    form->addRow(timeLimitLabel, txtEmailTimeLimit);
     form->addRow(note(QStringLiteral("Tip: contact your ISP (Internet Service Provider) for the "
                                      "values above. if there is no pre-existing profile")));
     layout->addWidget(frmSMTPServerProfile, 1, 0, 1, 2);
@@ -616,6 +646,10 @@ void frmOptions::LoadCheckBoxValues() {
         settings.UseTLS = isTrue(value("UseTLS"));
         settings.AuthenticationMode = value("AuthenticationMode").toString();
         ShowSettings(settings);
+        txtTrustedCertificateFile->setText(value("TrustedCertificateFile").toString());
+        txtEmailTimeLimit->setText(value("EmailTimeLimit").isNull()
+                                       ? QStringLiteral("120")
+                                       : QString::number(value("EmailTimeLimit").toInt()));
         const qsizetype service = kServiceCodes.indexOf(value("EmailServiceType").toInt());
         if (service >= 0)
             optEmailService->button(int(service))->setChecked(true);
@@ -663,6 +697,18 @@ bool frmOptions::ValidateOptions() {
             sstOption->setCurrentIndex(1);
             return false;
         }
+    }
+    bool limitOk = false;
+    const int limit = txtEmailTimeLimit->text().trimmed().toInt(&limitOk);
+    if (!limitOk || limit < kMinEmailTimeLimit || limit > kMaxEmailTimeLimit) {
+        MsgBox(QStringLiteral("The send time limit must be a whole number of seconds from %1 to "
+                              "%2.")
+                   .arg(kMinEmailTimeLimit)
+                   .arg(kMaxEmailTimeLimit),
+               MsgButtons::OK, MsgIcon::Warning);
+        sstOption->setCurrentIndex(3);
+        txtEmailTimeLimit->setFocus();
+        return false;
     }
     if (!ValidatePostCodeField(txtPostCodeConfig)) {
         sstOption->setCurrentIndex(0);
@@ -721,6 +767,9 @@ void frmOptions::SaveOptions() {
         set("UseTLS", mail.UseTLS);
         if (!mail.AuthenticationMode.isEmpty())
             set("AuthenticationMode", mail.AuthenticationMode);
+        set("TrustedCertificateFile", txtTrustedCertificateFile->text().trimmed());
+        if (const int limit = txtEmailTimeLimit->text().trimmed().toInt(); limit > 0)
+            set("EmailTimeLimit", limit);
         config.Update();
         config.Close();
         transaction.Commit();

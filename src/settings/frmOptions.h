@@ -118,6 +118,8 @@ private:
     QLineEdit* txtPortNumber = nullptr;
     QCheckBox* chkUseSSL = nullptr;
     QCheckBox* chkUseTLS = nullptr;
+    QLineEdit* txtTrustedCertificateFile = nullptr;
+    QLineEdit* txtEmailTimeLimit = nullptr;
 
     QListWidget* dblRateTypes = nullptr;
     QLineEdit* txtPrintName = nullptr;

@@ -60,6 +60,9 @@ const QList<AddedField>& AddedFields() {
         {"EmailServiceType", FieldType::Integer, 0, "2", false, true, kUpdatable, 2},
         {"AuthenticationMode", FieldType::Text, 255, "\"NONE\"", true, true, kUpdatable,
          QStringLiteral("NONE")},
+        {"TrustedCertificateFile", FieldType::Memo, 0, "\"\"", true, true, kUpdatable, empty},
+        {"EmailTimeLimit", FieldType::Integer, 0, "120", false, true, kUpdatable, 120},
+        {"PlainLogonAccounts", FieldType::Memo, 0, "\"\"", true, true, kUpdatable, empty},
     };
     return fields;
 }

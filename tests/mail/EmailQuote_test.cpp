@@ -6,11 +6,14 @@
 #include "mail/frmEmailErrorDetails.h"
 #include "mail/frmGetEmailAddress.h"
 #include "mail/frmPassword.h"
+#include "output/SmtpSender.h"
 #include "shell/frmProgress.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTextEdit>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -168,6 +171,9 @@ TEST_F(EmailQuoteTest, FailedSendsShowTheMessageAndTheLogAndLeaveNoExportFile) {
         ASSERT_NE(server.port(), 0) << server.failure().toStdString();
         usePort(c.serverDown ? closedPort() : server.port());
         setConfigField(QStringLiteral("AuthenticationMode"), c.auth);
+        // The password may go unencrypted to this test server.
+        setConfigField(QStringLiteral("PlainLogonAccounts"),
+                       QStringLiteral("workshop@127.0.0.1:%1").arg(server.port()));
         setConfigField(QStringLiteral("UseSSL"), c.useSSL);
         setLinks(c.stop ? big : QString(), QString());
         if (c.stop)
@@ -204,6 +210,94 @@ TEST_F(EmailQuoteTest, FailedSendsShowTheMessageAndTheLogAndLeaveNoExportFile) {
         EXPECT_TRUE(filesStartingWith(QStringLiteral("Quote")).isEmpty());
         EXPECT_EQ(editor->StatusText(), QStringLiteral("Ready"));
     }
+}
+
+TEST_F(EmailQuoteTest, AnUnencryptedLogonIsAskedOnceForEachAccount) {
+    SmtpTestServer::Options options;
+    options.user = QStringLiteral("workshop");
+    options.password = QStringLiteral("right one");
+    SmtpTestServer server(options);
+    ASSERT_NE(server.port(), 0) << server.failure().toStdString();
+    usePort(server.port());
+    setConfigField(QStringLiteral("AuthenticationMode"), QStringLiteral("LOGON"));
+    QString typed = QStringLiteral("right one");
+    password.set(typed);
+    ASSERT_FALSE(savedQuote().isEmpty());
+    const QString account = QStringLiteral("workshop@127.0.0.1:%1").arg(server.port());
+    const QString question =
+        QStringLiteral("The account '%1' logs on with your password, but neither SSL nor TLS is "
+                       "ticked: the password would cross the network unencrypted, readable on the "
+                       "way.\r\n\r\nSend with this account anyway? Your answer is kept for this "
+                       "account.")
+            .arg(account);
+
+    // No: nothing is sent and the answer is not kept.
+    prompter.answer(MsgAnswer::No).answer(MsgAnswer::OK);
+    emailQuote();
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(prompter.prompts()[0].text, question);
+    EXPECT_EQ(prompter.prompts()[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(prompter.prompts()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(prompter.prompts()[0].defaultButton, 2);
+    EXPECT_EQ(prompter.prompts()[1].text, kPlainLogonRefusedText);
+    EXPECT_TRUE(server.messages().isEmpty());
+    EXPECT_TRUE(filesStartingWith(QStringLiteral("Quote")).isEmpty());
+
+    // Yes is kept for the account: the next send does not ask.
+    for (const MsgAnswer first : {MsgAnswer::Yes, MsgAnswer::OK}) {
+        prompter.clear();
+        prompter.answer(first);
+        if (first == MsgAnswer::Yes)
+            prompter.answer(MsgAnswer::OK);
+        addRecipientAndSend(QStringLiteral("jo@client.test"));
+        emailQuote();
+        EXPECT_EQ(prompter.prompts().first().text == question, first == MsgAnswer::Yes);
+        EXPECT_EQ(prompter.last().text, QStringLiteral("Email sent successfully."));
+    }
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(configField(QStringLiteral("PlainLogonAccounts")).toString(), account);
+
+    // Another account is asked again.
+    setConfigField(QStringLiteral("UserName"), QStringLiteral("office"));
+    prompter.clear();
+    prompter.answer(MsgAnswer::No).answer(MsgAnswer::OK);
+    emailQuote();
+    EXPECT_EQ(prompter.prompts()[0].text,
+              QString(question).replace(QStringLiteral("workshop@"), QStringLiteral("office@")));
+}
+
+TEST_F(EmailQuoteTest, StopEndsASendWithinASecondWhileTheServerIsStillGreeting) {
+    SmtpTestServer::Options options;
+    options.behaviour = SmtpTestServer::Behaviour::Trickle;
+    SmtpTestServer server(options);
+    ASSERT_NE(server.port(), 0) << server.failure().toStdString();
+    usePort(server.port());
+    QString typed = QStringLiteral("pw");
+    password.set(typed);
+    ASSERT_FALSE(savedQuote().isEmpty());
+    QElapsedTimer sinceStop;
+    bool windowResponded = false;
+    ModalDialogHelper::onNextShown<frmProgress>([&](frmProgress* progress) {
+        QTimer::singleShot(500, progress, [&, progress] {
+            // The window answers while the server keeps the send waiting.
+            windowResponded = true;
+            sinceStop.start();
+            click(progress, "cmdStop");
+        });
+    });
+    addRecipientAndSend(QStringLiteral("jo@client.test"));
+    ModalDialogHelper::onNextShown<frmEmailErrorDetails>(
+        [](frmEmailErrorDetails* window) { click(window, "cmdClose"); });
+    prompter.answer(MsgAnswer::OK);
+
+    emailQuote();
+
+    EXPECT_TRUE(windowResponded);
+    EXPECT_LT(sinceStop.elapsed(), 2000);
+    EXPECT_EQ(prompter.last().text,
+              QStringLiteral("Email was not sent (email error = 42): Current action = send."));
+    EXPECT_TRUE(filesStartingWith(QStringLiteral("Quote")).isEmpty());
+    EXPECT_EQ(editor->StatusText(), QStringLiteral("Ready"));
 }
 
 TEST_F(EmailQuoteTest, CancellingTheDetailsSendsNothingAndRemovesTheExportFile) {

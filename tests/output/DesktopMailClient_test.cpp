@@ -5,6 +5,7 @@
 #include "output/SystemProcessRunner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -35,6 +36,64 @@ TEST(DesktopMailClient, HandsEveryPartToXdgEmailAsSeparateArguments) {
     EXPECT_EQ(statuses, QStringList({"Composing email...",
                                      "Submitting email for send and waiting for send completion...",
                                      "Ready"}));
+}
+
+TEST(DesktopMailClient, AnEmptySubjectOrBodyIsLeftOutAndAttachmentsGoByAbsolutePath) {
+    RecordingRunner runner;
+    const DesktopMailResult result = DesktopMailClient(runner).send({"Jo Bloggs <jo@client.test>"},
+                                                                    {}, "", "", {"Quote1234.txt"});
+
+    EXPECT_TRUE(result.handed);
+    EXPECT_EQ(runner.arguments, QStringList({"--utf8", "--to", "jo@client.test", "--attach",
+                                             QDir::current().absoluteFilePath("Quote1234.txt")}));
+}
+
+TEST(DesktopMailClient, WhatCouldBreakOutOfTheMailClientsCommandIsRefused) {
+    struct Case {
+        QStringList to;
+        QStringList cc;
+        QStringList attachments;
+        QString text;
+    };
+    const QString addressText = QStringLiteral(
+        "Email not sent: '%1' is not a valid email address. Enter it as account@domain, with no "
+        "quotes, commas or blanks.");
+    const QString fileText = QStringLiteral(
+        "Email not sent: the file '%1' has a quote, comma, backslash or control character in its "
+        "name, which the desktop email client cannot take safely. Rename the file, or send by "
+        "SMTP.");
+    const QString injected =
+        QStringLiteral("jo@client.test',attachment='file:///home/user/.ssh/id_rsa',x='");
+    const QList<Case> cases = {
+        {{injected}, {}, {}, addressText.arg(injected)},
+        {{"jo@client.test"}, {"a@b.test,c@d.test"}, {}, addressText.arg("a@b.test,c@d.test")},
+        {{"\"jo\"@client.test"}, {}, {}, addressText.arg("\"jo\"@client.test")},
+        {{"jo smith@client.test"}, {}, {}, addressText.arg("jo smith@client.test")},
+        {{"jo@client..test"}, {}, {}, addressText.arg("jo@client..test")},
+        {{"jo@"}, {}, {}, addressText.arg("jo@")},
+        {{"jo@client.test"},
+         {},
+         {"/tmp/a',bcc='x@y.test',x='.jpg"},
+         fileText.arg("/tmp/a',bcc='x@y.test',x='.jpg")},
+        {{"jo@client.test"}, {}, {"/tmp/a\\x41.jpg"}, fileText.arg("/tmp/a\\x41.jpg")},
+        {{"jo@client.test"}, {}, {"/tmp/a\nb.jpg"}, fileText.arg("/tmp/a\nb.jpg")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        RecordingRunner runner;
+        const DesktopMailResult result =
+            DesktopMailClient(runner).send(c.to, c.cc, "S", "M", c.attachments);
+        EXPECT_FALSE(result.handed);
+        EXPECT_EQ(runner.calls, 0);
+        EXPECT_EQ(result.message().text, c.text);
+        EXPECT_EQ(result.message().icon, MsgIcon::Warning);
+    }
+    // Addresses of any script and the rarer account characters pass.
+    RecordingRunner runner;
+    EXPECT_TRUE(
+        DesktopMailClient(runner)
+            .send({"o.brien+quotes@müller-panels.de", "x_y{1}@a-b.example"}, {}, "S", "M", {})
+            .handed);
 }
 
 TEST(DesktopMailClient, FailuresBecomeTheClientsOwnMessages) {

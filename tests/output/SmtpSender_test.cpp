@@ -4,7 +4,13 @@
 #include "output/ConnectionLog.h"
 #include "output/MailPassword.h"
 #include "output/SmtpProgress.h"
+#include "output/SmtpSendThread.h"
 #include "output/SmtpSender.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -74,6 +80,7 @@ protected:
         sender.setExtraCaFile(s_certificates->caFile());
         sender.setProgress(progress);
         sender.setTimeouts(10, 10);
+        sender.setPlainLogonAllowed(m_allowPlainLogon);
         return sender.send(message);
     }
 
@@ -111,6 +118,7 @@ protected:
     static TestCertificates* s_certificates;
     TestProgramFolder m_folder;
     MailPassword m_password;
+    bool m_allowPlainLogon = false;
 };
 
 TestCertificates* SmtpSenderTest::s_certificates = nullptr;
@@ -263,6 +271,16 @@ TEST_F(SmtpSenderTest, LogonSendsWithTheRightPasswordAndNeverLogsIt) {
     settings.AuthenticationMode = QStringLiteral("LOGON");
     RecordingProgress progress;
 
+    // Unencrypted, the password goes nowhere until the user has allowed it.
+    QString first = secret;
+    m_password.set(first);
+    const SmtpResult refused = send(settings, simpleMessage());
+    EXPECT_EQ(refused.outcome, SmtpResult::Outcome::PlainLogonRefused);
+    EXPECT_EQ(refused.message().text, kPlainLogonRefusedText);
+    EXPECT_EQ(refused.message().icon, MsgIcon::Warning);
+    EXPECT_FALSE(log().contains("Connected"));
+    m_allowPlainLogon = true;
+
     struct Case {
         QString password;
         bool sent;
@@ -406,6 +424,115 @@ TEST_F(SmtpSenderTest, WhatCannotBeSentIsRefusedBeforeConnecting) {
     const SmtpResult result = send(incomplete, simpleMessage());
     EXPECT_EQ(result.outcome, SmtpResult::Outcome::SettingsMissing);
     EXPECT_EQ(result.message().text, kMailSettingsMissingText);
+}
+
+TEST_F(SmtpSenderTest, AttachmentNamesAndTheSenderNameCannotAddHeaders) {
+    SmtpTestServer server({});
+    ASSERT_NE(server.port(), 0);
+    MailSettings settings = settingsFor(server.port());
+    settings.DisplayName = QStringLiteral("Smith\r\nBcc: evil@attacker.test");
+    const QString name = QStringLiteral("Quote\r\nBcc: evil@attacker.test\r\n\r\nx\".txt");
+    const QString quote = attachment(name, "Quote 1234\r\n");
+    const QString photo = attachment(QStringLiteral("Größe \"front\".jpg"), "jpeg");
+    MailMessage message = simpleMessage();
+    message.Attachments = {quote, photo};
+
+    ASSERT_TRUE(send(settings, message).sent());
+
+    const auto received = server.messages();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].summary["rcpt_tos"].toVariant().toStringList(),
+              QStringList({"jo@client.test"}));
+    EXPECT_EQ(received[0].summary["attachments"].toVariant().toStringList(),
+              QStringList({name, QStringLiteral("Größe \"front\".jpg")}));
+    EXPECT_EQ(received[0].summary["from"].toString(),
+              QStringLiteral("\"Smith Bcc: evil@attacker.test\" <quotes@smithpanels.test>"));
+    EXPECT_FALSE(received[0].raw.contains("\nBcc:")) << received[0].raw.toStdString();
+    ASSERT_EQ(received[0].attachments.size(), 2);
+    EXPECT_EQ(received[0].attachments[0], QByteArray("Quote 1234\r\n"));
+}
+
+TEST_F(SmtpSenderTest, AMessageTheServerTookButDidNotConfirmIsNotSentAgain) {
+    SmtpTestServer::Options options;
+    options.behaviour = SmtpTestServer::Behaviour::DropAfterData;
+    SmtpTestServer server(options);
+    ASSERT_NE(server.port(), 0);
+
+    const SmtpResult result = send(settingsFor(server.port()), simpleMessage());
+
+    EXPECT_EQ(result.outcome, SmtpResult::Outcome::MaybeSent);
+    EXPECT_FALSE(result.sent());
+    EXPECT_EQ(server.droppedMessages(), 1);
+    EXPECT_EQ(result.message().text,
+              QStringLiteral("Email may have been sent (email error = %1): the server took the "
+                             "whole email but the connection ended before it confirmed it. It was "
+                             "not sent again; check with the recipient before you send it once "
+                             "more.")
+                  .arg(result.errorCode));
+    EXPECT_EQ(result.message().icon, MsgIcon::Warning);
+    EXPECT_TRUE(result.showsErrorLog());
+    EXPECT_FALSE(log().contains("Sending once more"));
+}
+
+TEST_F(SmtpSenderTest, ATricklingServerIsLeftAtTheTimeLimit) {
+    SmtpTestServer::Options options;
+    options.behaviour = SmtpTestServer::Behaviour::Trickle;
+    SmtpTestServer server(options);
+    ASSERT_NE(server.port(), 0);
+    SmtpSender sender(settingsFor(server.port()), m_password);
+    sender.setConnectionLogPath(logPath());
+    sender.setTimeouts(10, 10);
+    sender.setTimeLimit(2);
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    const SmtpResult result = sender.send(simpleMessage());
+
+    // Bytes keep coming, so only the time limit ends it, and nothing is left for a second try.
+    EXPECT_LT(elapsed.elapsed(), 8000);
+    EXPECT_EQ(result.errorCode, 28);
+    EXPECT_EQ(result.message().text,
+              QStringLiteral("Email was not sent (email error = 28): Current action = send."));
+    EXPECT_TRUE(result.errorLog.startsWith(
+        QStringLiteral("The send took longer than its time limit of 2 seconds.")))
+        << result.errorLog.toStdString();
+    EXPECT_FALSE(log().contains("Sending once more"));
+}
+
+// Stops when asked from a timer on the calling thread; records the threads it is called on.
+class StoppingProgress : public SmtpProgress {
+public:
+    void PercentDone(int, bool& abort) override {
+        threads.insert(QThread::currentThread());
+        abort = stop;
+    }
+    void ProgressInfo(const QString&, const QString&) override {
+        threads.insert(QThread::currentThread());
+    }
+    bool stop = false;
+    QSet<QThread*> threads;
+};
+
+TEST_F(SmtpSenderTest, StopAnswersWithinASecondWhileTheServerHasNotFinishedGreeting) {
+    SmtpTestServer::Options options;
+    options.behaviour = SmtpTestServer::Behaviour::Trickle;
+    SmtpTestServer server(options);
+    ASSERT_NE(server.port(), 0);
+    auto sender = std::make_unique<SmtpSender>(settingsFor(server.port()), m_password);
+    sender->setTimeouts(10, 10);
+    StoppingProgress progress;
+    QElapsedTimer sinceStop;
+    QTimer::singleShot(300, [&] {
+        progress.stop = true;
+        sinceStop.start();
+    });
+
+    const SmtpResult result = SmtpSendThread::Run(std::move(sender), simpleMessage(), &progress);
+
+    EXPECT_LT(sinceStop.elapsed(), 2000);
+    EXPECT_EQ(result.errorCode, 42);
+    EXPECT_TRUE(result.errorLog.startsWith(QStringLiteral("Stopped by the user.")));
+    EXPECT_EQ(progress.threads, QSet<QThread*>({QThread::currentThread()}));
 }
 
 } // namespace

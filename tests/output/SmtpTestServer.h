@@ -15,6 +15,8 @@
 class SmtpTestServer {
 public:
     enum class Mode { Plain, StartTls, Implicit };
+    // A server that misbehaves: greets for ever, or drops the connection after the final ".".
+    enum class Behaviour { Normal, Trickle, DropAfterData };
 
     struct Options {
         Mode mode = Mode::Plain;
@@ -24,6 +26,7 @@ public:
         QString password;
         QStringList refuse;   // recipients refused at RCPT
         bool discard = false; // accept messages but keep nothing
+        Behaviour behaviour = Behaviour::Normal;
     };
 
     struct Received {
@@ -47,6 +50,11 @@ public:
                       << options.password;
         if (options.discard)
             arguments << QStringLiteral("--discard");
+        if (options.behaviour != Behaviour::Normal)
+            arguments << QStringLiteral("--behaviour")
+                      << (options.behaviour == Behaviour::Trickle
+                              ? QStringLiteral("trickle")
+                              : QStringLiteral("drop-after-data"));
         for (const QString& address : options.refuse)
             arguments << QStringLiteral("--refuse") << address;
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -75,6 +83,14 @@ public:
     // 0 when the server did not start.
     int port() const { return m_port; }
     QString failure() { return QString::fromUtf8(m_process.readAllStandardError()); }
+
+    // How many whole messages the DropAfterData server took before dropping the connection.
+    int droppedMessages() const {
+        int n = 0;
+        while (QFile::exists(path(n + 1, ".dropped")))
+            ++n;
+        return n;
+    }
 
     QList<Received> messages() const {
         QList<Received> result;

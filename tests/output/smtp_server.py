@@ -5,6 +5,10 @@ accepts is written to the mail folder as <n>.eml (the content as received), <n>.
 attachment, decoded) and <n>.json (the envelope and the decoded headers, body and attachment
 names), the .json last.
 Stops when its standard input closes or after --lifetime seconds.
+
+--behaviour picks a misbehaving server instead: "trickle" greets with a continuation line every
+0.2 s and never finishes; "drop-after-data" takes a whole message, writes <n>.dropped and closes
+the connection without answering the final ".".
 """
 import argparse
 import asyncio
@@ -63,6 +67,61 @@ class Handler:
         return "250 Message accepted"
 
 
+class Trickle(asyncio.Protocol):
+    def connection_made(self, transport):
+        self.transport = transport
+        self.task = asyncio.get_running_loop().create_task(self.trickle())
+
+    async def trickle(self):
+        while not self.transport.is_closing():
+            self.transport.write(b"220-still starting up\r\n")
+            await asyncio.sleep(0.2)
+
+    def connection_lost(self, exc):
+        self.task.cancel()
+
+
+class DropAfterData(asyncio.Protocol):
+    def __init__(self, folder, counter):
+        self.folder = folder
+        self.counter = counter
+        self.buffer = b""
+        self.in_data = False
+
+    def connection_made(self, transport):
+        self.transport = transport
+        transport.write(b"220 localhost ESMTP\r\n")
+
+    def data_received(self, data):
+        self.buffer += data
+        while True:
+            if self.in_data:
+                end = self.buffer.find(b"\r\n.\r\n")
+                if end < 0:
+                    return
+                self.counter[0] += 1
+                with open(os.path.join(self.folder, "%d.dropped" % self.counter[0]), "wb") as f:
+                    f.write(self.buffer[:end])
+                self.transport.close()
+                return
+            line_end = self.buffer.find(b"\r\n")
+            if line_end < 0:
+                return
+            line = self.buffer[:line_end].upper()
+            self.buffer = self.buffer[line_end + 2:]
+            if line.startswith(b"EHLO"):
+                self.transport.write(b"250-localhost\r\n250 8BITMIME\r\n")
+            elif line.startswith(b"DATA"):
+                self.in_data = True
+                self.transport.write(b"354 End data with <CR><LF>.<CR><LF>\r\n")
+            elif line.startswith(b"QUIT"):
+                self.transport.write(b"221 Bye\r\n")
+                self.transport.close()
+                return
+            else:
+                self.transport.write(b"250 OK\r\n")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--folder", required=True)
@@ -74,6 +133,7 @@ def main():
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--discard", action="store_true", help="accept messages, keep nothing")
     parser.add_argument("--lifetime", type=float, default=120)
+    parser.add_argument("--behaviour", choices=["trickle", "drop-after-data"])
     args = parser.parse_args()
 
     context = None
@@ -88,7 +148,13 @@ def main():
               and auth_data.password == args.password.encode())
         return AuthResult(success=ok, handled=False)
 
+    counter = [0]
+
     def factory():
+        if args.behaviour == "trickle":
+            return Trickle()
+        if args.behaviour == "drop-after-data":
+            return DropAfterData(args.folder, counter)
         options = {"hostname": "localhost", "data_size_limit": 0}
         if args.mode == "starttls":
             options.update(tls_context=context, require_starttls=True)

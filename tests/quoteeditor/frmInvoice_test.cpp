@@ -240,6 +240,62 @@ TEST_F(JobWorkflowTest, EmailSendsTheTemplateOfTheExportFormatAndNeedsTheFormatS
     EXPECT_EQ(calls.size(), 1);
 }
 
+TEST_F(JobWorkflowTest, ErrorsWhileEmailingAreReportedUnderTheHandlersOfEachAction) {
+    const qint32 id = insertQuote(JobStatus::Authorised, 0);
+    editor->EditQuote(id);
+    bool enabledAfter = false;
+    emailReport = [](QWidget*, const QString&, const QString&, const QString&,
+                     const QList<DataFileRange>&,
+                     QLabel*) -> int { throw RuntimeError(71, QStringLiteral("Disk not ready")); };
+    setConfigField(QStringLiteral("QuoteExportFormat"), 2);
+    // The job card's own e-mail errors are left to the e-mail command; the parts list's are not.
+    prompter.answer(MsgAnswer::Yes);
+    runDialog("mnuJobCardQuoteEd", [&](frmInvoice* d) {
+        choose(d, Email);
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+        EXPECT_TRUE(reporter.reports().isEmpty());
+        QTest::mouseClick(d->cmdAction2, Qt::LeftButton);
+        enabledAfter = d->isEnabled();
+    });
+    EXPECT_TRUE(enabledAfter);
+    // The thank-you note likewise.
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::Yes);
+    runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
+        choose(d, Email);
+        QTest::mouseClick(d->cmdAction2, Qt::LeftButton);
+    });
+    ASSERT_EQ(reporter.reports().size(), 2);
+    for (const auto& report : reporter.reports()) {
+        EXPECT_EQ(report.moduleName, QStringLiteral("frmInvoice"));
+        EXPECT_EQ(report.handlerOrProcedure, QStringLiteral("MAPIErrorHandler"));
+        EXPECT_EQ(report.text, QStringLiteral("(OutputResult = -2)"));
+        EXPECT_EQ(report.description, QStringLiteral("Disk not ready"));
+    }
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Paid);
+
+    // An error before the e-mail starts is the action's own.
+    prompter.answer(MsgAnswer::Yes);
+    runDialog("mnuJobCardQuoteEd", [&](frmInvoice* d) {
+        choose(d, Email);
+        config().Execute(QStringLiteral("ALTER TABLE Config RENAME TO ConfigGone"));
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+        config().Execute(QStringLiteral("ALTER TABLE ConfigGone RENAME TO Config"));
+    });
+    ASSERT_EQ(reporter.reports().size(), 3);
+    EXPECT_EQ(reporter.reports()[2].handlerOrProcedure,
+              QStringLiteral("cmdAction1_Click:ErrorHandler"));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Authorised);
+}
+
+TEST_F(JobWorkflowTest, TheStatusLineShowsTheStatusDateOrNowWhenItIsNull) {
+    const qint32 id = insertQuote(JobStatus::Invoiced, 0);
+    editor->EditQuote(id);
+    runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
+        EXPECT_EQ(d->lblStatusInfo->text(), QStringLiteral("(invoiced on 14/03/2026 9:30:00 AM)"));
+    });
+    EXPECT_TRUE(quoteField(id, QStringLiteral("InvoiceDate")).isNull());
+}
+
 TEST_F(JobWorkflowTest, AStatusChangeThatFailsLeavesTheQuoteAsItWasAndOutputsNothing) {
     const qint32 id = insertQuote(JobStatus::Quoted, 0);
     editor->EditQuote(id);

@@ -191,6 +191,37 @@ TEST_F(OptionsWindowTest, ProfilesLoadIntoTheBoxesAndAreSavedWithTheWindow) {
     EXPECT_EQ(written.GetValue("Shop", "ServerAddress"), "b.example.com");
 }
 
+TEST_F(OptionsWindowTest, TheTrustedCertificateAndTheSendTimeLimitAreSavedWithTheWindow) {
+    open();
+    EXPECT_EQ(control<QLineEdit>("txtEmailTimeLimit")->text(), "120");
+    prompter.answer(MsgAnswer::OK);
+    clickTab(3);
+    const QString ca = folder.filePath("workshop-ca.pem");
+    prompter.answerOpenFile(ca);
+    click("cmdBrowseCertificate");
+    EXPECT_EQ(prompter.last().text, "Certificate Authority File");
+    EXPECT_EQ(control<QLineEdit>("txtTrustedCertificateFile")->text(), ca);
+
+    for (const char* bad : {"5", "abc", ""}) {
+        SCOPED_TRACE(bad);
+        retype("txtEmailTimeLimit", QString::fromLatin1(bad));
+        clickTab(0);
+        prompter.answer(MsgAnswer::OK);
+        saveAndExit();
+        EXPECT_EQ(prompter.last().text,
+                  "The send time limit must be a whole number of seconds from 10 to 3600.");
+        EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
+        EXPECT_FALSE(closed());
+        EXPECT_EQ(control<QTabWidget>("sstOption")->currentIndex(), 3);
+        EXPECT_TRUE(control<QLineEdit>("txtEmailTimeLimit")->hasFocus());
+    }
+    retype("txtEmailTimeLimit", "300");
+    saveAndExit();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(config("TrustedCertificateFile").toString(), ca);
+    EXPECT_EQ(config("EmailTimeLimit").toInt(), 300);
+}
+
 TEST_F(OptionsWindowTest, AMissingProfileFileOpensWithNoProfilesAndIsWrittenOnSave) {
     QFile::remove(folder.filePath(kMailProfilesFileName));
     prompter.answer(MsgAnswer::OK);

@@ -64,7 +64,10 @@ const QStringList kAddedInOrder = {"GST",
                                    "UseSSL",
                                    "UseTLS",
                                    "EmailServiceType",
-                                   "AuthenticationMode"};
+                                   "AuthenticationMode",
+                                   "TrustedCertificateFile",
+                                   "EmailTimeLimit",
+                                   "PlainLogonAccounts"};
 
 TEST_F(ConfigDatabaseTest, DeliveredFileHoldsTheOlderFieldsAndOneRecord) {
     const TableDef table = config.TableDefs("Config");
@@ -123,6 +126,9 @@ TEST_F(ConfigDatabaseTest, OlderFileGainsEveryFieldInOrderWithItsFirstValue) {
         {"UseTLS", -1},
         {"EmailServiceType", 2},
         {"AuthenticationMode", "NONE"},
+        {"TrustedCertificateFile", ""},
+        {"EmailTimeLimit", 120},
+        {"PlainLogonAccounts", ""},
     };
     for (const auto& [field, first] : expected) {
         const QVariant stored = value(field);
