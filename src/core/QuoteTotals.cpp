@@ -23,7 +23,7 @@ struct Decimal {
     int scale = 0;
 };
 
-// Scales up to this keep every product below in range and 2 x a remainder exact.
+// Scales up to this keep 10^scale, and twice a remainder below it, within 128 bits.
 constexpr int kMaxScale = 34;
 
 Wide powerOfTen(int exponent) {
