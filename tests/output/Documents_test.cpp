@@ -90,7 +90,7 @@ TEST_F(ReportTest, EveryDeliveredTemplateMatchesItsBinding) {
 }
 
 // The totals block holds the quote window's figures, worked examples included: markup on the
-// marked-up subtotal, adjustments off the job sum and its GST, no GST when none is set.
+// cost, adjustments off the parts, the job sum and its GST, no GST when none is set.
 TEST_F(ReportTest, TotalsAreThoseTheQuoteWindowShows) {
     const auto totalsOf = [this](qint32 quote) {
         const QString text =
@@ -110,7 +110,7 @@ TEST_F(ReportTest, TotalsAreThoseTheQuoteWindowShows) {
                {quote});
     addLine(quote, 0, 0, QStringLiteral("Part"), 2, 10000, 0.25, 0.05);
     EXPECT_EQ((QStringList{"New Parts subtotal $260.00", "Parts $260.00", "Labour $0.00",
-                           "Base Total $195.00", "Total Markup $65.00", "GST 10% $26.00",
+                           "Base Total $210.00", "Total Markup $50.00", "GST 10% $26.00",
                            "Total Cost $286.00"}),
               totalsOf(quote));
 
@@ -118,8 +118,8 @@ TEST_F(ReportTest, TotalsAreThoseTheQuoteWindowShows) {
     db.Execute(QStringLiteral("UPDATE Quote SET Discount = 10, Excess = 100 WHERE QuoteID = ?"),
                {quote});
     EXPECT_EQ(
-        (QStringList{"New Parts subtotal $200.00", "Parts $320.00", "Labour $0.00",
-                     "Base Total $135.00", "Total Markup $65.00", "Adjustments (deducted) $60.00",
+        (QStringList{"New Parts subtotal $200.00", "Parts $200.00", "Labour $0.00",
+                     "Base Total $150.00", "Total Markup $50.00", "Adjustments (deducted) $60.00",
                      "GST 10% $20.00", "Less discount $10.00", "Less insurance excess $100.00",
                      "Total Cost $110.00"}),
         totalsOf(quote));
