@@ -1107,7 +1107,8 @@ void Connection::createLockFile() {
     int& count = lockCounts()[m_lockPath];
     if (count == 0) {
         QFile f(m_lockPath);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             f.write(QSysInfo::machineHostName().toUtf8() + ' ' +
                     QByteArray::number(QCoreApplication::applicationPid()) + '\n');
         }

@@ -118,6 +118,12 @@ TEST_F(MaintenanceTest, EveryDatabaseWrittenIsTheOwnersAlone) {
         EXPECT_EQ(modeOf(written), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             << writer.what;
     }
+    {
+        Database open = Database::Open(path);
+        EXPECT_EQ(modeOf(dir.filePath(u"TEST.LDB"_s)),
+                  int(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            << "the lock file";
+    }
     ::umask(saved);
 }
 
