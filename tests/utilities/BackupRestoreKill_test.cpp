@@ -148,8 +148,12 @@ TEST(BackupRestoreKill, ABackupIsWholeOrAbsent) {
         whole.append(digest(path));
 
     QSet<QString> seen;
+    int interrupted = 0;
     for (int run = 0; run < 20; ++run) {
         runAndKill(QStringLiteral("BackupChild"), dir.path(), 1000);
+        interrupted += !QDir(dir.filePath("backups"))
+                            .entryList({QStringLiteral("*.tmp")}, QDir::Dirs)
+                            .isEmpty();
         // The next start.
         BackupGenerations::RemoveIncomplete(dir.filePath("backups"));
 
@@ -172,6 +176,8 @@ TEST(BackupRestoreKill, ABackupIsWholeOrAbsent) {
         }
         EXPECT_EQ(straysIn(dir.filePath("program")), QStringList()) << "run " << run;
     }
+    // Some kills landed inside a backup, and some backups were completed.
+    EXPECT_GT(interrupted, 0);
     EXPECT_GT(seen.size(), 0);
 }
 
