@@ -29,6 +29,8 @@
 #include "ui/QtPrompter.h"
 #include "ui/WindowGeometry.h"
 #include "utilities/BackupCommands.h"
+#include "utilities/BackupGenerations.h"
+#include "utilities/BackupMgrConfig.h"
 #include "utilities/UtilityCommands.h"
 #include "utilities/frmCalculator.h"
 
@@ -39,13 +41,13 @@
 namespace {
 // The files a new program folder receives, in the order they are written (the password
 // database takes the administrator's password from the logon settings file). The logon settings
-// and the password database are their owner's alone.
+// and the databases are their owner's alone.
 QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
     const QList<ProgramFolder::DeliveredFile> files = {
         {kLogonDefaultsFileName, &LogonDefaults::createDelivered, true},
         {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase, true},
-        {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase},
-        {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase},
+        {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase, true},
+        {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase, true},
         MasterPartsList::DeliveredFile(),
         MailProfiles::DeliveredFile(),
     };
@@ -170,6 +172,12 @@ int main(int argc, char** argv) {
     StartUpOptions startUp;
     startUp.restoreFromBackup = [&window, backupManager](const QString& fileName) {
         RestoreDatabaseFromBackup(backupManager(), fileName, &window);
+    };
+    startUp.removeIncompleteBackups = [&userSettings] {
+        BackupGenerations::RemoveIncomplete(ProgramFolder::path());
+        const QString last = BackupMgrConfig(userSettings).ReadLastBackupLocation(nullptr);
+        if (!last.isEmpty())
+            BackupGenerations::RemoveIncomplete(last);
     };
     switch (RunStartUp(window, startUp)) {
     case StartUpResult::Ready:

@@ -10,6 +10,11 @@
 #include <QLocale>
 #include <QRandomGenerator>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 constexpr long kFileNotFound = 53;
 constexpr long kFileAlreadyExists = 58;
@@ -103,6 +108,15 @@ void CopyFile(const QString& source, const QString& target) {
         QFile::remove(partial);
         throw fileError(kPermissionDenied, QStringLiteral("cannot write"), target);
     }
+}
+
+void CreateOwnerOnlyFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        throw fileError(errno == EEXIST ? kFileAlreadyExists : kPermissionDenied,
+                        QStringLiteral("cannot create"), path);
+    ::close(fd);
 }
 
 void MoveFile(const QString& source, const QString& target) {

@@ -29,6 +29,9 @@ QString GetShortPath(const QString& path);
 // Copies, overwriting the target. The target is written under a temporary name beside it and
 // renamed at the end, so a failed copy leaves the old target as it was.
 void CopyFile(const QString& source, const QString& target);
+// Creates a new, empty file that only its owner may read and write; refused (58) when the path
+// exists.
+void CreateOwnerOnlyFile(const QString& path);
 // Moves or renames; refused when the target exists.
 void MoveFile(const QString& source, const QString& target);
 

@@ -99,7 +99,9 @@ qint64 copyOrExpand(const QString& source, const QString& target) {
 
     const QString partial = GetTempFileName(GetFolderPart(target));
     QFile out(partial);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A copy of a database: its owner's alone.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return LzError::BadOutHandle;
 
     qint64 result;

@@ -3,7 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString& folderPath() {
@@ -13,6 +19,9 @@ QString& folderPath() {
 
 // Written into a folder the delivered files are put in; gone after the first start-up.
 const QString kNeverStartedMark = QStringLiteral(".never-started");
+
+// Locked by each program running in the folder.
+const QString kLockName = QStringLiteral(".tavrin.lock");
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 } // namespace
@@ -76,8 +85,8 @@ bool ProgramFolder::prepare(const QList<DeliveredFile>& delivered, QString* erro
         const QString partial = target + QStringLiteral(".partial");
         QFile::remove(partial);
         QString reason;
-        const bool written = file.create(partial, &reason) &&
-                             (!file.ownerOnly || QFile::setPermissions(partial, kOwnerOnly));
+        const bool written =
+            file.create(partial, &reason) && QFile::setPermissions(partial, kOwnerOnly);
         if (!written || !QFile::rename(partial, target)) {
             QFile::remove(partial);
             *error = QStringLiteral("Unable to create '%1' in the program folder: %2")
@@ -90,4 +99,22 @@ bool ProgramFolder::prepare(const QList<DeliveredFile>& delivered, QString* erro
 
 void ProgramFolder::markStarted() {
     QFile::remove(QDir(folderPath()).filePath(kNeverStartedMark));
+}
+
+bool ProgramFolder::claimSoleUse() {
+    // The lock is the system's: it is held until the process ends, however it ends.
+    static QSet<QString> held;
+    const QString folder = QDir::cleanPath(folderPath());
+    if (held.contains(folder))
+        return true;
+    const int fd = ::open(QFile::encodeName(QDir(folder).filePath(kLockName)).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    held.insert(folder);
+    return true;
 }

@@ -9,10 +9,11 @@
 // delivered files.
 class ProgramFolder {
 public:
-    // A file the program delivers: written by `create` into a new program folder. A file that
-    // holds secrets is readable and writable by its owner alone. A part of the program itself
-    // (a report template), which holds none of the workshop's data, is written again wherever
-    // it is missing.
+    // A file the program delivers: written by `create` into a new program folder, readable and
+    // writable by its owner alone whatever the folder's own mode. A file that holds secrets or the
+    // workshop's data (`ownerOnly`) is made the owner's alone also when it is there already. A
+    // part of the program itself (a report template), which holds none of the workshop's data,
+    // is written again wherever it is missing.
     struct DeliveredFile {
         QString name;
         std::function<bool(const QString& path, QString* error)> create;
@@ -35,8 +36,11 @@ public:
     // was lost, and the program asks about it rather than putting the delivered one (with its
     // known password) in its place.
     // A file is written under a temporary name and renamed, so a failure leaves no half file.
-    // Delivered files that are there already and hold secrets are made the owner's alone.
+    // Delivered files that are there already and are `ownerOnly` are made the owner's alone.
     static bool prepare(const QList<DeliveredFile>& delivered, QString* error);
     // Takes the never-started mark off the folder once the program has started in it.
     static void markStarted();
+    // Marks the folder as used by this process until it ends. True when no other running program
+    // uses it, so that what a stopped run left in it may be put right.
+    static bool claimSoleUse();
 };

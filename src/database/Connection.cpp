@@ -1,6 +1,7 @@
 #include "database/Connection.h"
 
 #include "core/Clock.h"
+#include "core/FileHelpers.h"
 #include "database/EngineError.h"
 #include "database/Recordset.h"
 #include "database/RecordsetImpl.h"
@@ -186,9 +187,12 @@ void Connection::create(const QString& path) {
     if (QFileInfo::exists(path))
         throw EngineError::make(EngineError::kDatabaseExists,
                                 QStringLiteral("Database '%1' already exists.").arg(path));
+    // The file is made first, for its owner alone; the engine takes an empty file as a new
+    // database, and its journals follow the file's mode.
+    CreateOwnerOnlyFile(path);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     for (const char* ddl : kCatalogDdl)
@@ -1103,7 +1107,8 @@ void Connection::createLockFile() {
     int& count = lockCounts()[m_lockPath];
     if (count == 0) {
         QFile f(m_lockPath);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             f.write(QSysInfo::machineHostName().toUtf8() + ' ' +
                     QByteArray::number(QCoreApplication::applicationPid()) + '\n');
         }

@@ -1,5 +1,6 @@
 #include "database/Maintenance.h"
 
+#include "core/FileHelpers.h"
 #include "database/Connection.h"
 #include "database/EngineError.h"
 
@@ -268,19 +269,15 @@ void CompactDatabase(const QString& source, const QString& destination) {
         throw EngineError::make(EngineError::kDatabaseExists,
                                 QStringLiteral("Database '%1' already exists.").arg(destination));
     SettleDatabaseFile(source);
-    {
-        RawDb db(source, SQLITE_OPEN_READONLY);
-        Statement s = db.prepare(QStringLiteral("VACUUM INTO ?"));
-        const QByteArray d = QFile::encodeName(destination);
-        sqlite3_bind_text(s.get(), 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-        try {
-            s.step();
-        } catch (...) {
-            QFile::remove(destination);
-            throw;
-        }
-    }
+    CreateOwnerOnlyFile(destination);
     try {
+        {
+            RawDb db(source, SQLITE_OPEN_READONLY);
+            Statement s = db.prepare(QStringLiteral("VACUUM INTO ?"));
+            const QByteArray d = QFile::encodeName(destination);
+            sqlite3_bind_text(s.get(), 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+            s.step();
+        }
         RawDb out(destination, SQLITE_OPEN_READWRITE);
         out.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (...) {
@@ -293,9 +290,10 @@ void CopyOpenDatabase(const QString& source, const QString& destination) {
     if (QFileInfo::exists(destination))
         throw EngineError::make(EngineError::kDatabaseExists,
                                 QStringLiteral("Database '%1' already exists.").arg(destination));
+    CreateOwnerOnlyFile(destination);
     try {
         RawDb from(source, SQLITE_OPEN_READONLY);
-        RawDb to(destination, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        RawDb to(destination, SQLITE_OPEN_READWRITE);
         sqlite3_backup* copy = sqlite3_backup_init(to.get(), "main", from.get(), "main");
         if (!copy)
             throw EngineError::fromSqlite(to.get(), sqlite3_errcode(to.get()));
@@ -320,6 +318,7 @@ void RepairDatabase(const QString& path) {
     if (QFileInfo::exists(rebuilt))
         QFile::remove(rebuilt); // our own leftover from an interrupted repair
     try {
+        CreateOwnerOnlyFile(rebuilt);
         {
             RawDb from(path, SQLITE_OPEN_READWRITE);
             QString check;
@@ -336,7 +335,7 @@ void RepairDatabase(const QString& path) {
                 sqlite3_bind_text(s.get(), 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
                 s.step();
             } else {
-                RawDb to(rebuilt, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+                RawDb to(rebuilt, SQLITE_OPEN_READWRITE);
                 QList<std::pair<QString, QString>> tables;
                 QStringList indexes;
                 {

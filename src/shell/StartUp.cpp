@@ -9,6 +9,7 @@
 #include "database/Maintenance.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
+#include "shell/InterruptedWork.h"
 #include "shell/frm1.h"
 #include "shell/frmQMain.h"
 #include "shell/modSecurity.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTemporaryFile>
@@ -41,6 +43,7 @@ private:
     void step(const QString& text);
     void advance() { m_progress.IncrementProgressStage(); }
     void setUpTempFolder();
+    void finishInterruptedWork();
     void setUpSecurity();
     void placeMainWindow();
     // Opens one of the program's databases; false when start-up ended on the way.
@@ -97,6 +100,7 @@ StartUpResult StartUp::run() {
 
         step(QStringLiteral("Setting up $TEMP folder"));
         setUpTempFolder();
+        finishInterruptedWork();
         advance();
 
         step(QStringLiteral("Initialising security library"));
@@ -212,6 +216,23 @@ void StartUp::setUpTempFolder() {
             kModule);
 }
 
+// Before any database is opened: a restore stopped half way is completed or undone, and the
+// temporary copies of a stopped run are deleted. Another program running in the folder may be
+// using its copies, so they are left alone then.
+void StartUp::finishInterruptedWork() {
+    if (!ProgramFolder::claimSoleUse())
+        return;
+    const QStringList problems = FinishInterruptedWork(ProgramFolder::path());
+    if (!problems.isEmpty())
+        MsgBox(QStringLiteral("Tavrin could not put right all that was left when it last ended "
+                              "before its work was done:\n\n") +
+                   problems.join(QStringLiteral("\n\n")) +
+                   QStringLiteral("\n\nThis will be tried again when Tavrin next starts."),
+               MsgButtons::OK, MsgIcon::Warning);
+    if (m_options.removeIncompleteBackups)
+        m_options.removeIncompleteBackups();
+}
+
 void StartUp::setUpSecurity() {
     if (!InitialiseSecurityLibrary())
         throw RuntimeError(48, QStringLiteral("The security library failed its self-test."),
@@ -286,7 +307,10 @@ void StartUp::readLastDatabaseName() {
 
 void StartUp::createArchiveFolder() {
     const QString archive = ProgramFolder::filePath(QStringLiteral("Archive"));
-    if (!FolderExists(archive) && !CreateFolder(archive))
+    // It holds copies of the databases: its owner's alone.
+    if ((!FolderExists(archive) && !CreateFolder(archive)) ||
+        !QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner))
         throw RuntimeError(75, QStringLiteral("Unable to create the folder '%1'.").arg(archive),
                            kModule);
 }

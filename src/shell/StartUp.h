@@ -16,6 +16,9 @@ struct StartUpOptions {
     // when it has finished. Empty while the program has no backup manager: a restore then finds
     // the file still missing and start-up ends in order.
     std::function<void(const QString& fileName)> restoreFromBackup;
+    // Deletes what a backup that was stopped half way left in the backup folders; run at start-up
+    // when no other running program uses the program folder.
+    std::function<void()> removeIncompleteBackups;
     // The screen size in pixels; empty for the main window's screen.
     std::function<QSize()> screenSize;
     // The system's folder for temporary files, used where TEMP names no usable folder; empty for
@@ -26,8 +29,9 @@ struct StartUpOptions {
 };
 
 // Brings the program up in the program folder: the splash with its progress, the folder for
-// temporary files, the security library, the password and configuration databases, the Config
-// table and the Archive folder. Nobody is logged on afterwards.
+// temporary files (where what a stopped run left is put right first), the security library, the
+// password and configuration databases, the Config table and the Archive folder. Nobody is logged
+// on afterwards.
 StartUpResult RunStartUp(frmQMain& main, const StartUpOptions& options = {});
 
 // Warns (through the start-up error report, with the choice to go on) when the screen is smaller

@@ -4,6 +4,7 @@
 #include "core/ProgressSink.h"
 #include "core/RuntimeError.h"
 #include "database/Connection.h"
+#include "database/FileSetReplacement.h"
 #include "database/Maintenance.h"
 #include "utilities/BackupFileSearch.h"
 
@@ -38,10 +39,9 @@ void copyBytes(const QString& source, const QString& partial, bool sync) {
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         throw systemError(QStringLiteral("cannot read"), source);
-    struct stat info {};
-    ::fstat(in, &info);
+    // Backups and restored files are their owner's alone, whatever the source's mode.
     const int out = ::open(QFile::encodeName(partial).constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (info.st_mode & 0777) | 0600);
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (out < 0) {
         const RuntimeError err = systemError(QStringLiteral("cannot write"), partial);
         ::close(in);
@@ -182,8 +182,11 @@ bool BackupCopier::BackupFiles(const QStringList& files, const QString& destinat
 }
 
 bool BackupCopier::RestoreFiles(const QString& archiveFolder, const QString& restoreFolder,
-                                const QStringList& lines, const Callbacks& callbacks) {
+                                const QStringList& lines, const QString& journal,
+                                const Callbacks& callbacks) {
     const QString into = withSeparator(restoreFolder);
+    // Staged copies not yet swapped in are deleted when this ends early.
+    FileSetReplacement set(journal);
     const int total = int(lines.size());
     for (int n = 0; n < total; ++n) {
         if (stopped(callbacks))
@@ -192,7 +195,7 @@ bool BackupCopier::RestoreFiles(const QString& archiveFolder, const QString& res
         showLine(callbacks, QStringLiteral("Restoring file %1 of %2.").arg(n + 1).arg(total),
                  line + QStringLiteral(" ----> ") + into);
         const QString name = GetFileName(QDir::fromNativeSeparators(line));
-        const auto restore = [&] {
+        const auto stage = [&] {
             const BackupFileSearch::Result found =
                 BackupFileSearch::FindMatchingFiles(archiveFolder, name, true, true, false);
             if (found.files.isEmpty())
@@ -202,19 +205,10 @@ bool BackupCopier::RestoreFiles(const QString& archiveFolder, const QString& res
                                              .arg(withSeparator(archiveFolder) + name)
                                        : found.Error,
                                    kSource);
-            for (const QString& source : found.files) {
-                const QString target = into + GetFileName(source);
-                const QString partial = GetTempFileName(into);
-                copyBytes(source, partial, false);
-                try {
-                    ReplaceDatabaseFile(partial, target);
-                } catch (const RuntimeError&) {
-                    QFile::remove(partial);
-                    throw;
-                }
-            }
+            for (const QString& source : found.files)
+                copyBytes(source, set.Stage(into + GetFileName(source)), true);
         };
-        if (!withDecisions(callbacks, restore, [&](const RuntimeError& err) {
+        if (!withDecisions(callbacks, stage, [&](const RuntimeError& err) {
                 return QStringLiteral("Error copying file '") + withSeparator(archiveFolder) +
                        name + QStringLiteral("' to '") + into + QStringLiteral("' (") +
                        QString::number(err.number()) + QStringLiteral("): ") + err.description();
@@ -223,5 +217,43 @@ bool BackupCopier::RestoreFiles(const QString& archiveFolder, const QString& res
         if (callbacks.progress)
             callbacks.progress->advance();
     }
-    return !stopped(callbacks);
+    if (stopped(callbacks))
+        return false;
+
+    const auto restoreError = [](const QString& target) {
+        return [target](const RuntimeError& err) {
+            return QStringLiteral("Error restoring file '") + target + QStringLiteral("' (") +
+                   QString::number(err.number()) + QStringLiteral("): ") + err.description();
+        };
+    };
+    // Whatever refuses (a database in use) refuses before any file is replaced.
+    for (const QString& target : set.Targets()) {
+        bool skipped = false;
+        if (!withDecisions(
+                callbacks,
+                [&] {
+                    try {
+                        if (QFileInfo::exists(target))
+                            SettleDatabaseFile(target);
+                    } catch (const RuntimeError&) {
+                        skipped = true;
+                        throw;
+                    }
+                    skipped = false;
+                },
+                restoreError(target)))
+            return false;
+        if (skipped)
+            set.Unstage(target);
+    }
+    // Ignore cannot make a failed swap a success: what is left is finished at the next start.
+    bool committed = false;
+    withDecisions(
+        callbacks,
+        [&] {
+            set.Commit();
+            committed = true;
+        },
+        restoreError(QDir::toNativeSeparators(QDir::cleanPath(restoreFolder))));
+    return committed;
 }

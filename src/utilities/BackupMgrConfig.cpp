@@ -1,9 +1,11 @@
 #include "utilities/BackupMgrConfig.h"
 
 #include "core/INIProcessor.h"
+#include "utilities/BackupGenerations.h"
 
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 namespace {
 const QString kGroup = QStringLiteral("Settings");
@@ -27,8 +29,16 @@ QString BackupMgrConfig::ReadLastBackupLocation(QString* error) const {
     return m_settings.value(kGroup + QStringLiteral("/LastBackupLocation")).toString();
 }
 
-QString BackupMgrConfig::Save(bool confirmExit, const QString& lastBackupLocation) {
+int BackupMgrConfig::ReadBackupsToKeep() const {
+    bool ok = false;
+    const int keep = m_settings.value(kGroup + QStringLiteral("/BackupsToKeep")).toInt(&ok);
+    return ok ? std::clamp(keep, 1, kMaxBackupsToKeep) : BackupGenerations::kDefaultKeep;
+}
+
+QString BackupMgrConfig::Save(bool confirmExit, const QString& lastBackupLocation,
+                              int backupsToKeep) {
     m_settings.beginGroup(kGroup);
+    m_settings.setValue(QStringLiteral("BackupsToKeep"), backupsToKeep);
     m_settings.setValue(QStringLiteral("ConfirmExit"),
                         confirmExit ? QStringLiteral("True") : QStringLiteral("False"));
     m_settings.setValue(QStringLiteral("LastBackupLocation"), lastBackupLocation);

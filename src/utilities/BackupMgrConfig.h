@@ -4,12 +4,15 @@
 
 class QSettings;
 
-// The backup manager's settings: two per-user values (group "Settings": "ConfirmExit" as
-// "True"/"False" and "LastBackupLocation") and the program configuration INI file (section
+// The backup manager's settings: per-user values (group "Settings": "ConfirmExit" as
+// "True"/"False", "LastBackupLocation" and "BackupsToKeep", the number of generations a backup
+// folder keeps) and the program configuration INI file (section
 // "BackupManager": "ArchivePath", "BackupIncludeSystemFiles", "BackupIncludeHiddenFiles").
 // Errors come back as text for the window to show.
 class BackupMgrConfig {
 public:
+    static constexpr int kMaxBackupsToKeep = 999;
+
     struct ProgramConfiguration {
         QString ArchivePath;
         bool IncludeSystemFiles = false;
@@ -20,8 +23,10 @@ public:
 
     // Empty when none is stored; `error` gets the failure's description.
     QString ReadLastBackupLocation(QString* error) const;
+    // 10 when none is stored; from 1 to 999.
+    int ReadBackupsToKeep() const;
     // Empty on success, else the failure's description.
-    QString Save(bool confirmExit, const QString& lastBackupLocation);
+    QString Save(bool confirmExit, const QString& lastBackupLocation, int backupsToKeep);
 
     // One value of an INI file (at most 255 characters, ending at the first NUL); the default
     // when the file, section or key is missing. A file that cannot be read gives an empty string

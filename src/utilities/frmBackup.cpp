@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "core/FileHelpers.h"
 #include "core/Prompter.h"
+#include "core/RuntimeError.h"
+#include "shell/InterruptedWork.h"
 #include "shell/ProgressWindowSink.h"
 #include "shell/frmConfirmExit.h"
 #include "shell/frmProgress.h"
@@ -29,6 +31,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -91,6 +94,7 @@ frmBackup::frmBackup(const Context& context, QWidget* parent)
                               {"txtListFile", "Backup/Restore List File"},
                               {"chkRecurse", "Descend into sub-folders"},
                               {"cmbGeneration", "Backup generation to restore"},
+                              {"spnBackupsToKeep", "Backups to keep"},
                               {"txtRestoreDestination", "Restore to folder"},
                               {"txtDestination", "Back up to folder"},
                               {"cmdNewFolder", "New backup folder"},
@@ -217,9 +221,22 @@ void frmBackup::buildControls() {
     chkHiddenFiles->setObjectName(QStringLiteral("chkHiddenFiles"));
     chkSystemFiles = new QCheckBox(QStringLiteral("Include system files"), optionsFrame);
     chkSystemFiles->setObjectName(QStringLiteral("chkSystemFiles"));
+    spnBackupsToKeep = new QSpinBox(optionsFrame);
+    spnBackupsToKeep->setObjectName(QStringLiteral("spnBackupsToKeep"));
+    spnBackupsToKeep->setRange(1, ::BackupMgrConfig::kMaxBackupsToKeep);
+    spnBackupsToKeep->setValue(BackupGenerations::kDefaultKeep);
+    spnBackupsToKeep->setToolTip(QStringLiteral("After a backup, older backups in the backup "
+                                                "folder beyond this number are deleted"));
+    auto* keepLabel = new QLabel(QStringLiteral("Backups to &keep:"), optionsFrame);
+    keepLabel->setBuddy(spnBackupsToKeep);
+    auto* keepRow = new QHBoxLayout;
+    keepRow->addWidget(keepLabel);
+    keepRow->addWidget(spnBackupsToKeep);
+    keepRow->addStretch();
     auto* optionsLayout = new QVBoxLayout(optionsFrame);
     optionsLayout->addWidget(chkHiddenFiles);
     optionsLayout->addWidget(chkSystemFiles);
+    optionsLayout->addLayout(keepRow);
     auto* optionsPage = new QVBoxLayout(options);
     optionsPage->addWidget(optionsFrame);
     optionsPage->addStretch();
@@ -300,6 +317,7 @@ void frmBackup::BackupMgrConfig(const QString& targetDir, const QString& backupF
         m_confirmExit = m_context.Settings
                             ->value(QStringLiteral("Settings/ConfirmExit"), QStringLiteral("True"))
                             .toString() != QStringLiteral("False");
+        spnBackupsToKeep->setValue(settings.ReadBackupsToKeep());
     }
     if (!error.isEmpty())
         warn(QStringLiteral("Error reading from registry (75): ") + error);
@@ -327,6 +345,7 @@ void frmBackup::BackupMgrConfig(const QString& targetDir, const QString& backupF
     cmdNewFolder->setEnabled(backupFlag);
     chkHiddenFiles->setEnabled(backupFlag);
     chkSystemFiles->setEnabled(backupFlag);
+    spnBackupsToKeep->setEnabled(backupFlag);
     frmRestoreOptions->setEnabled(!backupFlag);
     if (backupFlag) {
         tip << QStringLiteral("1. Use the Backup File List 'Files...' and 'Add' buttons to add "
@@ -650,7 +669,10 @@ void frmBackup::cmdAction_Click() {
                            QStringLiteral("' does not exist. Create it?"),
                        MsgButtons::YesNo, MsgIcon::Question, kCaption) != MsgAnswer::Yes)
                 return;
-            if (!QDir().mkpath(restoreFolder)) {
+            if (!QDir().mkpath(restoreFolder) ||
+                !QFile::setPermissions(restoreFolder, QFileDevice::ReadOwner |
+                                                          QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner)) {
                 MsgBox(QStringLiteral("Error creating directory (75): Path/File access error"),
                        MsgButtons::OK, MsgIcon::None, kProgramCaption);
                 return;
@@ -683,20 +705,29 @@ void frmBackup::cmdAction_Click() {
         }
     };
     bool done = false;
+    QString generation;
     if (BackupFlag) {
-        const QString target = BackupGenerations::BackupTarget(archive, AppPath, Clock::now());
-        if (!QDir().mkpath(target)) {
+        // Recorded now, so that the next start tidies this folder should the backup be stopped.
+        saveSettings();
+        try {
+            BackupGenerations::RemoveIncomplete(archive);
+            generation = BackupGenerations::Write(files, archive, Clock::now(), callbacks);
+            done = !generation.isEmpty();
+        } catch (const RuntimeError& err) {
             progress.end();
-            MsgBox(QStringLiteral("Error creating directory (75): Path/File access error"),
+            MsgBox(QStringLiteral("Error creating directory (%1): %2")
+                       .arg(err.number())
+                       .arg(err.description()),
                    MsgButtons::OK, MsgIcon::None, kProgramCaption);
             return;
         }
-        done = BackupCopier::BackupFiles(files, target, callbacks);
     } else {
         const QString source = cmbGeneration->currentText().isEmpty()
                                    ? BackupGenerations::NewestSource(archive)
                                    : cmbGeneration->currentText();
-        done = BackupCopier::RestoreFiles(source, restoreFolder, files, callbacks);
+        done =
+            BackupCopier::RestoreFiles(source, restoreFolder, files,
+                                       QDir(AppPath).filePath(kRestoreJournalFileName), callbacks);
     }
     progress.end();
     if (!done)
@@ -704,7 +735,26 @@ void frmBackup::cmdAction_Click() {
     BackupDone = true;
     inform(BackupFlag ? QStringLiteral("Backup successful.")
                       : QStringLiteral("Restore successful."));
+    if (BackupFlag)
+        deleteOldGenerations(archive, generation);
     refreshGenerations();
+}
+
+void frmBackup::deleteOldGenerations(const QString& folder, const QString& written) {
+    const int keep = spnBackupsToKeep->value();
+    QStringList errors;
+    const QStringList deleted = BackupGenerations::DeleteOldest(folder, keep, &errors, written);
+    if (!deleted.isEmpty()) {
+        QStringList names;
+        for (const QString& generation : deleted)
+            names.append(GetFileName(generation));
+        inform(QStringLiteral("%1 older backup(s) deleted from '%2', keeping the newest %3:\n\n")
+                   .arg(QString::number(deleted.size()),
+                        QDir::toNativeSeparators(QDir::cleanPath(folder)), QString::number(keep)) +
+               names.join(QLatin1Char('\n')));
+    }
+    for (const QString& error : errors)
+        warn(QStringLiteral("Error deleting older backup ") + error);
 }
 
 void frmBackup::reject() {
@@ -724,12 +774,17 @@ void frmBackup::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
-    if (m_context.Settings) {
-        ::BackupMgrConfig settings(*m_context.Settings);
-        const QString error = settings.Save(m_confirmExit, txtDestination->text());
-        if (!error.isEmpty())
-            MsgBox(QStringLiteral("Error writing to registry (75): ") + error, MsgButtons::OK,
-                   MsgIcon::Warning, kCaption);
-    }
+    saveSettings();
     m_running = false;
+}
+
+void frmBackup::saveSettings() {
+    if (!m_context.Settings)
+        return;
+    ::BackupMgrConfig settings(*m_context.Settings);
+    const QString error =
+        settings.Save(m_confirmExit, txtDestination->text(), spnBackupsToKeep->value());
+    if (!error.isEmpty())
+        MsgBox(QStringLiteral("Error writing to registry (75): ") + error, MsgButtons::OK,
+               MsgIcon::Warning, kCaption);
 }

@@ -13,13 +13,15 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSettings;
+class QSpinBox;
 class QTabWidget;
 
 // "Backup Files": the backup manager. Prepared by BackupMgrConfig for a backup (the files to
 // save) or a restore (the names to bring back and the folder to put them in), then shown
 // modally; BackupDone tells whether an operation completed. Backups go into a dated generation
-// sub-folder of the backup folder (see BackupGenerations); a restore reads the generation chosen
-// in cmbGeneration, newest first.
+// sub-folder of the backup folder (see BackupGenerations), of which the newest spnBackupsToKeep
+// are kept; a restore reads the generation chosen in cmbGeneration, newest first, and replaces
+// the files all together or not at all.
 class frmBackup : public QDialog {
     Q_OBJECT
 public:
@@ -72,6 +74,8 @@ private:
     void cmdLoadINI_Click();
     void cmdAction_Click();
     bool BuildFileList(QStringList& files);
+    void deleteOldGenerations(const QString& folder, const QString& written);
+    void saveSettings();
     void Unload();
 
     Context m_context;
@@ -110,6 +114,7 @@ private:
     QPushButton* cmdAction;
     QCheckBox* chkHiddenFiles;
     QCheckBox* chkSystemFiles;
+    QSpinBox* spnBackupsToKeep;
     QLabel* lblBackupTip;
     QPushButton* cmdMore;
     QPushButton* cmdClose;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(ProgramFolder, HomeArgumentWinsOverEnvironment) {
     qputenv("TAVRIN_HOME", "/tmp/from-env");
@@ -43,12 +44,31 @@ TEST(ProgramFolder, ANewFolderIsTheOwnersAndGetsTheDeliveredFiles) {
     EXPECT_EQ(written, 2);
     EXPECT_EQ(modeOf(home), kOwnerReadWrite | QFileDevice::ExeOwner);
     EXPECT_EQ(modeOf(home + "/SECRET.MDB"), kOwnerReadWrite);
-    EXPECT_TRUE(QFile::permissions(home + "/A.MDB") & QFileDevice::ReadOther);
+    EXPECT_EQ(modeOf(home + "/A.MDB"), kOwnerReadWrite);
 
     // Until the program has started once, a missing file is delivered again.
     QFile::remove(home + "/A.MDB");
     ASSERT_TRUE(ProgramFolder::prepare(delivered, &error));
     EXPECT_EQ(written, 3);
+}
+
+// A folder that was there already keeps its own mode, so each delivered file is made its
+// owner's alone, whatever the umask.
+TEST(ProgramFolder, DeliveredFilesInAnExistingFolderAreTheOwnersWhateverTheUmask) {
+    QTemporaryDir dir;
+    ProgramFolder::setPath(dir.path());
+    int written = 0;
+    const QList<ProgramFolder::DeliveredFile> delivered = {
+        {"CONFIG.MDB", countingWriter(written), true},
+        {"QUOTE.RPT", countingWriter(written), false, true}};
+    const mode_t saved = ::umask(0);
+    QString error;
+    const bool prepared = ProgramFolder::prepare(delivered, &error);
+    ::umask(saved);
+    ASSERT_TRUE(prepared) << error.toStdString();
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(modeOf(dir.filePath("CONFIG.MDB")), kOwnerReadWrite);
+    EXPECT_EQ(modeOf(dir.filePath("QUOTE.RPT")), kOwnerReadWrite);
 }
 
 TEST(ProgramFolder, AFolderThatHasStartedGetsNoDeliveredFileAgain) {

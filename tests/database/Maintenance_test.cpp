@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +71,60 @@ TEST_F(MaintenanceTest, CompactWritesASmallerCopyOfAClosedFile) {
               EngineError::kFileNotFound);
     Database open = Database::Open(path);
     EXPECT_EQ(engineErrorOf([&] { CompactDatabase(path, dir.filePath(u"C2.MDB"_s)); }), 3196);
+}
+
+// The owner's, the group's and the others' permissions.
+static int modeOf(const QString& file) {
+    return int(QFileInfo(file).permissions() & 0x7077);
+}
+
+// Every database file the program writes is its owner's alone, whatever the umask.
+TEST_F(MaintenanceTest, EveryDatabaseWrittenIsTheOwnersAlone) {
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther);
+    const struct {
+        const char* what;
+        std::function<QString()> write;
+    } writers[] = {
+        {"a new database",
+         [&] {
+             Database::Create(dir.filePath(u"NEW.MDB"_s)).Close();
+             return dir.filePath(u"NEW.MDB"_s);
+         }},
+        {"a compacted copy",
+         [&] {
+             CompactDatabase(path, dir.filePath(u"COMPACT.MDB"_s));
+             return dir.filePath(u"COMPACT.MDB"_s);
+         }},
+        {"a copy of an open database",
+         [&] {
+             Database open = Database::Open(path);
+             CopyOpenDatabase(path, dir.filePath(u"OPEN.MDB"_s));
+             return dir.filePath(u"OPEN.MDB"_s);
+         }},
+        {"an archive copy",
+         [&] {
+             ArchiveCopy(path, dir.filePath(u"ARCHIVE.LZH"_s));
+             return dir.filePath(u"ARCHIVE.LZH"_s);
+         }},
+        {"a repaired database",
+         [&] {
+             RepairDatabase(path);
+             return path;
+         }},
+    };
+    const mode_t saved = ::umask(0);
+    for (const auto& writer : writers) {
+        const QString written = writer.write();
+        EXPECT_EQ(modeOf(written), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            << writer.what;
+    }
+    {
+        Database open = Database::Open(path);
+        EXPECT_EQ(modeOf(dir.filePath(u"TEST.LDB"_s)),
+                  int(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            << "the lock file";
+    }
+    ::umask(saved);
 }
 
 TEST_F(MaintenanceTest, DamagedFileGivesEngineErrorAndRepairRecoversReadableRows) {

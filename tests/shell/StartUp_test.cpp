@@ -16,9 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +112,43 @@ TEST_F(StartUpTest, ANullLastDatabaseLeavesAnEmptyCaption) {
     createDatabases();
     ASSERT_EQ(RunStartUp(*main, options), StartUpResult::Ready);
     EXPECT_EQ(main->LastDatabaseCaption(), QString());
+}
+
+// What a killed run left is put right before the databases open, unless another running program
+// uses the folder; the Archive folder is its owner's alone whatever the umask.
+TEST_F(StartUpTest, StrayCopiesOfAStoppedRunGoBeforeTheDatabasesOpen) {
+    createDatabases();
+    const QString stray = folder.filePath("rad1F2E3.tmp");
+    const auto leaveStray = [&stray] {
+        QFile file(stray);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    int backupFoldersTidied = 0;
+    options.removeIncompleteBackups = [&backupFoldersTidied] { ++backupFoldersTidied; };
+
+    // Another program running in the folder may be writing it.
+    leaveStray();
+    {
+        const int other = ::open(QFile::encodeName(folder.filePath(".tavrin.lock")).constData(),
+                                 O_RDWR | O_CREAT, 0600);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        const StartUpResult result = RunStartUp(*main, options);
+        ::close(other);
+        ASSERT_EQ(result, StartUpResult::Ready);
+    }
+    EXPECT_TRUE(QFileInfo::exists(stray));
+    EXPECT_EQ(backupFoldersTidied, 0);
+
+    restartProgram();
+    const mode_t saved = ::umask(0);
+    const StartUpResult result = RunStartUp(*main, options);
+    ::umask(saved);
+    ASSERT_EQ(result, StartUpResult::Ready);
+    EXPECT_FALSE(QFileInfo::exists(stray));
+    EXPECT_EQ(backupFoldersTidied, 1);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_EQ(QFileInfo(folder.filePath("Archive")).permissions() & 0x7077,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(StartUpTest, TempNamingAMissingFolderFallsBackToTheSystemsFolder) {

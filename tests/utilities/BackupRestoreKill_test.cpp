@@ -1,7 +1,9 @@
 #include "utilities/BackupCopier.h"
+#include "utilities/BackupGenerations.h"
 
 #include "database/Database.h"
 #include "database/Maintenance.h"
+#include "shell/InterruptedWork.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -9,17 +11,19 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
-// A restore killed at a random moment leaves each database as it was or as the backup had it,
-// never a mix and never a journal of the old file beside the new one. The restore runs in a
-// child process (this program, running the Child test) that is killed from here.
+// A backup or a restore of the three databases killed at a random moment leaves, once the next
+// start has put right what the kill left, the old state or the new one: never a mix, never a
+// generation that looks whole but is not, never a stray copy. The work runs in a child process
+// (this program, running one of the Child tests) that is killed from here.
 namespace {
 
-const char* const kChildVariable = "TAVRIN_RESTORE_KILL_DIR";
-const QStringList kDatabases = {QStringLiteral("PASSWD.MDB"), QStringLiteral("CONFIG.MDB"),
+const char* const kChildVariable = "TAVRIN_BACKUP_KILL_DIR";
+const QStringList kDatabases = {QStringLiteral("CONFIG.MDB"), QStringLiteral("PASSWD.MDB"),
                                 QStringLiteral("TAVRIN2.MDB")};
 
 QByteArray digest(const QString& path) {
@@ -31,7 +35,7 @@ QByteArray digest(const QString& path) {
     return hash.result();
 }
 
-void makeGeneration(const QString& folder, char fill) {
+void makeDatabases(const QString& folder, char fill) {
     QDir().mkpath(folder);
     for (const QString& name : kDatabases) {
         Database db = Database::Create(folder + QLatin1Char('/') + name);
@@ -45,65 +49,136 @@ void makeGeneration(const QString& folder, char fill) {
     }
 }
 
-TEST(BackupRestoreKill, Child) {
+QStringList databasesIn(const QString& folder) {
+    QStringList paths;
+    for (const QString& name : kDatabases)
+        paths.append(QDir::toNativeSeparators(folder + QLatin1Char('/') + name));
+    return paths;
+}
+
+// Runs the Child test `child` on `dir` and kills it at a random moment.
+void runAndKill(const QString& child, const QString& dir, int maxMilliseconds) {
+    QFile::remove(dir + QStringLiteral("/started"));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildVariable), dir);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=BackupRestoreKill.") + child});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    for (int wait = 0; wait < 1000 && !QFile::exists(dir + QStringLiteral("/started")); ++wait)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFile::exists(dir + QStringLiteral("/started")));
+    QThread::msleep(QRandomGenerator::global()->bounded(1, maxMilliseconds));
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished(10000));
+}
+
+QStringList straysIn(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("rad*.tmp"), QStringLiteral("*-journal"),
+                                   QStringLiteral("*-wal"), kRestoreJournalFileName},
+                                  QDir::Files | QDir::Hidden);
+}
+
+TEST(BackupRestoreKill, RestoreChild) {
     const QString dir = qEnvironmentVariable(kChildVariable);
     if (dir.isEmpty())
-        GTEST_SKIP() << "run by BackupRestoreKill.OldOrNewNeverAMix";
+        GTEST_SKIP() << "run by BackupRestoreKill.ARestoreIsAllOrNothing";
     QFile(dir + QStringLiteral("/started")).open(QIODevice::WriteOnly);
-    const QString target = dir + QStringLiteral("/program");
+    const QString program = dir + QStringLiteral("/program");
     for (int round = 0;; ++round) {
         const QString source = dir + (round % 2 ? QStringLiteral("/A") : QStringLiteral("/B"));
-        BackupCopier::RestoreFiles(source, target, {QStringLiteral("*.MDB")}, {});
+        BackupCopier::RestoreFiles(source, program, {QStringLiteral("*.MDB")},
+                                   program + QLatin1Char('/') + kRestoreJournalFileName, {});
     }
 }
 
-TEST(BackupRestoreKill, OldOrNewNeverAMix) {
+TEST(BackupRestoreKill, ARestoreIsAllOrNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    makeGeneration(dir.filePath("A"), 'a');
-    makeGeneration(dir.filePath("B"), 'b');
+    makeDatabases(dir.filePath("A"), 'a');
+    makeDatabases(dir.filePath("B"), 'b');
     QDir().mkpath(dir.filePath("program"));
-    QHash<QString, QByteArray> oldDigest;
-    QHash<QString, QByteArray> newDigest;
+    QList<QByteArray> a;
+    QList<QByteArray> b;
     for (const QString& name : kDatabases) {
         ASSERT_TRUE(QFile::copy(dir.filePath("A/") + name, dir.filePath("program/") + name));
-        oldDigest[name] = digest(dir.filePath("A/") + name);
-        newDigest[name] = digest(dir.filePath("B/") + name);
+        a.append(digest(dir.filePath("A/") + name));
+        b.append(digest(dir.filePath("B/") + name));
     }
 
-    int sawNew = 0;
+    int sawB = 0;
     for (int run = 0; run < 20; ++run) {
-        QFile::remove(dir.filePath("started"));
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVariable), dir.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=BackupRestoreKill.Child")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        for (int wait = 0; wait < 1000 && !QFile::exists(dir.filePath("started")); ++wait)
-            QThread::msleep(10);
-        ASSERT_TRUE(QFile::exists(dir.filePath("started")));
-        QThread::msleep(QRandomGenerator::global()->bounded(1, 300));
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        runAndKill(QStringLiteral("RestoreChild"), dir.path(), 300);
+        // The next start.
+        EXPECT_EQ(FinishInterruptedWork(dir.filePath("program")), QStringList());
 
-        for (const QString& name : kDatabases) {
-            const QString path = dir.filePath("program/") + name;
-            const QByteArray now = digest(path);
-            EXPECT_TRUE(now == oldDigest[name] || now == newDigest[name])
-                << "run " << run << ": " << name.toStdString() << " is neither";
-            if (now == newDigest[name])
-                ++sawNew;
-            for (const char* beside : {"-journal", "-wal", "-shm"})
-                EXPECT_FALSE(QFile::exists(path + QLatin1String(beside)))
-                    << "run " << run << ": " << name.toStdString() << beside;
-        }
+        QList<QByteArray> now;
+        for (const QString& name : kDatabases)
+            now.append(digest(dir.filePath("program/") + name));
+        EXPECT_TRUE(now == a || now == b) << "run " << run << ": a mix of two backups";
+        sawB += now == b;
+        EXPECT_EQ(straysIn(dir.filePath("program")), QStringList()) << "run " << run;
     }
-    // The kills landed at different points: some files had been replaced, some not.
-    EXPECT_GT(sawNew, 0);
-    EXPECT_LT(sawNew, 60);
+    // The kills landed at different points.
+    EXPECT_GT(sawB, 0);
+    EXPECT_LT(sawB, 20);
+}
+
+TEST(BackupRestoreKill, BackupChild) {
+    const QString dir = qEnvironmentVariable(kChildVariable);
+    if (dir.isEmpty())
+        GTEST_SKIP() << "run by BackupRestoreKill.ABackupIsWholeOrAbsent";
+    QFile(dir + QStringLiteral("/started")).open(QIODevice::WriteOnly);
+    const QStringList files = databasesIn(dir + QStringLiteral("/program"));
+    for (;;) {
+        BackupGenerations::Write(files, dir + QStringLiteral("/backups"),
+                                 QDateTime::currentDateTime(), {});
+        BackupGenerations::DeleteOldest(dir + QStringLiteral("/backups"), 3, nullptr);
+    }
+}
+
+TEST(BackupRestoreKill, ABackupIsWholeOrAbsent) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    makeDatabases(dir.filePath("program"), 'p');
+    QList<QByteArray> whole;
+    for (const QString& path : databasesIn(dir.filePath("program")))
+        whole.append(digest(path));
+
+    QSet<QString> seen;
+    int interrupted = 0;
+    for (int run = 0; run < 20; ++run) {
+        runAndKill(QStringLiteral("BackupChild"), dir.path(), 1000);
+        interrupted += !QDir(dir.filePath("backups"))
+                            .entryList({QStringLiteral("*.tmp")}, QDir::Dirs)
+                            .isEmpty();
+        // The next start.
+        BackupGenerations::RemoveIncomplete(dir.filePath("backups"));
+
+        const QStringList generations = BackupGenerations::List(dir.filePath("backups"));
+        EXPECT_EQ(QDir(dir.filePath("backups"))
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                      .size(),
+                  generations.size())
+            << "run " << run << ": something besides whole generations";
+        for (const QString& generation : generations) {
+            seen.insert(generation);
+            EXPECT_EQ(
+                QDir(generation).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                kDatabases)
+                << "run " << run;
+            QList<QByteArray> copied;
+            for (const QString& path : databasesIn(generation))
+                copied.append(digest(path));
+            EXPECT_EQ(copied, whole) << "run " << run << ": " << generation.toStdString();
+        }
+        EXPECT_EQ(straysIn(dir.filePath("program")), QStringList()) << "run " << run;
+    }
+    // Some kills landed inside a backup, and some backups were completed.
+    EXPECT_GT(interrupted, 0);
+    EXPECT_GT(seen.size(), 0);
 }
 
 } // namespace

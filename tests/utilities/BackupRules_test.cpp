@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,27 +177,15 @@ TEST(BackupListFileTest, ReadingWithErrors) {
     EXPECT_TRUE(missing.OpenError.startsWith(QStringLiteral("Error opening or reading file '")));
 }
 
-TEST(BackupGenerationsTest, NewestFirstAndPlainFolders) {
+TEST(BackupGenerationsTest, NewestFirstAndOnlyWholeOnes) {
     QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("program"));
-    writeFile(program + QStringLiteral("/CONFIG.MDB"));
-    const QDateTime now(QDate(2026, 12, 13), QTime(5, 40, 12));
     const QString backups = dir.filePath(QStringLiteral("backups"));
-
-    // A new or empty folder, and the program folder, get a generation.
-    EXPECT_EQ(BackupGenerations::BackupTarget(backups, program, now),
-              native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12")));
-    EXPECT_EQ(BackupGenerations::BackupTarget(program, program, now),
-              native(program + QStringLiteral("/Backup 2026-12-13 05.40.12")));
-
-    QDir().mkpath(backups + QStringLiteral("/Backup 2026-12-13 05.40.12"));
-    QDir().mkpath(backups + QStringLiteral("/Backup 2026-12-01 23.00.00"));
-    QDir().mkpath(backups + QStringLiteral("/Backup 2026-12-13 05.40.12 (2)"));
-    QDir().mkpath(backups + QStringLiteral("/other"));
+    for (const char* name :
+         {"Backup 2026-12-13 05.40.12", "Backup 2026-12-01 23.00.00",
+          "Backup 2026-12-13 05.40.12 (2)", "other", "Backup 2026-12-14 08.00.00.tmp"})
+        QDir().mkpath(backups + QLatin1Char('/') + QString::fromUtf8(name));
     writeFile(backups + QStringLiteral("/notes.txt"));
-    // A second backup in the same second gets its own folder.
-    EXPECT_EQ(BackupGenerations::BackupTarget(backups, program, now),
-              native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12 (3)")));
+    // A backup still being written (or deleted) is not offered.
     EXPECT_EQ(BackupGenerations::List(backups),
               QStringList({native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12 (2)")),
                            native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12")),
@@ -203,11 +193,75 @@ TEST(BackupGenerationsTest, NewestFirstAndPlainFolders) {
     EXPECT_EQ(BackupGenerations::NewestSource(backups),
               native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12 (2)")));
 
-    // A folder of plain files with no generations is used as it is.
+    BackupGenerations::RemoveIncomplete(backups);
+    EXPECT_EQ(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"Backup 2026-12-01 23.00.00", "Backup 2026-12-13 05.40.12",
+                           "Backup 2026-12-13 05.40.12 (2)", "notes.txt", "other"}));
+
+    // A folder of plain files with no generations is read as it is.
     const QString plain = dir.filePath(QStringLiteral("stick"));
     writeFile(plain + QStringLiteral("/old.MDB"));
-    EXPECT_EQ(BackupGenerations::BackupTarget(plain, program, now), native(plain));
     EXPECT_EQ(BackupGenerations::NewestSource(plain), native(plain));
+}
+
+// The owner's, the group's and the others' permissions.
+int modeOf(const QString& path) {
+    return int(QFileInfo(path).permissions() & 0x7077);
+}
+
+TEST(BackupGenerationsTest, AGenerationGetsItsNameOnlyWhenWhole) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+    writeFile(dir.filePath(QStringLiteral("b.txt")), "b");
+    const QStringList files = {native(dir.filePath(QStringLiteral("a.txt"))),
+                               native(dir.filePath(QStringLiteral("b.txt")))};
+    const QString backups = dir.filePath(QStringLiteral("new/backups"));
+    const QDateTime now(QDate(2026, 12, 13), QTime(5, 40, 12));
+    const mode_t saved = ::umask(0);
+
+    const QString first = BackupGenerations::Write(files, backups, now, {});
+    EXPECT_EQ(first, native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12")));
+    // Backups are their owner's alone, whatever the umask.
+    constexpr int kOwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    EXPECT_EQ(modeOf(backups), kOwnerReadWrite | QFileDevice::ExeOwner);
+    EXPECT_EQ(modeOf(first), kOwnerReadWrite | QFileDevice::ExeOwner);
+    EXPECT_EQ(modeOf(first + QStringLiteral("/a.txt")), kOwnerReadWrite);
+    EXPECT_EQ(QDir(first).entryList(QDir::Files), QStringList({"a.txt", "b.txt"}));
+    EXPECT_EQ(BackupGenerations::Write(files, backups, now, {}),
+              native(backups + QStringLiteral("/Backup 2026-12-13 05.40.12 (2)")));
+    ::umask(saved);
+
+    // Until every file is copied the new generation is not listed; an aborted one is removed.
+    QStringList listedDuringCopy;
+    BackupCopier::Callbacks callbacks;
+    callbacks.onError = [&](const QString&) {
+        listedDuringCopy = BackupGenerations::List(backups);
+        return BackupCopier::Decision::Abort;
+    };
+    const QDateTime later(QDate(2026, 12, 14), QTime(8, 0));
+    EXPECT_EQ(BackupGenerations::Write({files[0], dir.filePath(QStringLiteral("none.txt"))},
+                                       backups, later, callbacks),
+              QString());
+    EXPECT_EQ(listedDuringCopy.size(), 2);
+    EXPECT_EQ(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+
+    for (int day = 15; day <= 17; ++day)
+        BackupGenerations::Write(files, backups, QDateTime(QDate(2026, 12, day), QTime(8, 0)), {});
+    QStringList errors;
+    const QStringList deleted = BackupGenerations::DeleteOldest(backups, 2, &errors);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(deleted, QStringList({native(backups + QStringLiteral("/Backup 2026-12-15 08.00.00")),
+                                    first + QStringLiteral(" (2)"), first}));
+    EXPECT_EQ(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"Backup 2026-12-16 08.00.00", "Backup 2026-12-17 08.00.00"}));
+    // At least the newest is always kept.
+    EXPECT_EQ(BackupGenerations::DeleteOldest(backups, 0, &errors).size(), 1);
+    EXPECT_EQ(BackupGenerations::List(backups).size(), 1);
+    // The backup just written stays even when the clock has gone back since the others.
+    const QString behind =
+        BackupGenerations::Write(files, backups, QDateTime(QDate(2026, 1, 1), QTime(8, 0)), {});
+    EXPECT_EQ(BackupGenerations::DeleteOldest(backups, 1, &errors, behind).size(), 1);
+    EXPECT_EQ(BackupGenerations::List(backups), QStringList({behind}));
 }
 
 TEST(BackupMgrConfigTest, ProgramConfigurationAndUserSettings) {
@@ -234,8 +288,10 @@ TEST(BackupMgrConfigTest, ProgramConfigurationAndUserSettings) {
     QSettings settings(dir.filePath(QStringLiteral("user.conf")), QSettings::IniFormat);
     BackupMgrConfig config(settings);
     EXPECT_EQ(config.ReadLastBackupLocation(&error), QString());
-    EXPECT_EQ(config.Save(false, QStringLiteral("/mnt/b")), QString());
+    EXPECT_EQ(config.ReadBackupsToKeep(), 10);
+    EXPECT_EQ(config.Save(false, QStringLiteral("/mnt/b"), 3), QString());
     EXPECT_EQ(config.ReadLastBackupLocation(&error), QStringLiteral("/mnt/b"));
+    EXPECT_EQ(config.ReadBackupsToKeep(), 3);
     EXPECT_EQ(settings.value(QStringLiteral("Settings/ConfirmExit")).toString(),
               QStringLiteral("False"));
 }

@@ -13,6 +13,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -129,10 +132,11 @@ TEST_F(BackupWindow, ACopyFailureOffersAbortRetryIgnore) {
     prompter.answer(MsgAnswer::Retry).answer(MsgAnswer::Ignore).answer(MsgAnswer::OK);
     click("cmdAction");
     ASSERT_EQ(prompter.prompts().size(), 3);
-    const QString error = QStringLiteral("Error copying file '") + missing +
-                          QStringLiteral("' to '") + generation() + QDir::separator() +
-                          QStringLiteral("MISSING.MDB' (53): File not found: '") + missing +
-                          QStringLiteral("'");
+    // The copy goes into the generation's folder while it is being written.
+    const QString error =
+        QStringLiteral("Error copying file '") + missing + QStringLiteral("' to '") + generation() +
+        QStringLiteral(".tmp") + QDir::separator() +
+        QStringLiteral("MISSING.MDB' (53): File not found: '") + missing + QStringLiteral("'");
     EXPECT_EQ(prompter.prompts()[0].text, error);
     EXPECT_EQ(prompter.prompts()[0].buttons, MsgButtons::AbortRetryIgnore);
     EXPECT_EQ(prompter.prompts()[0].icon, MsgIcon::Warning);
@@ -150,12 +154,48 @@ TEST_F(BackupWindow, ACopyFailureOffersAbortRetryIgnore) {
     click("cmdAction");
     EXPECT_EQ(prompter.prompts().size(), 1);
     EXPECT_FALSE(window->BackupDone);
-    EXPECT_FALSE(QFileInfo::exists(backups() + "/Backup 2026-12-14 08.00.00/CONFIG.MDB"));
+    // No half backup is left to be taken for the newest.
+    EXPECT_EQ(QDir(backups()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("Backup 2026-12-13 05.40.12")}));
     ModalDialogHelper::onNextShown<frmConfirmExit>([](frmConfirmExit* confirm) {
         QTest::mouseClick(confirm->findChild<QPushButton*>("cmdYes"), Qt::LeftButton);
     });
     click("cmdClose");
     EXPECT_FALSE(window->IsBackupMgrRunning());
+}
+
+TEST_F(BackupWindow, KeepsTheNewestBackupsAndSaysWhichItDeleted) {
+    ScriptedPrompter prompter;
+    for (const char* old : {"Backup 2026-12-01 08.00.00", "Backup 2026-12-02 08.00.00"}) {
+        const QString folder = backups() + QDir::separator() + QString::fromLatin1(old);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(database("CONFIG.MDB"), folder + QDir::separator() + "CONFIG.MDB"));
+    }
+    open(database("CONFIG.MDB"), true);
+    type("txtDestination", backups());
+    auto* tabs = control<QTabWidget>("tabTab");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    auto* keep = control<QSpinBox>("spnBackupsToKeep");
+    EXPECT_EQ(keep->value(), 10);
+    keep->setFocus();
+    QTest::keyClick(keep, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(keep, "2");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+
+    prompter.answer(MsgAnswer::OK).answer(MsgAnswer::OK);
+    click("cmdAction");
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(prompter.prompts()[0].text, QStringLiteral("Backup successful."));
+    EXPECT_EQ(prompter.last().text,
+              QStringLiteral("1 older backup(s) deleted from '") + backups() +
+                  QStringLiteral("', keeping the newest 2:\n\nBackup 2026-12-01 08.00.00"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("Backup Manager"));
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Information);
+    EXPECT_EQ(QDir(backups()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"Backup 2026-12-02 08.00.00", "Backup 2026-12-13 05.40.12"}));
+
+    click("cmdClose");
+    EXPECT_EQ(settings->value("Settings/BackupsToKeep").toInt(), 2);
 }
 
 TEST_F(BackupWindow, ClosingWithoutAnOperationAsks) {
