@@ -34,6 +34,7 @@
 #include "utilities/UtilityCommands.h"
 #include "utilities/frmCalculator.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLocale>
 #include <QSettings>
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
         browser.reporter = &reporter;
         browser.UserName = session.UID;
         browser.ShowCalculator = [](QWidget*) { frmCalculator::ShowCalculator(); };
+        browser.ShowHelp = [&window] {
+            if (auto* manual = window.findChild<QAction*>(QStringLiteral("mnuUserManual")))
+                manual->trigger();
+        };
         browser.SetBrowserActive = [&session, &window](bool active) {
             session.DBBrowserActive = active;
             window.RefreshCommandStates();

@@ -20,4 +20,6 @@ struct BrowserSession {
     std::function<void(bool)> SetBrowserActive;
     // Shows the calculator; empty when there is none.
     std::function<void(QWidget* parent)> ShowCalculator;
+    // Opens the program's help; empty when there is none.
+    std::function<void()> ShowHelp;
 };

@@ -20,6 +20,7 @@
 #include "output/ReportEngine.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ClipboardHelpers.h"
+#include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
 #include "ui/RecordsetModel.h"
 
@@ -175,13 +176,7 @@ void frmBrowse::BuildMenus() {
             &QAction::triggered, this, [this] { PrintRecords(true); });
     file->addSeparator();
     connect(add(file, "mnuExitBrowse", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_E)),
-            &QAction::triggered, this, [this] {
-                m_formHidden = true;
-                if (m_unloadState)
-                    close();
-                else
-                    hide();
-            });
+            &QAction::triggered, this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEditBrowse"));
@@ -231,6 +226,22 @@ void frmBrowse::BuildMenus() {
         if (m_session.ShowCalculator)
             m_session.ShowCalculator(this);
     });
+
+    // Not shown: reached by its keys only.
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelpBrowse"));
+    const std::pair<const char*, QString> helpEntries[] = {
+        {"mnuHelpContentsBrowse", QStringLiteral("&Contents")},
+        {"mnuHelpSearchBrowse", QStringLiteral("&Search For Help On...")}};
+    for (const auto& [name, caption] : helpEntries) {
+        QAction* entry = add(help, name, caption);
+        entry->setEnabled(bool(m_session.ShowHelp));
+        connect(entry, &QAction::triggered, this, [this] {
+            if (m_session.ShowHelp)
+                m_session.ShowHelp();
+        });
+    }
+    help->menuAction()->setVisible(false);
 
     for (const char* name :
          {"mnuNewBrowse", "mnuCancelNewBrowse", "mnuSaveBrowse", "mnuDeleteBrowse",
@@ -303,6 +314,8 @@ QWidget* frmBrowse::AddField(int tab, QWidget* page, const QString& field, const
         box->setTabChangesFocus(true);
         box->setFixedHeight(box->fontMetrics().lineSpacing() * 3 + 12);
         box->setObjectName(QStringLiteral("txt") + table + field);
+        if (maxLength > 0)
+            limitLength(box, maxLength);
         widget = box;
         break;
     }
@@ -474,7 +487,8 @@ QWidget* frmBrowse::BuildRecordPage(int tab) {
         insurersLabel->setBuddy(lstVehicleInsurers);
         form->addRow(insurersLabel, lstVehicleInsurers);
         AddControl(tab, lstVehicleInsurers);
-        connect(lstVehicleInsurers, &QListWidget::itemClicked, this,
+        // A click, the arrows or typing the first letters choose an insurer.
+        connect(lstVehicleInsurers, &QListWidget::itemSelectionChanged, this,
                 &frmBrowse::lstVehicleInsurers_Click);
         txtVehicleInsurer = static_cast<QPlainTextEdit*>(
             AddField(tab, fields, QStringLiteral("Insurer"), QStringLiteral("Insurance Details"),
@@ -520,7 +534,8 @@ QWidget* frmBrowse::BuildRecordPage(int tab) {
         label->setBuddy(dblRateTypes);
         form->addRow(label, dblRateTypes);
         AddControl(tab, dblRateTypes);
-        connect(dblRateTypes, &QListWidget::itemClicked, this, &frmBrowse::dblRateTypes_Click);
+        connect(dblRateTypes, &QListWidget::itemSelectionChanged, this,
+                &frmBrowse::dblRateTypes_Click);
         break;
     }
     case BrowseTabs::Item: {
@@ -700,6 +715,8 @@ void frmBrowse::BuildVehicleTypePage() {
                                     QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::AnyKeyPressed);
     dbgVehicleType->horizontalHeader()->setStretchLastSection(true);
+    dbgVehicleType->setToolTip(QStringLiteral(
+        "Insert adds a vehicle type; Delete deletes the selected one when nothing uses it."));
     dbgVehicleType->installEventFilter(this);
     connect(m_vehicleTypeModel, &RecordsetModel::rowWritten, this, [this] {
         UpdateAllMakeAndModelControls();
@@ -839,6 +856,8 @@ QHash<QString, QString> frmBrowse::CurrentTexts(int tab) const {
         texts.insert(b.field, ControlText(b.widget));
     if (tab == BrowseTabs::Vehicle) {
         texts.insert(QStringLiteral("Owner"), dbcVehicleOwner->currentText());
+    } else if (tab == BrowseTabs::Rate) {
+        texts.insert(QStringLiteral("RateTypeID"), SelectedRateType());
     } else if (tab == BrowseTabs::Item) {
         texts.insert(QStringLiteral("Supplier"), dbcItemSupplier->currentText());
         texts.insert(QStringLiteral("Type"),
@@ -1112,23 +1131,29 @@ bool frmBrowse::PostCodeStep(int tab) {
         return false;
     if (postCode->text() == t.shown.value(QString::fromLatin1(fields->postCode)))
         return true;
-    try {
-        modPostCodeMgr postCodes(m_db);
-        const QString typedSuburb = suburb->text();
-        const QString typed = postCode->text();
-        postCode->setText(postCodes.LookupPostCode(
-            typedSuburb, typed, false, [this, &typedSuburb, &typed](const QString& stored) {
-                return Message(modPostCodeMgr::ChangeQuestionText(typedSuburb, stored, typed),
-                               int(MsgIcon::Question), int(MsgButtons::YesNo),
-                               kTavrin) == int(MsgAnswer::Yes);
-            }));
-    } catch (const RuntimeError& err) {
-        if (m_session.reporter)
-            m_session.reporter->nonCritical(QStringLiteral("modPostCodeMgr"), err,
-                                            QStringLiteral("LookupPostCode:ErrorHandler"),
-                                            QString());
-    }
+    const QString typedSuburb = suburb->text();
+    const QString typed = postCode->text();
+    postCode->setText(modPostCodeMgr(m_db).LookupPostCode(
+        typedSuburb, typed, false,
+        [this, &typedSuburb, &typed](const QString& stored) {
+            return Message(modPostCodeMgr::ChangeQuestionText(typedSuburb, stored, typed),
+                           int(MsgIcon::Question), int(MsgButtons::YesNo),
+                           kTavrin) == int(MsgAnswer::Yes);
+        },
+        PostCodeFailure()));
     return true;
+}
+
+modPostCodeMgr::Failure frmBrowse::PostCodeFailure() const {
+    return [this](const QString& handler, const RuntimeError& err) {
+        if (handler == QLatin1String("FindSuburb")) {
+            Message(QStringLiteral("Error seeking record: ") + err.description(),
+                    int(MsgIcon::Warning), int(MsgButtons::OK), kTavrin);
+        } else if (m_session.reporter) {
+            m_session.reporter->nonCritical(QStringLiteral("modPostCodeMgr"), err, handler,
+                                            QString());
+        }
+    };
 }
 
 bool frmBrowse::CheckAndSave(int tab) {
@@ -1198,9 +1223,13 @@ bool frmBrowse::CheckAndSave(int tab) {
         if (t.adding)
             values.insert(QStringLiteral("Type"), optItemExtra->isChecked() ? 1 : 0);
     }
-    if (tab == BrowseTabs::Rate && t.adding) {
-        if (QListWidgetItem* picked = dblRateTypes->currentItem())
-            values.insert(QStringLiteral("RateTypeID"), picked->data(Qt::UserRole).toInt());
+    if (tab == BrowseTabs::Rate) {
+        const QString picked = after.value(QStringLiteral("RateTypeID"));
+        if (!picked.isEmpty() &&
+            (t.adding || picked != t.shown.value(QStringLiteral("RateTypeID")))) {
+            values.insert(QStringLiteral("Type"), 2);
+            values.insert(QStringLiteral("RateTypeID"), picked.toInt());
+        }
     }
     const bool hasVehicleType =
         tab == BrowseTabs::Vehicle || (tab == BrowseTabs::Item && !optItemExtra->isChecked());
@@ -1248,16 +1277,18 @@ bool frmBrowse::CheckAndSave(int tab) {
     return true;
 }
 
-void frmBrowse::WriteNow(int tab, const QHash<QString, QVariant>& values, const QString& handler) {
+bool frmBrowse::WriteNow(int tab, const QHash<QString, QVariant>& values, const QString& handler) {
     Tab& t = m_tabs[size_t(tab)];
     if (!t.recordShown || t.records.IsBOF() || t.records.IsEOF())
-        return;
+        return false;
     try {
         if (m_records.Save(t.records, tab, false, values, Clock::now()))
             emit MasterDataChanged(tab);
     } catch (const RuntimeError& err) {
         Report(err, handler);
+        return false;
     }
+    return true;
 }
 
 void frmBrowse::mnuNewBrowse_Click() {
@@ -1573,14 +1604,20 @@ void frmBrowse::mnuFindBrowse_Click() {
     }
     if (query.isEmpty())
         return;
-    if (FindRecord(query, 1, select, false)) {
-        for (const char* name :
-             {"mnuFindNextBrowse", "mnuFindPreviousBrowse", "mnuFindFirstBrowse"})
-            m_actions.value(QString::fromLatin1(name))->setEnabled(true);
-    } else {
-        Message(QStringLiteral("No records found matching the query string '") + query +
-                    QStringLiteral("'."),
-                int(MsgIcon::Information));
+    try {
+        if (FindRecord(query, 1, select, false)) {
+            for (const char* name :
+                 {"mnuFindNextBrowse", "mnuFindPreviousBrowse", "mnuFindFirstBrowse"})
+                m_actions.value(QString::fromLatin1(name))->setEnabled(true);
+        } else {
+            Message(QStringLiteral("No records found matching the query string '") + query +
+                        QStringLiteral("'."),
+                    int(MsgIcon::Information));
+        }
+    } catch (const RuntimeError& err) {
+        Report(err, QStringLiteral("mnuFindBrowse_Click:ErrorHandler: the query string built in "
+                                   "the QueryBuilder ('") +
+                        query + QStringLiteral("') contains an error and cannot be processed."));
     }
 }
 
@@ -1751,9 +1788,6 @@ void frmBrowse::DeleteVehicleTypeRow() {
         Report(err, QStringLiteral("dbgVehicleType_BeforeDelete:SearchErrorHandler"));
         return;
     }
-    if (Message(QStringLiteral("Delete the selected vehicle type?"), int(MsgIcon::Question),
-                int(MsgButtons::YesNo)) != int(MsgAnswer::Yes))
-        return;
     try {
         Transaction transaction = m_db.BeginTransaction();
         m_db.Execute(QStringLiteral("DELETE FROM VehicleType WHERE VehicleTypeID = ?"), {id});
@@ -1765,6 +1799,32 @@ void frmBrowse::DeleteVehicleTypeRow() {
         emit MasterDataChanged(BrowseTabs::VehicleType);
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("dbgVehicleType_BeforeDelete:CloneErrorHandler"));
+    }
+}
+
+void frmBrowse::InsertVehicleTypeRow() {
+    try {
+        Transaction transaction = m_db.BeginTransaction();
+        m_db.Execute(QStringLiteral(
+            "INSERT INTO VehicleType (Make, Model, [Year], Body) VALUES ('', '', '', '')"));
+        Recordset added = m_db.OpenRecordset(
+            QStringLiteral("SELECT Max(VehicleTypeID) FROM VehicleType"), RecordsetType::Snapshot);
+        const QVariant id = added.Fields(0).Value();
+        added.Close();
+        transaction.Commit();
+        m_vehicleTypeModel->setRecordset(m_db.OpenRecordset(
+            BrowseTabs::Source(BrowseTabs::VehicleType), RecordsetType::Dynaset));
+        dbgVehicleType->setColumnHidden(0, true);
+        const int row = m_vehicleTypeModel->findRow(QStringLiteral("VehicleTypeID"), id);
+        if (row >= 0) {
+            const QModelIndex make = m_vehicleTypeModel->index(row, 1);
+            dbgVehicleType->setCurrentIndex(make);
+            dbgVehicleType->edit(make);
+        }
+        UpdateAllMakeAndModelControls();
+        emit MasterDataChanged(BrowseTabs::VehicleType);
+    } catch (const RuntimeError& err) {
+        Report(err, QStringLiteral("dbgVehicleType_AfterInsert:ErrorHandler"));
     }
 }
 
@@ -1849,9 +1909,10 @@ void frmBrowse::RefreshRateTypes() {
 }
 
 void frmBrowse::lstVehicleInsurers_Click() {
-    QListWidgetItem* picked = lstVehicleInsurers->currentItem();
-    if (!picked)
+    const QList<QListWidgetItem*> selected = lstVehicleInsurers->selectedItems();
+    if (selected.isEmpty())
         return;
+    QListWidgetItem* picked = selected.first();
     try {
         Recordset rs =
             m_db.OpenRecordset(QStringLiteral("SELECT * FROM Insurer WHERE InsurerID = ?"),
@@ -1876,16 +1937,21 @@ void frmBrowse::lstVehicleInsurers_Click() {
 void frmBrowse::dblRateTypes_Click() {
     if (m_rateTypeFlag || dblRateTypes->count() == 0)
         return;
-    QListWidgetItem* picked = dblRateTypes->currentItem();
-    if (!picked)
+    const QString picked = SelectedRateType();
+    if (picked.isEmpty())
         return;
     Tab& t = m_tabs[BrowseTabs::Rate];
     if (t.adding)
         return; // written with the new rate
-    WriteNow(BrowseTabs::Rate,
-             {{QStringLiteral("Type"), 2},
-              {QStringLiteral("RateTypeID"), picked->data(Qt::UserRole).toInt()}},
-             QStringLiteral("dblRateTypes_Click:ErrorHandler"));
+    if (WriteNow(BrowseTabs::Rate,
+                 {{QStringLiteral("Type"), 2}, {QStringLiteral("RateTypeID"), picked.toInt()}},
+                 QStringLiteral("dblRateTypes_Click:ErrorHandler")))
+        t.shown.insert(QStringLiteral("RateTypeID"), picked);
+}
+
+QString frmBrowse::SelectedRateType() const {
+    const QList<QListWidgetItem*> selected = dblRateTypes->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->data(Qt::UserRole).toString();
 }
 
 void frmBrowse::FocusEntered(QWidget* widget) {
@@ -1917,14 +1983,9 @@ void frmBrowse::FocusEntered(QWidget* widget) {
     } else if (const auto fields = PostCodeFieldsOf(tab)) {
         if (widget == bound(QString::fromLatin1(fields->postCode)) &&
             ControlText(widget).isEmpty()) {
-            try {
-                SetControlText(widget, modPostCodeMgr(m_db).LookupPostCode(
-                                           ControlText(bound(QString::fromLatin1(fields->suburb))),
-                                           QString(), true, {}));
-            } catch (const RuntimeError& err) {
-                Message(QStringLiteral("Error seeking record: ") + err.description(),
-                        int(MsgIcon::Warning), int(MsgButtons::OK), kTavrin);
-            }
+            SetControlText(widget, modPostCodeMgr(m_db).LookupPostCode(
+                                       ControlText(bound(QString::fromLatin1(fields->suburb))),
+                                       QString(), true, {}, PostCodeFailure()));
         }
     }
 }
@@ -1932,9 +1993,39 @@ void frmBrowse::FocusEntered(QWidget* widget) {
 void frmBrowse::TypeOwnerKeys() {
     if (m_ownerKeys.isEmpty() || m_mode != BrowseTabs::Vehicle)
         return;
-    dbcVehicleOwner->setFocus();
-    dbcVehicleOwner->setEditText(m_ownerKeys);
+    const QString keys = m_ownerKeys;
     m_ownerKeys.clear();
+    dbcVehicleOwner->setFocus();
+    RefreshOwnerList();
+    // As typed into the list: each key that still leads to an owner takes the first one whose
+    // name starts with the keys so far; a key that leads to none is passed over.
+    QString typed;
+    int row = -1;
+    for (const QChar key : keys) {
+        const int found = dbcVehicleOwner->findText(typed + key, Qt::MatchStartsWith);
+        if (found < 0)
+            continue;
+        typed += key;
+        row = found;
+    }
+    if (row < 0 || !m_ownerModel)
+        return;
+    {
+        const QSignalBlocker block(dbcVehicleOwner);
+        dbcVehicleOwner->setCurrentIndex(row);
+    }
+    m_ownerID = m_ownerModel->value(row, QStringLiteral("ClientID")).toInt();
+    m_ownerText = dbcVehicleOwner->itemText(row);
+}
+
+void frmBrowse::Unload() {
+    m_unloadState = true;
+    if (BrowseTabs::IsRecordTab(m_mode) && m_tabs[size_t(m_mode)].adding) {
+        m_tabs[size_t(m_mode)].adding = false;
+        EnableOtherTabs(true);
+    }
+    m_closing = true;
+    close();
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -1957,8 +2048,21 @@ bool frmBrowse::eventFilter(QObject* watched, QEvent* event) {
             DeleteVehicleTypeRow();
             return true;
         }
+        if (key->key() == Qt::Key_Insert) {
+            InsertVehicleTypeRow();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Escape is the E&xit button's key, as a dialog's cancel button.
+void frmBrowse::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdExit->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void frmBrowse::showEvent(QShowEvent* event) {
@@ -1976,17 +2080,17 @@ void frmBrowse::changeEvent(QEvent* event) {
 }
 
 void frmBrowse::closeEvent(QCloseEvent* event) {
+    // The record being edited is saved first; a refused check keeps the browser open on it, so
+    // it is never left hidden with a record it cannot save.
+    if (m_loaded && BrowseTabs::IsRecordTab(m_mode) && !m_closing && !CheckAndSave(m_mode)) {
+        event->ignore();
+        return;
+    }
     m_formHidden = true;
     if (!m_unloadState) {
         event->ignore();
         hide();
         return;
-    }
-    if (m_loaded && BrowseTabs::IsRecordTab(m_mode) && !m_closing) {
-        if (!CheckAndSave(m_mode)) {
-            event->ignore();
-            return;
-        }
     }
     m_closing = true;
     if (m_loaded && m_session.SetBrowserActive)
@@ -2050,7 +2154,11 @@ QString frmBrowse::GetClientNameFormatted() const {
 QString frmBrowse::GetVehiclePlateFormatted() const {
     if (m_mode != BrowseTabs::Vehicle)
         return QString();
-    return CurrentTexts(BrowseTabs::Vehicle).value(QStringLiteral("Plate"));
+    // Only a stored vehicle: the plate as saved, never one being added.
+    const Tab& t = m_tabs[BrowseTabs::Vehicle];
+    if (t.adding || !t.recordShown || t.records.IsBOF() || t.records.IsEOF())
+        return QString();
+    return TextOrEmpty(t.records.Fields(QStringLiteral("Plate")).Value());
 }
 
 QString frmBrowse::GetEmailAddress() const {

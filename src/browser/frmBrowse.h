@@ -4,6 +4,7 @@
 #include "browser/MasterRecords.h"
 #include "browser/RecordFinder.h"
 #include "browser/VehicleTypes.h"
+#include "browser/modPostCodeMgr.h"
 #include "core/RuntimeError.h"
 #include "database/Recordset.h"
 
@@ -56,6 +57,9 @@ public:
     bool SetInitialTab(int iTabNumber);
     void SetOwnerVehicleValue(const QString& sValue) { m_ownerKeys = sValue; }
     void ClickNewButton();
+    // Closes the browser for the window that opened it, whatever UnloadState says; a record
+    // still being added or edited is dropped.
+    void Unload();
 
     QString GetClientFirstName() const;
     QString GetClientLastName() const;
@@ -70,6 +74,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -122,6 +127,8 @@ private:
     // Editing.
     bool CheckAndSave(int tab);
     bool PostCodeStep(int tab);
+    // Shows a failed post code search, reports a failed post code write.
+    modPostCodeMgr::Failure PostCodeFailure() const;
     std::optional<qint32> OwnerID();
     std::optional<qint32> SupplierID();
     void mnuNewBrowse_Click();
@@ -132,7 +139,8 @@ private:
     void Navigate(int tab, int direction);
     void MoveToKey(int tab, const QVariant& key);
     void RequeryTab(int tab);
-    void WriteNow(int tab, const QHash<QString, QVariant>& values, const QString& handler);
+    // Writes the fields of the shown record at once; false when nothing was written.
+    bool WriteNow(int tab, const QHash<QString, QVariant>& values, const QString& handler);
 
     // Tabs.
     void sstBrowse_Click(int newTab);
@@ -149,6 +157,8 @@ private:
     void RefreshModels(int tab);
     void UpdateAllMakeAndModelControls();
     void DeleteVehicleTypeRow();
+    // Adds an empty vehicle type and starts editing its make.
+    void InsertVehicleTypeRow();
 
     // Lists.
     // Count and last key of a table: the owner and supplier lists are read again when it changed.
@@ -159,6 +169,8 @@ private:
     void RefreshRateTypes();
     void lstVehicleInsurers_Click();
     void dblRateTypes_Click();
+    // The RateTypeID chosen in the rate type list, empty when none is.
+    QString SelectedRateType() const;
     void FocusEntered(QWidget* widget);
     void TypeOwnerKeys();
 

@@ -1,5 +1,6 @@
 #include "browser/modPostCodeMgr.h"
 
+#include "core/RuntimeError.h"
 #include "database/Database.h"
 
 namespace {
@@ -44,17 +45,29 @@ QString modPostCodeMgr::ChangeQuestionText(const QString& suburb, const QString&
 }
 
 QString modPostCodeMgr::LookupPostCode(const QString& suburb, const QString& postCode,
-                                       bool lookupOnly, const ChangeQuestion& change) {
+                                       bool lookupOnly, const ChangeQuestion& change,
+                                       const Failure& failed) {
+    const auto trap = [&failed](const QString& handler, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const RuntimeError& err) {
+            if (!failed)
+                throw;
+            failed(handler, err);
+        }
+    };
     if (suburb.isEmpty())
         return postCode;
-    const std::optional<QString> stored = FindSuburb(suburb);
+    std::optional<QString> stored;
+    trap(QStringLiteral("FindSuburb"), [&] { stored = FindSuburb(suburb); });
     if (postCode.isEmpty())
         return stored.value_or(QString());
     if (lookupOnly)
         return postCode;
     if (!stored)
-        AddPostCode(suburb, postCode);
+        trap(QStringLiteral("AddPostCode:ErrorHandler"), [&] { AddPostCode(suburb, postCode); });
     else if (*stored != postCode && change && change(*stored))
-        UpdatePostCode(suburb, postCode);
+        trap(QStringLiteral("UpdatePostCode:ErrorHandler"),
+             [&] { UpdatePostCode(suburb, postCode); });
     return postCode;
 }

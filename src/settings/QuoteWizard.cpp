@@ -180,10 +180,8 @@ void QuoteWizard::Start() {
         step = m_next;
     }
     UnloadWizardForms();
-    if (frmBrowse* browser = DatabaseBrowser()) {
-        browser->SetUnloadState(true);
-        browser->close();
-    }
+    if (frmBrowse* browser = DatabaseBrowser())
+        browser->Unload();
 }
 
 frmBrowse* QuoteWizard::PrepareBrowser(int tab, bool newRecord) {
@@ -235,8 +233,9 @@ void QuoteWizard::Step1Go() {
             m_step2Loaded = true;
             if (newClient)
                 chkAutoCreateVehicle->setChecked(true);
-            m_clientName.clear();
         }
+        // The client chosen is the vehicle's owner each time step 2 opens the browser.
+        m_clientName = browser->GetClientNameFormatted();
         txtClientFirstName->setText(first);
         txtClientLastName->setText(last);
         m_next = 2;
@@ -254,14 +253,15 @@ void QuoteWizard::Step2Go() {
                                              "on the Exit button.")))
             return;
         frmBrowse* browser = DatabaseBrowser();
-        if (m_clientName.isEmpty() && browser)
+        if (browser && browser->Mode() == BrowseTabs::Client)
             m_clientName = browser->GetClientNameFormatted();
+        // Step 2 stays while the browser refuses its vehicle tab.
+        browser = PrepareBrowser(BrowseTabs::Vehicle, newVehicle);
+        if (!browser)
+            return;
+        browser->SetOwnerVehicleValue(m_clientName);
         m_steps[1]->hide();
-        if ((browser = PrepareBrowser(BrowseTabs::Vehicle, newVehicle))) {
-            browser->SetOwnerVehicleValue(m_clientName);
-            m_clientName.clear();
-            ShowBrowserAndWait(browser);
-        }
+        ShowBrowserAndWait(browser);
         browser = DatabaseBrowser();
         const QString plate = browser ? browser->GetVehiclePlateFormatted() : QString();
         if (plate.isEmpty()) {
@@ -277,9 +277,13 @@ void QuoteWizard::Step2Go() {
 }
 
 void QuoteWizard::Step3Go() {
-    m_steps[2]->hide();
-    if (mdiQuoteEd* editor = ShowQuoteEditor())
-        editor->NewQuoteGivenPlate(txtPlate->text());
+    try {
+        m_steps[2]->hide();
+        if (mdiQuoteEd* editor = ShowQuoteEditor())
+            editor->NewQuoteGivenPlate(txtPlate->text());
+    } catch (const RuntimeError& err) {
+        ReportStepError(QStringLiteral("frmQuoteWizardStep3"), err);
+    }
     UnloadWizardForms();
 }
 

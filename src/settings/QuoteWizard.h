@@ -54,7 +54,7 @@ private:
     QLineEdit* txtClientFirstName = nullptr;
     QLineEdit* txtClientLastName = nullptr;
     QLineEdit* txtPlate = nullptr;
-    QString m_clientName; // the client's formatted name, remembered between step 2's load and Go
+    QString m_clientName; // the chosen client's formatted name, typed as the vehicle's owner
     bool m_step2Loaded = false;
     int m_next = 0; // the step to show once the present one is hidden; 0 ends the wizard
     bool m_unloading = false;

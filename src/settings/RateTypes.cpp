@@ -5,6 +5,8 @@
 #include "database/Recordset.h"
 #include "database/Transaction.h"
 
+#include <algorithm>
+
 namespace {
 
 // "IIf(RateTypeID = ?, ?, IIf(... , RateTypeID))" with the moves' values in order.
@@ -58,12 +60,19 @@ void RateTypes::SetPrintName(qint32 id, const QString& printName) {
                  {printName, id});
 }
 
+void RateTypes::ClearNullPrintName(qint32 id) {
+    m_db.Execute(
+        QStringLiteral(
+            "UPDATE RateType SET PrintName = '' WHERE RateTypeID = ? AND PrintName IS NULL"),
+        {id});
+}
+
 void RateTypes::Delete(qint32 id) {
     m_db.Execute(QStringLiteral("DELETE FROM RateType WHERE RateTypeID = ?"), {id});
 }
 
 qint32 RateTypes::Move(qint32 id, int direction, const QString& databaseName,
-                       ProgressSink* progress) {
+                       ProgressSink* progress, ProgressSink* records) {
     const QList<Entry> entries = List();
     qsizetype at = -1;
     for (qsizetype i = 0; i < entries.size(); ++i)
@@ -81,7 +90,7 @@ qint32 RateTypes::Move(qint32 id, int direction, const QString& databaseName,
     m_db.Execute(swap, {neighbour.name, neighbour.printName, moved.id});
     m_db.Execute(swap, {moved.name, moved.printName, neighbour.id});
     UpdateRateIDsInRateTable(m_db, {{moved.id, neighbour.id}, {neighbour.id, moved.id}},
-                             databaseName, progress);
+                             databaseName, progress, records);
     t.Commit();
     return neighbour.id;
 }
@@ -92,8 +101,13 @@ QString RateTypeProgressText(const QString& table, const QString& databaseName) 
            QStringLiteral("'.\n Please be patient, this process may take a few minutes.");
 }
 
+QString RateTypeRecordsText(qint64 first, qint64 last, qint64 count) {
+    return QStringLiteral("Processing records %1 to %2 of %3").arg(first).arg(last).arg(count);
+}
+
 void UpdateRateIDsInRateTable(Database& db, const QHash<qint32, qint32>& moves,
-                              const QString& databaseName, ProgressSink* progress) {
+                              const QString& databaseName, ProgressSink* progress,
+                              ProgressSink* records) {
     QList<qint32> from;
     for (auto it = moves.cbegin(); it != moves.cend(); ++it)
         if (it.value() != 0 && it.value() != it.key())
@@ -104,22 +118,56 @@ void UpdateRateIDsInRateTable(Database& db, const QHash<qint32, qint32>& moves,
     QStringList marks;
     for (qsizetype i = 0; i < from.size(); ++i)
         marks << QStringLiteral("?");
-
-    if (progress)
-        progress->begin(RateTypeProgressText(QStringLiteral("Rates"), databaseName), 2, 2);
-    for (const QString& table : {QStringLiteral("Rate"), QStringLiteral("QuoteDetail")}) {
-        if (progress && table == QLatin1String("QuoteDetail"))
-            progress->setDetail(RateTypeProgressText(QStringLiteral("QuoteDetail"), databaseName));
-        QVariantList values;
+    const auto statement = [&](const QString& table, const QString& extra, QVariantList& values) {
         const QString expression = mappingExpression(from, moves, values);
         for (qint32 old : from)
             values << old;
-        db.Execute(QStringLiteral("UPDATE %1 SET RateTypeID = %2 WHERE RateTypeID IN (%3)")
-                       .arg(table, expression, marks.join(QStringLiteral(", "))),
-                   values);
-        if (progress)
-            progress->advance();
+        return QStringLiteral("UPDATE %1 SET RateTypeID = %2 WHERE RateTypeID IN (%3)%4")
+            .arg(table, expression, marks.join(QStringLiteral(", ")), extra);
+    };
+
+    if (progress)
+        progress->begin(RateTypeProgressText(QStringLiteral("Rates"), databaseName), 2, 2);
+    {
+        QVariantList values;
+        db.Execute(statement(QStringLiteral("Rate"), QString(), values), values);
     }
     if (progress)
+        progress->advance();
+
+    QList<qint64> keys;
+    {
+        Recordset rs = db.OpenRecordset(
+            QStringLiteral("SELECT QuoteDetailID FROM QuoteDetail ORDER BY QuoteDetailID"),
+            RecordsetType::ForwardOnly);
+        for (; !rs.IsEOF(); rs.MoveNext())
+            keys.append(rs.Fields(0).Value().toLongLong());
+    }
+    if (!keys.isEmpty()) {
+        constexpr qsizetype kChunk = 100;
+        const int chunks = int((keys.size() + kChunk - 1) / kChunk);
+        if (records)
+            records->begin(RateTypeProgressText(QStringLiteral("QuoteDetail"), databaseName),
+                           chunks, chunks);
+        for (qsizetype at = 0; at < keys.size(); at += kChunk) {
+            const qint64 first = keys.at(at);
+            const qint64 last = keys.at(std::min(at + kChunk, keys.size()) - 1);
+            if (records)
+                records->setDetail(RateTypeRecordsText(first, last, keys.size()));
+            QVariantList values;
+            const QString sql =
+                statement(QStringLiteral("QuoteDetail"),
+                          QStringLiteral(" AND QuoteDetailID >= ? AND QuoteDetailID <= ?"), values);
+            values << first << last;
+            db.Execute(sql, values);
+            if (records)
+                records->advance();
+        }
+        if (records)
+            records->end();
+    }
+    if (progress) {
+        progress->advance();
         progress->end();
+    }
 }

@@ -28,13 +28,17 @@ public:
     qint32 Add(const QString& name, const QString& printName);
     void Rename(qint32 id, const QString& name);
     void SetPrintName(qint32 id, const QString& printName);
+    // Stores an empty print name in place of a Null one.
+    void ClearNullPrintName(qint32 id);
     // Rates and quote lines of a deleted rate type keep its number.
     void Delete(qint32 id);
 
     // Swaps the rate type with its previous (direction -1) or next (+1) neighbour: the names and
     // print names change places, the keys stay, and every rate and quote line of the two types
     // follows its type. Returns the moved type's new RateTypeID, or 0 when there is no neighbour.
-    qint32 Move(qint32 id, int direction, const QString& databaseName, ProgressSink* progress);
+    // `progress` follows the tables, `records` the quote lines (see UpdateRateIDsInRateTable).
+    qint32 Move(qint32 id, int direction, const QString& databaseName, ProgressSink* progress,
+                ProgressSink* records = nullptr);
 
 private:
     Database& m_db;
@@ -43,9 +47,14 @@ private:
 // The progress text while the rate types of the table ("Rates", "QuoteDetail") are re-pointed.
 QString RateTypeProgressText(const QString& table, const QString& databaseName);
 
+// The second progress text while the quote lines are re-pointed in chunks.
+QString RateTypeRecordsText(qint64 first, qint64 last, qint64 count);
+
 // Re-points every Rate and QuoteDetail row whose RateTypeID is a key of `moves` to its value.
-// Each table takes one statement that maps all moves at once, so a row is changed at most once
-// (a swap A->B, B->A moves each row once). Runs inside the caller's transaction; throws
-// RuntimeError on failure.
+// Each statement maps all moves at once, so a row is changed at most once (a swap A->B, B->A
+// moves each row once). The quote lines go in chunks of 100 by QuoteDetailID, each shown on
+// `records` ("Processing records first to last of count"). Runs inside the caller's
+// transaction; throws RuntimeError on failure.
 void UpdateRateIDsInRateTable(Database& db, const QHash<qint32, qint32>& moves,
-                              const QString& databaseName, ProgressSink* progress);
+                              const QString& databaseName, ProgressSink* progress,
+                              ProgressSink* records = nullptr);

@@ -7,12 +7,12 @@
 #include "core/RuntimeError.h"
 #include "database/Database.h"
 #include "database/Recordset.h"
-#include "database/Transaction.h"
 #include "output/ExportFormat.h"
 #include "output/MailSettings.h"
 #include "settings/MailProfiles.h"
 #include "settings/RateTypes.h"
 #include "shell/OpenDocument.h"
+#include "shell/OptionsWriter.h"
 #include "shell/ProgressWindowSink.h"
 #include "shell/frmProgress.h"
 #include "ui/FieldChecks.h"
@@ -733,59 +733,42 @@ bool frmOptions::ValidateOptions() {
 }
 
 void frmOptions::SaveOptions() {
-    {
-        Database& db = *m_context.ConfigDB;
-        Transaction transaction = db.BeginTransaction();
-        Recordset config = db.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-        config.Edit();
-        const auto set = [&config](const char* field, const QVariant& value) {
-            config.Fields(QString::fromLatin1(field)).SetValue(value);
-        };
-        for (auto it = m_configBoxes.cbegin(); it != m_configBoxes.cend(); ++it)
-            config.Fields(it.key()).SetValue(textOrNull(it.value()->text()));
-        set("GST", percentage(txtGST->text()));
-        set("PaymentThankyouText", textOrNull(txtThankyouNotes->toPlainText()));
-        set("QuoteExportFormat", kExportCodes.value(optQuoteExportFormat->checkedId(), 2));
-        set("CompactDatabaseOnStartup", chkCompactDatabaseOnStartup->isChecked());
-        set("DisplayRecordsReturned", chkShowRecordsReturned->isChecked());
-        set("DisplayWarningBeforeQuoteDetailDelete",
-            chkWarningBeforeDeleteQuoteDetail->isChecked());
-        set("DisplayHeadingUnitsInReports", chkDisplayUnits->isChecked());
-        set("AdditionalVehicleInsuranceFields",
-            1 + (chkAddInsurerABN->isChecked() ? 2 : 0) +
-                (chkAddInsurerPostalAddress->isChecked() ? 4 : 0));
-        set("RBNHeading", txtRBNHeading->text());
-        set("EmailServiceType", kServiceCodes.value(optEmailService->checkedId(), 0));
-        const MailSettings mail = BoxSettings();
-        set("Protocol", mail.Protocol);
-        set("UserName", mail.UserName);
-        set("EmailAddress", mail.EmailAddress);
-        set("DisplayName", mail.DisplayName);
-        set("ServerName", mail.ServerName);
-        set("PortNumber", mail.PortNumber);
-        set("UseSSL", mail.UseSSL);
-        set("UseTLS", mail.UseTLS);
-        if (!mail.AuthenticationMode.isEmpty())
-            set("AuthenticationMode", mail.AuthenticationMode);
-        set("TrustedCertificateFile", txtTrustedCertificateFile->text().trimmed());
-        if (const int limit = txtEmailTimeLimit->text().trimmed().toInt(); limit > 0)
-            set("EmailTimeLimit", limit);
-        config.Update();
-        config.Close();
-        transaction.Commit();
-    }
-    Database& db = *m_context.QuoteDB;
-    Transaction transaction = db.BeginTransaction();
-    Recordset markup = db.OpenRecordset(QStringLiteral("Markup"), RecordsetType::Table);
-    if (markup.IsEOF())
-        markup.AddNew();
-    else
-        markup.Edit();
+    QHash<QString, QVariant> config;
+    const auto set = [&config](const char* field, const QVariant& value) {
+        config.insert(QString::fromLatin1(field), value);
+    };
+    for (auto it = m_configBoxes.cbegin(); it != m_configBoxes.cend(); ++it)
+        config.insert(it.key(), textOrNull(it.value()->text()));
+    set("GST", percentage(txtGST->text()));
+    set("PaymentThankyouText", textOrNull(txtThankyouNotes->toPlainText()));
+    set("QuoteExportFormat", kExportCodes.value(optQuoteExportFormat->checkedId(), 2));
+    set("CompactDatabaseOnStartup", chkCompactDatabaseOnStartup->isChecked());
+    set("DisplayRecordsReturned", chkShowRecordsReturned->isChecked());
+    set("DisplayWarningBeforeQuoteDetailDelete", chkWarningBeforeDeleteQuoteDetail->isChecked());
+    set("DisplayHeadingUnitsInReports", chkDisplayUnits->isChecked());
+    set("AdditionalVehicleInsuranceFields", 1 + (chkAddInsurerABN->isChecked() ? 2 : 0) +
+                                                (chkAddInsurerPostalAddress->isChecked() ? 4 : 0));
+    set("RBNHeading", txtRBNHeading->text());
+    set("EmailServiceType", kServiceCodes.value(optEmailService->checkedId(), 0));
+    const MailSettings mail = BoxSettings();
+    set("Protocol", mail.Protocol);
+    set("UserName", mail.UserName);
+    set("EmailAddress", mail.EmailAddress);
+    set("DisplayName", mail.DisplayName);
+    set("ServerName", mail.ServerName);
+    set("PortNumber", mail.PortNumber);
+    set("UseSSL", mail.UseSSL);
+    set("UseTLS", mail.UseTLS);
+    if (!mail.AuthenticationMode.isEmpty())
+        set("AuthenticationMode", mail.AuthenticationMode);
+    set("TrustedCertificateFile", txtTrustedCertificateFile->text().trimmed());
+    if (const int limit = txtEmailTimeLimit->text().trimmed().toInt(); limit > 0)
+        set("EmailTimeLimit", limit);
+
+    QHash<QString, QVariant> markup;
     for (auto it = m_markupBoxes.cbegin(); it != m_markupBoxes.cend(); ++it)
-        markup.Fields(it.key()).SetValue(percentage(it.value()->text()));
-    markup.Update();
-    markup.Close();
-    transaction.Commit();
+        markup.insert(it.key(), percentage(it.value()->text()));
+    OptionsWriter(*m_context.ConfigDB, *m_context.QuoteDB).Save(config, markup);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -915,6 +898,11 @@ bool frmOptions::IsLastRateType() const {
 void frmOptions::dblRateTypes_Click() {
     const QListWidgetItem* item = dblRateTypes->currentItem();
     if (item) {
+        try {
+            RateTypes(*m_context.QuoteDB).ClearNullPrintName(item->data(Qt::UserRole).toInt());
+        } catch (const RuntimeError& err) {
+            Report(err, QStringLiteral("dblRateTypes_Click:ErrorHandler"));
+        }
         const QString printName = item->data(Qt::UserRole + 1).toString();
         txtPrintName->setText(printName.isEmpty() ? kUndefined : printName);
     }
@@ -1009,8 +997,10 @@ void frmOptions::MoveRateType(int direction, const QString& handler) {
         return;
     try {
         ProgressWindowSink progress(this);
+        ProgressWindowSink records(this);
         const qint32 moved =
-            RateTypes(*m_context.QuoteDB).Move(id, direction, m_context.QuoteDB->Name(), &progress);
+            RateTypes(*m_context.QuoteDB)
+                .Move(id, direction, m_context.QuoteDB->Name(), &progress, &records);
         RefreshRateTypes(moved ? moved : id);
     } catch (const RuntimeError& err) {
         Report(err, handler);

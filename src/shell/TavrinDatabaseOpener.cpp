@@ -14,6 +14,7 @@
 #include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/LocalArchiveCommands.h"
+#include "shell/OptionsWriter.h"
 #include "shell/ProgressWindowSink.h"
 #include "shell/frmGenSetting.h"
 #include "shell/frmProgress.h"
@@ -203,6 +204,8 @@ Outcome openOnce(frmQMain& main, const QString& path) {
     // Step 8: register, check the business settings, archive.
     try {
         Database& config = *app.ConfigDB;
+        // An options save the program did not live to end.
+        OptionsWriter(config, *app.TavrinDB).FinishPendingMarkup();
         {
             Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
             rs.Edit();

@@ -1,7 +1,9 @@
 #include "ui/DialogControls.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
                         const QString& tip) {
@@ -18,4 +20,24 @@ QLineEdit* readOnlyBox(QWidget* parent, const QString& name) {
     box->setReadOnly(true);
     box->setFocusPolicy(Qt::ClickFocus);
     return box;
+}
+
+void limitLength(QPlainTextEdit* box, int maxLength) {
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxLength] {
+        const int excess = int(box->toPlainText().size()) - maxLength;
+        if (excess <= 0)
+            return;
+        QTextCursor cursor = box->textCursor();
+        const int end = cursor.position();
+        if (end >= excess) {
+            // The characters just typed or pasted end at the cursor.
+            cursor.setPosition(end - excess);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+        } else {
+            cursor.setPosition(maxLength);
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        }
+        cursor.removeSelectedText();
+        box->setTextCursor(cursor);
+    });
 }

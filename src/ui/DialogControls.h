@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -13,3 +14,6 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
                         const QString& tip = QString());
 // A box that shows a value: readable and copyable, not typed into, not a Tab stop.
 QLineEdit* readOnlyBox(QWidget* parent, const QString& name);
+// Keeps a box of several lines to at most `maxLength` characters, as a one-line box's maximum
+// length does: what is typed or pasted beyond it is cut at the cursor.
+void limitLength(QPlainTextEdit* box, int maxLength);

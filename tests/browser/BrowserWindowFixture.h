@@ -34,6 +34,7 @@ protected:
         session.reporter = &reporter;
         session.UserName = QStringLiteral("admin");
         session.SetBrowserActive = [this](bool active) { browserActive = active; };
+        session.ShowHelp = [this] { ++helpShown; };
         browser = new frmBrowse(session);
         ASSERT_TRUE(browser->IsLoaded());
         browser->show();
@@ -136,5 +137,6 @@ protected:
     QPointer<frmBrowse> browser;
     std::shared_ptr<Database> configDatabase; // none unless a test makes one
     bool browserActive = false;
+    int helpShown = 0;
     bool expectNoReports = true;
 };

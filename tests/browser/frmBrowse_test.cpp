@@ -2,13 +2,17 @@
 #include "browser/BrowseTabs.h"
 #include "browser/BrowserCommands.h"
 #include "catalogue/frmAddItem.h"
+#include "database/Connection.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/frmQMain.h"
+#include "ui/RecordsetModel.h"
 
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTextCursor>
 
 namespace {
 
@@ -695,6 +699,204 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app.IsShuttingDown = true;
     main.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Browse, SeveralLineBoxesTakeNoMoreThanTheirFieldHolds) {
+    openBrowser();
+    const struct {
+        int tab;
+        const char* box;
+    } boxes[] = {{BrowseTabs::Client, "txtClientNotes"},
+                 {BrowseTabs::Vehicle, "txtVehicleInsurer"},
+                 {BrowseTabs::Employee, "txtEmployeeNotes"},
+                 {BrowseTabs::Item, "txtItemDescription"}};
+    const QString typed = QString(250, u'x') + QStringLiteral("12345678");
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box);
+        clickTab(b.tab);
+        addNew();
+        auto* text = control<QPlainTextEdit>(b.box);
+        text->setFocus();
+        QTest::keyClicks(text, typed);
+        EXPECT_EQ(text->toPlainText(), typed.left(255));
+        // A paste in the middle keeps what was there and cuts what is pasted.
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(1);
+        text->setTextCursor(cursor);
+        QTest::keyClicks(text, "ab");
+        EXPECT_EQ(text->toPlainText(), typed.left(255));
+        prompter.answer(MsgAnswer::Yes);
+        clickToolbar("tbrCancel");
+    }
+}
+
+TEST_F(Browse, TheRateTypeAndInsurerListsTakeTheirChoiceFromTheKeyboard) {
+    const qint32 rate = insert("Rate", {"Class", "SubClass", "Rate", "RateTypeID", "Type"},
+                               {"NRMA", "Panel", 55, 1, 2});
+    insert("Insurer", {"Name"}, {"Allianz"});
+    insert("Insurer", {"Name"}, {"Budget Direct"});
+    addVehicle(addClient("Smith"), "S1");
+    openBrowser();
+    clickTab(BrowseTabs::Rate);
+    auto* types = control<QListWidget>("dblRateTypes");
+    ASSERT_EQ(types->currentItem()->text(), "Repair");
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Down);
+    EXPECT_EQ(field("Rate", rate, "RateTypeID").toInt(), 2);
+    QTest::keyClicks(types, "Ref");
+    EXPECT_EQ(types->currentItem()->text(), "Refinishing");
+    EXPECT_EQ(field("Rate", rate, "RateTypeID").toInt(), 3);
+    // Shown again, the rate shows the type chosen.
+    navigate("cmdRateFirst");
+    EXPECT_EQ(types->currentItem()->text(), "Refinishing");
+    EXPECT_EQ(field("Rate", rate, "RateTypeID").toInt(), 3);
+
+    clickTab(BrowseTabs::Vehicle);
+    auto* insurers = control<QListWidget>("lstVehicleInsurers");
+    insurers->setFocus();
+    QTest::keyClicks(insurers, "B");
+    EXPECT_EQ(control<QPlainTextEdit>("txtVehicleInsurer")->toPlainText(), "Budget Direct.");
+    QTest::keyClick(insurers, Qt::Key_Up);
+    EXPECT_EQ(control<QPlainTextEdit>("txtVehicleInsurer")->toPlainText(), "Allianz.");
+    save();
+    EXPECT_EQ(field("Vehicle", lastID("Vehicle"), "Insurer").toString(), "Allianz.");
+}
+
+TEST_F(Browse, EscapeIsTheExitButtonAndTheHelpMenuIsHidden) {
+    openBrowser();
+    QAction* help = control<QMenu>("mnuHelpBrowse")->menuAction();
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(help->text(), "&Help");
+    EXPECT_EQ(action("mnuHelpContentsBrowse")->text(), "&Contents");
+    EXPECT_EQ(action("mnuHelpSearchBrowse")->text(), "&Search For Help On...");
+    action("mnuHelpContentsBrowse")->trigger();
+    action("mnuHelpSearchBrowse")->trigger();
+    EXPECT_EQ(helpShown, 2);
+
+    box("txtClientClientID")->setFocus();
+    keys(QKeySequence(Qt::Key_Escape));
+    EXPECT_FALSE(browser->isVisible());
+    EXPECT_FALSE(browserActive);
+}
+
+TEST_F(Browse, PostCodeFailuresAreShownOrReportedByTheStepThatFailed) {
+    expectNoReports = false;
+    db().Execute("INSERT INTO PostCode (Suburb, Postcode) VALUES ('PERTH', '6000')");
+    db().connection()->exec(QStringLiteral(
+        "CREATE TRIGGER refuseAdd BEFORE INSERT ON PostCode BEGIN SELECT RAISE(ABORT, 'disk "
+        "full'); END"));
+    db().connection()->exec(QStringLiteral(
+        "CREATE TRIGGER refuseChange BEFORE UPDATE ON PostCode BEGIN SELECT RAISE(ABORT, 'disk "
+        "full'); END"));
+    openBrowser();
+    addNew();
+    type("txtClientContactLastName", "Smith");
+    type("txtClientCity", "Fremantle");
+    type("txtClientPostalCode", "6160");
+    save();
+    const qint32 smith = lastID("Client");
+    EXPECT_EQ(field("Client", smith, "PostalCode").toString(), "6160");
+    ASSERT_EQ(reporter.reports().size(), 1);
+    EXPECT_EQ(reporter.reports().last().moduleName, "modPostCodeMgr");
+    EXPECT_EQ(reporter.reports().last().handlerOrProcedure, "AddPostCode:ErrorHandler");
+
+    QLineEdit* suburb = box("txtClientCity");
+    suburb->selectAll();
+    type(suburb, "Perth");
+    QLineEdit* postCode = box("txtClientPostalCode");
+    postCode->selectAll();
+    type(postCode, "6001");
+    prompter.answer(MsgAnswer::Yes);
+    save();
+    ASSERT_EQ(reporter.reports().size(), 2);
+    EXPECT_EQ(reporter.reports().last().handlerOrProcedure, "UpdatePostCode:ErrorHandler");
+    EXPECT_EQ(count("PostCode", "Postcode = '6000'"), 1);
+
+    // A search that fails shows its own message and finds nothing.
+    db().connection()->exec(QStringLiteral("ALTER TABLE PostCode RENAME TO Lost"));
+    addNew();
+    type("txtClientContactLastName", "Jones");
+    type("txtClientCity", "Perth");
+    prompter.answer(MsgAnswer::OK);
+    box("txtClientPostalCode")->setFocus();
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_TRUE(prompter.last().text.startsWith("Error seeking record: "));
+    EXPECT_EQ(prompter.last().caption, "Tavrin");
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(box("txtClientPostalCode")->text(), "");
+    EXPECT_EQ(reporter.reports().size(), 2);
+    prompter.answer(MsgAnswer::Yes);
+    clickToolbar("tbrCancel");
+}
+
+TEST_F(Browse, TheVehicleTypeGridAddsARowAndDeletesAnUnusedOneWithoutAsking) {
+    addVehicleType("Ford", "Falcon", "1998", "Sedan");
+    openBrowser();
+    clickTab(BrowseTabs::VehicleType);
+    auto* grid = control<QTableView>("dbgVehicleType");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_EQ(count("VehicleType"), 2);
+    const qint32 added = lastID("VehicleType");
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    QTest::keyClicks(editor, "Holden");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(field("VehicleType", added, "Make").toString(), "Holden");
+    EXPECT_TRUE(control<QComboBox>("cmbVehicleMake")->findText("Holden") >= 0);
+
+    grid->setFocus();
+    const int row =
+        static_cast<RecordsetModel*>(grid->model())->findRow("VehicleTypeID", QVariant(added));
+    grid->setCurrentIndex(grid->model()->index(row, 1));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_EQ(count("VehicleType"), 1);
+}
+
+TEST_F(Browse, TheOwnerKeysPickTheClientFromTheListAndOnlyAStoredVehicleIsHandedBack) {
+    addClient("Brookes", "Alan");
+    const qint32 brooks = insert("Client", {"ContactLastName", "ContactFirstName", "Title"},
+                                 {"Brooks", "Bethany", "Ms"});
+    openBrowser();
+    navigate("cmdClientLast");
+    EXPECT_EQ(browser->GetClientNameFormatted(), "Brooks, Bethany Ms");
+    browser->SetUnloadState(false);
+    ASSERT_TRUE(browser->SetInitialTab(BrowseTabs::Vehicle));
+    browser->ClickNewButton();
+    browser->SetOwnerVehicleValue("Brooks, Bethany Ms");
+    // The keys are typed when the browser is next activated.
+    browser->hide();
+    browser->show();
+    QT_IGNORE_DEPRECATIONS(QApplication::setActiveWindow(browser);)
+    auto* owner = control<QComboBox>("dbcVehicleOwner");
+    for (int wait = 0; wait < 40 && owner->currentText().isEmpty(); ++wait)
+        QTest::qWait(100);
+    EXPECT_EQ(owner->currentText(), "Brooks, Bethany");
+    type("txtVehiclePlate", "XYZ789");
+    EXPECT_EQ(browser->GetVehiclePlateFormatted(), "");
+    save();
+    EXPECT_EQ(field("Vehicle", lastID("Vehicle"), "ClientID").toInt(), brooks);
+    EXPECT_EQ(browser->GetVehiclePlateFormatted(), "XYZ789");
+
+    // Leaving with a vehicle that cannot be saved keeps the browser open on it.
+    addNew();
+    type("txtVehiclePlate", "NOOWNER");
+    prompter.answer(MsgAnswer::OK);
+    keys(QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_EQ(prompts(), QStringList({"Add vehicle: you must enter an owner and plate."}));
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_FALSE(browser->FormHidden());
+    EXPECT_EQ(browser->GetVehiclePlateFormatted(), "");
+    // The window that opened it still unloads it.
+    browser->Unload();
+    EXPECT_FALSE(browserActive);
+    EXPECT_EQ(count("Vehicle"), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FindControl.h"
 #include "ModalDialogHelper.h"
 #include "SettingsFixture.h"
+#include "browser/BrowseTabs.h"
 #include "browser/BrowserCommands.h"
 #include "browser/frmBrowse.h"
 #include "core/Clock.h"
@@ -81,6 +82,36 @@ protected:
                 browser->findChild<QAction*>("mnuExitBrowse")->trigger();
             });
         });
+    }
+
+    // When the browser is shown on the tab: does `act` in it, then leaves it with its Exit
+    // command.
+    static void inBrowser(int expectedTab, std::function<void(frmBrowse*)> act) {
+        ModalDialogHelper::onNextShown<frmBrowse>([expectedTab, act](frmBrowse* browser) {
+            QTimer::singleShot(0, browser, [browser, expectedTab, act] {
+                EXPECT_EQ(browser->Mode(), expectedTab);
+                act(browser);
+                browser->findChild<QAction*>("mnuExitBrowse")->trigger();
+            });
+        });
+    }
+    static void typeInto(frmBrowse* browser, const char* name, const QString& text) {
+        QWidget* box = browser->findChild<QWidget*>(name);
+        ASSERT_NE(box, nullptr) << name;
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            box = combo->lineEdit();
+        box->setFocus();
+        QTest::keyClicks(box, text);
+    }
+    // Waits until the browser has typed the owner keys into its owner list.
+    static QString ownerTyped(frmBrowse* browser) {
+        auto* owner = browser->findChild<QComboBox*>("dbcVehicleOwner");
+        for (int wait = 0; wait < 30 && owner->currentText().isEmpty(); ++wait)
+            QTest::qWait(100);
+        return owner->currentText();
+    }
+    static void click(QDialog* step, const char* button) {
+        QTest::mouseClick(step->findChild<QPushButton*>(button), Qt::LeftButton);
     }
 
     void run() {
@@ -174,6 +205,106 @@ TEST_F(QuoteWizardTest, CancelAsksBeforeEnding) {
     EXPECT_EQ(prompter.last().text, "Are you sure you want to exit the Quote Wizard?");
     EXPECT_EQ(prompter.last().icon, MsgIcon::Question);
     EXPECT_EQ(prompter.last().buttons, MsgButtons::YesNo);
+}
+
+TEST_F(QuoteWizardTest, ANewClientWithATitleOwnsTheNewVehicleAndTheBrowserIsUnloaded) {
+    prompter.answer(MsgAnswer::OK).answer(MsgAnswer::OK);
+    ModalDialogHelper::onNextShown<QDialog>([](QDialog* step1) {
+        inBrowser(BrowseTabs::Client, [](frmBrowse* browser) {
+            EXPECT_EQ(browser->RecordState(), 2);
+            typeInto(browser, "cmbClientTitle", "Ms");
+            typeInto(browser, "txtClientContactFirstName", "Bethany");
+            typeInto(browser, "txtClientContactLastName", "Brooks");
+            browser->findChild<QAction*>("mnuSaveBrowse")->trigger();
+        });
+        ModalDialogHelper::onNextShown<QDialog>([](QDialog* step2) {
+            EXPECT_TRUE(step2->findChild<QCheckBox*>("chkAutoCreateVehicle")->isChecked());
+            inBrowser(BrowseTabs::Vehicle, [](frmBrowse* browser) {
+                EXPECT_EQ(browser->RecordState(), 2);
+                EXPECT_EQ(ownerTyped(browser), "Brooks, Bethany");
+                typeInto(browser, "txtVehiclePlate", "XYZ789");
+            });
+            ModalDialogHelper::onNextShown<QDialog>([](QDialog* step3) {
+                EXPECT_EQ(step3->findChild<QLineEdit*>("txtPlate")->text(), "XYZ789");
+                click(step3, "cmdGo");
+            });
+            click(step2, "cmdGo");
+        });
+        click(step1, "cmdGo");
+    });
+    run();
+    EXPECT_EQ(scalar(*quoteDB, "SELECT ClientID FROM Vehicle WHERE Plate = 'XYZ789'"),
+              scalar(*quoteDB, "SELECT ClientID FROM Client WHERE ContactLastName = 'Brooks'"));
+    ASSERT_NE(QuoteEditor(), nullptr);
+    ASSERT_NE(QuoteEditor()->ActiveQuote(), nullptr);
+    EXPECT_TRUE(Control<QComboBox>(QuoteEditor()->ActiveQuote(), QStringLiteral("dbcVehicle"))
+                    ->currentText()
+                    .contains("XYZ789"));
+    EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+TEST_F(QuoteWizardTest, BackFromStepThreeTypesTheOwnerAgainAndAnUnsavedVehicleIsNotOffered) {
+    prompter.answer(MsgAnswer::OK)
+        .answer(MsgAnswer::OK)
+        .answer(MsgAnswer::OK)
+        .answer(MsgAnswer::Yes)
+        .answer(MsgAnswer::Yes);
+    onStep("frmQuoteWizardStep1", "cmdGo", [](QDialog*) {
+        onBrowser(BrowseTabs::Client);
+        ModalDialogHelper::onNextShown<QDialog>([](QDialog* step2) {
+            inBrowser(BrowseTabs::Vehicle, [](frmBrowse* browser) {
+                EXPECT_EQ(ownerTyped(browser), "Citizen, Jane");
+                typeInto(browser, "txtVehiclePlate", "NEW1");
+                browser->findChild<QAction*>("mnuSaveBrowse")->trigger();
+            });
+            ModalDialogHelper::onNextShown<QDialog>([](QDialog* step3) {
+                EXPECT_EQ(step3->findChild<QLineEdit*>("txtPlate")->text(), "NEW1");
+                ModalDialogHelper::onNextShown<QDialog>([](QDialog* again) {
+                    EXPECT_EQ(again->objectName(), "frmQuoteWizardStep2");
+                    inBrowser(BrowseTabs::Vehicle, [](frmBrowse* browser) {
+                        EXPECT_EQ(ownerTyped(browser), "Citizen, Jane");
+                        typeInto(browser, "txtVehiclePlate", "NEW2");
+                        browser->findChild<QAction*>("mnuCancelNewBrowse")->trigger();
+                    });
+                    ModalDialogHelper::onNextShown<QDialog>([](QDialog* step3) {
+                        // The vehicle shown once the new one was dropped.
+                        EXPECT_EQ(step3->findChild<QLineEdit*>("txtPlate")->text(), "NEW1");
+                        click(step3, "cmdCancel");
+                    });
+                    click(again, "cmdGo");
+                });
+                click(step3, "cmdBack");
+            });
+            click(step2, "cmdGo");
+        });
+    });
+    run();
+    EXPECT_EQ(prompter.last().text, "Are you sure you want to exit the Quote Wizard?");
+    EXPECT_EQ(scalar(*quoteDB, "SELECT Count(*) FROM Vehicle").toInt(), 1);
+    EXPECT_EQ(QuoteEditor(), nullptr);
+    EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+TEST_F(QuoteWizardTest, AVehicleTabTheBrowserRefusesKeepsStepTwo) {
+    prompter.answer(MsgAnswer::OK)
+        .answer(MsgAnswer::OK)
+        .answer(MsgAnswer::OK)
+        .answer(MsgAnswer::Yes);
+    onStep("frmQuoteWizardStep1", "cmdGo", [](QDialog*) {
+        onBrowser(BrowseTabs::Client);
+        ModalDialogHelper::onNextShown<QDialog>([](QDialog* step2) {
+            // The client left in the hidden browser can no longer be saved.
+            DatabaseBrowser()->findChild<QLineEdit*>("txtClientContactLastName")->clear();
+            click(step2, "cmdGo");
+            EXPECT_TRUE(step2->isVisible());
+            click(step2, "cmdCancel");
+        });
+    });
+    run();
+    ASSERT_EQ(prompter.prompts().size(), 4);
+    EXPECT_EQ(prompter.prompts().at(2).text, "Add client: you must enter a last name.");
+    EXPECT_TRUE(reporter.reports().isEmpty());
+    EXPECT_EQ(scalar(*quoteDB, "SELECT ContactLastName FROM Client").toString(), "Citizen");
 }
 
 } // namespace

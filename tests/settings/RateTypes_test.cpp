@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "core/ProgressSink.h"
 #include "core/RuntimeError.h"
 #include "settings/RateTypes.h"
 
@@ -114,6 +115,57 @@ TEST_F(RateTypesTest, AddsRenamesAndDeletes) {
     types.Delete(1);
     EXPECT_EQ(rateTypes().first(), QStringLiteral("2:Remove and Replace:Remove and Replace"));
     EXPECT_FALSE(types.Exists(QStringLiteral("Repair")));
+}
+
+// What a progress display was asked to show.
+class RecordingProgress : public ProgressSink {
+public:
+    void begin(const QString& panel1, int maximum, int stages) override {
+        shown << QStringLiteral("%1 (%2/%3)").arg(panel1).arg(maximum).arg(stages);
+    }
+    void setDetail(const QString& panel2) override { shown << panel2; }
+    void advance() override { ++advanced; }
+    bool stopRequested() const override { return false; }
+    void end() override { shown << QStringLiteral("end"); }
+
+    QStringList shown;
+    int advanced = 0;
+};
+
+TEST_F(RateTypesTest, QuoteLinesAreRenumberedAHundredAtATimeInTheirOwnProgressWindow) {
+    const struct {
+        int lines;
+        QStringList chunks;
+    } cases[] = {{100, {"Processing records 1 to 100 of 100"}},
+                 {201,
+                  {"Processing records 1 to 100 of 201", "Processing records 101 to 200 of 201",
+                   "Processing records 201 to 201 of 201"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        quoteDB->Execute(QStringLiteral("DELETE FROM QuoteDetail"));
+        for (int line = 1; line <= c.lines; ++line)
+            quoteDB->Execute(QStringLiteral("INSERT INTO QuoteDetail (QuoteDetailID, QuoteID, "
+                                            "Type, Name, RateTypeID) VALUES (?, 1, 2, 'T', ?)"),
+                             {line, line % 2 ? 1 : 2});
+        RecordingProgress tables;
+        RecordingProgress records;
+        const qint32 moved = RateTypes(*quoteDB).Move(2, -1, quotePath(), &tables, &records);
+        ASSERT_EQ(moved, 1);
+        EXPECT_EQ(records.shown,
+                  QStringList{RateTypeProgressText(QStringLiteral("QuoteDetail"), quotePath()) +
+                              QStringLiteral(" (%1/%1)").arg(c.chunks.size())} +
+                      c.chunks + QStringList{"end"});
+        EXPECT_EQ(records.advanced, c.chunks.size());
+        EXPECT_EQ(tables.shown.first(),
+                  RateTypeProgressText(QStringLiteral("Rates"), quotePath()) + " (2/2)");
+        // Every line moved once: the odd ones to type 2, the even ones to type 1.
+        const QStringList lines =
+            rows(QStringLiteral("QuoteDetail"), QStringLiteral("QuoteDetailID"));
+        ASSERT_EQ(lines.size(), c.lines);
+        for (const QString& line : lines)
+            EXPECT_EQ(line.section(u':', 1).toInt(), line.section(u':', 0, 0).toInt() % 2 ? 2 : 1)
+                << line.toStdString();
+    }
 }
 
 } // namespace

@@ -307,4 +307,22 @@ TEST_F(OptionsWindowTest, RateTypesAreCreatedRenamedMovedAndDeleted) {
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
+TEST_F(OptionsWindowTest, ChoosingARateTypeStoresAnEmptyPrintNameForANullOne) {
+    quoteDB->Execute(QStringLiteral("UPDATE RateType SET PrintName = Null WHERE RateTypeID = 2"));
+    open();
+    clickTab(4);
+    auto* list = control<QListWidget>("dblRateTypes");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(control<QLineEdit>("txtPrintName")->text(), "Undefined");
+    const QVariant printName =
+        scalar(*quoteDB, QStringLiteral("SELECT PrintName FROM RateType WHERE RateTypeID = 2"));
+    EXPECT_FALSE(printName.isNull());
+    EXPECT_EQ(printName.toString(), "");
+    EXPECT_FALSE(
+        scalar(*quoteDB, QStringLiteral("SELECT PrintName FROM RateType WHERE RateTypeID = 3"))
+            .toString()
+            .isEmpty());
+}
+
 } // namespace

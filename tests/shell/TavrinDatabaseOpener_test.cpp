@@ -2,11 +2,14 @@
 
 #include "core/Clock.h"
 #include "core/LocalArchive.h"
+#include "core/RuntimeError.h"
+#include "database/Connection.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "database/TavrinUpgrade.h"
 #include "shell/AppState.h"
 #include "shell/LocalArchiveCommands.h"
+#include "shell/OptionsWriter.h"
 #include "shell/SampleWorkshopCommands.h"
 #include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
@@ -457,4 +460,26 @@ TEST_F(Opener, ASampleThatCannotBeWrittenIsReported) {
         << prompter.last().text.toStdString();
     EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
     EXPECT_EQ(app.TavrinDB, nullptr);
+}
+
+TEST_F(Opener, AnOptionsSaveCutShortIsFinishedWhenItsDatabaseOpens) {
+    {
+        Database quote = Database::Open(delivered);
+        quote.connection()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Markup "
+                                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        EXPECT_THROW(
+            OptionsWriter(*app.ConfigDB, quote)
+                .Save({{QStringLiteral("GST"), 12.5}}, {{QStringLiteral("NewMarkup"), 30.0}}),
+            RuntimeError);
+        quote.connection()->exec(QStringLiteral("DROP TRIGGER refuse"));
+        quote.Close();
+    }
+    EXPECT_EQ(config("GST").toDouble(), 12.5);
+    EXPECT_TRUE(OpenTavrinDatabase(*main, delivered));
+    ASSERT_NE(app.TavrinDB, nullptr);
+    Recordset markup = app.TavrinDB->OpenRecordset(QStringLiteral("SELECT NewMarkup FROM Markup"),
+                                                   RecordsetType::Snapshot);
+    EXPECT_EQ(markup.Fields(0).Value().toDouble(), 30.0);
+    markup.Close();
+    EXPECT_FALSE(OptionsWriter(*app.ConfigDB, *app.TavrinDB).FinishPendingMarkup());
 }
