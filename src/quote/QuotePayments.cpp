@@ -40,16 +40,6 @@ QStringList QuotePayments::payerNames() {
     return names(kPayers, int(std::size(kPayers)));
 }
 
-QString QuotePayments::methodName(int method) {
-    return method >= 0 && method < int(std::size(kMethods)) ? QString::fromLatin1(kMethods[method])
-                                                            : QString::number(method);
-}
-
-QString QuotePayments::payerName(int payer) {
-    return payer >= 0 && payer < int(std::size(kPayers)) ? QString::fromLatin1(kPayers[payer])
-                                                         : QString::number(payer);
-}
-
 QList<Payment> QuotePayments::list() const {
     QList<Payment> out;
     Recordset rs = m_db.OpenRecordset(
@@ -79,7 +69,8 @@ QString QuotePayments::refusal(const Payment& payment) const {
         return QStringLiteral("Choose who made the payment.");
     if (payment.reference.size() > kReferenceSize)
         return QStringLiteral("The reference can hold at most %1 characters.").arg(kReferenceSize);
-    if (!Currency::checkedAdd(paid(), payment.amount) || paid() == Currency::max())
+    if (const Currency sum = paid();
+        !Currency::checkedAdd(sum, payment.amount) || sum == Currency::max())
         return QStringLiteral("The payments of this quote would pass the largest amount.");
     return {};
 }

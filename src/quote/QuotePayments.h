@@ -40,8 +40,6 @@ public:
     // The payment methods and payers by code, as lists show them.
     static QStringList methodNames();
     static QStringList payerNames();
-    static QString methodName(int method);
-    static QString payerName(int payer);
 
     // Oldest first (by date, then in the order they were recorded).
     QList<Payment> list() const;

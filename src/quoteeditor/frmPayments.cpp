@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -110,11 +111,22 @@ frmPayments::frmPayments(JobWorkflowContext context, frmQuote& quote, QWidget* p
 
     connect(cmdAdd, &QPushButton::clicked, this, &frmPayments::cmdAdd_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmPayments::cmdDelete_Click);
+    dbgPayments->installEventFilter(this);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     Refresh();
 }
 
 frmPayments::~frmPayments() = default;
+
+bool frmPayments::eventFilter(QObject* watched, QEvent* event) {
+    // The Delete key on the list deletes the chosen payment, as the button does.
+    if (watched == dbgPayments && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && cmdDelete->isEnabled()) {
+        cmdDelete_Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void frmPayments::Refresh() {
     try {

@@ -31,6 +31,9 @@ public:
     QPushButton* cmdDelete;
     QPushButton* cmdClose;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void cmdAdd_Click();
     void cmdDelete_Click();

@@ -294,7 +294,10 @@ TEST_F(JobWorkflowTest, ThePaymentsWindowRecordsPartPaymentsAndOffersThePaidRoad
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtBalance"))->text(),
               QStringLiteral("$495.00"));
 
-    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::No).answer(MsgAnswer::Yes);
+    prompter.answer(MsgAnswer::Yes)
+        .answer(MsgAnswer::No)
+        .answer(MsgAnswer::Yes)
+        .answer(MsgAnswer::OK);
     bool shown = false;
     ModalDialogHelper::onNextShown<frmPayments>([&](frmPayments* w) {
         shown = true;
@@ -325,9 +328,11 @@ TEST_F(JobWorkflowTest, ThePaymentsWindowRecordsPartPaymentsAndOffersThePaidRoad
         QTest::mouseClick(
             w->dbgPayments->viewport(), Qt::LeftButton, {},
             w->dbgPayments->visualRect(w->dbgPayments->model()->index(0, 1)).center());
-        QTest::mouseClick(w->cmdDelete, Qt::LeftButton); // Yes
+        QTest::keyClick(w->dbgPayments, Qt::Key_Delete); // Yes
         EXPECT_EQ(w->dbgPayments->model()->rowCount(), 1);
         EXPECT_EQ(w->txtBalance->text(), QStringLiteral("$100.00"));
+        QTest::mouseClick(w->cmdDelete, Qt::LeftButton); // none chosen: OK
+        EXPECT_EQ(w->dbgPayments->model()->rowCount(), 1);
         QTest::mouseClick(w->cmdClose, Qt::LeftButton);
     });
     QT_IGNORE_DEPRECATIONS(QApplication::setActiveWindow(editor);)
@@ -335,7 +340,8 @@ TEST_F(JobWorkflowTest, ThePaymentsWindowRecordsPartPaymentsAndOffersThePaidRoad
     QTest::keyClick(quote, Qt::Key_F8, Qt::ShiftModifier);
     EXPECT_TRUE(shown);
 
-    ASSERT_EQ(prompter.prompts().size(), 3);
+    ASSERT_EQ(prompter.prompts().size(), 4);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Choose the payment to delete."));
     EXPECT_EQ(prompter.prompts().at(0).text,
               QStringLiteral("The balance of this quote is now $0.00.\r\n\r\n") +
                   continueText("Job status will be changed from Invoiced to Paid."));
