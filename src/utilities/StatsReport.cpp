@@ -8,6 +8,7 @@
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -21,9 +22,21 @@ const QString kPayments = QStringLiteral(
     "SELECT Payment.Amount FROM Payment INNER JOIN Quote ON Quote.QuoteID = Payment.QuoteID "
     "WHERE Payment.PaymentDate BETWEEN ? AND ?;");
 // Jobs paid in the period; those with no payment recorded count their whole total.
-const QString kPaidJobs =
-    QStringLiteral("SELECT QuoteID FROM Quote WHERE Status = 3 AND PaidDate BETWEEN ? AND ?;");
+const QString kPaidJobs = QStringLiteral(
+    "SELECT QuoteID, Discount, Excess FROM Quote WHERE Status = 3 AND PaidDate BETWEEN ? AND ?;");
 const QString kQuotesWithPayments = QStringLiteral("SELECT DISTINCT QuoteID FROM Payment;");
+// The lines of the jobs paid in the period, in one pass.
+const QString kPaidJobLines = QStringLiteral(
+    "SELECT QuoteDetail.QuoteID, QuoteDetail.Type, QuoteDetail.Revision, "
+    "QuoteDetail.AdjustedCharge, QuoteDetail.Units, QuoteDetail.Markup, QuoteDetail.Freight FROM "
+    "QuoteDetail INNER JOIN Quote ON Quote.QuoteID = QuoteDetail.QuoteID WHERE Quote.Status = 3 "
+    "AND Quote.PaidDate BETWEEN ? AND ?;");
+
+struct PaidJob {
+    Currency discount;
+    Currency excess;
+    QList<QuoteLine> lines;
+};
 
 // a + b; a sum past the largest amount is a database fault, not a figure to show.
 Currency add(Currency a, Currency b) {
@@ -52,19 +65,31 @@ StatsFigures StatsReport::Calculate(const QDate& start, const QDate& end) const 
     QSet<qint32> withPayments;
     for (RowReader rows = m_db.ReadRows(kQuotesWithPayments); rows.next();)
         withPayments.insert(qint32(rows.integer(0)));
-    QList<qint32> paidJobs;
+    QHash<qint32, PaidJob> paidJobs;
     for (RowReader rows = m_db.ReadRows(kPaidJobs, period); rows.next();)
-        if (!withPayments.contains(qint32(rows.integer(0))))
-            paidJobs.append(qint32(rows.integer(0)));
-    QuoteDocument quote(m_db, m_config);
-    for (const qint32 id : paidJobs) {
-        if (!quote.LoadQuote(id))
-            continue;
-        const QuoteTotals totals = quote.UpdateTotals(QuoteView::Estimate);
-        if (totals.overflow)
-            throw RuntimeError(6, QStringLiteral("Overflow"), QStringLiteral("StatsReport"));
-        cash = add(cash, QuotePayments::amountOwed(
-                             totals, quote.field(QStringLiteral("Excess")).value<Currency>()));
+        if (const qint32 id = qint32(rows.integer(0)); !withPayments.contains(id))
+            paidJobs.insert(id, {rows.currency(1), rows.currency(2), {}});
+    if (!paidJobs.isEmpty()) {
+        for (RowReader rows = m_db.ReadRows(kPaidJobLines, period); rows.next();) {
+            const auto job = paidJobs.find(qint32(rows.integer(0)));
+            if (job == paidJobs.end())
+                continue;
+            QuoteLine& line = job->lines.emplaceBack();
+            line.type = int(rows.integer(1));
+            line.revision = int(rows.integer(2));
+            line.adjustedCharge = rows.currency(3);
+            line.units = float(rows.real(4));
+            line.markup = float(rows.real(5));
+            line.freight = float(rows.real(6));
+        }
+        const std::optional<float> gst = QuoteDocument(m_db, m_config).gstPercent();
+        for (const PaidJob& job : std::as_const(paidJobs)) {
+            const QuoteTotals totals = QuoteTotals::calculate(job.lines, QuoteView::Estimate, {},
+                                                              gst, job.discount, job.excess);
+            if (totals.overflow)
+                throw RuntimeError(6, QStringLiteral("Overflow"), QStringLiteral("StatsReport"));
+            cash = add(cash, QuotePayments::amountOwed(totals, job.excess));
+        }
     }
     figures.CashIntake = cash;
     return figures;
