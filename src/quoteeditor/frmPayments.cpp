@@ -84,6 +84,8 @@ frmPayments::frmPayments(JobWorkflowContext context, frmQuote& quote, QWidget* p
     txtPaid->setToolTip(QStringLiteral("Sum of the payments received"));
     txtBalance = readOnlyBox(this, QStringLiteral("txtBalance"));
     txtBalance->setToolTip(QStringLiteral("Amount still owed"));
+    for (QLineEdit* box : {txtAmountOwed, txtPaid, txtBalance})
+        box->setAlignment(Qt::AlignRight);
     auto* figures = new QFormLayout;
     figures->addRow(QStringLiteral("Amount owed:"), txtAmountOwed);
     figures->addRow(QStringLiteral("Paid:"), txtPaid);
