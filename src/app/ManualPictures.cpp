@@ -112,7 +112,8 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     AttachQuoteEditor(main, state);
     AttachDatabaseBrowser(main, browserSession);
     AttachSettings(main, optionsContext, browserSession);
-    AttachUtilities(main, [&state] { return state.TavrinDB; });
+    AttachUtilities(
+        main, [&state] { return state.TavrinDB; }, [&state] { return state.ConfigDB; });
     main.LogonComplete(QStringLiteral("super"));
     main.SetLastDatabaseCaption(sample);
     main.RefreshCommandStates();

@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
                                        [&session] { return session.IsShuttingDown; }};
         },
         browserSession);
-    AttachUtilities(window, [&session] { return session.TavrinDB; });
+    AttachUtilities(
+        window, [&session] { return session.TavrinDB; }, [&session] { return session.ConfigDB; });
     QSettings userSettings;
     const WindowGeometry windowGeometry(&userSettings);
     const auto backupManager = [&session, &userSettings] {

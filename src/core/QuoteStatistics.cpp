@@ -29,10 +29,6 @@ QDateTime PeriodEnd(const QDate& end) {
     return QDateTime(end, QTime(23, 59, 59, 999));
 }
 
-Currency CashIntake(Currency estimate, Currency sublet, Currency adjustment) {
-    return estimate - sublet + adjustment;
-}
-
 QString AverageQuotesPerDayText(qint64 quotes, qint64 days) {
     if (days < 1)
         return QStringLiteral("0");

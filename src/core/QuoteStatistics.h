@@ -12,7 +12,7 @@ struct StatsFigures {
     qint64 JobsAuthorised = 0;
     qint64 JobsInvoiced = 0;
     qint64 JobsPaid = 0;
-    // Paid quotes' estimate lines less their sublet lines plus their adjustment lines.
+    // The money received in the period.
     Currency CashIntake;
 };
 
@@ -26,9 +26,6 @@ qint64 NumberOfDays(const QDate& start, const QDate& end);
 // so that every quote made on the end day counts.
 QDateTime PeriodStart(const QDate& start);
 QDateTime PeriodEnd(const QDate& end);
-
-// Estimate - sublet + adjustment.
-Currency CashIntake(Currency estimate, Currency sublet, Currency adjustment);
 
 // "0" below one day, else quotes per day to two decimals ("#0.00").
 QString AverageQuotesPerDayText(qint64 quotes, qint64 days);

@@ -206,6 +206,15 @@ QList<TableDef> buildTables() {
                     number("Updated", T::Boolean, "False")},
                    {index("QuoteID", "QuoteID"), index("Name", "Name"),
                     index("Tertiary", "RateTypeID"), index("QuoteDetailID", "QuoteDetailID")});
+    t << makeTable("Payment",
+                   {key("PaymentID"),
+                    {"QuoteID", T::Long, 0, {}, true},
+                    {"Amount", T::Currency, 0, "0", true},
+                    {"PaymentDate", T::DateTime, 0, {}, true},
+                    number("Method", T::Byte, "0"),
+                    number("Payer", T::Byte, "0"),
+                    text("Reference", 50)},
+                   {primary("PaymentID"), index("QuoteID", "QuoteID")});
     t << makeTable("EmailHistory",
                    {{"EmailAddress", T::Text, 255, "''", false, true, kUpdatable},
                     number("AddressType", T::Integer, "0")},

@@ -755,6 +755,12 @@ void AddEmailSupportFramework(Context& ctx) {
     createQueryIfMissing(db, QStringLiteral("EmailHistoryPartialMatch"));
 }
 
+// The payments received for each quote.
+void AddPaymentTable(Context& ctx) {
+    if (!hasTable(ctx.db, QStringLiteral("Payment")))
+        ctx.db.AppendTableDef(TavrinSchema::table(QStringLiteral("Payment")));
+}
+
 // A larger page cache and scratch tables in memory while the upgrade copies large tables.
 class LargeWorkSettings {
 public:
@@ -883,6 +889,8 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
         run(
             QStringLiteral("AddEmailSupportFramework"), [&] { AddEmailSupportFramework(ctx); },
             nullptr);
+        step = QStringLiteral("AddPaymentTable");
+        AddPaymentTable(ctx);
         if (reached <= QLatin1String("009.000"))
             reached = TavrinSchema::currentRevision();
 

@@ -6,6 +6,7 @@
 #include "core/QuoteLine.h"
 #include "core/RegionalRules.h"
 #include "output/ReportValues.h"
+#include "quote/QuotePayments.h"
 
 #include <QLocale>
 #include <cmath>
@@ -286,7 +287,35 @@ QVariantMap QuoteReportSource::quoteValues(const Quote& q, bool first) {
                          {QStringLiteral("excess"), money(excess)},
                          {QStringLiteral("hasExcess"), excess != Currency()},
                          {QStringLiteral("grandTotal"), money(t.grandTotal)}});
+    v.insert(QStringLiteral("payments"),
+             paymentValues(quoteId, quote.value(QStringLiteral("Status")).toInt(), t, excess));
     return v;
+}
+
+// The payments received, by payer. `thanked` is what the client (the owner) paid: the owner's
+// payments; for a job with no payment recorded, the excess of an insurance job or else the whole
+// amount owed. The insurer's share is never the owner's.
+QVariantMap QuoteReportSource::paymentValues(qint32 quoteId, int status, const QuoteTotals& totals,
+                                             Currency excess) {
+    const QuotePayments payments(m_db, quoteId);
+    const QList<Payment> received = payments.list();
+    Currency owner;
+    Currency insurer;
+    for (const Payment& p : received)
+        (p.payer == Payment::Insurer ? insurer : owner) += p.amount;
+    const Currency paid = owner + insurer;
+    const Currency balance = QuotePayments::balance(totals, excess, paid);
+    Currency thanked = owner;
+    if (received.isEmpty())
+        thanked = excess > Currency() ? excess : QuotePayments::amountOwed(totals, excess);
+    return {{QStringLiteral("owner"), money(owner)},
+            {QStringLiteral("insurer"), money(insurer)},
+            {QStringLiteral("paid"), money(paid)},
+            {QStringLiteral("balance"), money(balance)},
+            {QStringLiteral("thanked"), money(thanked)},
+            {QStringLiteral("hasThanked"), thanked > Currency()},
+            {QStringLiteral("paidInFull"),
+             received.isEmpty() ? status == JobStatus::Paid : balance <= Currency()}};
 }
 
 ReportData QuoteReportSource::quotes(const QString& title, const SelectionFormula& formula) {

@@ -23,6 +23,8 @@ private:
     struct Quote;
     QList<Quote> select(const SelectionFormula& formula);
     QVariantMap quoteValues(const Quote& q, bool first);
+    QVariantMap paymentValues(qint32 quoteId, int status, const QuoteTotals& totals,
+                              Currency excess);
     ReportData base(const QString& title);
 
     Database m_db;

@@ -10,6 +10,7 @@ QuoteDeletion::QuoteDeletion(Database& quotes) : m_db(quotes) {}
 bool QuoteDeletion::DeleteQuote(qint32 quoteId) {
     Transaction t = m_db.BeginTransaction();
     m_db.Execute(QStringLiteral("DELETE FROM QuoteDetail WHERE QuoteID = ?"), {quoteId});
+    m_db.Execute(QStringLiteral("DELETE FROM Payment WHERE QuoteID = ?"), {quoteId});
     const qint64 n = m_db.Execute(QStringLiteral("DELETE FROM Quote WHERE QuoteID = ?"), {quoteId});
     if (n == 0)
         return false; // rolled back: lines without a quote record are not this command's to delete

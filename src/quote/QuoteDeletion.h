@@ -15,7 +15,8 @@ class QuoteDeletion {
 public:
     explicit QuoteDeletion(Database& quotes);
 
-    // Deletes the quote and its lines; false (nothing written) when there is no such quote.
+    // Deletes the quote, its lines and its payments; false (nothing written) when there is no such
+    // quote.
     bool DeleteQuote(qint32 quoteId);
 
     struct PurgeResult {

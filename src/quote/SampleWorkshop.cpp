@@ -6,6 +6,8 @@
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "database/Transaction.h"
+#include "quote/QuoteDocument.h"
+#include "quote/QuotePayments.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -447,6 +449,58 @@ void addQuotes(Database& db) {
     }
 }
 
+// The payments of the invoiced and paid jobs, worked out from their totals at the sample's GST of
+// 10 %. Paid jobs are paid in full by the owner, one of them in two parts (a deposit when the job
+// was authorised); two invoiced insurance jobs have the owner's excess paid and await the
+// insurer.
+void addPayments(Database& db) {
+    constexpr float kSampleGstPercent = 10;
+    struct Plan {
+        qint32 quote;
+        Currency deposit; // paid on the authorisation day, by cash
+        int method;       // of the rest, paid on the paid day
+        const char* reference;
+    };
+    const Plan paid[] = {
+        {4, {}, Payment::Card, "EFTPOS 104471"},
+        {8, Currency::fromCents(20000), Payment::BankTransfer, "TFR 26-0218"},
+        {12, {}, Payment::Cheque, "Chq 000312"},
+        {16, {}, Payment::BankTransfer, "TFR 26-0304"},
+    };
+    QuoteDocument quote(db, nullptr);
+    qint32 paymentId = 0;
+    const auto record = [&](qint32 quoteId, Currency amount, const QVariant& date, int method,
+                            int payer, const QString& reference) {
+        insert(db, QStringLiteral("Payment"),
+               {{"PaymentID", ++paymentId},
+                {"QuoteID", quoteId},
+                {"Amount", QVariant::fromValue(amount)},
+                {"PaymentDate", QDateTime(date.toDateTime().date(), QTime(0, 0))},
+                {"Method", method},
+                {"Payer", payer},
+                {"Reference", reference}});
+    };
+    for (const Plan& plan : paid) {
+        quote.LoadQuote(plan.quote);
+        const Currency excess = quote.field(QStringLiteral("Excess")).value<Currency>();
+        const QuoteTotals totals = QuoteTotals::calculate(
+            quote.lines(), QuoteView::Estimate, {}, kSampleGstPercent,
+            quote.field(QStringLiteral("Discount")).value<Currency>(), excess);
+        const Currency owed = QuotePayments::amountOwed(totals, excess);
+        if (plan.deposit > Currency())
+            record(plan.quote, plan.deposit, quote.field(QStringLiteral("AuthDate")), Payment::Cash,
+                   Payment::Owner, QStringLiteral("Deposit"));
+        record(plan.quote, owed - plan.deposit, quote.field(QStringLiteral("PaidDate")),
+               plan.method, Payment::Owner, QString::fromLatin1(plan.reference));
+    }
+    for (const qint32 id : {3, 11}) {
+        quote.LoadQuote(id);
+        record(id, quote.field(QStringLiteral("Excess")).value<Currency>(),
+               quote.field(QStringLiteral("InvoiceDate")), Payment::Card, Payment::Owner,
+               QStringLiteral("Excess"));
+    }
+}
+
 } // namespace
 
 namespace SampleWorkshop {
@@ -471,6 +525,7 @@ bool Create(const QString& path, QString* error) {
             addMasterData(db);
             addVehicles(db);
             addQuotes(db);
+            addPayments(db);
             t.Commit();
         }
         db.Close();

@@ -4,8 +4,8 @@
 
 // A made-up workshop to look around in before the user's own is typed in: clients, vehicles,
 // insurers, suppliers, employees, catalogue items, rates and quotes in every view and every job
-// status. The data is fixed (no clock, no randomness), so every run writes the same records and
-// the manual's pictures of it never change.
+// status, with the payments of the invoiced and paid jobs. The data is fixed (no clock, no
+// randomness), so every run writes the same records and the manual's pictures of it never change.
 namespace SampleWorkshop {
 
 // "SAMPLE.MDB", kept in the program folder.

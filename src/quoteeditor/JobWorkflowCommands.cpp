@@ -10,6 +10,7 @@
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmInvoice.h"
+#include "quoteeditor/frmPayments.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 
@@ -37,11 +38,32 @@ void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& con
         dialog.SetStatusPanel(editor.findChild<QLabel*>(QStringLiteral("StatusBarPanel1")));
         dialog.SetInterfaceData(quote, FormType, id, quote->Status());
         dialog.exec();
-        // Each change was stored as it was made.
+        // Each change was stored as it was made; a payment changes the balance.
         quote->ReloadQuoteRecord();
+        quote->UpdateTotals();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
                                QStringLiteral("ProcessJobCard_or_Invoice:ErrorHandler"));
+    }
+    quote->setFocus();
+}
+
+void mnuPaymentsQuoteEd_Click(mdiQuoteEd& editor, const JobWorkflowContext& context) {
+    frmQuote* quote = editor.ActiveQuoteOrReport(QStringLiteral("mnuPaymentsQuoteEd_Click"));
+    if (!quote)
+        return;
+    try {
+        editor.imgSaveAddQuote_MouseUp();
+        if (quote->CancelUnload())
+            return;
+        quote->Document().AssignSectionPrintFields();
+        frmPayments window(context, *quote, &editor);
+        window.exec();
+        quote->ReloadQuoteRecord();
+        quote->UpdateTotals();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("mnuPaymentsQuoteEd_Click:ErrorHandler"));
     }
     quote->setFocus();
 }
@@ -85,6 +107,8 @@ void AttachJobWorkflowCommands(mdiQuoteEd& editor,
     editor.SetCommandHandler(QStringLiteral("mnuInvoiceQuoteEd"), [frame, context] {
         ProcessJobCard_or_Invoice(*frame, context(), frmInvoice::InvoiceForm);
     });
+    editor.SetCommandHandler(QStringLiteral("mnuPaymentsQuoteEd"),
+                             [frame, context] { mnuPaymentsQuoteEd_Click(*frame, context()); });
     editor.SetCommandHandler(QStringLiteral("mnuResetJobStatusQuoteEd"),
                              [frame] { mnuResetJobStatusToEstimatedQuoteEd_Click(*frame); });
 }

@@ -6,18 +6,22 @@
 
 class mdiQuoteEd;
 
-// The editor's job workflow: File | Job Card and Parts List (F7), Invoice and Payment (F8) and
-// Reset Job Status To Quoted.
+// The editor's job workflow: File | Job Card and Parts List (F7), Invoice and Payment (F8),
+// Payments (Shift+F8) and Reset Job Status To Quoted.
 
 // Saves the active quote, numbers its print sections and runs the job workflow dialog in its
 // job-card (0) or invoice (1) form; the quote window then shows the status the dialog left.
 void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& context, int FormType);
 
+// Saves the active quote and shows its payments (frmPayments); the quote window then shows the
+// balance and the status the window left.
+void mnuPaymentsQuoteEd_Click(mdiQuoteEd& editor, const JobWorkflowContext& context);
+
 // Takes the active quote back to Quoted with revision 0 after asking; its status dates stay and
 // its next change of lines may ask for a revision again.
 void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor);
 
-// Attaches the three commands to the frame; the context is asked for each time one runs.
+// Attaches the four commands to the frame; the context is asked for each time one runs.
 void AttachJobWorkflowCommands(mdiQuoteEd& editor,
                                const std::function<JobWorkflowContext()>& context);
 // The same for every editor frame the program opens.

@@ -1,5 +1,6 @@
 #include "quoteeditor/frmInvoice.h"
 
+#include "core/Clock.h"
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
@@ -9,6 +10,8 @@
 #include "output/ExportFormat.h"
 #include "output/ReportEngine.h"
 #include "quote/QuoteDocument.h"
+#include "quote/QuotePayments.h"
+#include "quoteeditor/frmPayment.h"
 #include "quoteeditor/frmQuote.h"
 
 #include <QFormLayout>
@@ -198,6 +201,8 @@ void frmInvoice::TakeStatusAction(JobWorkflow::Action action, const QString& han
     if (MsgBox(JobWorkflow::ConfirmationText(action, m_jobStatus, quoteId), MsgButtons::YesNo,
                MsgIcon::Question) != MsgAnswer::Yes)
         return;
+    if (action == JobWorkflow::Action::Paid && !RecordPayment(handler))
+        return;
     const int previous = m_jobStatus;
     try {
         m_jobStatus = JobWorkflow::TargetStatus(action);
@@ -220,6 +225,26 @@ void frmInvoice::TakeStatusAction(JobWorkflow::Action action, const QString& han
         return;
     OutputDocument(JobWorkflow::DocumentFor(action, quoteId), destination, handler,
                    action == JobWorkflow::Action::Paid);
+}
+
+bool frmInvoice::RecordPayment(const QString& handler) {
+    try {
+        QuotePayments payments(*m_context.QuoteDB, m_document->quoteId());
+        const Currency balance = payments.balance(*m_document);
+        if (balance <= Currency())
+            return true; // nothing is owed, so there is no payment to record
+        frmPayment dialog(this);
+        dialog.SetInterfaceData(&payments, balance, payments.proposed(*m_document, Clock::today()));
+        dialog.exec();
+        Payment entered;
+        if (!dialog.GetInterfaceData(entered))
+            return false;
+        payments.Add(entered);
+        return true;
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, handler);
+        return false;
+    }
 }
 
 void frmInvoice::OutputDocument(const JobWorkflow::Document& document, int destination,

@@ -18,6 +18,8 @@ class frmQuote;
 // Paid after a confirmation, stamping each status's date, and prints, previews or e-mails the
 // job card, invoice, payment thank-you note or the parts list by supplier. Each status change
 // is stored with its date at once; the caller reads the status held back when it closes.
+// Recording the invoice as paid first records the payment of what is still owed (frmPayment);
+// cancelling it leaves the status as it was.
 class frmInvoice : public QDialog {
     Q_OBJECT
 public:
@@ -51,6 +53,8 @@ private:
     void cmdAction1_Click();
     void cmdAction2_Click();
     void TakeStatusAction(JobWorkflow::Action action, const QString& handler);
+    // The payment of the paid road: false when it was cancelled or failed (the status stays).
+    bool RecordPayment(const QString& handler);
     // `handler` names the action's error handler; errors while e-mailing the parts list or the
     // thank-you note are reported under "MAPIErrorHandler" (`secondAction`), those of the other
     // documents are left to the e-mail command, which reports its own.

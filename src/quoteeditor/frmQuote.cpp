@@ -11,6 +11,7 @@
 #include "core/RevisionPromptList.h"
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
+#include "quote/QuotePayments.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
@@ -116,7 +117,8 @@ frmQuote::frmQuote(Session& session, RevisionPromptList* prompts, QWidget* paren
                               {"txtRawSubTotal", "Base Total"},
                               {"txtMarkupTotal", "Total Markup"},
                               {"txtGST", "Total GST"},
-                              {"txtGrandTotal", "Total Cost"}});
+                              {"txtGrandTotal", "Total Cost"},
+                              {"txtBalance", "Balance"}});
 }
 
 frmQuote::~frmQuote() = default;
@@ -307,6 +309,8 @@ void frmQuote::BuildLayout() {
         TotalBox(QStringLiteral("txtMarkupTotal"), QStringLiteral("Total markup cost for job"));
     txtGST = TotalBox(QStringLiteral("txtGST"), QStringLiteral("Total Goods and Services Tax"));
     txtGrandTotal = TotalBox(QStringLiteral("txtGrandTotal"), QStringLiteral("Total job cost"));
+    txtBalance = TotalBox(QStringLiteral("txtBalance"),
+                          QStringLiteral("Total cost and excess less the payments received"));
     QFont grandFont = txtGrandTotal->font();
     grandFont.setBold(true);
     txtGrandTotal->setFont(grandFont);
@@ -316,7 +320,8 @@ void frmQuote::BuildLayout() {
         {QStringLiteral("Labour"), txtJobsLabourTotal},
         {QStringLiteral("Total Markup"), txtMarkupTotal},
         {QStringLiteral("Total GST"), txtGST},
-        {QStringLiteral("Total Cost"), txtGrandTotal}};
+        {QStringLiteral("Total Cost"), txtGrandTotal},
+        {QStringLiteral("Balance"), txtBalance}};
     for (int i = 0; i < job.size(); ++i) {
         jt->addWidget(new QLabel(job[i].first), i / 2, (i % 2) * 2);
         jt->addWidget(job[i].second, i / 2, (i % 2) * 2 + 1);
@@ -732,6 +737,8 @@ void frmQuote::UpdateTotals() {
         const Currency excess = QuoteTotals::amountInBox(txtExcess->text()).value_or(Currency());
         m_totals = Document().UpdateTotals(m_view, SelectedQuoteDetailIDs(), discount, excess);
         ShowTotals(m_totals);
+        const Currency paid = QuotePayments(QuoteDB(m_session), QuoteID()).paid();
+        txtBalance->setText(FormatCurrency(QuotePayments::balance(m_totals, excess, paid)));
         SetViewTotalsFrameCaption();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("UpdateTotals:ErrorHandler"));

@@ -210,6 +210,7 @@ private:
     QLineEdit* txtMarkupTotal;
     QLineEdit* txtGST;
     QLineEdit* txtGrandTotal;
+    QLineEdit* txtBalance;
     QPushButton* cmdClose;
     QPushButton* cmdParts;
     QPushButton* cmdRates;

@@ -46,6 +46,7 @@ const QStringList kAttachedCommands = {QStringLiteral("mnuDeleteQuoteEd"),
                                        QStringLiteral("mnuSetEmailPasswordQuoteEd"),
                                        QStringLiteral("mnuJobCardQuoteEd"),
                                        QStringLiteral("mnuInvoiceQuoteEd"),
+                                       QStringLiteral("mnuPaymentsQuoteEd"),
                                        QStringLiteral("mnuPurgeQuoteEd"),
                                        QStringLiteral("mnuResetJobStatusQuoteEd"),
                                        QStringLiteral("mnuLinkObjectsQuoteEd"),
@@ -143,6 +144,8 @@ void mdiQuoteEd::BuildMenus() {
             QStringLiteral("&Job Card and Parts List..."), QKeySequence(Qt::Key_F7));
     AddItem(file, QStringLiteral("mnuInvoiceQuoteEd"), QStringLiteral("&Invoice and Payment..."),
             QKeySequence(Qt::Key_F8));
+    AddItem(file, QStringLiteral("mnuPaymentsQuoteEd"), QStringLiteral("Pa&yments..."),
+            QKeySequence(Qt::SHIFT | Qt::Key_F8));
     AddItem(file, QStringLiteral("mnuPurgeQuoteEd"), QStringLiteral("P&urge Quotes"));
     AddItem(file, QStringLiteral("mnuResetJobStatusQuoteEd"),
             QStringLiteral("Rese&t Job Status To Quoted"));
@@ -363,19 +366,14 @@ void mdiQuoteEd::RunHandler(const QString& name, const QString& procedureName) {
     const auto handler = m_handlers.value(name);
     if (!handler)
         return;
-    static const QStringList needQuote = {QStringLiteral("mnuDeleteQuoteEd"),
-                                          QStringLiteral("mnuPrintQuoteEd"),
-                                          QStringLiteral("mnuPrintPreviewQuoteEd"),
-                                          QStringLiteral("mnuEmailQuoteEd"),
-                                          QStringLiteral("mnuJobCardQuoteEd"),
-                                          QStringLiteral("mnuInvoiceQuoteEd"),
-                                          QStringLiteral("mnuResetJobStatusQuoteEd"),
-                                          QStringLiteral("mnuLinkObjectsQuoteEd"),
-                                          QStringLiteral("mnuMakeEstimate"),
-                                          QStringLiteral("mnuMakeSublet"),
-                                          QStringLiteral("mnuMakeAdjustment"),
-                                          QStringLiteral("mnuMakeSupplementary"),
-                                          QStringLiteral("mnuDeleteItem")};
+    static const QStringList needQuote = {
+        QStringLiteral("mnuDeleteQuoteEd"),       QStringLiteral("mnuPrintQuoteEd"),
+        QStringLiteral("mnuPrintPreviewQuoteEd"), QStringLiteral("mnuEmailQuoteEd"),
+        QStringLiteral("mnuJobCardQuoteEd"),      QStringLiteral("mnuInvoiceQuoteEd"),
+        QStringLiteral("mnuPaymentsQuoteEd"),     QStringLiteral("mnuResetJobStatusQuoteEd"),
+        QStringLiteral("mnuLinkObjectsQuoteEd"),  QStringLiteral("mnuMakeEstimate"),
+        QStringLiteral("mnuMakeSublet"),          QStringLiteral("mnuMakeAdjustment"),
+        QStringLiteral("mnuMakeSupplementary"),   QStringLiteral("mnuDeleteItem")};
     if (needQuote.contains(name) && !ActiveQuoteOrReport(procedureName))
         return;
     handler();
@@ -847,8 +845,9 @@ void mdiQuoteEd::RefreshMenus() {
     set("mnuCloseQuoteEd", has);
     set("mnuSaveQuoteEd", has);
     set("mnuPropertiesQuoteEd", has);
-    for (const char* name : {"mnuDeleteQuoteEd", "mnuPrintQuoteEd", "mnuPrintPreviewQuoteEd",
-                             "mnuEmailQuoteEd", "mnuJobCardQuoteEd", "mnuInvoiceQuoteEd"})
+    for (const char* name :
+         {"mnuDeleteQuoteEd", "mnuPrintQuoteEd", "mnuPrintPreviewQuoteEd", "mnuEmailQuoteEd",
+          "mnuJobCardQuoteEd", "mnuInvoiceQuoteEd", "mnuPaymentsQuoteEd"})
         set(name, has && attached(name));
     set("mnuPurgeQuoteEd", !has && attached("mnuPurgeQuoteEd"));
     set("mnuResetJobStatusQuoteEd",

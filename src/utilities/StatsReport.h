@@ -7,14 +7,16 @@
 class Database;
 
 // The statistics of a reporting period, read from the open quote database, and the one-row
-// StatsSummaryTable that keeps the figures of the last calculation. The counts and sums are those
-// of the saved queries QuoteCountByDate, QuoteCountByRevisionAndDate and
-// SumOfQuoteDetailsByRevisionAndQuoteDate, taken in two passes (one over the quotes, one over the
-// paid quotes' lines) in place of seven; the period's bounds are bound as parameters. Failures
-// throw RuntimeError.
+// StatsSummaryTable that keeps the figures of the last calculation. The counts are those of the
+// saved queries QuoteCountByDate and QuoteCountByRevisionAndDate, taken in one pass; the cash
+// intake is the money received in the period: the payments dated in it, and for jobs paid with
+// no payment recorded (paid before payments were kept) what the job was owed, by its PaidDate.
+// Every sum is exact money; the period's bounds are bound as parameters. Failures throw
+// RuntimeError.
 class StatsReport {
 public:
-    explicit StatsReport(Database& db) : m_db(db) {}
+    // `config` (may be null) gives the GST of the jobs counted by their totals.
+    explicit StatsReport(Database& db, Database* config = nullptr) : m_db(db), m_config(config) {}
 
     // The figures of the quotes dated from the start day to the end day, both whole.
     StatsFigures Calculate(const QDate& start, const QDate& end) const;
@@ -24,4 +26,5 @@ public:
 
 private:
     Database& m_db;
+    Database* m_config;
 };

@@ -6,14 +6,17 @@
 #include "utilities/frmCalculator.h"
 #include "utilities/frmStats.h"
 
-void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> quoteDatabase) {
+void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> quoteDatabase,
+                     std::function<std::shared_ptr<Database>()> configDatabase) {
     main.SetCommandHandler(QStringLiteral("mnuCalculatorQMain"),
                            [] { frmCalculator::ShowCalculator(); });
-    main.SetCommandHandler(QStringLiteral("mnuStatsQMain"), [&main, quoteDatabase] {
+    main.SetCommandHandler(QStringLiteral("mnuStatsQMain"), [&main, quoteDatabase, configDatabase] {
         const std::shared_ptr<Database> db = quoteDatabase();
         if (!db)
             return;
-        frmStats stats(*db, &main);
+        const std::shared_ptr<Database> config =
+            configDatabase ? configDatabase() : std::shared_ptr<Database>();
+        frmStats stats(*db, &main, config.get());
         stats.exec();
     });
     AddQuoteEditorSetUp(QStringLiteral("calculator"), &AttachEditorCalculator);

@@ -58,7 +58,8 @@ QDateEdit* DatePicker(QWidget* parent, const QString& name, const QString& tip) 
 
 } // namespace
 
-frmStats::frmStats(Database& db, QWidget* parent) : QDialog(parent), m_db(db) {
+frmStats::frmStats(Database& db, QWidget* parent, Database* config)
+    : QDialog(parent), m_db(db), m_config(config) {
     setObjectName(QStringLiteral("frmStats"));
     setWindowTitle(QStringLiteral("Statistics      "));
 
@@ -182,7 +183,7 @@ void frmStats::cmdCalculate_Click() {
     }
 
     try {
-        StatsReport report(m_db);
+        StatsReport report(m_db, m_config);
         const StatsFigures figures = report.Calculate(*start, *end);
         report.SaveSummary(figures);
 

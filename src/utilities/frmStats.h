@@ -9,12 +9,13 @@ class QLineEdit;
 class QPushButton;
 
 // Statistics of a reporting period: how many quotes were made, how many jobs reached each job
-// status, the cash taken for paid jobs and two averages. Shown modally over the open quote
+// status, the money received and two averages. Shown modally over the open quote
 // database; the figures of the last calculation are kept in StatsSummaryTable.
 class frmStats : public QDialog {
     Q_OBJECT
 public:
-    explicit frmStats(Database& db, QWidget* parent = nullptr);
+    // `config` (may be null) gives the GST of jobs counted by their totals.
+    explicit frmStats(Database& db, QWidget* parent = nullptr, Database* config = nullptr);
 
 private:
     void dtpStartDate_Change();
@@ -25,6 +26,7 @@ private:
     std::optional<QDate> readDate(QLineEdit* box);
 
     Database& m_db;
+    Database* m_config;
     QLineEdit* txtStartDate;
     QLineEdit* txtEndDate;
     QDateEdit* dtpStartDate;

@@ -23,6 +23,8 @@
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmInvoice.h"
+#include "quoteeditor/frmPayment.h"
+#include "quoteeditor/frmPayments.h"
 #include "quoteeditor/frmQuoteEditorOptions.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "quoteeditor/mdiQuoteEd.h"
@@ -238,6 +240,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheJobMailAndOptionsWindowsHasItsOwnName
                                       "Please find the quote attached.", "/tmp/Quote1.pdf");
              return dialog;
          }},
+        {"frmPayment", [] { return new frmPayment; }},
         {"frmEmailErrorDetails", [] { return new frmEmailErrorDetails; }},
         {"frmGetEmailAddress", [&] { return new frmGetEmailAddress(mail); }},
         {"frmPassword", [this] { return new frmPassword(prompter); }},
@@ -306,6 +309,13 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowsHasItsOwnName) {
     ASSERT_NE(editor, nullptr);
     editor->EditQuote(1);
     expectNamed(editor);
+    {
+        ASSERT_NE(editor->ActiveQuote(), nullptr);
+        frmPayments payments(
+            JobWorkflowContext{app.TavrinDB, app.ConfigDB, app.TavrinDBName, QString(), {}},
+            *editor->ActiveQuote());
+        expectNamed(&payments);
+    }
     app.IsShuttingDown = true;
     delete editor;
     app.IsShuttingDown = false;

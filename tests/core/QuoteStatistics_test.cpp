@@ -15,13 +15,6 @@ TEST(QuoteStatistics, PeriodsCoverWholeDays) {
     EXPECT_EQ(PeriodEnd(QDate(2024, 3, 31)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)));
 }
 
-TEST(QuoteStatistics, CashIntakeIsEstimateLessSubletPlusAdjustmentExactly) {
-    EXPECT_EQ(CashIntake(Currency::fromRaw(3233301), Currency::fromRaw(500000),
-                         Currency::fromRaw(200000)),
-              Currency::fromRaw(2933301));
-    EXPECT_EQ(CashIntake({}, Currency::fromCents(1), {}), Currency::fromCents(-1));
-}
-
 struct AverageCase {
     qint64 quotes;
     qint64 days;

@@ -407,6 +407,42 @@ TEST_F(TavrinUpgradeTest, FailureInTheMiddleLeavesTheFileAsItWas) {
     }
 }
 
+// Payments came after "010.000": a database of that revision gains their table at its next
+// open, keeps its revision and its records, and the table is made in the upgrade's one
+// transaction, so a failure later in it leaves no table behind.
+TEST_F(TavrinUpgradeTest, ADatabaseWithoutPaymentsGainsTheirTableInTheSameTransaction) {
+    const QString file = path("NOPAY.MDB");
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(file, &error)) << error.toStdString();
+    Database db = Database::Open(file);
+    OldQuoteDatabase::fill(db, 10);
+    db.DeleteTableDef("Payment");
+    const QStringList data = dumpData(db);
+
+    const TavrinUpgradeResult result = upgrade(db, "010.000");
+    ASSERT_TRUE(result.ok()) << result.step.toStdString();
+    EXPECT_EQ(ReadTavrinRevision(db), "010.000");
+    Database current = delivered();
+    EXPECT_EQ(describe(db), describe(current));
+    EXPECT_EQ(dumpData(db), data);
+    db.Execute("INSERT INTO Payment (QuoteID, Amount, PaymentDate) VALUES (1, ?, ?)",
+               {QVariant::fromValue(Currency::fromCents(12345)),
+                QDateTime(QDate(2026, 3, 14), QTime(0, 0))});
+    EXPECT_EQ(column(db, "SELECT * FROM Payment", "Amount").first().value<Currency>(),
+              Currency::fromCents(12345));
+
+    const QString failing = path("FAILPAY.MDB");
+    OldQuoteDatabase::build(failing, "009.000");
+    Database old = Database::Open(failing);
+    old.Execute("CREATE TRIGGER fault BEFORE UPDATE ON Info BEGIN SELECT RAISE(ABORT, 'disk "
+                "full'); END");
+    const QStringList before = describe(old) + dumpData(old);
+    const TavrinUpgradeResult failed = upgrade(old, "009.000");
+    EXPECT_EQ(failed.status, TavrinUpgradeResult::Status::StepFailed);
+    EXPECT_EQ(failed.step, "WriteTavrinRevision");
+    EXPECT_EQ(describe(old) + dumpData(old), before);
+}
+
 TEST(LinkedObjectSourcePath, ReadsThePathOfLinkedAndPackagedFilesOnly) {
     using namespace OldQuoteDatabase;
     const QByteArray linked = linkedObject("C:\\Photos\\car 1.jpg");

@@ -70,6 +70,33 @@ INSTANTIATE_TEST_SUITE_P(Golden, DocumentsTest, testing::ValuesIn(kGolden),
                              return name.toStdString();
                          });
 
+// The thank-you note thanks the client (the owner) for what the owner paid, never for the
+// insurer's share; it says the account is paid in full only when nothing is owed.
+TEST_F(ReportTest, TheThankYouNoteThanksTheOwnerForTheOwnersPayments) {
+    const auto pay = [this](qint64 cents, int payer) {
+        db.Execute(QStringLiteral("INSERT INTO Payment (QuoteID, Amount, PaymentDate, Payer) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   {quoteId, QVariant::fromValue(Currency::fromCents(cents)),
+                    QDateTime(QDate(2026, 3, 13), QTime(0, 0)), payer});
+    };
+    const QString formula = QStringLiteral("{Quote.QuoteID}=%1").arg(quoteId);
+    pay(100000, 1); // the insurer's part payment
+    QString text = textOf(QStringLiteral("THANKSFMT2.RPT"), formula);
+    EXPECT_TRUE(text.contains(QStringLiteral("We confirm that payment for this job has been "
+                                             "received.\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("paid in full")));
+
+    pay(15000, 0);
+    pay(5000, 0);
+    text = textOf(QStringLiteral("THANKSFMT2.RPT"), formula);
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("We confirm receipt of your payment of $200.00 on 13 Mar 2026.\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("$1,000.00")));
+    EXPECT_FALSE(text.contains(QStringLiteral("paid in full")));
+}
+
 // Every delivered template is seeded, reads, and has one table for every slot its standard
 // binding fills.
 TEST_F(ReportTest, EveryDeliveredTemplateMatchesItsBinding) {

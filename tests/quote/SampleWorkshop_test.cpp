@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "quote/QuoteDocument.h"
+#include "quote/QuotePayments.h"
 #include "quote/SampleWorkshop.h"
 
 #include <QFile>
@@ -154,6 +155,45 @@ TEST_F(SampleWorkshopTest, QuoteTotalsMatchHandWorkedFigures) {
         EXPECT_EQ(t.gst, Currency::fromCents(c.gst)) << c.quote;
         EXPECT_EQ(t.grandTotal, Currency::fromCents(c.grandTotal)) << c.quote;
     }
+}
+
+// Paid jobs are paid to the cent (quote 4 in one payment, quote 8 in two); the invoiced
+// insurance jobs 3 and 11 have the owner's excess paid and await the insurer; no other quote has
+// a payment.
+TEST_F(SampleWorkshopTest, PaymentsAgreeWithTheJobStatus) {
+    Database config = Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB")));
+    TableDef table = config.CreateTableDef(QStringLiteral("Config"));
+    table.AppendField(TableDef::CreateField(QStringLiteral("GST"), FieldType::Single));
+    config.AppendTableDef(table);
+    config.Execute(QStringLiteral("INSERT INTO Config (GST) VALUES (10)"));
+    QuoteDocument document(db, &config);
+    for (qint32 id = 1; id <= 16; ++id) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(document.LoadQuote(id));
+        const QuotePayments payments(db, id);
+        const QuoteTotals totals = document.UpdateTotals(QuoteView::Estimate);
+        const Currency excess = document.field(QStringLiteral("Excess")).value<Currency>();
+        switch (document.status()) {
+        case JobStatus::Paid:
+            EXPECT_EQ(payments.balance(document), Currency());
+            EXPECT_EQ(payments.list().size(), id == 8 ? 2 : 1);
+            EXPECT_EQ(payments.list().last().date,
+                      document.field(QStringLiteral("PaidDate")).toDateTime().date());
+            break;
+        case JobStatus::Invoiced:
+            if (id == 3 || id == 11) {
+                EXPECT_EQ(payments.paidBy(Payment::Owner), excess);
+                EXPECT_EQ(payments.balance(document), totals.grandTotal);
+            } else {
+                EXPECT_TRUE(payments.list().isEmpty());
+            }
+            break;
+        default:
+            EXPECT_TRUE(payments.list().isEmpty());
+        }
+    }
+    ASSERT_TRUE(document.LoadQuote(4));
+    EXPECT_EQ(QuotePayments(db, 4).paid(), Currency::fromCents(78600));
 }
 
 TEST_F(SampleWorkshopTest, WritingAgainReplacesTheSampleWithTheSameData) {

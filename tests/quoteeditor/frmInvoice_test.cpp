@@ -4,10 +4,16 @@
 #include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"
 #include "output/ReportTemplates.h"
+#include "quote/QuotePayments.h"
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/frmInvoice.h"
+#include "quoteeditor/frmPayment.h"
+#include "quoteeditor/frmPayments.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -16,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -78,6 +85,41 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
     QString continueText(const QString& text) const { return text + "\r\n\r\nContinue?"; }
+    // Opens the combo's list and clicks the row, as a user does.
+    static void pick(QComboBox* combo, int row) {
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    static void retype(QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    static Payment paid(qint64 cents, const QDate& date) {
+        Payment p;
+        p.amount = Currency::fromCents(cents);
+        p.date = date;
+        return p;
+    }
+    // The quote's payments: amount|date|method|payer|reference.
+    QStringList paymentRows(qint32 quoteId) {
+        QStringList rows;
+        for (Recordset rs = db().OpenRecordset(
+                 QStringLiteral("SELECT Amount, PaymentDate, Method, Payer, Reference FROM "
+                                "Payment WHERE QuoteID = ? ORDER BY PaymentID"),
+                 RecordsetType::Snapshot, {quoteId});
+             !rs.IsEOF(); rs.MoveNext())
+            rows << QStringList{rs.Fields(0).Value().value<Currency>().toString(),
+                                rs.Fields(1).Value().toDateTime().toString("dd/MM/yyyy"),
+                                rs.Fields(2).Value().toString(), rs.Fields(3).Value().toString(),
+                                rs.Fields(4).Value().toString()}
+                        .join('|');
+        return rows;
+    }
 
     ScriptedPrompter prompter;
     EmailReportFunction emailReport;
@@ -172,6 +214,17 @@ TEST_F(JobWorkflowTest, AnInvoicePrintedThenPaidWithoutAThankYouNote) {
         QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
         EXPECT_EQ(d->lblJobStatus->text(), QStringLiteral("Invoiced"));
         Clock::setNow(Clock::now().addDays(5));
+        // The payment of the balance: 450.00 + GST 45.00, paid today by bank transfer.
+        ModalDialogHelper::onNextShown<frmPayment>([](frmPayment* p) {
+            EXPECT_EQ(p->windowTitle(), QStringLiteral("Record Payment"));
+            EXPECT_EQ(p->lblBalance->text(), QStringLiteral("$495.00"));
+            EXPECT_EQ(p->txtAmount->text(), QStringLiteral("$495.00"));
+            EXPECT_EQ(p->dtpPaymentDate->date(), QDate(2026, 3, 19));
+            EXPECT_EQ(p->cboPayer->currentText(), QStringLiteral("Owner"));
+            pick(p->cboMethod, Payment::BankTransfer);
+            QTest::keyClicks(p->txtReference, QStringLiteral("TFR 0319"));
+            QTest::mouseClick(p->cmdOK, Qt::LeftButton);
+        });
         QTest::mouseClick(d->cmdAction2, Qt::LeftButton); // Yes, then No to the note
     });
     const QString q = QStringLiteral("QuoteID '") + QString::number(id) + "' ";
@@ -192,6 +245,119 @@ TEST_F(JobWorkflowTest, AnInvoicePrintedThenPaidWithoutAThankYouNote) {
     EXPECT_EQ(quoteField(id, QStringLiteral("PaidDate")).toDateTime(), Clock::now());
     EXPECT_EQ(Control<QLabel>(editor->ActiveQuote(), QStringLiteral("lblJobStatus"))->text(),
               QStringLiteral("Paid"));
+    EXPECT_EQ(paymentRows(id), QStringList({"495.0000|19/03/2026|2|0|TFR 0319"}));
+    EXPECT_EQ(Control<QLineEdit>(editor->ActiveQuote(), QStringLiteral("txtBalance"))->text(),
+              QStringLiteral("$0.00"));
+}
+
+// Cancelling the payment keeps the job as it was; a job with nothing owed asks for no payment.
+TEST_F(JobWorkflowTest, ThePaidRoadRecordsNoStatusWithoutItsPayment) {
+    const qint32 id = insertQuote(JobStatus::Invoiced, 0);
+    insertLine(id, 0, 0, 10000, 1, QStringLiteral("Mirror"));
+    editor->EditQuote(id);
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK).answer(MsgAnswer::Yes);
+    runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
+        choose(d, StatusOnly);
+        ModalDialogHelper::onNextShown<frmPayment>([](frmPayment* p) {
+            retype(p->txtAmount, QStringLiteral("0"));
+            QTest::mouseClick(p->cmdOK, Qt::LeftButton); // refused: the dialog stays
+            EXPECT_TRUE(p->isVisible());
+            QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(d->cmdAction2, Qt::LeftButton);
+        EXPECT_EQ(d->lblJobStatus->text(), QStringLiteral("Invoiced"));
+
+        QuotePayments(db(), id).Add(paid(11000, QDate(2026, 3, 13)));
+        QTest::mouseClick(d->cmdAction2, Qt::LeftButton); // no payment dialog this time
+        EXPECT_EQ(d->lblJobStatus->text(), QStringLiteral("Paid"));
+    });
+    ASSERT_EQ(prompter.prompts().size(), 3);
+    EXPECT_EQ(prompter.prompts().at(1).text,
+              QStringLiteral("The amount paid must be more than $0.00."));
+    EXPECT_EQ(prompter.prompts().at(1).icon, MsgIcon::Warning);
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Paid);
+    EXPECT_EQ(paymentRows(id), QStringList({"110.0000|13/03/2026|0|0|"}));
+}
+
+// The Payments window (Shift+F8): the owner pays the excess, the insurer the rest; the payment
+// that clears the balance offers the paid road; a payment deleted after asking.
+TEST_F(JobWorkflowTest, ThePaymentsWindowRecordsPartPaymentsAndOffersThePaidRoad) {
+    const qint32 id = insertQuote(JobStatus::Invoiced, 0);
+    insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
+    db().Execute(QStringLiteral("UPDATE Quote SET Excess = ? WHERE QuoteID = ?"),
+                 {QVariant::fromValue(Currency::fromCents(10000)), id});
+    editor->EditQuote(id);
+    frmQuote* quote = editor->ActiveQuote();
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),
+              QStringLiteral("$395.00"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtBalance"))->text(),
+              QStringLiteral("$495.00"));
+
+    prompter.answer(MsgAnswer::Yes)
+        .answer(MsgAnswer::No)
+        .answer(MsgAnswer::Yes)
+        .answer(MsgAnswer::OK);
+    bool shown = false;
+    ModalDialogHelper::onNextShown<frmPayments>([&](frmPayments* w) {
+        shown = true;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Payments - Quote %1").arg(id));
+        EXPECT_EQ(w->txtAmountOwed->text(), QStringLiteral("$495.00"));
+        EXPECT_EQ(w->txtBalance->text(), QStringLiteral("$495.00"));
+        EXPECT_FALSE(w->cmdDelete->isEnabled());
+
+        ModalDialogHelper::onNextShown<frmPayment>([](frmPayment* p) {
+            retype(p->txtAmount, QStringLiteral("100"));
+            QTest::mouseClick(p->cmdOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(w->txtPaid->text(), QStringLiteral("$100.00"));
+        EXPECT_EQ(w->txtBalance->text(), QStringLiteral("$395.00"));
+        EXPECT_TRUE(prompter.prompts().isEmpty());
+
+        ModalDialogHelper::onNextShown<frmPayment>([](frmPayment* p) {
+            EXPECT_EQ(p->txtAmount->text(), QStringLiteral("$395.00"));
+            EXPECT_EQ(p->cboPayer->currentText(), QStringLiteral("Insurer"));
+            EXPECT_EQ(p->cboMethod->currentText(), QStringLiteral("Insurer remittance"));
+            QTest::mouseClick(p->cmdOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton); // Yes to paid, No to the note
+        EXPECT_EQ(w->txtBalance->text(), QStringLiteral("$0.00"));
+        ASSERT_EQ(w->dbgPayments->model()->rowCount(), 2);
+
+        QTest::mouseClick(
+            w->dbgPayments->viewport(), Qt::LeftButton, {},
+            w->dbgPayments->visualRect(w->dbgPayments->model()->index(0, 1)).center());
+        QTest::keyClick(w->dbgPayments, Qt::Key_Delete); // Yes
+        EXPECT_EQ(w->dbgPayments->model()->rowCount(), 1);
+        EXPECT_EQ(w->txtBalance->text(), QStringLiteral("$100.00"));
+        QTest::mouseClick(w->cmdDelete, Qt::LeftButton); // none chosen: OK
+        EXPECT_EQ(w->dbgPayments->model()->rowCount(), 1);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    QT_IGNORE_DEPRECATIONS(QApplication::setActiveWindow(editor);)
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTest::keyClick(quote, Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_TRUE(shown);
+
+    ASSERT_EQ(prompter.prompts().size(), 4);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Choose the payment to delete."));
+    EXPECT_EQ(prompter.prompts().at(0).text,
+              QStringLiteral("The balance of this quote is now $0.00.\r\n\r\n") +
+                  continueText("Job status will be changed from Invoiced to Paid."));
+    EXPECT_EQ(prompter.prompts().at(0).icon, MsgIcon::Question);
+    EXPECT_EQ(prompter.prompts().at(1).text,
+              QStringLiteral("Output a payment 'thankyou note' for this client?"));
+    EXPECT_EQ(prompter.prompts().at(2).text,
+              QStringLiteral("Delete the payment of $100.00 received on 14/03/2026?"));
+    EXPECT_EQ(prompter.prompts().at(2).defaultButton, 2);
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Paid);
+    EXPECT_EQ(quoteField(id, QStringLiteral("PaidDate")).toDateTime(), Clock::now());
+    EXPECT_EQ(paymentRows(id), QStringList({"395.0000|14/03/2026|4|1|"}));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblJobStatus"))->text(),
+              QStringLiteral("Paid"));
+    EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtBalance"))->text(),
+              QStringLiteral("$100.00"));
 }
 
 TEST_F(JobWorkflowTest, EmailSendsTheTemplateOfTheExportFormatAndNeedsTheFormatSet) {

@@ -72,13 +72,13 @@ TEST_F(StatsWindow, ShowsTheHandCountedFiguresOfAPeriod) {
     type("txtStartDate", "1-3-2024");
     type("txtEndDate", "31-3-2024");
     calculate();
-    EXPECT_EQ(results(), QStringList({"30", "5", "1", "1", "2", "$293.36", "0.17", "$58.67"}));
+    EXPECT_EQ(results(), QStringList({"30", "5", "1", "1", "2", "$753.36", "0.17", "$150.67"}));
     EXPECT_EQ(summaryRows(), 1);
 
     // Today only: the quote made this evening counts; no whole day, so no daily average.
     type("txtStartDate", "31-3-2024");
     calculate();
-    EXPECT_EQ(results(), QStringList({"0", "1", "0", "0", "1", "$30.03", "0", "$30.03"}));
+    EXPECT_EQ(results(), QStringList({"0", "1", "0", "0", "1", "$130.03", "0", "$130.03"}));
     EXPECT_EQ(summaryRows(), 1);
     EXPECT_TRUE(prompter.prompts().isEmpty());
 }
