@@ -27,10 +27,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScopeGuard>
+#include <utility>
 
 namespace {
 
@@ -202,6 +206,40 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         return false;
     }
     Clock::reset();
+    return true;
+}
+
+bool composeMainWindows(const QString& folder, const QString& path, QString* error) {
+    const QDir pictures(folder);
+    const QImage main(pictures.filePath(kMainWindow));
+    const QImage editor(pictures.filePath(kQuoteEditor));
+    const QImage browser(pictures.filePath(kBrowser));
+    for (const auto& [image, name] :
+         {std::pair{&main, kMainWindow}, std::pair{&editor, kQuoteEditor},
+          std::pair{&browser, kBrowser}})
+        if (image->isNull()) {
+            *error = QStringLiteral("Unable to read the picture '%1'.")
+                         .arg(QDir::toNativeSeparators(pictures.filePath(name)));
+            return false;
+        }
+    // The editor and the browser side by side at the same height, the main window's bar above.
+    const int gap = 16;
+    const QImage right = browser.scaledToHeight(editor.height(), Qt::SmoothTransformation);
+    const int width = editor.width() + gap + right.width();
+    const QImage top =
+        main.width() > width ? main.scaledToWidth(width, Qt::SmoothTransformation) : main;
+    QImage picture(width, top.height() + gap + editor.height(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, top);
+    painter.drawImage(0, top.height() + gap, editor);
+    painter.drawImage(editor.width() + gap, top.height() + gap, right);
+    painter.end();
+    if (!QDir().mkpath(QFileInfo(path).path()) || !picture.save(path, "PNG")) {
+        *error =
+            QStringLiteral("Unable to write the picture '%1'.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     return true;
 }
 

@@ -15,4 +15,9 @@ QStringList fileNames();
 // `error` when a window cannot be shown or a picture cannot be written.
 bool take(const QString& programFolder, const QString& folder, QString* error);
 
+// Lays the pictures of the main window, the quote editor and the browser taken into `folder` out
+// as one picture of the program's main windows (the main window's bar above the other two) and
+// writes it as a PNG file to `path`. False with the reason in `error`.
+bool composeMainWindows(const QString& folder, const QString& path, QString* error);
+
 } // namespace ManualPictures

@@ -1,7 +1,8 @@
 // Builds the delivered PDF manuals: takes the pictures of the windows, then lays each manual's
 // text out with them. Usage: tavrin-manuals <manual sources folder> <pictures folder>
-// <output folder>. Fails (and
-// no manual is written) on a missing picture, a broken link or any message a window shows.
+// <output folder> [<picture of the main windows>]; the last writes the README's picture too.
+// Fails (and no manual is written) on a missing picture, a broken link or any message a window
+// shows.
 #include "ManualPictures.h"
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
@@ -93,9 +94,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Orlenta"));
     IconTheme::install();
     const QStringList args = QApplication::arguments();
-    if (args.size() != 4)
-        return fail(QStringLiteral(
-            "usage: tavrin-manuals <sources folder> <pictures folder> <output folder>"));
+    if (args.size() != 4 && args.size() != 5)
+        return fail(QStringLiteral("usage: tavrin-manuals <sources folder> <pictures folder> "
+                                   "<output folder> [<picture of the main windows>]"));
     const QDir sources(args[1]);
     const QString pictures = args[2];
     const QDir output(args[3]);
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     if (!unattended.seen.isEmpty())
         return fail(QStringLiteral("a window asked or reported while its picture was taken:\n") +
                     unattended.seen.join(QLatin1Char('\n')));
+    if (args.size() == 5 && !ManualPictures::composeMainWindows(pictures, args[4], &error))
+        return fail(error);
 
     for (const Manual& manual : kManuals) {
         QFile source(sources.filePath(QString::fromLatin1(manual.source)));

@@ -18,7 +18,7 @@ qint64 roundedQuotient(qint64 numerator, qint64 denominator) {
 namespace QuoteStatistics {
 
 qint64 NumberOfDays(const QDate& start, const QDate& end) {
-    return start.daysTo(end);
+    return start.daysTo(end) + 1;
 }
 
 QDateTime PeriodStart(const QDate& start) {

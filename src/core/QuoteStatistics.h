@@ -20,7 +20,7 @@ struct StatsFigures {
 // are shown. Averages are worked out exactly from whole counts and ten-thousandths.
 namespace QuoteStatistics {
 
-// Whole days from start to end (0 when both are the same day).
+// The days the period covers, both ends included (1 when both are the same day).
 qint64 NumberOfDays(const QDate& start, const QDate& end);
 // The moments a period covers: from the start day's midnight to the end day's last millisecond,
 // so that every quote made on the end day counts.

@@ -226,7 +226,9 @@ bool ReportEngine::output(const ReportTemplate& tmpl, const ReportData& data) {
         preview.setWindowTitle(tmpl.title());
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                          [&document](QPrinter* p) { document.print(p); });
-        m_status = preview.exec() == QDialog::Accepted ? Completed : Cancelled;
+        // Closing a preview, printed from or not, ends the report; nothing was cancelled.
+        preview.exec();
+        m_status = Completed;
         return true;
     }
     }

@@ -25,7 +25,7 @@ struct ReportData;
 //
 // A run reads the template, reads the selection formula (our own subset, applied to records in
 // memory), gathers the data from the databases bound to the template's table slots, and shows a
-// preview window (closing it without printing cancels), prints through the print dialog or
+// preview window (closing it completes the run, printed or not), prints through the print dialog or
 // writes the file in the print file type: 7 PDF, 17 OpenDocument text, 19 spreadsheet, any other
 // code the template's plain text. A failed run shows why and keeps the reason in LastError().
 class ReportEngine {

@@ -441,7 +441,8 @@ int QuoteDocument::DeleteLines(const QSet<qint32>& quoteDetailIds, bool markChan
     return int(n);
 }
 
-int QuoteDocument::MoveLines(const QSet<qint32>& quoteDetailIds, int view) {
+int QuoteDocument::MoveLines(const QSet<qint32>& quoteDetailIds, int view,
+                             const std::function<void(int)>& moved) {
     if (quoteDetailIds.isEmpty() || !IsValidView(view))
         return 0;
     QVariantList values{view, m_quoteId};
@@ -454,6 +455,8 @@ int QuoteDocument::MoveLines(const QSet<qint32>& quoteDetailIds, int view) {
                                   values);
     if (n == 0)
         return 0;
+    if (moved)
+        moved(int(n));
     const bool asked = AskAndRaiseRevision();
     StampLastModified();
     t.Commit();

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -129,7 +130,9 @@ public:
     int DeleteLines(const QSet<qint32>& quoteDetailIds);
     // As DeleteLines, but asks nothing and leaves the record as it is.
     int RemoveLines(const QSet<qint32>& quoteDetailIds);
-    int MoveLines(const QSet<qint32>& quoteDetailIds, int view);
+    // `moved` hears the number of lines moved before the revision question is asked.
+    int MoveLines(const QSet<qint32>& quoteDetailIds, int view,
+                  const std::function<void(int)>& moved = {});
     // Sets SectionPrintNumber and SectionPrintText of every line as PrintSection gives them.
     void AssignSectionPrintFields();
     // The lines grouped by section, in section number order (then text), each by QuoteDetailID.

@@ -210,16 +210,21 @@ void SelectedLineCommands::ModifyItemType(int ViewType) {
     frmQuote* quote = m_editor.ActiveQuoteOrReport(QStringLiteral("ModifyItemType"));
     if (!quote)
         return;
-    try {
-        const QSet<qint32> ids = quote->SelectedQuoteDetailIDs();
-        int count = 0;
-        if (!ids.isEmpty()) {
-            count = quote->Document().MoveLines(ids, ViewType);
-        }
-        Refresh(*quote);
+    // The count is shown before the revision question.
+    bool told = false;
+    const auto tell = [&told, ViewType](int count) {
+        told = true;
         MsgBox(QString::number(count) + QStringLiteral(" item(s) moved to the ") +
                    ViewName(ViewType) + QStringLiteral(" view."),
                MsgButtons::OK, MsgIcon::Information);
+    };
+    try {
+        const QSet<qint32> ids = quote->SelectedQuoteDetailIDs();
+        if (!ids.isEmpty())
+            quote->Document().MoveLines(ids, ViewType, tell);
+        if (!told)
+            tell(0);
+        Refresh(*quote);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kEditorModule, err, QStringLiteral("ModifyItemType:ErrorHandler"));
         Refresh(*quote);

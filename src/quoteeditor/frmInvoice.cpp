@@ -139,8 +139,14 @@ void frmInvoice::SetInterfaceData(frmQuote* frmActQuote, int FormType, qint32 Qu
     m_jobStatus = JobStatus;
     lblQuoteID->setText(QString::number(QuoteID));
     lblJobStatus->setText(ReturnJobStatus(JobStatus));
-    m_document = std::make_unique<QuoteDocument>(*m_context.QuoteDB, m_context.ConfigDB.get());
-    m_document->LoadQuote(QuoteID);
+    if (frmActQuote && frmActQuote->QuoteID() == QuoteID) {
+        m_document = &frmActQuote->Document();
+    } else {
+        m_ownDocument =
+            std::make_unique<QuoteDocument>(*m_context.QuoteDB, m_context.ConfigDB.get());
+        m_ownDocument->LoadQuote(QuoteID);
+        m_document = m_ownDocument.get();
+    }
     ShowStatusInfo(false);
     const Form& form = kForms[FormType];
     setWindowTitle(QString::fromLatin1(form.caption));

@@ -65,7 +65,9 @@ private:
     void DestinationChosen();
 
     JobWorkflowContext m_context;
-    std::unique_ptr<QuoteDocument> m_document;
+    // The quote window's own document when there is one, so that the window hears each change.
+    QuoteDocument* m_document = nullptr;
+    std::unique_ptr<QuoteDocument> m_ownDocument;
     QPointer<frmQuote> m_quoteWindow;
     QPointer<QLabel> m_statusPanel;
     int m_formType = JobCardForm;

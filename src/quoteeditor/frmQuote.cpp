@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -70,6 +71,21 @@ QString DateText(const QVariant& v) {
     return QLocale().toString(v.toDateTime().date(), QStringLiteral("dd/MM/yyyy"));
 }
 
+// A list with nothing to choose from says what it needs and where that is added.
+void ShowEmptyListHint(QComboBox* box) {
+    static const QHash<QString, QString> hints = {
+        {QStringLiteral("dbcVehicle"),
+         QStringLiteral("No vehicles yet: add a client, then a vehicle with its make, model, year "
+                        "and body, in Tools | Database Browser (F11)")},
+        {QStringLiteral("dblEmployee"),
+         QStringLiteral("No employees yet: add one on the Employee tab of Tools | Database "
+                        "Browser (F11)")},
+        {QStringLiteral("dbcRateClass"),
+         QStringLiteral("No rate classes yet: add a class with its rates on the Rate tab of Tools "
+                        "| Database Browser (F11)")}};
+    box->setPlaceholderText(box->count() == 0 ? hints.value(box->objectName()) : QString());
+}
+
 QLineEdit* ReadOnlyBox(const QString& name, const QString& tip) {
     auto* box = new QLineEdit;
     box->setObjectName(name);
@@ -88,8 +104,8 @@ QLineEdit* TotalBox(const QString& name, const QString& tip) {
 QLabel* ValueLabel(const QString& name, const QString& tip) {
     auto* label = new QLabel(kStars);
     label->setObjectName(name);
+    // A screen reader reads the value shown; its caption is the row's label or the group's title.
     label->setToolTip(tip);
-    label->setAccessibleName(tip);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -450,6 +466,7 @@ void frmQuote::RefillList(QComboBox* box) {
     } catch (const RuntimeError&) {
         // The list keeps what it showed.
     }
+    ShowEmptyListHint(box);
     m_filling = false;
 }
 
@@ -462,6 +479,7 @@ bool frmQuote::Form_Load() {
             m_document->setRevisionPrompts(m_prompts);
             connect(m_document, &QuoteDocument::recordChanged, this, [this] {
                 txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
+                lblJobStatus->setText(ReturnJobStatus(Status()));
             });
         }
         m_vehicles->setColumns({{QStringLiteral("VehicleDetails"), QStringLiteral("Vehicle")}});
@@ -475,9 +493,10 @@ bool frmQuote::Form_Load() {
         m_rateClasses->setColumns({{QStringLiteral("Class"), QStringLiteral("Class")}});
         m_rateClasses->setRecordset(
             db.OpenRecordset(QStringLiteral("DistinctRates"), RecordsetType::Snapshot));
-        dbcVehicle->setCurrentIndex(-1);
-        dblEmployee->setCurrentIndex(-1);
-        dbcRateClass->setCurrentIndex(-1);
+        for (QComboBox* box : {dbcVehicle, dblEmployee, dbcRateClass}) {
+            box->setCurrentIndex(-1);
+            ShowEmptyListHint(box);
+        }
         if (m_session.ConfigDB) {
             Recordset config = m_session.ConfigDB->OpenRecordset(QStringLiteral("Config"),
                                                                  RecordsetType::Snapshot);

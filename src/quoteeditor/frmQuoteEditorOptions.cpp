@@ -92,6 +92,11 @@ void frmQuoteEditorOptions::cmdCancel_Click() {
     hide();
 }
 
+void frmQuoteEditorOptions::reject() {
+    m_cancelFlag = -1;
+    QDialog::reject();
+}
+
 void frmQuoteEditorOptions::closeEvent(QCloseEvent* event) {
     if (m_hideOnUnload && !m_shuttingDown()) {
         m_cancelFlag = -1;

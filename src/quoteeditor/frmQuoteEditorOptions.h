@@ -30,6 +30,10 @@ public:
     QPushButton* cmdCancel;
     QPushButton* cmdOK;
 
+public slots:
+    // Escape and every other way of leaving without OK keep the previous options.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -38,7 +42,7 @@ private:
     void cmdCancel_Click();
 
     std::function<bool()> m_shuttingDown;
-    int m_cancelFlag = 0;
+    int m_cancelFlag = -1;
     int m_options = 1;
     int m_newOptions = 1;
     bool m_hideOnUnload = true;

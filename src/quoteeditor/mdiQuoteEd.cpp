@@ -12,6 +12,7 @@
 #include "ui/ClipboardHelpers.h"
 #include "ui/RecordsetModel.h"
 #include "ui/Session.h"
+#include "ui/WindowHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,13 @@ namespace {
 
 const QString kModule = QStringLiteral("mdiQuoteEd");
 const QString kReady = QStringLiteral("Ready");
+const QString kLabourTip = QStringLiteral("Add labour items to quote");
+// Why Labour is not offered on a quote window.
+const QString kLabourNeeds =
+    QStringLiteral("Labour items need the quote's rate class, and a quote needs an employee who "
+                   "prepared it. Choose them in the quote window; a new database has none: add a "
+                   "rate class with its rates on the Rate tab and an employee on the Employee tab "
+                   "of Tools | Database Browser (F11).");
 
 void ReportError(const RuntimeError& err, const QString& handler) {
     ReportNonCriticalError(kModule, err, handler);
@@ -94,6 +102,7 @@ mdiQuoteEd::mdiQuoteEd(Session& session, QWidget* parent)
     BuildToolbar();
     connect(m_area, &QMdiArea::subWindowActivated, this, &mdiQuoteEd::OnSubWindowActivated);
     resize(1200, 800);
+    FitOnScreen(this);
 }
 
 mdiQuoteEd::~mdiQuoteEd() {
@@ -199,6 +208,7 @@ void mdiQuoteEd::BuildMenus() {
             &QAction::triggered, this, &mdiQuoteEd::mnuRatesQuoteEd_Click);
     AddItem(action, QStringLiteral("mnuLinkObjectsQuoteEd"),
             QStringLiteral("&Link Objects To Quote"), QKeySequence(Qt::Key_F5));
+    action->setToolTipsVisible(true);
     action->addSeparator();
     QMenu* rows = action->addMenu(QStringLiteral("&Selected Rows"));
     rows->setObjectName(QStringLiteral("mnuSelectedRows"));
@@ -214,7 +224,7 @@ void mdiQuoteEd::BuildMenus() {
     rows->addSeparator();
     AddItem(rows, QStringLiteral("mnuDeleteItem"), QStringLiteral("&Delete"),
             QKeySequence(Qt::Key_F9));
-    connect(action, &QMenu::aboutToShow, this, &mdiQuoteEd::RefreshMenus);
+    connect(action, &QMenu::aboutToShow, this, &mdiQuoteEd::mnuActionQuoteEd_Click);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuViewQuoteEd"));
@@ -278,8 +288,7 @@ void mdiQuoteEd::BuildMenus() {
 
     for (const QString& name : kAttachedCommands) {
         QAction* item = m_items.value(name);
-        connect(item, &QAction::triggered, this,
-                [this, name] { RunHandler(name, name + QStringLiteral("_Click")); });
+        connect(item, &QAction::triggered, this, [this, name] { RunHandler(name); });
     }
     for (QAction* item : std::as_const(m_items))
         if (!item->objectName().startsWith(QLatin1String("mnuFileArray")))
@@ -362,19 +371,29 @@ void mdiQuoteEd::SetCommandHandler(const QString& name, std::function<void()> ha
     RefreshMenus();
 }
 
-void mdiQuoteEd::RunHandler(const QString& name, const QString& procedureName) {
+void mdiQuoteEd::RunHandler(const QString& name) {
     const auto handler = m_handlers.value(name);
     if (!handler)
         return;
-    static const QStringList needQuote = {
-        QStringLiteral("mnuDeleteQuoteEd"),       QStringLiteral("mnuPrintQuoteEd"),
-        QStringLiteral("mnuPrintPreviewQuoteEd"), QStringLiteral("mnuEmailQuoteEd"),
-        QStringLiteral("mnuJobCardQuoteEd"),      QStringLiteral("mnuInvoiceQuoteEd"),
-        QStringLiteral("mnuPaymentsQuoteEd"),     QStringLiteral("mnuResetJobStatusQuoteEd"),
-        QStringLiteral("mnuLinkObjectsQuoteEd"),  QStringLiteral("mnuMakeEstimate"),
-        QStringLiteral("mnuMakeSublet"),          QStringLiteral("mnuMakeAdjustment"),
-        QStringLiteral("mnuMakeSupplementary"),   QStringLiteral("mnuDeleteItem")};
-    if (needQuote.contains(name) && !ActiveQuoteOrReport(procedureName))
+    // The commands that need a quote window, with the procedure name their report carries.
+    static const QHash<QString, QString> needQuote = {
+        {QStringLiteral("mnuDeleteQuoteEd"), QStringLiteral("mnuDeleteQuote_Click")},
+        {QStringLiteral("mnuPrintQuoteEd"), QStringLiteral("PrintQuote")},
+        {QStringLiteral("mnuPrintPreviewQuoteEd"), QStringLiteral("PrintQuote")},
+        {QStringLiteral("mnuEmailQuoteEd"), QStringLiteral("EmailQuote")},
+        {QStringLiteral("mnuJobCardQuoteEd"), QStringLiteral("mnuJobCardQuoteEd_Click")},
+        {QStringLiteral("mnuInvoiceQuoteEd"), QStringLiteral("mnuInvoiceQuoteEd_Click")},
+        {QStringLiteral("mnuPaymentsQuoteEd"), QStringLiteral("mnuPaymentsQuoteEd_Click")},
+        {QStringLiteral("mnuResetJobStatusQuoteEd"),
+         QStringLiteral("mnuResetJobStatusToEstimatedQuoteEd_Click")},
+        {QStringLiteral("mnuLinkObjectsQuoteEd"), QStringLiteral("mnuPhotosQuoteEd_Click")},
+        {QStringLiteral("mnuMakeEstimate"), QStringLiteral("ModifyItemType")},
+        {QStringLiteral("mnuMakeSublet"), QStringLiteral("ModifyItemType")},
+        {QStringLiteral("mnuMakeAdjustment"), QStringLiteral("ModifyItemType")},
+        {QStringLiteral("mnuMakeSupplementary"), QStringLiteral("ModifyItemType")},
+        {QStringLiteral("mnuDeleteItem"), QStringLiteral("mnuDeleteItem_Click")}};
+    const auto procedure = needQuote.constFind(name);
+    if (procedure != needQuote.constEnd() && !ActiveQuoteOrReport(*procedure))
         return;
     handler();
     RefreshMenus();
@@ -440,10 +459,28 @@ frmQuote* mdiQuoteEd::CreateQuoteWindow() {
     });
     QMdiSubWindow* sub = m_area->addSubWindow(quote);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    GiveFrameKeysToFrame(sub);
     quote->Form_Load();
     sub->showMaximized();
     WaitUntilActive(quote);
     return quote;
+}
+
+// The sub-window's own commands hold the desktop's keys (Close: Ctrl+W on most Linux desktops);
+// a key one of the frame's commands holds stays with that command alone.
+void mdiQuoteEd::GiveFrameKeysToFrame(QMdiSubWindow* sub) const {
+    QList<QKeySequence> frameKeys;
+    for (const QAction* item : m_items)
+        frameKeys.append(item->shortcuts());
+    QList<QAction*> own = sub->actions();
+    if (QMenu* menu = sub->systemMenu())
+        own.append(menu->actions());
+    for (QAction* action : std::as_const(own)) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (keys.removeIf(
+                [&frameKeys](const QKeySequence& key) { return frameKeys.contains(key); }) > 0)
+            action->setShortcuts(keys);
+    }
 }
 
 void mdiQuoteEd::WaitUntilActive(frmQuote* quote) {
@@ -697,8 +734,7 @@ void mdiQuoteEd::mnuPartsQuoteEd_Click() {
     frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("mnuPartsQuoteEd_Click"));
     if (!quote)
         return;
-    if (quote->PartsEnabled())
-        quote->cmdParts_Click();
+    quote->cmdParts_Click();
 }
 
 void mdiQuoteEd::mnuRatesQuoteEd_Click() {
@@ -824,6 +860,11 @@ void mdiQuoteEd::mnuEditQuote_Click() {
                         MenuItem(QStringLiteral("mnuDeleteTextQuoteEd")));
 }
 
+void mdiQuoteEd::mnuActionQuoteEd_Click() {
+    RefreshMenus();
+    SetStatusText(kReady);
+}
+
 void mdiQuoteEd::mnuViewQuoteEd_Click() {
     RefreshMenus();
 }
@@ -859,7 +900,7 @@ void mdiQuoteEd::RefreshMenus() {
     set("mnuSelectAllQuoteEd", has && lines > 0 && selected < lines);
     set("mnuDeselectAllQuoteEd", has && lines > 0 && selected > 0);
     // Action.
-    set("mnuPartsQuoteEd", has && quote->PartsEnabled());
+    set("mnuPartsQuoteEd", has);
     set("mnuRatesQuoteEd", has && quote->RatesEnabled());
     set("mnuLinkObjectsQuoteEd", has && attached("mnuLinkObjectsQuoteEd"));
     RefreshSelectedRowsMenu(quote);
@@ -876,9 +917,13 @@ void mdiQuoteEd::RefreshMenus() {
     for (const char* name : {"mnuBrowseQuoteEd", "mnuCalculatorQuoteEd", "mnuOptionsQuoteEd",
                              "mnuHelpContentsQuoteEd", "mnuHelpSearchQuoteEd"})
         set(name, attached(name));
+    const QString labourTip = has && !quote->RatesEnabled() ? kLabourNeeds : kLabourTip;
+    MenuItem(QStringLiteral("mnuRatesQuoteEd"))->setToolTip(labourTip);
+    MenuItem(QStringLiteral("mnuRatesQuoteEd"))->setStatusTip(labourTip);
     if (ToolbarButton(QStringLiteral("Parts"))) {
-        ToolbarButton(QStringLiteral("Parts"))->setEnabled(has && quote->PartsEnabled());
+        ToolbarButton(QStringLiteral("Parts"))->setEnabled(has);
         ToolbarButton(QStringLiteral("Labour"))->setEnabled(has && quote->RatesEnabled());
+        ToolbarButton(QStringLiteral("Labour"))->setToolTip(labourTip);
     }
 }
 

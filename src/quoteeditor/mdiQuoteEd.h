@@ -100,13 +100,15 @@ private:
                      const QKeySequence& shortcut = {});
     frmQuote* CreateQuoteWindow();
     void WaitUntilActive(frmQuote* quote);
+    void GiveFrameKeysToFrame(QMdiSubWindow* sub) const;
     void mnuFile_Click();
     void mnuEditQuote_Click();
+    void mnuActionQuoteEd_Click();
     void mnuViewQuoteEd_Click();
     void mnuWindowQuoteEd_Click();
     void SetHandlerEnabled(const QString& key, bool enabled);
     void RefreshSelectedRowsMenu(frmQuote* quote);
-    void RunHandler(const QString& name, const QString& procedureName);
+    void RunHandler(const QString& name);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void TileWindows(bool vertically);
     void ArrangeIcons();

@@ -23,7 +23,7 @@ void AttachSampleWorkshop(frmQMain& main, bool openAfterLogon) {
             return;
         const QString path = WriteSampleWorkshop();
         if (!path.isEmpty())
-            OpenTavrinDatabase(main, path);
+            OpenTavrinDatabase(main, path, false);
     });
     if (!openAfterLogon)
         return;
@@ -38,7 +38,7 @@ void AttachSampleWorkshop(frmQMain& main, bool openAfterLogon) {
             if (!loggedOn)
                 return;
             QObject::disconnect(*once);
-            OpenTavrinDatabase(main, path);
+            OpenTavrinDatabase(main, path, false);
         },
         Qt::QueuedConnection);
 }

@@ -108,7 +108,7 @@ QString withCause(const QString& details, const RuntimeError& cause) {
 
 enum class Outcome { Opened, Failed, Retry };
 
-Outcome openOnce(frmQMain& main, const QString& path) {
+Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
     AppState& app = main.State();
     app.TavrinDBName.clear();
     if (path.isEmpty())
@@ -208,10 +208,17 @@ Outcome openOnce(frmQMain& main, const QString& path) {
         OptionsWriter(config, *app.TavrinDB).FinishPendingMarkup();
         {
             Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-            rs.Edit();
-            rs.Fields(QStringLiteral("DatabaseName")).SetValue(GetShortPath(name));
-            rs.Update();
+            if (rememberAsLast) {
+                rs.Edit();
+                rs.Fields(QStringLiteral("DatabaseName")).SetValue(GetShortPath(name));
+                rs.Update();
+            }
+            // The questions may open the Options window: no progress window stays behind it.
+            if (progress.window())
+                progress.window()->hide();
             PromptForKeyConfigValues(rs);
+            if (progress.window())
+                progress.window()->show();
         }
         if (progress.window()) {
             progress.window()->setStatusPanel1Text(archivingText(name));
@@ -237,15 +244,16 @@ Outcome openOnce(frmQMain& main, const QString& path) {
 
     // Step 9: enable the quote commands.
     progress.end();
-    main.SetLastDatabaseCaption(path);
+    if (rememberAsLast)
+        main.SetLastDatabaseCaption(path);
     main.RefreshCommandStates();
     return Outcome::Opened;
 }
 } // namespace
 
-bool OpenTavrinDatabase(frmQMain& main, const QString& path) {
+bool OpenTavrinDatabase(frmQMain& main, const QString& path, bool rememberAsLast) {
     for (;;) {
-        switch (openOnce(main, path)) {
+        switch (openOnce(main, path, rememberAsLast)) {
         case Outcome::Opened:
             return true;
         case Outcome::Failed:

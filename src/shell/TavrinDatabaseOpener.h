@@ -8,8 +8,9 @@ struct TavrinUpgradeResult;
 // Opens a quote database: the optional compaction, the upgrade to the current revision, the
 // record of the last database opened, the business-settings check and the archive copy; then the
 // quote commands are enabled. A file that cannot be opened leads to the recovery wizard. An empty
-// path does nothing. True when the database is open afterwards.
-bool OpenTavrinDatabase(frmQMain& main, const QString& path);
+// path does nothing. True when the database is open afterwards. A database not `rememberAsLast`
+// (the sample workshop) does not become the last database opened.
+bool OpenTavrinDatabase(frmQMain& main, const QString& path, bool rememberAsLast = true);
 
 // Close Database: refused while the database browser or the quote editor is open; refreshes the
 // archive and closes the database. True when no quote database is open afterwards.

@@ -103,7 +103,11 @@ frmDatabaseRecoveryOptions::frmDatabaseRecoveryOptions(QWidget* parent)
     layout->addLayout(buttons);
 
     setMinimumWidth(520);
+    // Wide enough that the wrapped texts leave room for the buttons on a small screen.
+    const int height = heightForWidth(640);
+    resize(640, height > 0 ? height : sizeHint().height());
     CentreForm(this, false);
+    FitOnScreen(this);
 }
 
 void frmDatabaseRecoveryOptions::SetInterfaceData(bool repairAllowed, bool archiveRestoreAllowed,

@@ -1,5 +1,7 @@
 #include "ui/QtPrompter.h"
 
+#include "ui/DesktopPrograms.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -106,7 +108,8 @@ QString QtPrompter::folderName(const QString& caption, const QString& folder) {
 }
 
 bool QtPrompter::openDocument(const QString& pathOrUrl) {
-    const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl)
-                                                  : QUrl::fromUserInput(pathOrUrl);
-    return QDesktopServices::openUrl(url);
+    if (QFileInfo::exists(pathOrUrl))
+        return DesktopHasProgramFor(pathOrUrl) &&
+               QDesktopServices::openUrl(QUrl::fromLocalFile(pathOrUrl));
+    return QDesktopServices::openUrl(QUrl::fromUserInput(pathOrUrl));
 }

@@ -13,5 +13,6 @@ public:
     QString saveFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
     QString folderName(const QString& caption, const QString& folder) override;
+    // False, with nothing started, for a file whose type no program of the desktop opens.
     bool openDocument(const QString& pathOrUrl) override;
 };

@@ -1,5 +1,7 @@
 #include "ui/WindowGeometry.h"
 
+#include "ui/WindowHelpers.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
@@ -75,6 +77,7 @@ bool WindowGeometry::eventFilter(QObject* watched, QEvent* event) {
             else if (!widget->property(kRestored).toBool()) {
                 widget->setProperty(kRestored, true);
                 restore(widget);
+                FitOnScreen(widget);
             }
         }
     }

@@ -10,7 +10,8 @@ class QWidget;
 // is shown. A window is known by its object name; the size and position come back only when the
 // saved frame lies wholly on one of the present screens (a screen since unplugged leaves the
 // window where the program puts it), the splitters and headers always, a header only while it
-// has as many columns as when it was saved.
+// has as many columns as when it was saved. A window shown the first time is then made to fit
+// its screen.
 class WindowGeometry : public QObject {
     Q_OBJECT
 public:

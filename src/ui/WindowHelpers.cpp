@@ -7,10 +7,13 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,6 +83,31 @@ void CentreForm(QWidget* window, bool relativeToEditor) {
     const QRect area = frame ? frame->frameGeometry() : screenArea(window);
     window->move(area.left() + (area.width() - size.width()) / 2,
                  area.top() + (area.height() - size.height()) / 2);
+}
+
+void FitOnScreen(QWidget* window, const QRect& area) {
+    if (!window)
+        return;
+    const QRect room = area.isValid() ? area : screenArea(window);
+    if (!room.isValid())
+        return;
+    // The frame's margins are known once the window manager has framed the window; before, the
+    // style's title bar and frame stand in for them.
+    QSize margins = window->frameGeometry().size() - window->size();
+    if (margins.isNull() && !window->isVisible()) {
+        const int frame = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        margins =
+            QSize(2 * frame, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * frame);
+    }
+    const QSize fitting =
+        window->size().boundedTo(room.size() - margins).expandedTo(window->minimumSize());
+    if (fitting != window->size())
+        window->resize(fitting);
+    const QRect frame = window->frameGeometry();
+    const int x = std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width()));
+    const int y = std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        window->move(x, y);
 }
 
 void Delay(double seconds) {

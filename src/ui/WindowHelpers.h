@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -18,6 +19,11 @@ bool IsFormInFormsCollection(const QWidget* window);
 // Centres a top-level window on its screen, or with `relativeToEditor` on the quote editor frame
 // (the window named "mdiQuoteEd"); a window inside the frame is centred in its workspace.
 void CentreForm(QWidget* window, bool relativeToEditor);
+
+// Makes a top-level window fit `area` (its screen's free area when none is given): shrinks it to
+// the area, never below its minimum size, and moves it so that its frame lies inside, keeping
+// its top-left corner, and so its title bar and buttons, on the area first.
+void FitOnScreen(QWidget* window, const QRect& area = QRect());
 
 // Waits the given seconds (fractions allowed) on the monotonic clock while letting events run.
 void Delay(double seconds);

@@ -72,9 +72,10 @@ frmSelectPath::frmSelectPath(QWidget* parent) : QDialog(parent) {
         reject();
     });
     showFolder(QDir::currentPath());
-    SetAccessibleNames(
-        this,
-        {{"dirDirectory", "Folders"}, {"filFileList", "Files"}, {"txtFilename", "File name"}});
+    SetAccessibleNames(this, {{"drvDrive", "Drive"},
+                              {"dirDirectory", "Folders"},
+                              {"filFileList", "Files"},
+                              {"txtFilename", "File name"}});
 }
 
 void frmSelectPath::SetFileSelection(bool enabled) {

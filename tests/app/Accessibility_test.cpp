@@ -25,6 +25,7 @@
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayment.h"
 #include "quoteeditor/frmPayments.h"
+#include "quoteeditor/frmQuote.h"
 #include "quoteeditor/frmQuoteEditorOptions.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "quoteeditor/mdiQuoteEd.h"
@@ -45,6 +46,7 @@
 #include "shell/frmUsers.h"
 #include "shell/modSecurity.h"
 #include "ui/IconTheme.h"
+#include "ui/WindowHelpers.h"
 #include "utilities/frmBackup.h"
 #include "utilities/frmCalculator.h"
 #include "utilities/frmSelectPath.h"
@@ -59,8 +61,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -132,6 +140,30 @@ QStringList allNamingFaults(QWidget* window) {
     return faults;
 }
 
+// Keys that more than one of the window's commands holds: Qt finds such a key ambiguous and
+// runs neither command.
+QStringList sharedKeys(QWidget* window) {
+    QList<QAction*> actions = window->findChildren<QAction*>();
+    actions.append(window->actions());
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        actions.append(widget->actions());
+    QMap<QString, QSet<QAction*>> holders;
+    for (QAction* action : std::as_const(actions))
+        for (const QKeySequence& key : action->shortcuts())
+            holders[key.toString()].insert(action);
+    QStringList faults;
+    for (auto it = holders.cbegin(); it != holders.cend(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        QStringList names;
+        for (const QAction* action : it.value())
+            names.append(action->objectName().isEmpty() ? action->text() : action->objectName());
+        names.sort();
+        faults.append(it.key() + QStringLiteral(": ") + names.join(QStringLiteral(", ")));
+    }
+    return faults;
+}
+
 class AccessibilityTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -198,7 +230,13 @@ TEST_F(AccessibilityTest, EveryControlOfTheDialogsHasItsOwnName) {
          }},
         {"frmProgress", [] { return new frmProgress; }},
         {"frmCalculator", [] { return new frmCalculator; }},
-        {"frmSelectPath", [] { return new frmSelectPath; }},
+        {"frmSelectPath",
+         [] {
+             // As on a machine whose drives are not listed: the names do not depend on them.
+             auto* dialog = new frmSelectPath;
+             dialog->findChild<QComboBox*>("drvDrive")->clear();
+             return dialog;
+         }},
         {"frmStats", [this] { return new frmStats(*app.TavrinDB); }},
         {"frmBackup",
          [this, &settings] {
@@ -327,6 +365,168 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowsHasItsOwnName) {
     session.reporter = &reporter;
     frmBrowse browser(session);
     expectNamed(&browser);
+}
+
+// On a 1366x768 screen (less a panel) every window fits, with all its buttons inside it.
+TEST_F(AccessibilityTest, EveryWindowFitsASmallScreenWithItsButtonsShown) {
+    const QRect screen(0, 0, 1366, 768 - 32);
+    const ProgramFolder::DeliveredFile profiles = MailProfiles::DeliveredFile();
+    QString error;
+    ASSERT_TRUE(profiles.create(folder.filePath(profiles.name), &error)) << error.toStdString();
+    QSettings settings(folder.filePath("user.ini"), QSettings::IniFormat);
+    const JobWorkflowContext job{app.TavrinDB, app.ConfigDB, app.TavrinDBName, QString(), {}};
+    BrowserSession session;
+    session.QuoteDB = app.TavrinDB;
+    session.ConfigDB = app.ConfigDB;
+    session.prompter = &prompter;
+    session.reporter = &reporter;
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"frmQMain",
+         [this] {
+             auto* main = new frmQMain(app);
+             main->LogonComplete("super");
+             return main;
+         }},
+        {"frmBrowse", [&session] { return new frmBrowse(session); }},
+        {"frmDatabaseRecoveryOptions",
+         [] {
+             auto* dialog = new frmDatabaseRecoveryOptions;
+             dialog->SetInterfaceData(true, true, true, 0, "/home/user/Tavrin/TAVRIN2.MDB");
+             return dialog;
+         }},
+        {"frmPart", [this] { return new frmPart(app); }},
+        {"frmLabour", [this] { return new frmLabour(app); }},
+        {"frmPartSearch", [this] { return new frmPartSearch(app); }},
+        {"frmQueryBuilder", [this] { return new frmQueryBuilder(app.TavrinDB); }},
+        {"frmEditQuote", [this] { return new frmEditQuote(app); }},
+        {"frmQuoteProperties", [] { return new frmQuoteProperties; }},
+        {"frmInvoice",
+         [&job] {
+             auto* dialog = new frmInvoice(job);
+             dialog->SetInterfaceData(nullptr, frmInvoice::InvoiceForm, 1, 1);
+             return dialog;
+         }},
+        {"frmOptions",
+         [this] {
+             return new frmOptions({app.ConfigDB, app.TavrinDB, folder.path(), {}});
+         }},
+        {"frmStats", [this] { return new frmStats(*app.TavrinDB); }},
+        {"frmBackup",
+         [this, &settings] {
+             frmBackup::Context context;
+             context.ProgramFolder = folder.path();
+             context.Settings = &settings;
+             return new frmBackup(context);
+         }},
+    };
+    const auto expectFits = [&screen](QWidget* window) {
+        window->show();
+        QApplication::processEvents();
+        FitOnScreen(window, screen);
+        QApplication::processEvents();
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << window->objectName().toStdString() << " " << window->frameGeometry().width() << "x"
+            << window->frameGeometry().height();
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(window) || button->objectName().startsWith("qt_"))
+                continue;
+            const QRect at(button->mapTo(window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(window->rect().contains(at))
+                << window->objectName().toStdString() << " " << describe(button).toStdString();
+        }
+    };
+    for (const auto& [name, make] : windows) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> window(make());
+        expectFits(window.get());
+    }
+
+    // The editor opens fitting the screen it opens on; on the small screen its quote window, at
+    // the size the editor asks for there, shows the window's own Close button.
+    mdiQuoteEd* editor = ShowQuoteEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->EditQuote(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(editor->screen()->availableGeometry().contains(editor->frameGeometry()));
+    editor->resize(1200, 800);
+    expectFits(editor);
+    app.IsShuttingDown = true;
+    delete editor;
+    app.IsShuttingDown = false;
+}
+
+TEST_F(AccessibilityTest, NoTwoCommandsOfAWindowShareAKey) {
+    const auto expectNoSharedKeys = [](QWidget* window) {
+        window->show();
+        QApplication::processEvents();
+        const QStringList faults = sharedKeys(window);
+        EXPECT_TRUE(faults.isEmpty()) << window->objectName().toStdString() << ":\n"
+                                      << faults.join("\n").toStdString();
+    };
+    frmQMain main(app);
+    main.LogonComplete("super");
+    expectNoSharedKeys(&main);
+
+    mdiQuoteEd* editor = ShowQuoteEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->EditQuote(1);
+    auto* sub = editor->findChild<QMdiSubWindow*>();
+    ASSERT_NE(sub, nullptr);
+    expectNoSharedKeys(editor);
+    // Print Preview keeps Ctrl+W, which the quote window's own Close holds on Linux desktops.
+    for (QAction* own : sub->findChildren<QAction*>())
+        EXPECT_FALSE(own->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+            << own->text().toStdString();
+    app.IsShuttingDown = true;
+    delete editor;
+    app.IsShuttingDown = false;
+
+    BrowserSession session;
+    session.QuoteDB = app.TavrinDB;
+    session.ConfigDB = app.ConfigDB;
+    session.prompter = &prompter;
+    session.reporter = &reporter;
+    frmBrowse browser(session);
+    expectNoSharedKeys(&browser);
+    frmPart part(app);
+    expectNoSharedKeys(&part);
+    frmQueryBuilder builder(app.TavrinDB);
+    expectNoSharedKeys(&builder);
+}
+
+// A label that shows data is read as its data; its caption is the label or group it belongs to.
+TEST_F(AccessibilityTest, TheQuoteWindowsValueLabelsAreReadAsTheirValues) {
+    mdiQuoteEd* editor = ShowQuoteEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->EditQuote(1);
+    frmQuote* quote = editor->ActiveQuote();
+    ASSERT_NE(quote, nullptr);
+    const auto caption = [](QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        const auto related = face->relations(QAccessible::Label);
+        return related.isEmpty() ? QString() : related.first().first->text(QAccessible::Name);
+    };
+    const std::pair<const char*, const char*> labels[] = {{"lblOwner", "Client Details"},
+                                                          {"lblAddress", "Client Details"},
+                                                          {"lblPhoneNumber", "Client Details"},
+                                                          {"lblFaxNumber", "Client Details"},
+                                                          {"lblChassis", "Chassis"},
+                                                          {"lblBody", "Body"},
+                                                          {"lblColour", "Colour"}};
+    for (const auto& [name, expectedCaption] : labels) {
+        auto* label = quote->findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr) << name;
+        // An empty value is read as its caption.
+        EXPECT_EQ(accessibleName(label), label->text().isEmpty()
+                                             ? QString::fromLatin1(expectedCaption)
+                                             : label->text().trimmed())
+            << name;
+        EXPECT_EQ(caption(label), expectedCaption) << name;
+    }
+    EXPECT_FALSE(quote->findChild<QLabel*>("lblOwner")->text().contains('*'));
+    app.IsShuttingDown = true;
+    delete editor;
+    app.IsShuttingDown = false;
 }
 
 // Each toolbar button shows the picture of its command, whatever the desktop's theme.

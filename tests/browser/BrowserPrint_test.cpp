@@ -91,15 +91,14 @@ TEST_F(BrowsePrint, PreviewsTheVehicleTabAndCancelOnTheChoicePrintsNothing) {
         title = preview->windowTitle();
         preview->reject();
     });
-    prompter.answer(MsgAnswer::OK);
     keys(QKeySequence(Qt::CTRL | Qt::Key_W));
     EXPECT_EQ(choice, "Preview selected records, current record only, or cancel the operation.");
     EXPECT_EQ(title, "Vehicles");
-    EXPECT_EQ(prompter.last().text, "Reporting operation cancelled by user.");
 
     chooseRecords("cmdCancel");
     action("mnuPrintBrowse")->trigger();
-    EXPECT_EQ(prompter.prompts().size(), 1);
+    // Neither closing the preview nor cancelling the choice is a cancelled report.
+    EXPECT_TRUE(prompter.prompts().isEmpty());
 }
 
 } // namespace

@@ -7,10 +7,11 @@ namespace {
 using namespace QuoteStatistics;
 
 TEST(QuoteStatistics, PeriodsCoverWholeDays) {
-    EXPECT_EQ(NumberOfDays(QDate(2024, 3, 31), QDate(2024, 3, 31)), 0);
-    EXPECT_EQ(NumberOfDays(QDate(2024, 3, 1), QDate(2024, 3, 31)), 30);
-    EXPECT_EQ(NumberOfDays(QDate(2024, 2, 28), QDate(2024, 3, 1)), 2);
-    EXPECT_EQ(NumberOfDays(QDate(2023, 12, 31), QDate(2024, 12, 31)), 366);
+    EXPECT_EQ(NumberOfDays(QDate(2026, 2, 2), QDate(2026, 2, 2)), 1);
+    EXPECT_EQ(NumberOfDays(QDate(2026, 2, 5), QDate(2026, 2, 13)), 9);
+    EXPECT_EQ(NumberOfDays(QDate(2024, 3, 1), QDate(2024, 3, 31)), 31);
+    EXPECT_EQ(NumberOfDays(QDate(2024, 2, 28), QDate(2024, 3, 1)), 3);
+    EXPECT_EQ(NumberOfDays(QDate(2024, 1, 1), QDate(2024, 12, 31)), 366);
     EXPECT_EQ(PeriodStart(QDate(2024, 3, 1)), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
     EXPECT_EQ(PeriodEnd(QDate(2024, 3, 31)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)));
 }

@@ -113,7 +113,7 @@ TEST_F(PrintCrystalReportTest, AFormulaOutsideTheSubsetIsRefusedWithItsReason) {
     EXPECT_EQ(1, quotes.Fields(0).Value().toInt());
 }
 
-TEST_F(PrintCrystalReportTest, ClosingThePreviewWithoutPrintingIsACancelByTheUser) {
+TEST_F(PrintCrystalReportTest, ClosingThePreviewWithoutPrintingCompletesTheReport) {
     QLabel status(QStringLiteral("Ready"));
     QString shownStatus;
     int pagesShown = 0;
@@ -122,13 +122,11 @@ TEST_F(PrintCrystalReportTest, ClosingThePreviewWithoutPrintingIsACancelByTheUse
         pagesShown = preview->findChild<QPrintPreviewWidget*>()->pageCount();
         preview->reject();
     });
-    prompter.answer(MsgAnswer::OK);
-    EXPECT_EQ(5, PrintCrystalReport(&window, rpt, ProgramFolder::filePath("QUOTE.RPT"), 0, kFormula,
+    EXPECT_EQ(3, PrintCrystalReport(&window, rpt, ProgramFolder::filePath("QUOTE.RPT"), 0, kFormula,
                                     quoteRanges(), std::nullopt, std::nullopt, &status));
     EXPECT_EQ("Printing...", shownStatus.toStdString());
     EXPECT_GE(pagesShown, 1);
-    EXPECT_EQ("Reporting operation cancelled by user.", prompter.last().text.toStdString());
-    EXPECT_EQ(MsgIcon::Warning, prompter.last().icon);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_EQ("Ready", status.text().toStdString());
 }
 
@@ -152,8 +150,7 @@ TEST_F(PrintCrystalReportTest, PrintingThroughThePrintDialogOrCancellingIt) {
 TEST_F(PrintCrystalReportTest, TheBrowsersEntryPointRunsAListWithItsStandardBinding) {
     ModalDialogHelper::onNextShown<QPrintPreviewDialog>(
         [](QPrintPreviewDialog* preview) { preview->reject(); });
-    prompter.answer(MsgAnswer::OK);
-    EXPECT_EQ(5,
+    EXPECT_EQ(3,
               PrintReportTemplate(&window, rpt, QStringLiteral("CLIENT.RPT"), 0,
                                   QStringLiteral("{Client.ClientID}= 1"), quotePath, configPath));
     EXPECT_EQ(quotePath, rpt.DataFile(0));

@@ -94,6 +94,15 @@ TEST_F(QuoteOutputTest, TheOptionsDialogNeedsOneSectionAndCancelKeepsTheChoice) 
         [](frmQuoteEditorOptions* d) { d->close(); });
     editor->MenuItem(QStringLiteral("mnuOptionsQuoteEd"))->trigger();
     EXPECT_EQ(5, editor->QuotePrintOptions);
+
+    // Escape, after a change, keeps the options too.
+    ModalDialogHelper::onNextShown<frmQuoteEditorOptions>([](frmQuoteEditorOptions* d) {
+        QTest::keyClick(d->chkIncludeSublet, Qt::Key_Space);
+        QTest::keyClick(d->chkIncludeSublet, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+    });
+    editor->MenuItem(QStringLiteral("mnuOptionsQuoteEd"))->trigger();
+    EXPECT_EQ(5, editor->QuotePrintOptions);
 }
 
 TEST_F(QuoteOutputTest, PrintPreviewNumbersTheSectionsAndShowsTheEstimate) {
@@ -110,11 +119,11 @@ TEST_F(QuoteOutputTest, PrintPreviewNumbersTheSectionsAndShowsTheEstimate) {
         status = editor->StatusText();
         preview->reject();
     });
-    prompter.answer(MsgAnswer::OK);
     editor->MenuItem(QStringLiteral("mnuPrintPreviewQuoteEd"))->trigger();
     EXPECT_EQ(1, pages);
     EXPECT_EQ("Printing...", status.toStdString());
-    EXPECT_EQ("Reporting operation cancelled by user.", prompter.last().text.toStdString());
+    // Closing the preview is no cancelled report.
+    EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_EQ("Ready", editor->StatusText().toStdString());
     EXPECT_EQ(
         1, lineField(id, QStringLiteral("Front Bumper Bar"), QStringLiteral("SectionPrintNumber"))

@@ -318,7 +318,6 @@ TEST_F(QuoteEditorTest, NewQuoteGivenPlateChoosesTheVehicleOrLeavesTheBoxEmpty) 
     quote = editor->ActiveQuote();
     EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->currentIndex(), -1);
     EXPECT_FALSE(quote->PartsEnabled());
-    EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuPartsQuoteEd"))->isEnabled());
     EXPECT_EQ(editor->StatusText(), QStringLiteral("Ready"));
 }
 

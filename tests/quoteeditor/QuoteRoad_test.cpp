@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <iterator>
 
 namespace {
 
@@ -39,10 +40,46 @@ TEST_F(QuoteEditorTest, ANewQuoteIsQuotedWithTheInvoiceTextOnItsEstimateAndShows
     EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblOwner"))->text(),
               QStringLiteral("********"));
     EXPECT_FALSE(quote->PartsEnabled());
-    EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuPartsQuoteEd"))->isEnabled());
+    // Parts and Extras is offered whenever a quote window is active.
+    EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuPartsQuoteEd"))->isEnabled());
     EXPECT_TRUE(editor->ToolbarButton(QStringLiteral("Save"))->isEnabled());
     EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuViewEstimateQuoteEd"))->isChecked());
     EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+// A new database: the empty lists and the Labour command say what is missing and where to add it.
+TEST_F(QuoteEditorTest, EmptyListsAndLabourSayWhatAQuoteNeedsAndWhereToAddIt) {
+    db().Execute(QStringLiteral("DELETE FROM Rate"));
+    db().Execute(QStringLiteral("DELETE FROM Employee"));
+    editor->NewQuote();
+    frmQuote* quote = editor->ActiveQuote();
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcRateClass"))->placeholderText(),
+              QStringLiteral("No rate classes yet: add a class with its rates on the Rate tab of "
+                             "Tools | Database Browser (F11)"));
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dblEmployee"))->placeholderText(),
+              QStringLiteral("No employees yet: add one on the Employee tab of Tools | Database "
+                             "Browser (F11)"));
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->placeholderText(),
+              QString());
+
+    QAction* labour = editor->ToolbarButton(QStringLiteral("Labour"));
+    EXPECT_FALSE(labour->isEnabled());
+    for (const QString& tip :
+         {labour->toolTip(), editor->MenuItem(QStringLiteral("mnuRatesQuoteEd"))->toolTip()}) {
+        EXPECT_TRUE(tip.startsWith(QStringLiteral("Labour items need the quote's rate class, and "
+                                                  "a quote needs an employee")))
+            << tip.toStdString();
+        EXPECT_TRUE(tip.contains(QStringLiteral("Rate tab"))) << tip.toStdString();
+        EXPECT_TRUE(tip.contains(QStringLiteral("Employee tab"))) << tip.toStdString();
+    }
+
+    // Once there is a rate class to choose, the list says nothing more.
+    db().Execute(QStringLiteral("INSERT INTO Rate (Class, SubClass, Rate, Type, RateTypeID) "
+                                "VALUES ('Standard', 'Panel', 55, 2, 1)"));
+    quote->RefreshLists();
+    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcRateClass"))->placeholderText(),
+              QString());
 }
 
 // Create, choose vehicle, employee and rate class, add lines, switch view, edit, save, close and
@@ -256,6 +293,36 @@ TEST_F(QuoteEditorTest, SelectAllAndDeselectAllCountRowsAndSwitchTheViewTotals) 
     EXPECT_EQ(prompter.last().text, QStringLiteral("0 record(s) deselected."));
     EXPECT_EQ(Control<QGroupBox>(quote, QStringLiteral("frmViewTotals"))->title(),
               QStringLiteral("Estimate Totals"));
+}
+
+// A command that needs a quote window and runs without one (a stale menu, a key) reports it
+// under its own procedure name.
+TEST_F(QuoteEditorTest, AttachedCommandsWithoutAQuoteWindowReportTheirProcedureNames) {
+    int ran = 0;
+    const std::pair<const char*, const char*> commands[] = {
+        {"mnuPrintQuoteEd", "PrintQuote"},
+        {"mnuPrintPreviewQuoteEd", "PrintQuote"},
+        {"mnuResetJobStatusQuoteEd", "mnuResetJobStatusToEstimatedQuoteEd_Click"},
+        {"mnuDeleteQuoteEd", "mnuDeleteQuote_Click"},
+        {"mnuMakeEstimate", "ModifyItemType"},
+        {"mnuMakeSupplementary", "ModifyItemType"},
+        {"mnuEmailQuoteEd", "EmailQuote"},
+        {"mnuLinkObjectsQuoteEd", "mnuPhotosQuoteEd_Click"},
+        {"mnuJobCardQuoteEd", "mnuJobCardQuoteEd_Click"},
+        {"mnuInvoiceQuoteEd", "mnuInvoiceQuoteEd_Click"},
+        {"mnuDeleteItem", "mnuDeleteItem_Click"}};
+    for (const auto& [name, procedure] : commands) {
+        editor->SetCommandHandler(QString::fromLatin1(name), [&ran] { ++ran; });
+        QAction* item = editor->MenuItem(QString::fromLatin1(name));
+        item->setEnabled(true);
+        item->trigger();
+        ASSERT_FALSE(reporter.reports().isEmpty()) << name;
+        EXPECT_EQ(reporter.reports().last().handlerOrProcedure, QString::fromLatin1(procedure))
+            << name;
+        EXPECT_EQ(reporter.reports().last().code, InternalError::NO_ACTIVE_QUOTE) << name;
+    }
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(reporter.reports().size(), qsizetype(std::size(commands)));
 }
 
 TEST_F(QuoteEditorTest, CommandsWithoutAQuoteWindowReportIt) {

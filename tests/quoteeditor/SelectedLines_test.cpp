@@ -172,6 +172,42 @@ TEST_F(SelectedLinesTest, MovingLinesTakesThemToTheOtherViewAndSaysSo) {
     EXPECT_EQ(quoteField(quoteId, QStringLiteral("LastModifiedDate")).toDateTime(), Clock::now());
 }
 
+TEST_F(SelectedLinesTest, MovingSaysHowManyLinesMovedBeforeAskingForTheRevision) {
+    quoteId = insertQuote(JobStatus::Authorised, 1);
+    for (const char* name : {"E0", "E1", "E2"})
+        insertLine(quoteId, ItemType::Part, QuoteView::Estimate, 1000, 1,
+                   QString::fromLatin1(name));
+    editor->EditQuote(quoteId);
+    frmQuote* quote = editor->ActiveQuote();
+    clickRow(quote, 0, false);
+    clickRow(quote, 2);
+    qsizetype messagesBeforeQuestion = -1;
+    ModalDialogHelper::onNextShown<frmGenSetting>([&](frmGenSetting* dialog) {
+        messagesBeforeQuestion = prompter.prompts().size();
+        clickButtonOf(dialog, QStringLiteral("&Yes"));
+    });
+    prompter.answer(MsgAnswer::OK);
+    openActionMenu();
+    editor->MenuItem(QStringLiteral("mnuMakeSublet"))->trigger();
+
+    EXPECT_EQ(messagesBeforeQuestion, 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("2 item(s) moved to the sublet view."));
+    EXPECT_EQ(linesIn(QuoteView::Sublet), 2);
+    EXPECT_EQ(quoteField(quoteId, QStringLiteral("Revision")).toInt(), 2);
+}
+
+TEST_F(SelectedLinesTest, OpeningTheActionMenuOffersPartsAndSaysReady) {
+    editor->NewQuote();
+    ASSERT_NE(editor->ActiveQuote(), nullptr);
+    editor->SetStatusText(QStringLiteral("Printing..."));
+    openActionMenu();
+    EXPECT_EQ(editor->StatusText(), QStringLiteral("Ready"));
+    // No vehicle yet: parts and extras are offered all the same, labour needs a rate class.
+    EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuPartsQuoteEd"))->isEnabled());
+    EXPECT_TRUE(editor->ToolbarButton(QStringLiteral("Parts"))->isEnabled());
+    EXPECT_FALSE(editor->MenuItem(QStringLiteral("mnuRatesQuoteEd"))->isEnabled());
+}
+
 TEST_F(SelectedLinesTest, TheActionMenuFollowsTheSelectionAndTheFocus) {
     frmQuote* quote = openQuote(1, 2, QuoteView::Sublet);
     auto enabled = [this](const char* name) {

@@ -143,6 +143,9 @@ TEST_F(JobWorkflowTest, AJobCardWithStatusOnlyAuthorisesTheQuoteAndOutputsNothin
         EXPECT_EQ(d->lblJobStatus->text(), QStringLiteral("Authorised"));
         EXPECT_EQ(d->lblStatusInfo->text(),
                   QStringLiteral("(authorised on 14/03/2026 9:30:00 AM)"));
+        // The quote window shows the status written at once.
+        EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblJobStatus"))->text(),
+                  QStringLiteral("Authorised"));
         choose(d, Screen);
         EXPECT_TRUE(d->cmdAction2->isEnabled());
     });
@@ -172,10 +175,7 @@ TEST_F(JobWorkflowTest, AJobCardAgainKeepsTheStatusStampsAgainAndPreviewsWithThe
             p->reject();
         });
     };
-    prompter.answer(MsgAnswer::No)
-        .answer(MsgAnswer::Yes)
-        .answer(MsgAnswer::OK)
-        .answer(MsgAnswer::OK);
+    prompter.answer(MsgAnswer::No).answer(MsgAnswer::Yes);
     runDialog("mnuJobCardQuoteEd", [&](frmInvoice* d) {
         EXPECT_EQ(d->lblStatusInfo->text(),
                   QStringLiteral("(authorised on 02/03/2026 2:05:00 PM)"));
@@ -191,7 +191,8 @@ TEST_F(JobWorkflowTest, AJobCardAgainKeepsTheStatusStampsAgainAndPreviewsWithThe
     EXPECT_EQ(prompter.prompts().at(0).text,
               continueText(QStringLiteral("QuoteID '") + QString::number(id) +
                            "' already has a job card. This will not change the job status."));
-    EXPECT_EQ(prompter.last().text, QStringLiteral("Reporting operation cancelled by user."));
+    // Closing a preview is no cancelled report.
+    EXPECT_EQ(prompter.prompts().size(), 2);
     EXPECT_EQ(previews, QStringList({QStringLiteral("Job Card"), QStringLiteral("Parts List")}));
     EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Authorised);
     EXPECT_EQ(quoteField(id, QStringLiteral("AuthDate")).toDateTime(), Clock::now());

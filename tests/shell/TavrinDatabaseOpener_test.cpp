@@ -8,10 +8,12 @@
 #include "database/TavrinSchema.h"
 #include "database/TavrinUpgrade.h"
 #include "shell/AppState.h"
+#include "shell/ConfigDatabase.h"
 #include "shell/LocalArchiveCommands.h"
 #include "shell/OptionsWriter.h"
 #include "shell/SampleWorkshopCommands.h"
 #include "shell/frmGenSetting.h"
+#include "shell/frmProgress.h"
 #include "shell/frmQMain.h"
 
 #include "ModalDialogHelper.h"
@@ -419,7 +421,9 @@ TEST_F(Opener, TheSampleWorkshopIsWrittenAfreshInPlaceOfTheOpenDatabase) {
     main->MenuItem("mnuSampleWorkshop")->trigger();
     EXPECT_EQ(app.TavrinDBName, sample);
     EXPECT_EQ(quoteCount(*app.TavrinDB), 16);
-    EXPECT_EQ(main->LastDatabaseCaption(), sample);
+    // The sample does not take the place of the workshop's own database.
+    EXPECT_EQ(main->LastDatabaseCaption(), delivered);
+    EXPECT_EQ(config("DatabaseName").toString(), delivered);
 
     app.TavrinDB->Execute("DELETE FROM Quote");
     main->MenuItem("mnuSampleWorkshop")->trigger();
@@ -427,6 +431,24 @@ TEST_F(Opener, TheSampleWorkshopIsWrittenAfreshInPlaceOfTheOpenDatabase) {
     EXPECT_EQ(quoteCount(*app.TavrinDB), 16);
     EXPECT_EQ(prompter.prompts().size(), 1);
     EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+TEST_F(Opener, NoProgressWindowStaysBehindTheOptionsOpenedFromTheSettingsQuestions) {
+    // An older database: its upgrade shows a progress window.
+    setRevision(delivered, "009.000");
+    setConfig("Organisation", QVariant());
+    QStringList progressShown;
+    SetOpenOptionsTab([&progressShown](int) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<frmProgress*>(window) && window->isVisible())
+                progressShown.append(window->windowTitle());
+    });
+    prompter.answer(MsgAnswer::Yes);
+    EXPECT_TRUE(OpenTavrinDatabase(*main, delivered));
+    SetOpenOptionsTab({});
+    EXPECT_TRUE(
+        prompter.last().text.startsWith("You do not have details set for your organisation."));
+    EXPECT_TRUE(progressShown.isEmpty()) << progressShown.join(", ").toStdString();
 }
 
 TEST_F(Opener, TheSampleOptionWritesTheSampleNowAndOpensItOnceLoggedOn) {
@@ -439,6 +461,7 @@ TEST_F(Opener, TheSampleOptionWritesTheSampleNowAndOpensItOnceLoggedOn) {
     main->LogonComplete("super");
     QApplication::processEvents();
     EXPECT_EQ(app.TavrinDBName, sample);
+    EXPECT_TRUE(main->LastDatabaseCaption().isEmpty());
 
     // Only after the first logon.
     main->MenuItem("mnuCloseDBQMain")->trigger();

@@ -80,6 +80,16 @@ TEST_F(WindowGeometryTest, WhatNoLongerFitsIsLeftAsTheProgramPutsIt) {
     EXPECT_NEAR(sizes.value(0) * 4.0 / sizes.value(1), 1.0, 0.05);
 }
 
+TEST_F(WindowGeometryTest, AWindowTooBigForItsScreenIsMadeToFitIt) {
+    frmSample big;
+    const QRect screen = big.screen()->availableGeometry();
+    big.resize(screen.width() + 400, screen.height() + 300);
+    big.move(screen.left() + 50, screen.top() + 80);
+    big.show();
+    EXPECT_TRUE(screen.contains(big.frameGeometry()))
+        << big.frameGeometry().width() << "x" << big.frameGeometry().height();
+}
+
 TEST_F(WindowGeometryTest, QtsOwnDialogsAndUnnamedWindowsAreNotKept) {
     QMessageBox box;
     box.setObjectName("box");

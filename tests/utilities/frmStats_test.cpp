@@ -72,13 +72,13 @@ TEST_F(StatsWindow, ShowsTheHandCountedFiguresOfAPeriod) {
     type("txtStartDate", "1-3-2024");
     type("txtEndDate", "31-3-2024");
     calculate();
-    EXPECT_EQ(results(), QStringList({"30", "5", "1", "1", "2", "$753.36", "0.17", "$150.67"}));
+    EXPECT_EQ(results(), QStringList({"31", "5", "1", "1", "2", "$753.36", "0.16", "$150.67"}));
     EXPECT_EQ(summaryRows(), 1);
 
-    // Today only: the quote made this evening counts; no whole day, so no daily average.
+    // Today only: the quote made this evening counts, over the one day the period covers.
     type("txtStartDate", "31-3-2024");
     calculate();
-    EXPECT_EQ(results(), QStringList({"0", "1", "0", "0", "1", "$130.03", "0", "$130.03"}));
+    EXPECT_EQ(results(), QStringList({"1", "1", "0", "0", "1", "$130.03", "1.00", "$130.03"}));
     EXPECT_EQ(summaryRows(), 1);
     EXPECT_TRUE(prompter.prompts().isEmpty());
 }
@@ -90,16 +90,16 @@ TEST_F(StatsWindow, APickedDateGoesIntoItsBox) {
     EXPECT_EQ(box("txtStartDate")->text(), "30-03-2024");
     EXPECT_EQ(box("txtEndDate")->text(), "31/3/2024");
     calculate();
-    EXPECT_EQ(label("lblNumberDays"), "1");
+    EXPECT_EQ(label("lblNumberDays"), "2");
     EXPECT_EQ(label("lblQuotesCompleted"), "1");
-    EXPECT_EQ(label("lblAvgQuotesPerDay"), "1.00");
+    EXPECT_EQ(label("lblAvgQuotesPerDay"), "0.50");
 }
 
 TEST_F(StatsWindow, APeriodWithNoQuoteShowsZeroes) {
     type("txtStartDate", "2-3-2024");
     type("txtEndDate", "9-3-2024");
     calculate();
-    EXPECT_EQ(results(), QStringList({"7", "0", "0", "0", "0", "$0.00", "0.00", "0"}));
+    EXPECT_EQ(results(), QStringList({"8", "0", "0", "0", "0", "$0.00", "0.00", "0"}));
 }
 
 TEST_F(StatsWindow, BadDatesAndRangesAreRefusedAndChangeNothing) {
