@@ -58,6 +58,7 @@ const QList<AddedField>& AddedFields() {
         {"UseSSL", FieldType::Boolean, 0, "True", false, true, kUpdatable, true},
         {"UseTLS", FieldType::Boolean, 0, "True", false, true, kUpdatable, true},
         {"EmailServiceType", FieldType::Integer, 0, "2", false, true, kUpdatable, 2},
+        {"QuoteValidDays", FieldType::Integer, 0, "30", false, true, kUpdatable, 30},
         {"AuthenticationMode", FieldType::Text, 255, "\"NONE\"", true, true, kUpdatable,
          QStringLiteral("NONE")},
     };
@@ -237,6 +238,13 @@ bool UpdateConfigTable(Database& config) {
 
 void SetOpenOptionsTab(OpenOptionsTab open) {
     OptionsOpener() = std::move(open);
+}
+
+bool ShowOptionsTab(int tab) {
+    if (!OptionsOpener())
+        return false;
+    OptionsOpener()(tab);
+    return true;
 }
 
 void PromptForKeyConfigValues(Recordset& config) {
