@@ -81,12 +81,13 @@ Currency Currency::multipliedBy(double factor) const {
 }
 
 Currency Currency::roundedToCents() const {
-    const std::int64_t cents = m_raw / 100;
+    // The largest and smallest amounts end in ...07 and ...08 ten-thousandths: rounding never
+    // leaves the range.
+    std::int64_t cents = m_raw / 100;
     const std::int64_t rest = m_raw % 100;
-    std::int64_t rounded = cents;
-    if (rest > 50 || (rest == 50 && (cents % 2 != 0)))
-        ++rounded;
-    else if (rest < -50 || (rest == -50 && (cents % 2 != 0)))
-        --rounded;
-    return fromCents(rounded);
+    if (rest >= 50)
+        ++cents;
+    else if (rest <= -50)
+        --cents;
+    return fromCents(cents);
 }

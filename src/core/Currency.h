@@ -52,7 +52,7 @@ public:
             return std::nullopt;
         return fromRaw(difference);
     }
-    // Rounded to whole cents, halves to the even cent.
+    // Rounded to whole cents, halves away from zero. Every amount in range has a result in range.
     Currency roundedToCents() const;
 
     constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }

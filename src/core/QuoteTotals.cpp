@@ -6,12 +6,145 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
 
 const QString kModule = QStringLiteral("frmQuote");
 const QString kProcedure = QStringLiteral("UpdateTotals");
+
+using Wide = __int128;
+
+// A number held exactly as digits / 10^scale.
+struct Decimal {
+    Wide digits = 0;
+    int scale = 0;
+};
+
+// Scales up to this keep 10^scale, and twice a remainder below it, within 128 bits.
+constexpr int kMaxScale = 34;
+
+Wide powerOfTen(int exponent) {
+    Wide p = 1;
+    for (int i = 0; i < exponent; ++i)
+        p *= 10;
+    return p;
+}
+
+// A single as the decimal it was typed as: the fewest digits that read back as the same single
+// (a 70 % markup is held as 0.699999988 and is 0.7). Nothing for one too long to hold.
+std::optional<Decimal> decimalOf(float value) {
+    char text[64];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (error != std::errc() || end - text > kMaxScale)
+        return std::nullopt;
+    Decimal d;
+    bool negative = false;
+    bool fraction = false;
+    for (const char* p = text; p != end; ++p) {
+        if (*p == '-') {
+            negative = true;
+        } else if (*p == '.') {
+            fraction = true;
+        } else if (*p >= '0' && *p <= '9') {
+            d.digits = d.digits * 10 + (*p - '0');
+            d.scale += fraction ? 1 : 0;
+        } else {
+            return std::nullopt; // inf, nan
+        }
+    }
+    if (negative)
+        d.digits = -d.digits;
+    return d;
+}
+
+std::optional<Decimal> atScale(Decimal d, int scale) {
+    if (scale > kMaxScale ||
+        __builtin_mul_overflow(d.digits, powerOfTen(scale - d.scale), &d.digits))
+        return std::nullopt;
+    d.scale = scale;
+    return d;
+}
+
+std::optional<Decimal> sum(std::optional<Decimal> a, std::optional<Decimal> b) {
+    if (!a || !b)
+        return std::nullopt;
+    const int scale = std::max(a->scale, b->scale);
+    a = atScale(*a, scale);
+    b = atScale(*b, scale);
+    if (!a || !b || __builtin_add_overflow(a->digits, b->digits, &a->digits))
+        return std::nullopt;
+    return a;
+}
+
+std::optional<Decimal> product(std::optional<Decimal> a, std::optional<Decimal> b) {
+    if (!a || !b || a->scale + b->scale > kMaxScale ||
+        __builtin_mul_overflow(a->digits, b->digits, &a->digits))
+        return std::nullopt;
+    a->scale += b->scale;
+    return a;
+}
+
+// An amount times a factor, rounded once to the cent (halves away from zero). Nothing when the
+// exact product cannot be held or is past the range.
+std::optional<Currency> exactCents(Currency amount, std::optional<Decimal> factor) {
+    Wide n = 0;
+    // Ten-thousandths to cents: two more places.
+    if (!factor || factor->scale + 2 > kMaxScale ||
+        __builtin_mul_overflow(Wide(amount.raw()), factor->digits, &n))
+        return std::nullopt;
+    const Wide d = powerOfTen(factor->scale + 2);
+    Wide cents = n / d;
+    const Wide rest = n % d;
+    if (rest * 2 >= d)
+        ++cents;
+    else if (rest * 2 <= -d)
+        --cents;
+    constexpr Wide kLimit = INT64_MAX / 100;
+    if (cents > kLimit || cents < -kLimit)
+        return std::nullopt;
+    return Currency::fromCents(std::int64_t(cents));
+}
+
+// The amount times a factor to the cent. Where the exact product cannot be held (a single of
+// extreme size), the product to four decimals, then to the cent. Nothing past the range.
+std::optional<Currency> centsOf(Currency amount, std::optional<Decimal> factor, double approx) {
+    if (const auto exact = exactCents(amount, factor))
+        return exact;
+    if (const auto rounded = amount.checkedMultipliedBy(approx))
+        return rounded->roundedToCents();
+    return std::nullopt;
+}
+
+// The factors of a line's amount and its markup, exact and as doubles (the singles widen
+// exactly).
+struct LineFactors {
+    std::optional<Decimal> amount, markup;
+    double amountApprox = 0, markupApprox = 0;
+};
+
+LineFactors factorsOf(const QuoteLine& line) {
+    const std::optional<Decimal> units = decimalOf(line.units);
+    const std::optional<Decimal> markup = decimalOf(line.markup);
+    const std::optional<Decimal> one = Decimal{1, 0};
+    return {product(units, sum(sum(one, markup), decimalOf(line.freight))), product(units, markup),
+            double(line.units) * (1.0 + double(line.markup) + double(line.freight)),
+            double(line.units) * double(line.markup)};
+}
+
+// The percentage of an amount to the cent, nothing past the range.
+std::optional<Currency> percentOf(Currency amount, float percent) {
+    const std::optional<Decimal> fraction = product(decimalOf(percent), Decimal{1, 2});
+    return centsOf(amount, fraction, double(percent) / 100.0);
+}
+
+// The limit a product past the range stops at.
+Currency limitOf(Currency amount, double factor) {
+    return (amount < Currency()) != (factor < 0) ? Currency::min() : Currency::max();
+}
 
 // Sums that stop at the limit and say so instead of wrapping.
 struct Checked {
@@ -28,24 +161,38 @@ struct Checked {
         overflow = true;
         return b > Currency() ? Currency::min() : Currency::max();
     }
-    Currency product(Currency amount, double factor) const {
-        if (const auto p = amount.checkedMultipliedBy(factor))
-            return *p;
-        overflow = true;
-        return amount.multipliedBy(factor);
+    // Adds, or takes off for a deducted (adjustment) line.
+    Currency apply(Currency total, Currency amount, bool deducted) const {
+        return deducted ? subtract(total, amount) : add(total, amount);
     }
-    // The percentage of an amount, divided by 100 after the product so that halves stay exact.
-    Currency percentOf(Currency amount, float percent) const {
-        const long double p =
-            std::roundl((long double)amount.raw() * (long double)percent / 100.0L);
-        if (p < 9223372036854775808.0L && p >= -9223372036854775808.0L)
-            return Currency::fromRaw(std::int64_t(p));
+    // A rounded product, or the limit it went past.
+    Currency value(std::optional<Currency> rounded, Currency amount, double factor) const {
+        if (rounded)
+            return *rounded;
         overflow = true;
-        return (amount < Currency()) != (percent < 0) ? Currency::min() : Currency::max();
+        return limitOf(amount, factor);
     }
 };
 
 } // namespace
+
+Currency QuoteTotals::lineAmount(const QuoteLine& line) {
+    const LineFactors f = factorsOf(line);
+    return centsOf(line.adjustedCharge, f.amount, f.amountApprox)
+        .value_or(limitOf(line.adjustedCharge, f.amountApprox));
+}
+
+Currency QuoteTotals::lineMarkup(const QuoteLine& line) {
+    const LineFactors f = factorsOf(line);
+    return centsOf(line.adjustedCharge, f.markup, f.markupApprox)
+        .value_or(limitOf(line.adjustedCharge, f.markupApprox));
+}
+
+Currency QuoteTotals::gstOn(Currency amount, std::optional<float> gstPercent) {
+    if (!gstPercent)
+        return Currency();
+    return percentOf(amount, *gstPercent).value_or(limitOf(amount, double(*gstPercent)));
+}
 
 QuoteTotals QuoteTotals::calculate(const QList<QuoteLine>& lines, int view,
                                    const QSet<qint32>& selectedIds, std::optional<float> gstPercent,
@@ -53,17 +200,20 @@ QuoteTotals QuoteTotals::calculate(const QList<QuoteLine>& lines, int view,
     QuoteTotals t;
     const Checked c{t.overflow};
     for (const QuoteLine& line : lines) {
-        const Currency sub =
-            c.product(line.adjustedCharge,
-                      double(line.units) * (1.0 + double(line.markup) + double(line.freight)));
+        const LineFactors f = factorsOf(line);
+        const Currency sub = c.value(centsOf(line.adjustedCharge, f.amount, f.amountApprox),
+                                     line.adjustedCharge, f.amountApprox);
+        const Currency markup = c.value(centsOf(line.adjustedCharge, f.markup, f.markupApprox),
+                                        line.adjustedCharge, f.markupApprox);
         const bool inView = line.revision == view &&
                             (selectedIds.isEmpty() || selectedIds.contains(line.quoteDetailId));
+        const bool deducted = line.revision == QuoteView::Adjustment;
         if (IsPartsItemType(line.type)) {
-            t.jobParts = c.add(t.jobParts, sub);
+            t.jobParts = c.apply(t.jobParts, sub, deducted);
             if (inView)
                 t.viewParts = c.add(t.viewParts, sub);
         } else if (IsLabourItemType(line.type)) {
-            t.jobLabour = c.add(t.jobLabour, sub);
+            t.jobLabour = c.apply(t.jobLabour, sub, deducted);
             if (inView)
                 t.viewLabour = c.add(t.viewLabour, sub);
         } else {
@@ -98,19 +248,17 @@ QuoteTotals QuoteTotals::calculate(const QList<QuoteLine>& lines, int view,
             break;
         }
 
-        t.markupTotal = c.add(t.markupTotal, c.product(sub, double(line.markup)));
+        t.markupTotal = c.apply(t.markupTotal, markup, deducted);
     }
 
     t.viewTotal = c.add(t.viewParts, t.viewLabour);
     t.jobSum = c.subtract(c.add(c.add(t.estimate, t.supplementary), t.sublet), t.adjustment);
     t.baseTotal = c.subtract(t.jobSum, t.markupTotal);
-    t.gst = gstPercent ? c.percentOf(t.jobSum, *gstPercent) : Currency();
-    const Currency grand = c.subtract(c.subtract(c.add(t.jobSum, t.gst), discount), excess);
-    // Rounding to the cent may step one cent past the limit.
-    t.grandTotal = grand > Currency::max() - Currency::fromCents(1) ||
-                           grand < Currency::min() + Currency::fromCents(1)
-                       ? grand
-                       : grand.roundedToCents();
+    if (gstPercent)
+        t.gst = c.value(percentOf(t.jobSum, *gstPercent), t.jobSum, *gstPercent);
+    // The discount and excess as their boxes show them.
+    t.grandTotal = c.subtract(c.subtract(c.add(t.jobSum, t.gst), discount.roundedToCents()),
+                              excess.roundedToCents());
     return t;
 }
 

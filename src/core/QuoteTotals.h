@@ -8,27 +8,39 @@
 #include <QString>
 #include <optional>
 
-// The totals a quote window shows, every one kept in exact currency.
+// The totals a quote window shows, every one kept in exact currency. Each amount is rounded to the
+// cent once, where it is made (a line's amount, a line's markup, the GST); every total is the
+// exact sum of those rounded amounts. Adjustment lines are taken off the job's parts, labour,
+// markup and sum alike.
 struct QuoteTotals {
     // Lines of the shown view, or of the rows selected in it.
     Currency viewParts;
     Currency viewLabour;
     Currency viewTotal;
-    // The whole job.
+    // The whole job: jobParts + jobLabour = jobSum.
     Currency jobParts;
     Currency jobLabour;
-    Currency markupTotal;
+    Currency markupTotal; // the lines' markup, adjustment lines taken off
     Currency estimate;
     Currency supplementary;
     Currency sublet;
     Currency adjustment;
-    Currency jobSum;    // estimate + supplementary + sublet - adjustment
-    Currency baseTotal; // job sum - markup total
-    Currency gst;
-    Currency grandTotal; // job sum + GST - discount - excess, to the cent (halves to even)
+    Currency jobSum;     // estimate + supplementary + sublet - adjustment
+    Currency baseTotal;  // job sum - markup total
+    Currency gst;        // job sum x GST rate, to the cent
+    Currency grandTotal; // job sum + GST - discount - excess (both to the cent)
     // A subtotal or a sum went past the largest amount a Currency holds: the amounts stop at the
     // limit and are not to be trusted (a write that would cause this is refused).
     bool overflow = false;
+
+    // A line's amount as the grid shows it and the totals add it: AdjustedCharge x Units x
+    // (1 + Markup + Freight), to the cent, halves away from zero. An amount past the range stops
+    // at the limit.
+    static Currency lineAmount(const QuoteLine& line);
+    // The markup in a line's amount: AdjustedCharge x Units x Markup, to the cent.
+    static Currency lineMarkup(const QuoteLine& line);
+    // GST on an amount at a percentage (10 for 10 %), to the cent; 0 with no percentage.
+    static Currency gstOn(Currency amount, std::optional<float> gstPercent);
 
     // Walks the lines once. selectedIds holds the QuoteDetailIDs of the rows selected in the
     // shown view (empty: no selection). gstPercent is the configuration's GST (empty: none).

@@ -695,7 +695,17 @@ void frmQuote::SetUpQuoteDetailsGrid() {
          {QStringLiteral("AdjustedCharge"), QStringLiteral("Charge / Rate"), F::Currency, true},
          {QStringLiteral("Markup"), QStringLiteral("Markup"), F::Percent, true},
          {QStringLiteral("Freight"), QStringLiteral("Freight"), F::Percent, true},
-         {QStringLiteral("Subtotal"), QStringLiteral("Subtotal"), F::Currency, false}});
+         {QStringLiteral("Subtotal"), QStringLiteral("Subtotal"), F::Currency, false,
+          [model = m_viewModel](int row) {
+              // The amount the totals add, worked out as they work it out.
+              QuoteLine line;
+              line.adjustedCharge =
+                  model->value(row, QStringLiteral("AdjustedCharge")).value<Currency>();
+              line.units = model->value(row, QStringLiteral("Units")).toFloat();
+              line.markup = model->value(row, QStringLiteral("Markup")).toFloat();
+              line.freight = model->value(row, QStringLiteral("Freight")).toFloat();
+              return QVariant::fromValue(QuoteTotals::lineAmount(line));
+          }}});
     dbgQuoteDetails->setEnabled(true);
     dbgQuoteDetails->setColumnHidden(0, true);
     QHeaderView* header = dbgQuoteDetails->horizontalHeader();

@@ -325,11 +325,18 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
             return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
         return {};
     }
-    const int field = fieldIndex(index.column());
-    const QVector<QVariant>* values = rowValues(index.row());
-    if (field < 0 || !values || field >= values->size())
-        return {};
-    const QVariant v = values->at(field);
+    QVariant v;
+    if (column.computed) {
+        if (index.row() >= m_rowCount)
+            return {};
+        v = column.computed(index.row());
+    } else {
+        const int field = fieldIndex(index.column());
+        const QVector<QVariant>* values = rowValues(index.row());
+        if (field < 0 || !values || field >= values->size())
+            return {};
+        v = values->at(field);
+    }
     if (role == Qt::EditRole) {
         if (v.isNull())
             return QString();
@@ -359,7 +366,8 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() < m_columns.size() && m_columns.at(index.column()).editable &&
-        fieldIndex(index.column()) >= 0 && m_records.isOpen() && m_records.Updatable())
+        !m_columns.at(index.column()).computed && fieldIndex(index.column()) >= 0 &&
+        m_records.isOpen() && m_records.Updatable())
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -28,6 +28,9 @@ public:
         QString caption;
         Format format = Format::Plain;
         bool editable = false;
+        // A read-only column worked out from the row (value() reads its fields) in place of the
+        // field's stored value.
+        std::function<QVariant(int row)> computed = {};
     };
 
     explicit RecordsetModel(QObject* parent = nullptr);

@@ -22,12 +22,18 @@ TEST(Currency, ParsesAndPrintsExactly) {
         EXPECT_FALSE(Currency::parse(bad)) << bad;
 }
 
-TEST(Currency, RoundsToCentsHalfToEven) {
-    EXPECT_EQ(Currency::fromRaw(12350).roundedToCents(), Currency::fromCents(124));
-    EXPECT_EQ(Currency::fromRaw(12250).roundedToCents(), Currency::fromCents(122));
-    EXPECT_EQ(Currency::fromRaw(12251).roundedToCents(), Currency::fromCents(123));
-    EXPECT_EQ(Currency::fromRaw(-12350).roundedToCents(), Currency::fromCents(-124));
-    EXPECT_EQ(Currency::fromRaw(-12250).roundedToCents(), Currency::fromCents(-122));
+TEST(Currency, RoundsToCentsHalfAwayFromZero) {
+    struct Case {
+        std::int64_t raw, cents;
+    };
+    for (const Case& c :
+         {Case{12350, 124}, Case{12250, 123}, Case{12249, 122}, Case{12251, 123},
+          Case{-12350, -124}, Case{-12250, -123}, Case{-12249, -122}, Case{49, 0}, Case{-49, 0}})
+        EXPECT_EQ(Currency::fromRaw(c.raw).roundedToCents(), Currency::fromCents(c.cents)) << c.raw;
+    // The extremes stay in range.
+    EXPECT_EQ(Currency::max().roundedToCents(), Currency::fromRaw(INT64_MAX - 7));
+    EXPECT_EQ(Currency::min().roundedToCents(), Currency::fromRaw(INT64_MIN + 8));
+    EXPECT_EQ(Currency::fromRaw(INT64_MAX - 57).roundedToCents(), Currency::fromRaw(INT64_MAX - 7));
 }
 
 TEST(Currency, MultipliesWithOneRounding) {

@@ -3,8 +3,11 @@
 #include "RecordingErrorReporter.h"
 #include "core/PrintSection.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -51,6 +54,8 @@ TEST(QuoteTotals, SubtotalIsExactToFourDecimals) {
     }
 }
 
+// Markup is AdjustedCharge x Units x Markup (the markup on the 260 subtotal is 50, not
+// 260 x 25 % = 65), and an adjustment line comes off the job's parts as it comes off the job sum.
 TEST(QuoteTotals, WorkedExampleWithAdjustmentDiscountAndExcess) {
     RecordingErrorReporter reporter;
     QList<QuoteLine> lines{line(1, ItemType::Part, QuoteView::Estimate, "100", 2, 0.25f, 0.05f)};
@@ -59,21 +64,299 @@ TEST(QuoteTotals, WorkedExampleWithAdjustmentDiscountAndExcess) {
     EXPECT_EQ(t.viewParts, money("260"));
     EXPECT_EQ(t.viewTotal, money("260"));
     EXPECT_EQ(t.jobParts, money("260"));
-    EXPECT_EQ(t.markupTotal, money("65"));
-    EXPECT_EQ(t.baseTotal, money("195"));
+    EXPECT_EQ(t.markupTotal, money("50"));
+    EXPECT_EQ(t.baseTotal, money("210"));
     EXPECT_EQ(t.gst, money("26"));
     EXPECT_EQ(t.grandTotal, money("226")); // 286 less discount and excess
 
-    // An adjustment line lowers the job sum and GST but still adds to parts.
     lines.append(line(2, ItemType::Part, QuoteView::Adjustment, "60", 1));
     t = totals(lines);
-    EXPECT_EQ(t.jobParts, money("320"));
+    EXPECT_EQ(t.jobParts, money("200"));
     EXPECT_EQ(t.viewParts, money("260"));
     EXPECT_EQ(t.adjustment, money("60"));
     EXPECT_EQ(t.jobSum, money("200"));
     EXPECT_EQ(t.gst, money("20"));
-    EXPECT_EQ(t.baseTotal, money("135"));
+    EXPECT_EQ(t.baseTotal, money("150"));
     EXPECT_EQ(t.grandTotal, money("220"));
+    EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+// Figures worked by hand: each amount to the cent where it is made, halves away from zero, and
+// every total the sum of those.
+TEST(QuoteTotals, HandWorkedTotals) {
+    struct Case {
+        const char* what;
+        QList<QuoteLine> lines;
+        std::optional<float> gst;
+        const char *discount, *excess;
+        const char *parts, *labour, *markup, *base, *gstTotal, *grand;
+    };
+    const int E = QuoteView::Estimate, A = QuoteView::Adjustment;
+    const int P = ItemType::Part, L = ItemType::Labour;
+    const Case cases[] = {
+        {"$100 part at 25 %",
+         {line(1, P, E, "100", 1, 0.25f)},
+         10.0f,
+         "0",
+         "0",
+         "125",
+         "0",
+         "25",
+         "100",
+         "12.50",
+         "137.50"},
+        // 200 x 1.30; markup 200 x 25 %.
+        {"260 subtotal",
+         {line(1, P, E, "100", 2, 0.25f, 0.05f)},
+         10.0f,
+         "0",
+         "0",
+         "260",
+         "0",
+         "50",
+         "210",
+         "26",
+         "286"},
+        // 125 + 160 - 40 betterment = 245.
+        {"$40 betterment",
+         {line(1, P, E, "100", 1, 0.25f), line(2, L, E, "80", 2), line(3, P, A, "40", 1)},
+         10.0f,
+         "0",
+         "0",
+         "85",
+         "160",
+         "25",
+         "220",
+         "24.50",
+         "269.50"},
+        // The adjustment's own markup (10 of its 50) comes off the markup total.
+        {"adjustment with markup",
+         {line(1, P, E, "100", 1, 0.25f), line(2, P, A, "40", 1, 0.25f)},
+         10.0f,
+         "0",
+         "0",
+         "75",
+         "0",
+         "15",
+         "60",
+         "7.50",
+         "82.50"},
+        // GST 178.615 shown as 178.62 and added as shown.
+        {"$1,786.15 with GST",
+         {line(1, P, E, "1786.15", 1)},
+         10.0f,
+         "0",
+         "0",
+         "1786.15",
+         "0",
+         "0",
+         "1786.15",
+         "178.62",
+         "1964.77"},
+        // 412.50 x 1.25 = 515.625 -> 515.63 twice; markup 103.125 -> 103.13 twice;
+        // GST 103.126 -> 103.13.
+        {"two $515.625 lines",
+         {line(1, P, E, "412.50", 1, 0.25f), line(2, P, E, "412.50", 1, 0.25f)},
+         10.0f,
+         "0",
+         "0",
+         "1031.26",
+         "0",
+         "206.26",
+         "825",
+         "103.13",
+         "1134.39"},
+        // 0.15 x 1.70 = 0.255 (a 70 % single is 0.699999988) -> 0.26; markup 0.105 -> 0.11;
+        // GST 0.026 -> 0.03.
+        {"half a cent under single noise",
+         {line(1, P, E, "0.15", 1, 0.7f)},
+         10.0f,
+         "0",
+         "0",
+         "0.26",
+         "0",
+         "0.11",
+         "0.15",
+         "0.03",
+         "0.29"},
+        // 100 - (-12.345 -> -12.35) = 112.35; GST 11.235 -> 11.24.
+        {"negative adjustment",
+         {line(1, L, E, "100", 1), line(2, P, A, "-12.345", 1)},
+         10.0f,
+         "0",
+         "0",
+         "12.35",
+         "100",
+         "0",
+         "112.35",
+         "11.24",
+         "123.59"},
+        // Discount 10.005 shows and counts as 10.01; excess 500.
+        {"discount and excess",
+         {line(1, P, E, "1786.15", 1)},
+         10.0f,
+         "10.005",
+         "500",
+         "1786.15",
+         "0",
+         "0",
+         "1786.15",
+         "178.62",
+         "1454.76"},
+        // 5.00 x 7.7 % = 0.385 (7.7 as a single is 7.69999981) -> 0.39.
+        {"GST 7.7 %", {line(1, P, E, "5", 1)}, 7.7f, "0", "0", "5", "0", "0", "5", "0.39", "5.39"},
+        // 12.5 % of 33.33 = 4.16625 -> 4.17.
+        {"GST 12.5 %",
+         {line(1, L, E, "33.33", 1)},
+         12.5f,
+         "0",
+         "0",
+         "0",
+         "33.33",
+         "0",
+         "33.33",
+         "4.17",
+         "37.50"},
+        {"no GST",
+         {line(1, P, E, "0.125", 1)},
+         std::nullopt,
+         "0",
+         "0",
+         "0.13",
+         "0",
+         "0",
+         "0.13",
+         "0",
+         "0.13"},
+    };
+    for (const Case& c : cases) {
+        const QuoteTotals t = totals(c.lines, c.gst, {}, c.discount, c.excess);
+        EXPECT_EQ(t.jobParts, money(c.parts)) << c.what;
+        EXPECT_EQ(t.jobLabour, money(c.labour)) << c.what;
+        EXPECT_EQ(t.markupTotal, money(c.markup)) << c.what;
+        EXPECT_EQ(t.baseTotal, money(c.base)) << c.what;
+        EXPECT_EQ(t.gst, money(c.gstTotal)) << c.what;
+        EXPECT_EQ(t.grandTotal, money(c.grand)) << c.what;
+        EXPECT_EQ(t.jobParts + t.jobLabour, t.jobSum) << c.what;
+        EXPECT_FALSE(t.overflow) << c.what;
+    }
+}
+
+TEST(QuoteTotals, LineAmountAndMarkupAreRoundedOnce) {
+    struct Case {
+        const char* charge;
+        float units, markup, freight;
+        const char *amount, *markupAmount;
+    };
+    for (const Case& c :
+         {Case{"412.50", 1, 0.25f, 0, "515.63", "103.13"},
+          Case{"-412.50", 1, 0.25f, 0, "-515.63", "-103.13"},
+          Case{"0.15", 1, 0.7f, 0, "0.26", "0.11"}, Case{"19.99", 1.5f, 0.1f, 0, "32.98", "3"},
+          Case{"85.50", 2.5f, 0, 0, "213.75", "0"}, Case{"0.0049", 1, 0, 0, "0", "0"}}) {
+        const QuoteLine l =
+            line(1, ItemType::Part, QuoteView::Estimate, c.charge, c.units, c.markup, c.freight);
+        EXPECT_EQ(QuoteTotals::lineAmount(l), money(c.amount)) << c.charge;
+        EXPECT_EQ(QuoteTotals::lineMarkup(l), money(c.markupAmount)) << c.charge;
+    }
+    EXPECT_EQ(QuoteTotals::gstOn(money("1786.15"), 10.0f), money("178.62"));
+    EXPECT_EQ(QuoteTotals::gstOn(money("1786.15"), std::nullopt), Currency());
+}
+
+// Random quotes whose figures are worked out a second way, in whole numbers: every line amount,
+// line markup and GST rounded once to the cent, halves away from zero; every total the exact
+// sum of those; and the identities the window's totals must satisfy.
+TEST(QuoteTotals, RandomQuotesAddUpToTheCent) {
+    std::mt19937 random(20261213);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    // n / d rounded to the nearest whole number, halves away from zero (d > 0).
+    const auto rounded = [](qint64 n, qint64 d) {
+        const qint64 q = n / d, r = n % d;
+        return q + (2 * r >= d ? 1 : 0) - (2 * r <= -d ? 1 : 0);
+    };
+    const int views[] = {QuoteView::Estimate, QuoteView::Sublet, QuoteView::Adjustment,
+                         QuoteView::Supplementary};
+    const std::optional<float> gstRates[] = {10.0f, 7.7f, 12.5f, 15.0f, 0.0f, std::nullopt};
+    RecordingErrorReporter reporter;
+
+    for (int quote = 0; quote < 400; ++quote) {
+        QList<QuoteLine> lines;
+        QList<std::pair<qint64, qint64>> exact; // cents of each line's amount and markup
+        const int count = pick(0, 25);
+        for (int i = 0; i < count; ++i) {
+            QuoteLine l;
+            l.quoteDetailId = i + 1;
+            l.type = pick(ItemType::Part, ItemType::PaintLabour);
+            l.revision = views[pick(0, 3)];
+            l.attrib = std::array{0, 2, 3, 4}[size_t(pick(0, 3))];
+            // Whole cents mostly; four decimals, and now and then a credit, too.
+            qint64 raw = qint64(pick(0, 250000)) * (pick(0, 3) ? 100 : 1);
+            if (pick(0, 9) == 0)
+                raw = -raw;
+            l.adjustedCharge = Currency::fromRaw(raw);
+            // Quantities and hours in hundredths, percentages with one decimal, as typed.
+            const qint64 hundredths = pick(0, 4000);
+            const qint64 markupTenths = IsLabourItemType(l.type) ? 0 : pick(0, 1000);
+            const qint64 freightTenths = IsLabourItemType(l.type) ? 0 : pick(0, 200);
+            l.units = float(double(hundredths) / 100.0);
+            l.markup = float(double(markupTenths) / 1000.0);
+            l.freight = float(double(freightTenths) / 1000.0);
+            lines.append(l);
+            // Ten-thousandths x hundredths x thousandths, to cents.
+            const qint64 scale = 100 * 1000 * 100;
+            exact.append({rounded(raw * hundredths * (1000 + markupTenths + freightTenths), scale),
+                          rounded(raw * hundredths * markupTenths, scale)});
+        }
+        const std::optional<float> gst = gstRates[pick(0, 5)];
+        const Currency discount =
+            Currency::fromRaw(qint64(pick(0, 50000)) * (pick(0, 1) ? 100 : 1));
+        const Currency excess = Currency::fromCents(pick(0, 3) ? 0 : pick(0, 100000));
+        const int view = views[pick(0, 3)];
+        QSet<qint32> selected;
+        if (pick(0, 2) == 0)
+            for (const QuoteLine& l : lines)
+                if (pick(0, 1))
+                    selected.insert(l.quoteDetailId);
+
+        const QuoteTotals t = QuoteTotals::calculate(lines, view, selected, gst, discount, excess);
+        qint64 viewParts = 0, viewLabour = 0, jobParts = 0, jobLabour = 0, markup = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QuoteLine& l = lines[i];
+            const auto [amount, lineMarkup] = exact[i];
+            ASSERT_EQ(QuoteTotals::lineAmount(l), Currency::fromCents(amount))
+                << "quote " << quote << " line " << i;
+            ASSERT_EQ(QuoteTotals::lineMarkup(l), Currency::fromCents(lineMarkup))
+                << "quote " << quote << " line " << i;
+            const qint64 sign = l.revision == QuoteView::Adjustment ? -1 : 1;
+            const bool parts = IsPartsItemType(l.type);
+            (parts ? jobParts : jobLabour) += sign * amount;
+            markup += sign * lineMarkup;
+            if (l.revision == view && (selected.isEmpty() || selected.contains(l.quoteDetailId)))
+                (parts ? viewParts : viewLabour) += amount;
+        }
+        const qint64 jobSum = jobParts + jobLabour;
+        const qint64 gstCents =
+            gst ? rounded(jobSum * qint64(std::lround(double(*gst) * 10)), 1000) : 0;
+        const auto cents = [](Currency c) { return c.raw() / 100; };
+        SCOPED_TRACE("quote " + std::to_string(quote));
+        EXPECT_EQ(t.viewParts, Currency::fromCents(viewParts));
+        EXPECT_EQ(t.viewLabour, Currency::fromCents(viewLabour));
+        EXPECT_EQ(t.jobParts, Currency::fromCents(jobParts));
+        EXPECT_EQ(t.jobLabour, Currency::fromCents(jobLabour));
+        EXPECT_EQ(t.markupTotal, Currency::fromCents(markup));
+        EXPECT_EQ(t.gst, Currency::fromCents(gstCents));
+        // The identities, on the figures as shown (every one whole cents).
+        for (Currency c : {t.viewParts, t.viewLabour, t.viewTotal, t.jobParts, t.jobLabour,
+                           t.markupTotal, t.baseTotal, t.jobSum, t.gst, t.grandTotal})
+            EXPECT_EQ(c, c.roundedToCents());
+        EXPECT_EQ(cents(t.viewParts) + cents(t.viewLabour), cents(t.viewTotal));
+        EXPECT_EQ(cents(t.jobParts) + cents(t.jobLabour), cents(t.jobSum));
+        EXPECT_EQ(cents(t.baseTotal) + cents(t.markupTotal), cents(t.jobSum));
+        EXPECT_EQ(cents(t.jobSum) + cents(t.gst) - cents(discount.roundedToCents()) - cents(excess),
+                  cents(t.grandTotal));
+        EXPECT_FALSE(t.overflow);
+    }
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
@@ -150,19 +433,6 @@ TEST(QuoteTotals, FiveHundredLinesStayExactWhereSinglesDrift) {
     EXPECT_EQ(t.jobParts, money("123455"));
     EXPECT_EQ(t.gst, money("12345.5"));
     EXPECT_EQ(t.grandTotal, money("135800.50"));
-}
-
-TEST(QuoteTotals, GrandTotalRoundsHalvesToTheEvenCent) {
-    struct Case {
-        const char* charge;
-        const char* grand;
-    };
-    // GST of 10% puts the half cent into the sum.
-    for (const Case& c : {Case{"0.05", "0.06"}, Case{"0.15", "0.16"}, Case{"0.25", "0.28"},
-                          Case{"0.35", "0.38"}, Case{"1.2345", "1.36"}}) {
-        const QuoteTotals t = totals({line(1, ItemType::Part, QuoteView::Estimate, c.charge, 1)});
-        EXPECT_EQ(t.grandTotal, money(c.grand)) << c.charge;
-    }
 }
 
 TEST(QuoteTotals, CorruptTypeAndRevisionReportedOncePerLine) {

@@ -252,9 +252,9 @@ TEST_F(QuoteDocumentTest, TotalsOfEveryView) {
         const QuoteTotals t = document->UpdateTotals(c.view);
         EXPECT_EQ(t.viewParts, Currency::fromCents(c.parts)) << c.view;
         EXPECT_EQ(t.viewLabour, Currency::fromCents(c.labour)) << c.view;
-        // 260 + 82.50 + 90 + 60 - 42.50 = 450; markup 65; GST 45; less 5 and 100.
+        // 260 + 82.50 + 90 + 60 - 42.50 = 450; markup 200 x 25 % = 50; GST 45; less 5 and 100.
         EXPECT_EQ(t.jobSum, Currency::fromCents(45000));
-        EXPECT_EQ(t.markupTotal, Currency::fromCents(6500));
+        EXPECT_EQ(t.markupTotal, Currency::fromCents(5000));
         EXPECT_EQ(t.gst, Currency::fromCents(4500));
         EXPECT_EQ(t.grandTotal, Currency::fromCents(39000));
     }

@@ -117,8 +117,7 @@ TEST_F(SampleWorkshopTest, QuoteTotalsMatchHandWorkedFigures) {
     struct Case {
         qint32 quote;
         qint64 estimate, sublet, adjustment, supplementary, jobSum; // cents
-        qint64 gstMills;                                            // tenths of a cent
-        qint64 grandTotal;                                          // cents
+        qint64 parts, markup, base, gst, grandTotal;                // cents
     };
     const Case cases[] = {
         // Insurance rates (repair 90, R&R 85, refinishing 98), excess 500.
@@ -126,15 +125,19 @@ TEST_F(SampleWorkshopTest, QuoteTotalsMatchHandWorkedFigures) {
         // = 387.50, R&R 2.5 h = 212.50, repair 3 h = 270, refinish 2 h = 196, paint 185.
         // Supplementary: panel 265 x 1.30 = 344.50 + R&R 1.5 h = 127.50.
         // 2005 + 89 + 472 - 40 = 2526; GST 252.60; 2526 + 252.60 - 500 = 2278.60.
-        {1, 200500, 8900, 4000, 47200, 252600, 252600, 227860},
+        // Parts 546 + 208 + 387.50 + 185 + 89 + 344.50 - 40 betterment = 1720.
+        // Markup on cost: 420 x 25 % + 160 x 25 % + 310 x 20 % + 265 x 25 % = 273.25 (not
+        // 352.13, 25 % of the marked-up prices); base 2526 - 273.25 = 2252.75.
+        {1, 200500, 8900, 4000, 47200, 252600, 172000, 27325, 225275, 25260, 227860},
         // Standard rates (repair 95, refinishing 102), no excess or discount.
         // Repair 6 h = 570, refinish 3.5 h = 357, second-hand lamp 145 x 1.15 = 166.75,
-        // paint 160, decals 55: 1308.75; GST 130.875; 1439.625 to the cent, half to even.
-        {2, 130875, 0, 0, 0, 130875, 130875, 143962},
+        // paint 160, decals 55: 1308.75; GST 130.875 -> 130.88; 1439.63.
+        // Markup 145 x 15 % = 21.75.
+        {2, 130875, 0, 0, 0, 130875, 38175, 2175, 128700, 13088, 143963},
         // Fleet rates (R&R 80), discount 50. R&R 1 h = 80, mouldings 95 x 1.30 = 123.50,
         // adhesive 38.50: 242; sublet windscreen 540; wiper blades 22 back.
-        // 242 + 540 - 22 = 760; GST 76; 760 + 76 - 50 = 786.
-        {4, 24200, 54000, 2200, 0, 76000, 76000, 78600},
+        // 242 + 540 - 22 = 760; GST 76; 760 + 76 - 50 = 786. Markup 95 x 25 % = 23.75.
+        {4, 24200, 54000, 2200, 0, 76000, 68000, 2375, 73625, 7600, 78600},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(document.LoadQuote(c.quote)) << c.quote;
@@ -144,7 +147,11 @@ TEST_F(SampleWorkshopTest, QuoteTotalsMatchHandWorkedFigures) {
         EXPECT_EQ(t.adjustment, Currency::fromCents(c.adjustment)) << c.quote;
         EXPECT_EQ(t.supplementary, Currency::fromCents(c.supplementary)) << c.quote;
         EXPECT_EQ(t.jobSum, Currency::fromCents(c.jobSum)) << c.quote;
-        EXPECT_EQ(t.gst, Currency::fromRaw(c.gstMills * 10)) << c.quote;
+        EXPECT_EQ(t.jobParts, Currency::fromCents(c.parts)) << c.quote;
+        EXPECT_EQ(t.jobParts + t.jobLabour, t.jobSum) << c.quote;
+        EXPECT_EQ(t.markupTotal, Currency::fromCents(c.markup)) << c.quote;
+        EXPECT_EQ(t.baseTotal, Currency::fromCents(c.base)) << c.quote;
+        EXPECT_EQ(t.gst, Currency::fromCents(c.gst)) << c.quote;
         EXPECT_EQ(t.grandTotal, Currency::fromCents(c.grandTotal)) << c.quote;
     }
 }

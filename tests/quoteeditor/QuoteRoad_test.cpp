@@ -76,15 +76,15 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
     quote->AddLabour(QStringLiteral("Panel beating"), 1.5f, Currency::fromCents(5500),
                      ItemType::Labour, 1, true);
     quote->UpdateTotals();
-    // 260.00 part (65 markup) + 82.50 labour = 342.50; GST 34.25.
+    // 260.00 part (markup 200 x 25 % = 50) + 82.50 labour = 342.50; GST 34.25.
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtJobPartsTotal"))->text(),
               QStringLiteral("$260.00"));
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtJobsLabourTotal"))->text(),
               QStringLiteral("$82.50"));
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtMarkupTotal"))->text(),
-              QStringLiteral("$65.00"));
+              QStringLiteral("$50.00"));
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtRawSubTotal"))->text(),
-              QStringLiteral("$277.50"));
+              QStringLiteral("$292.50"));
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGST"))->text(),
               QStringLiteral("$34.25"));
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text(),

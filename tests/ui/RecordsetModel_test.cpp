@@ -94,6 +94,27 @@ TEST_F(RecordsetModelTest, WritesAnEditToTheRecordAndShowsTheRecomputedColumn) {
     EXPECT_FLOAT_EQ(check.Fields(QStringLiteral("Markup")).Value().toFloat(), 0.5f);
 }
 
+// A column worked out from the row: shown in its format, never editable, and read afresh after
+// an edit of the fields it is worked out from.
+TEST_F(RecordsetModelTest, ComputedColumnFollowsTheRowAndCannotBeEdited) {
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setColumns({{QStringLiteral("Charge"), QStringLiteral("Charge"),
+                       RecordsetModel::Format::Currency, true},
+                      {QStringLiteral("Total"), QStringLiteral("Doubled"),
+                       RecordsetModel::Format::Currency, true, [this](int row) {
+                           const Currency charge =
+                               model.value(row, QStringLiteral("Charge")).value<Currency>();
+                           return QVariant::fromValue(charge + charge);
+                       }}});
+    model.setRecordset(db.OpenRecordset(kLines));
+    EXPECT_EQ(text(1, 1), QStringLiteral("$500.00"));
+    EXPECT_EQ(text(3, 1), QString());
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("$1.00")));
+    ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("$12.50")));
+    EXPECT_EQ(text(0, 1), QStringLiteral("$25.00"));
+}
+
 TEST_F(RecordsetModelTest, RefusesTextThatIsNotTheColumnsKindOfValue) {
     bind(kLines);
     QSignalSpy refused(&model, &RecordsetModel::inputRefused);
