@@ -94,11 +94,6 @@ Currency toCents(Currency c) {
     return Currency::fromRaw(raw - rest);
 }
 
-// The amount a line prints, as the quote window shows it.
-Currency lineAmount(const QuoteLine& line) {
-    return toCents(Subtotal(line));
-}
-
 // The charge with its markup and freight: what one unit (or hour) costs the customer.
 Currency unitPrice(const QuoteLine& line) {
     return LineSubtotal(line.adjustedCharge, 1.0f, line.markup, line.freight);
@@ -120,7 +115,10 @@ QString unitPriceText(Currency c) {
 
 // The workshop's cost of a part line: its charge before markup and freight.
 Currency costAmount(const QuoteLine& line) {
-    return toCents(LineSubtotal(line.adjustedCharge, line.units, 0.0f, 0.0f));
+    QuoteLine cost = line;
+    cost.markup = 0.0f;
+    cost.freight = 0.0f;
+    return QuoteTotals::lineAmount(cost);
 }
 } // namespace
 
@@ -259,9 +257,11 @@ QVariantMap QuoteReportSource::insurerValues(const QString& vehicleInsurer) {
         }
     }
     QVariantMap v = texts(match);
-    const QString name =
-        matched ? match.value(QStringLiteral("Name")).toString().trimmed() : wanted;
+    // Not on record: the text's first part names the insurer ("Insure Co").
+    const QString name = matched ? match.value(QStringLiteral("Name")).toString().trimmed()
+                                 : wanted.section(QLatin1Char(','), 0, 0).trimmed();
     v.insert(QStringLiteral("name"), name);
+    v.insert(QStringLiteral("onRecord"), matched > 0);
     v.insert(QStringLiteral("exists"), !name.isEmpty());
     const QString place = joined({v.value(QStringLiteral("City")).toString(),
                                   v.value(QStringLiteral("PostCode")).toString()});
@@ -319,7 +319,8 @@ QVariantMap QuoteReportSource::quoteValues(const Quote& q, bool first, DocumentT
             printed.append(l);
             // Adjustment lines are taken off the job, so they print as deductions.
             const bool deducted = l.revision == QuoteView::Adjustment;
-            const Currency amount = deducted ? -lineAmount(l) : lineAmount(l);
+            const Currency amount =
+                deducted ? -QuoteTotals::lineAmount(l) : QuoteTotals::lineAmount(l);
             const Currency unit = deducted ? -unitPrice(l) : unitPrice(l);
             sectionTotal += amount;
             labour = labour || IsLabourItemType(l.type);
@@ -361,7 +362,7 @@ QVariantMap QuoteReportSource::quoteValues(const Quote& q, bool first, DocumentT
     const Currency excess = quote.value(QStringLiteral("Excess")).value<Currency>();
     const QuoteTotals t = QuoteTotals::calculate(printed, QuoteView::Estimate, {},
                                                  m_config.gstPercent, discount, excess);
-    const Currency gst = toCents(t.gst);
+    const Currency gst = t.gst;
     const Currency total = subtotal + gst - discount;
     const Currency due = total - excess;
     const QString payer = insurer.value(QStringLiteral("name")).toString();
@@ -418,7 +419,8 @@ ReportData QuoteReportSource::quotes(const QString& title, const SelectionFormul
                 row << QVariant::fromValue(l.adjustedCharge) << percentNumber(l.markup)
                     << percentNumber(l.freight);
             row << QVariant::fromValue(deducted ? -unitPrice(l) : unitPrice(l))
-                << QVariant::fromValue(deducted ? -lineAmount(l) : lineAmount(l));
+                << QVariant::fromValue(deducted ? -QuoteTotals::lineAmount(l)
+                                                : QuoteTotals::lineAmount(l));
             data.sheet.rows.append(row);
         }
         const QString prefix =

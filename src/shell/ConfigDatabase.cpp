@@ -58,9 +58,9 @@ const QList<AddedField>& AddedFields() {
         {"UseSSL", FieldType::Boolean, 0, "True", false, true, kUpdatable, true},
         {"UseTLS", FieldType::Boolean, 0, "True", false, true, kUpdatable, true},
         {"EmailServiceType", FieldType::Integer, 0, "2", false, true, kUpdatable, 2},
-        {"QuoteValidDays", FieldType::Integer, 0, "30", false, true, kUpdatable, 30},
         {"AuthenticationMode", FieldType::Text, 255, "\"NONE\"", true, true, kUpdatable,
          QStringLiteral("NONE")},
+        {"QuoteValidDays", FieldType::Integer, 0, "30", false, true, kUpdatable, 30},
     };
     return fields;
 }

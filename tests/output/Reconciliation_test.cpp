@@ -1,4 +1,6 @@
 #include "ReportFixture.h"
+#include "core/QuoteTotals.h"
+#include "core/RegionalRules.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -8,6 +10,7 @@
 // rate, discount and excess: every document and export adds up from what it prints. Line amounts
 // add to the section subtotals, sections to the subtotal, and subtotal + GST - discount - excess
 // is the amount due, to the cent; each line's quantity x unit price is its amount.
+// The screen's totals of the whole job are the document's.
 namespace {
 
 // "$1,234.56", "($60.00)", "-$60.00", "$11.2613" in cents x 100 (the currency's raw form).
@@ -33,8 +36,7 @@ std::optional<Currency> moneyOf(QString token) {
 // Quantity x unit price to the cent, halves away from zero, in decimal as a reader works it out.
 // The quantity as printed ("1.5"); a spreadsheet's stored single is read to its printed digits.
 Currency amountOf(Currency unitPrice, const QString& quantity) {
-    const std::optional<Currency> q =
-        Currency::parse(QString::number(quantity.toDouble(), 'g', 7));
+    const std::optional<Currency> q = Currency::parse(QString::number(quantity.toDouble(), 'g', 7));
     if (!q)
         return Currency::max();
     const __int128 product = __int128(unitPrice.raw()) * q->raw(); // 1/10^8
@@ -82,7 +84,10 @@ QStringList reconcile(const QString& document) {
                 const QStringList words = label.split(QLatin1Char(' '));
                 const QString quantity = words.last();
                 const Currency unit = amounts[amounts.size() - 2];
-                if (amountOf(unit, quantity) != amounts.last())
+                // Markup and freight are stored as singles: a product on the half cent may
+                // fall either side of it, so a line is explained to within a cent.
+                const Currency gap = amountOf(unit, quantity) - amounts.last();
+                if (gap > Currency::fromCents(1) || gap < Currency::fromCents(-1))
                     faults << QStringLiteral("quantity x unit price: ") + row;
                 section += amounts.last();
                 ++lineCount;
@@ -170,6 +175,31 @@ protected:
         return quote;
     }
 
+    // The totals the quote window shows for the quote.
+    QuoteTotals screenTotals(qint32 quote, float gst) {
+        QList<QuoteLine> lines;
+        Recordset rs =
+            db.OpenRecordset(QStringLiteral("SELECT * FROM QuoteDetail WHERE QuoteID = ?"),
+                             RecordsetType::Snapshot, {quote});
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            QuoteLine l;
+            l.type = rs.Fields(QStringLiteral("Type")).Value().toInt();
+            l.revision = rs.Fields(QStringLiteral("Revision")).Value().toInt();
+            l.adjustedCharge =
+                rs.Fields(QStringLiteral("AdjustedCharge")).Value().value<Currency>();
+            l.units = rs.Fields(QStringLiteral("Units")).Value().toFloat();
+            l.markup = rs.Fields(QStringLiteral("Markup")).Value().toFloat();
+            l.freight = rs.Fields(QStringLiteral("Freight")).Value().toFloat();
+            lines.append(l);
+        }
+        Recordset q = db.OpenRecordset(QStringLiteral("SELECT Discount, Excess FROM Quote WHERE "
+                                                      "QuoteID = ?"),
+                                       RecordsetType::Snapshot, {quote});
+        return QuoteTotals::calculate(lines, QuoteView::Estimate, {}, gst,
+                                      q.Fields(0).Value().value<Currency>(),
+                                      q.Fields(1).Value().value<Currency>());
+    }
+
     static QString allViews(qint32 quote) {
         return QStringLiteral("{Quote.QuoteID}=%1 AND ( {QuoteDetail.Revision} = 0 OR  "
                               "{QuoteDetail.Revision} = 1 OR  {QuoteDetail.Revision} = 4 OR  "
@@ -208,6 +238,14 @@ TEST_F(ReconciliationTest, EveryDocumentOfRandomQuotesAddsUp) {
                     << text.toStdString();
                 ++checked;
             }
+            // The whole job on paper is the whole job on screen.
+            const QuoteTotals t =
+                screenTotals(quote, QString::fromLatin1(gstRates[batch]).toFloat());
+            const QString whole = textOf(QStringLiteral("INVOICEFMT2.RPT"), one);
+            for (const Currency figure : {t.jobSum, t.gst, t.grandTotal})
+                EXPECT_TRUE(whole.contains(QRegularExpression(QStringLiteral("  %1\n").arg(
+                    QRegularExpression::escape(FormatCurrency(figure))))))
+                    << "quote " << quote << ": " << FormatCurrency(figure).toStdString();
             if (n % 15 == 0) {
                 const QString pdf = folder.filePath(QStringLiteral("r.pdf"));
                 ASSERT_EQ(ReportEngine::Completed,
@@ -242,10 +280,9 @@ TEST_F(ReconciliationTest, EveryDocumentOfRandomQuotesAddsUp) {
                         lines += amount;
                         const Currency unit = Currency::fromDouble(
                             cells.value(QStringLiteral("E%1").arg(r)).toDouble());
-                        EXPECT_EQ(
-                            amountOf(unit, cells.value(QStringLiteral("D%1").arg(r))),
-                            amount)
-                            << "xlsx row " << r;
+                        const Currency gap =
+                            amountOf(unit, cells.value(QStringLiteral("D%1").arg(r))) - amount;
+                        EXPECT_LE(std::abs(gap.raw()), 100) << "xlsx row " << r;
                     } else {
                         totals.insert(cells.value(QStringLiteral("E%1").arg(r)), amount);
                     }

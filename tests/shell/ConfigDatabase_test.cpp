@@ -64,7 +64,8 @@ const QStringList kAddedInOrder = {"GST",
                                    "UseSSL",
                                    "UseTLS",
                                    "EmailServiceType",
-                                   "AuthenticationMode"};
+                                   "AuthenticationMode",
+                                   "QuoteValidDays"};
 
 TEST_F(ConfigDatabaseTest, DeliveredFileHoldsTheOlderFieldsAndOneRecord) {
     const TableDef table = config.TableDefs("Config");
@@ -123,6 +124,7 @@ TEST_F(ConfigDatabaseTest, OlderFileGainsEveryFieldInOrderWithItsFirstValue) {
         {"UseTLS", -1},
         {"EmailServiceType", 2},
         {"AuthenticationMode", "NONE"},
+        {"QuoteValidDays", 30},
     };
     for (const auto& [field, first] : expected) {
         const QVariant stored = value(field);
