@@ -150,9 +150,9 @@ QList<DataFileRange> StandardDataFiles(const QString& templateName, const QStrin
         {"QUOINVFMT2.RPT", 4, false},  {"JOBCARD.RPT", 4, false},     {"JOBCARDFMT2.RPT", 4, false},
         {"INVOICE.RPT", 3, false},     {"INVOICEFMT2.RPT", 4, false}, {"PARTLST.RPT", 6, false},
         {"PARTLSTFMT2.RPT", 6, false}, {"THANKS.RPT", 2, false},      {"THANKSFMT2.RPT", 2, false},
-        {"CLIENT.RPT", 0, true},       {"VEHICLE.RPT", 2, true},      {"EMPLOYEE.RPT", 0, true},
-        {"SUPPLIER.RPT", 0, true},     {"ITEM.RPT", 2, true},         {"RATE.RPT", 0, true},
-        {"INSURER.RPT", 0, true},
+        {"EXCESS.RPT", 4, false},      {"EXCESSFMT2.RPT", 4, false},  {"CLIENT.RPT", 0, true},
+        {"VEHICLE.RPT", 2, true},      {"EMPLOYEE.RPT", 0, true},     {"SUPPLIER.RPT", 0, true},
+        {"ITEM.RPT", 2, true},         {"RATE.RPT", 0, true},         {"INSURER.RPT", 0, true},
     };
     for (const Binding& b : bindings) {
         if (templateName.compare(QLatin1String(b.name), Qt::CaseInsensitive) != 0)

@@ -23,6 +23,7 @@ QVariantMap businessValues(const std::function<QString(const char*)>& text,
                   {"postCode", "PostCode"},
                   {"phone", "PhoneNumber"},
                   {"fax", "FaxNumber"},
+                  {"email", "EmailAddress"},
                   {"abn", "ABN"},
                   {"abnHeading", "RBNHeading"},
                   {"quoteHeader", "QuoteHeader"},
@@ -43,6 +44,10 @@ QVariantMap businessValues(const std::function<QString(const char*)>& text,
         if (!b.value(QString::fromLatin1(key)).toString().isEmpty())
             place.append(b.value(QString::fromLatin1(key)).toString());
     b.insert(QStringLiteral("place"), place.join(QLatin1Char(' ')));
+    // An invoice is a tax invoice only with the business's name and number on it.
+    b.insert(QStringLiteral("taxInvoice"), b.value(QStringLiteral("hasName")).toBool() &&
+                                               b.value(QStringLiteral("hasAbn")).toBool());
+    b.insert(QStringLiteral("validDays"), QString::number(ReportConfig::kDefaultValidDays));
     b.insert(QStringLiteral("gstPercent"),
              gst ? QLocale().toString(double(*gst), 'g', 7) + QLatin1Char('%') : QString());
     return b;
@@ -62,6 +67,10 @@ ReportConfig ReportConfig::read(Database& configDb) {
         units = rs.Fields(QStringLiteral("DisplayHeadingUnitsInReports")).Value().toBool();
     c.labourHeading = units ? QStringLiteral("Units") : QStringLiteral("Hours");
     c.business = businessValues([&rs](const char* f) { return fieldText(rs, f); }, c.gstPercent);
+    bool known = false;
+    const int days = fieldText(rs, "QuoteValidDays").toInt(&known);
+    if (known && days > 0)
+        c.business.insert(QStringLiteral("validDays"), QString::number(days));
     return c;
 }
 

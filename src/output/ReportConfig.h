@@ -7,8 +7,11 @@
 #include <optional>
 
 // The configuration record as the documents print it: business details, the business number
-// with its heading, the header, footer, invoice and thank-you texts, GST and the labour heading.
+// with its heading, the header, footer, invoice and thank-you texts, GST, the days a quote is valid
+// for and the labour heading.
 struct ReportConfig {
+    static constexpr int kDefaultValidDays = 30;
+
     QVariantMap business; // the template's "business" values
     std::optional<float> gstPercent;
     QString labourHeading; // "Units" or "Hours"

@@ -2,7 +2,6 @@
 
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
-#include "output/DocumentQuoteTotals.h"
 #include "output/QuoteReportSource.h"
 #include "output/RecordListSource.h"
 #include "output/ReportConfig.h"
@@ -10,7 +9,6 @@
 #include "output/ReportTemplate.h"
 #include "output/SelectionFormula.h"
 #include "output/SpreadsheetWriter.h"
-#include "quote/QuoteDocument.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -153,9 +151,7 @@ bool ReportEngine::run() {
         switch (tmpl->dataKind()) {
         case ReportTemplate::DataKind::Quote:
         case ReportTemplate::DataKind::Parts: {
-            QuoteDocument document(*main, configDb ? &*configDb : nullptr);
-            DocumentQuoteTotals totals(document);
-            QuoteReportSource source(*main, config, totals);
+            QuoteReportSource source(*main, config, Options);
             data = tmpl->dataKind() == ReportTemplate::DataKind::Quote
                        ? source.quotes(tmpl->title(), *formula)
                        : source.partsBySupplier(tmpl->title(), *formula);
@@ -194,7 +190,8 @@ bool ReportEngine::output(const ReportTemplate& tmpl, const ReportData& data) {
         m_status = Completed;
         return true;
     }
-    ReportDocument document(rendered, tmpl.title());
+    const QString title = data.values.value(QStringLiteral("title"), tmpl.title()).toString();
+    ReportDocument document(rendered, title);
     switch (Destination) {
     case ToFile:
         if (!(type == 7 ? document.writePdf(PrintFileName, &error)
@@ -205,7 +202,7 @@ bool ReportEngine::output(const ReportTemplate& tmpl, const ReportData& data) {
     case ToPrinter: {
         QPrinter printer(QPrinter::HighResolution);
         ReportDocument::setUpPage(&printer);
-        printer.setDocName(tmpl.title());
+        printer.setDocName(title);
         QPrintDialog dialog(&printer, m_parent);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange);
         if (dialog.exec() != QDialog::Accepted) {
@@ -219,11 +216,11 @@ bool ReportEngine::output(const ReportTemplate& tmpl, const ReportData& data) {
     }
     default: {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(tmpl.title());
+        printer.setDocName(title);
         ReportDocument::setUpPage(&printer);
         QPrintPreviewDialog preview(&printer, m_parent);
         preview.setObjectName(QStringLiteral("ReportPreview"));
-        preview.setWindowTitle(tmpl.title());
+        preview.setWindowTitle(title);
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                          [&document](QPrinter* p) { document.print(p); });
         // Closing a preview, printed from or not, ends the report; nothing was cancelled.

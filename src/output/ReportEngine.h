@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -39,6 +40,9 @@ public:
     int Destination = ToWindow;
     std::optional<int> PrintFileType;
     QString PrintFileName;
+    // Print options the template reads as "options" (the quote's "showCost": the workshop's own
+    // figures on the document).
+    QVariantMap Options;
 
     void SetDataFile(int slot, const QString& path);
     QString DataFile(int slot) const;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <kainjow/mustache.hpp>
 
+#include <utility>
+
 namespace mstch = kainjow::mustache;
 
 namespace {
@@ -33,14 +35,39 @@ mstch::data toData(const QVariant& value) {
     }
 }
 
-// Pads what a section renders to a width counted in characters, not bytes.
-mstch::data padder(int width, bool right) {
-    return mstch::lambda2{[width, right](const std::string& text, const mstch::renderer& render) {
-        QString s = QString::fromStdString(render(text)).simplified();
-        if (s.size() > width)
-            s.truncate(width);
-        s = right ? s.rightJustified(width) : s.leftJustified(width);
-        return s.toStdString();
+// Words of `s` in lines of at most `width` characters; a longer word is split.
+QStringList wrapped(const QString& s, int width) {
+    QStringList lines;
+    QString line;
+    for (QString word : s.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        while (word.size() > width) {
+            if (!line.isEmpty())
+                lines.append(std::exchange(line, QString()));
+            lines.append(word.left(width));
+            word.remove(0, width);
+        }
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width)
+            lines.append(std::exchange(line, QString()));
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    lines.append(line);
+    return lines;
+}
+
+// Pads what a section renders to a width counted in characters, not bytes. Nothing is cut: a
+// value wider than its column pushes the rest of the row on; with `wrap` a longer text wraps onto
+// lines of its own and the row goes on after its last line (for a row's first column).
+enum class Pad { Left, Right, Wrap };
+mstch::data padder(int width, Pad pad) {
+    return mstch::lambda2{[width, pad](const std::string& text, const mstch::renderer& render) {
+        const QString s = QString::fromStdString(render(text)).simplified();
+        if (pad == Pad::Right)
+            return s.rightJustified(width).toStdString();
+        if (pad == Pad::Left)
+            return s.leftJustified(width).toStdString();
+        QStringList lines = wrapped(s, width);
+        lines.last() = lines.last().leftJustified(width);
+        return lines.join(QLatin1Char('\n')).toStdString();
     }};
 }
 } // namespace
@@ -157,8 +184,9 @@ QString ReportTemplate::render(Part part, const QVariantMap& values, QString* er
     mstch::data data = toData(values);
     if (part == Part::Text)
         for (int width = 1; width <= kMaxPadWidth; ++width) {
-            data.set("l" + std::to_string(width), padder(width, false));
-            data.set("r" + std::to_string(width), padder(width, true));
+            data.set("l" + std::to_string(width), padder(width, Pad::Left));
+            data.set("r" + std::to_string(width), padder(width, Pad::Right));
+            data.set("w" + std::to_string(width), padder(width, Pad::Wrap));
         }
     const std::string out = tmpl.render(data);
     if (!tmpl.is_valid()) {

@@ -20,7 +20,8 @@
 // "Tables" lists the tables the template reads in the order of the data-file slots (0, 1, ...).
 // Lines starting with "#" before the first part are comments. In the HTML part every value is
 // escaped; in the text part values are written as they are, and the sections l<n> and r<n>
-// (n from 1 to 80) pad what they enclose to n characters, to the left or to the right.
+// (n from 1 to 80) pad what they enclose to n characters, to the left or to the right; w<n> wraps
+// a longer text onto lines of n characters. No value is cut: a longer one pushes the row on.
 class ReportTemplate {
 public:
     enum class DataKind { Quote, Parts, List };

@@ -74,8 +74,12 @@ Document DocumentFor(Action action, const QString& quoteId) {
     case Action::PartsList:
         break;
     }
-    return {QStringLiteral("PARTLST.RPT"), QStringLiteral("PartsList"),
-            selection + QStringLiteral(" AND Not IsNull({QuoteDetail.ItemID})")};
+    return {QStringLiteral("PARTLST.RPT"), QStringLiteral("PartsList"), selection};
+}
+
+Document ExcessInvoiceFor(const QString& quoteId) {
+    return {QStringLiteral("EXCESS.RPT"), QStringLiteral("ExcessInvoice"),
+            QStringLiteral("{Quote.QuoteID}=") + quoteId};
 }
 
 QString ResetQuestionText(const QString& statusName) {

@@ -22,11 +22,14 @@ QString StatusInfoText(const QString& statusName, const QDateTime& date);
 // What an action outputs. The e-mail template follows the export format (the "FMT2" forms).
 struct Document {
     QString templateName; // printed or previewed
-    QString reportKind;   // named in e-mails: "JobCard", "Invoice", "PartsList", "PaidNote"
+    QString reportKind;   // named in e-mails: "JobCard", "Invoice", "ExcessInvoice",
+                          // "PartsList", "PaidNote"
     QString selection;    // the selection formula
 };
 // The document of an action; recording a payment gives the thank-you note.
 Document DocumentFor(Action action, const QString& quoteId);
+// The owner's invoice for the excess of an insurance job.
+Document ExcessInvoiceFor(const QString& quoteId);
 
 // The question before a job goes back to Quoted.
 QString ResetQuestionText(const QString& statusName);

@@ -427,8 +427,7 @@ void addQuotes(Database& db) {
                 {"ClaimNo", insured ? QStringLiteral("CLM-26-%1").arg(4100 + i * 17) : QString()},
                 {"Excess", money(insured ? (i % 4 == 0 ? 50000 : 75000) : 0)},
                 {"Discount", money(i % 5 == 3 ? 5000 : 0)},
-                {"InvoiceNotes",
-                 QStringLiteral("%1. Payment within 14 days of invoice.").arg(repair.notes)}});
+                {"InvoiceNotes", QString::fromLatin1(repair.notes) + QLatin1Char('.')}});
         for (const SampleLine& line : repair.lines) {
             const bool labour = line.type == ItemType::Labour;
             insert(db, QStringLiteral("QuoteDetail"),

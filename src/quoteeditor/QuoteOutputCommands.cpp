@@ -63,6 +63,7 @@ void PrintQuote(mdiQuoteEd& editor, Session& session, int destination) {
                 AddQuoteDetailSectionsToQuoteReportSelectionFormula(editor.QuotePrintOptions);
         }
         ReportEngine rptQuote;
+        rptQuote.Options.insert(QStringLiteral("showCost"), editor.QuoteShowCostAndMarkup);
         rptQuote.AddOpenDatabase(*session.TavrinDB);
         if (session.ConfigDB)
             rptQuote.AddOpenDatabase(*session.ConfigDB);
@@ -79,13 +80,15 @@ void PrintQuote(mdiQuoteEd& editor, Session& session, int destination) {
 void mnuOptionsQuoteEd_Click(mdiQuoteEd& editor, Session& session) {
     frmQuoteEditorOptions dialog([&session] { return session.IsShuttingDown; }, &editor);
     dialog.SetHideOnUnload(true);
-    dialog.SetInterfaceData(editor.QuotePrintOptions);
+    dialog.SetInterfaceData(editor.QuotePrintOptions, editor.QuoteShowCostAndMarkup);
     dialog.exec();
     int cancelFlag = 0;
     int options = editor.QuotePrintOptions;
     dialog.GetInterfaceData(cancelFlag, options);
-    if (cancelFlag != -1)
+    if (cancelFlag != -1) {
         editor.QuotePrintOptions = options;
+        editor.QuoteShowCostAndMarkup = dialog.ShowCostAndMarkup();
+    }
     dialog.SetHideOnUnload(false);
 }
 

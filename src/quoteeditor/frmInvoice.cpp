@@ -13,6 +13,7 @@
 #include "quote/QuotePayments.h"
 #include "quoteeditor/frmPayment.h"
 #include "quoteeditor/frmQuote.h"
+#include "shell/ConfigDatabase.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 const QString kModule = QStringLiteral("frmInvoice");
@@ -53,6 +56,21 @@ const Form kForms[] = {
      "&Record Invoice as Paid",
      "Record invoice as paid. Optionally generate a 'thankyou  letter' for the customer. Job "
      "status->Paid"}};
+
+const QString kInvoiceTemplates[] = {QStringLiteral("INVOICE.RPT"), QStringLiteral("EXCESS.RPT")};
+
+// Whether the configuration has the business's name and number a tax invoice carries.
+bool HasTaxInvoiceDetails(Database* config) {
+    if (!config)
+        return false;
+    Recordset rs = config->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
+    if (rs.IsEOF())
+        return false;
+    for (const QString& field : {QStringLiteral("Organisation"), QStringLiteral("ABN")})
+        if (!rs.HasField(field) || rs.Fields(field).Value().toString().trimmed().isEmpty())
+            return false;
+    return true;
+}
 
 // The stored export format for e-mail; Null when it is not set.
 QVariant ExportFormatSetting(Database* config) {
@@ -95,14 +113,19 @@ frmInvoice::frmInvoice(JobWorkflowContext context, QWidget* parent)
     cmdAction1->setObjectName(QStringLiteral("cmdAction1"));
     cmdAction2 = new QPushButton(this);
     cmdAction2->setObjectName(QStringLiteral("cmdAction2"));
+    cmdExcessInvoice = new QPushButton(QStringLiteral("E&xcess Invoice"), this);
+    cmdExcessInvoice->setObjectName(QStringLiteral("cmdExcessInvoice"));
+    cmdExcessInvoice->setToolTip(
+        QStringLiteral("Output the invoice for the insurance excess, addressed to the owner"));
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setToolTip(QStringLiteral("Close this form"));
-    for (QPushButton* button : {cmdAction1, cmdAction2, cmdClose})
+    for (QPushButton* button : {cmdAction1, cmdAction2, cmdExcessInvoice, cmdClose})
         button->setAutoDefault(false);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(cmdAction1);
     buttons->addWidget(cmdAction2);
+    buttons->addWidget(cmdExcessInvoice);
     buttons->addStretch();
     buttons->addWidget(cmdClose);
 
@@ -117,6 +140,7 @@ frmInvoice::frmInvoice(JobWorkflowContext context, QWidget* parent)
         connect(option, &QRadioButton::toggled, this, &frmInvoice::DestinationChosen);
     connect(cmdAction1, &QPushButton::clicked, this, &frmInvoice::cmdAction1_Click);
     connect(cmdAction2, &QPushButton::clicked, this, &frmInvoice::cmdAction2_Click);
+    connect(cmdExcessInvoice, &QPushButton::clicked, this, &frmInvoice::cmdExcessInvoice_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -154,6 +178,7 @@ void frmInvoice::SetInterfaceData(frmQuote* frmActQuote, int FormType, qint32 Qu
     cmdAction1->setToolTip(QString::fromLatin1(form.tip1));
     cmdAction2->setText(QString::fromLatin1(form.action2));
     cmdAction2->setToolTip(QString::fromLatin1(form.tip2));
+    cmdExcessInvoice->setVisible(FormType == InvoiceForm);
     DestinationChosen();
 }
 
@@ -181,9 +206,38 @@ int frmInvoice::ReturnPrintDestination() const {
 }
 
 void frmInvoice::DestinationChosen() {
-    // Only the parts list outputs without changing the status: "status only" leaves it nothing.
+    // The parts list and the excess invoice output without changing the status: "status only"
+    // leaves them nothing.
+    const bool output = !optGroupPrint[kStatusOnly]->isChecked();
     if (cmdAction2->text().startsWith(QLatin1String("Parts")))
-        cmdAction2->setEnabled(!optGroupPrint[kStatusOnly]->isChecked());
+        cmdAction2->setEnabled(output);
+    cmdExcessInvoice->setEnabled(output);
+}
+
+void frmInvoice::cmdExcessInvoice_Click() {
+    if (m_document->field(QStringLiteral("Excess")).value<Currency>() == Currency()) {
+        MsgBox(QStringLiteral("This job has no insurance excess: there is nothing to invoice to "
+                              "the owner."),
+               MsgButtons::OK, MsgIcon::Information);
+        return;
+    }
+    OutputDocument(JobWorkflow::ExcessInvoiceFor(lblQuoteID->text()), ReturnPrintDestination());
+}
+
+void frmInvoice::OfferBusinessDetailsForTaxInvoice() {
+    try {
+        if (HasTaxInvoiceDetails(m_context.ConfigDB.get()))
+            return;
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("OfferBusinessDetailsForTaxInvoice:ErrorHandler"));
+        return;
+    }
+    if (MsgBox(QStringLiteral("A tax invoice carries your business name and ABN, and they are "
+                              "not set in the business settings.\r\n\r\nOpen the business "
+                              "settings now? (No prints it titled 'Invoice'.)"),
+               MsgButtons::YesNo, MsgIcon::Warning) == MsgAnswer::Yes)
+        ShowOptionsTab(0);
 }
 
 void frmInvoice::cmdAction1_Click() {
@@ -257,6 +311,9 @@ void frmInvoice::OutputDocument(const JobWorkflow::Document& document, int desti
                                 const QString& handler, bool secondAction) {
     if (destination == kStatusOnly)
         return;
+    if (std::find(std::begin(kInvoiceTemplates), std::end(kInvoiceTemplates),
+                  document.templateName) != std::end(kInvoiceTemplates))
+        OfferBusinessDetailsForTaxInvoice();
     if (destination == kEmail) {
         EmailDocument(document, handler, secondAction);
         return;

@@ -16,7 +16,8 @@ class frmQuote;
 
 // "Job Card" / "Invoice": moves the quote of a quote window through Authorised, Invoiced and
 // Paid after a confirmation, stamping each status's date, and prints, previews or e-mails the
-// job card, invoice, payment thank-you note or the parts list by supplier. Each status change
+// job card, invoice, the owner's excess invoice, payment thank-you note or the parts list by
+// supplier. Each status change
 // is stored with its date at once; the caller reads the status held back when it closes.
 // Recording the invoice as paid first records the payment of what is still owed (frmPayment);
 // cancelling it leaves the status as it was.
@@ -47,11 +48,14 @@ public:
     std::array<QRadioButton*, 4> optGroupPrint;
     QPushButton* cmdAction1;
     QPushButton* cmdAction2;
+    QPushButton* cmdExcessInvoice; // the invoice form only
     QPushButton* cmdClose;
 
 private:
     void cmdAction1_Click();
     void cmdAction2_Click();
+    void cmdExcessInvoice_Click();
+    void OfferBusinessDetailsForTaxInvoice();
     void TakeStatusAction(JobWorkflow::Action action, const QString& handler);
     // The payment of the paid road: false when it was cancelled or failed (the status stays).
     bool RecordPayment(const QString& handler);

@@ -38,6 +38,14 @@ frmQuoteEditorOptions::frmQuoteEditorOptions(std::function<bool()> shuttingDown,
          {chkIncludeEstimate, chkIncludeSublet, chkIncludeAdjustment, chkIncludeSupplementary})
         boxes->addWidget(box);
 
+    auto* print = new QGroupBox(QStringLiteral("Print Options"), this);
+    chkShowCostAndMarkup =
+        makeBox("chkShowCostAndMarkup", "Show cost and &markup",
+                "Print each line's charge, markup and freight, and the base total and total markup "
+                "(the workshop's own figures)",
+                print);
+    (new QVBoxLayout(print))->addWidget(chkShowCostAndMarkup);
+
     cmdReset = new QPushButton(QStringLiteral("&Restore Default Settings"), this);
     cmdReset->setObjectName(QStringLiteral("cmdReset"));
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
@@ -52,6 +60,7 @@ frmQuoteEditorOptions::frmQuoteEditorOptions(std::function<bool()> shuttingDown,
     buttons->addWidget(cmdOK);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
+    layout->addWidget(print);
     layout->addLayout(buttons);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmQuoteEditorOptions::cmdOK_Click);
@@ -59,8 +68,10 @@ frmQuoteEditorOptions::frmQuoteEditorOptions(std::function<bool()> shuttingDown,
     connect(cmdReset, &QPushButton::clicked, this, [this] { SetInterfaceData(Estimate); });
 }
 
-void frmQuoteEditorOptions::SetInterfaceData(int CurrentQuotePrintOpions) {
+void frmQuoteEditorOptions::SetInterfaceData(int CurrentQuotePrintOpions, bool showCostAndMarkup) {
     m_options = CurrentQuotePrintOpions;
+    m_showCost = showCostAndMarkup;
+    chkShowCostAndMarkup->setChecked(showCostAndMarkup);
     chkIncludeEstimate->setChecked(CurrentQuotePrintOpions & Estimate);
     chkIncludeSupplementary->setChecked(CurrentQuotePrintOpions & Supplementary);
     chkIncludeSublet->setChecked(CurrentQuotePrintOpions & Sublet);
@@ -70,6 +81,10 @@ void frmQuoteEditorOptions::SetInterfaceData(int CurrentQuotePrintOpions) {
 void frmQuoteEditorOptions::GetInterfaceData(int& CancelFlag, int& NewQuotePrintOptions) const {
     CancelFlag = m_cancelFlag;
     NewQuotePrintOptions = m_cancelFlag == -1 ? m_options : m_newOptions;
+}
+
+bool frmQuoteEditorOptions::ShowCostAndMarkup() const {
+    return m_cancelFlag == -1 ? m_showCost : m_newShowCost;
 }
 
 void frmQuoteEditorOptions::cmdOK_Click() {
@@ -84,6 +99,7 @@ void frmQuoteEditorOptions::cmdOK_Click() {
     }
     m_cancelFlag = 0;
     m_newOptions = options;
+    m_newShowCost = chkShowCostAndMarkup->isChecked();
     hide();
 }
 

@@ -7,7 +7,8 @@ class QCheckBox;
 class QPushButton;
 
 // "Options": the sections (views) a printed, previewed or e-mailed quote includes, as the bit set
-// of the editor's QuotePrintOptions (1 estimate, 2 sublet, 4 adjustment, 8 supplementary).
+// of the editor's QuotePrintOptions (1 estimate, 2 sublet, 4 adjustment, 8 supplementary), and
+// whether it shows the workshop's cost and markup.
 class frmQuoteEditorOptions : public QDialog {
     Q_OBJECT
 public:
@@ -18,14 +19,17 @@ public:
     bool HideOnUnload() const { return m_hideOnUnload; }
     void SetHideOnUnload(bool bValue) { m_hideOnUnload = bValue; }
 
-    void SetInterfaceData(int CurrentQuotePrintOpions);
+    void SetInterfaceData(int CurrentQuotePrintOpions, bool showCostAndMarkup = false);
     // CancelFlag: 0 accepted, -1 cancelled or closed.
     void GetInterfaceData(int& CancelFlag, int& NewQuotePrintOptions) const;
+    // The cost-and-markup choice; as it was set when the dialog was cancelled.
+    bool ShowCostAndMarkup() const;
 
     QCheckBox* chkIncludeEstimate;
     QCheckBox* chkIncludeSublet;
     QCheckBox* chkIncludeAdjustment;
     QCheckBox* chkIncludeSupplementary;
+    QCheckBox* chkShowCostAndMarkup;
     QPushButton* cmdReset;
     QPushButton* cmdCancel;
     QPushButton* cmdOK;
@@ -45,5 +49,7 @@ private:
     int m_cancelFlag = -1;
     int m_options = 1;
     int m_newOptions = 1;
+    bool m_showCost = false;
+    bool m_newShowCost = false;
     bool m_hideOnUnload = true;
 };

@@ -75,6 +75,8 @@ public:
     RevisionPromptList& RevisionPrompts() { return m_revisionPrompts; }
 
     int QuotePrintOptions = 1;
+    // The printed quote shows the workshop's charge, markup and freight of each line.
+    bool QuoteShowCostAndMarkup = false;
     bool CloseAllRefused = false;
 
     void SetStatusText(const QString& text);

@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <array>
@@ -259,6 +260,13 @@ void frmOptions::BuildQuotingTab() {
         "Quote footer text - printed at the bottom of quotes");
     form->addRow(note(QStringLiteral("The header and footer are printed at the top and bottom of "
                                      "every quote.")));
+    spnQuoteValidDays = new QSpinBox;
+    spnQuoteValidDays->setObjectName(QStringLiteral("spnQuoteValidDays"));
+    spnQuoteValidDays->setRange(1, 365);
+    spnQuoteValidDays->setSuffix(QStringLiteral(" days"));
+    spnQuoteValidDays->setToolTip(
+        QStringLiteral("How long a quote is valid for, as printed on it"));
+    form->addRow(QStringLiteral("Valid for"), spnQuoteValidDays);
     layout->addWidget(headerFooter);
     auto* invoice = new QGroupBox(QStringLiteral("Invoice Text"));
     auto* invoiceForm = new QFormLayout(invoice);
@@ -567,6 +575,8 @@ void frmOptions::Form_Load() {
             it.value()->setText(config.Fields(it.key()).Value().toString());
         m_loadedPostCode = txtPostCodeConfig->text();
         txtGST->setText(percentageText(config.Fields(QStringLiteral("GST")).Value()));
+        const QVariant validDays = config.Fields(QStringLiteral("QuoteValidDays")).Value();
+        spnQuoteValidDays->setValue(validDays.isNull() ? 30 : validDays.toInt());
         txtThankyouNotes->setPlainText(
             config.Fields(QStringLiteral("PaymentThankyouText")).Value().toString());
         const qsizetype format = kExportCodes.indexOf(
@@ -740,6 +750,7 @@ void frmOptions::SaveOptions() {
     for (auto it = m_configBoxes.cbegin(); it != m_configBoxes.cend(); ++it)
         config.insert(it.key(), textOrNull(it.value()->text()));
     set("GST", percentage(txtGST->text()));
+    set("QuoteValidDays", spnQuoteValidDays->value());
     set("PaymentThankyouText", textOrNull(txtThankyouNotes->toPlainText()));
     set("QuoteExportFormat", kExportCodes.value(optQuoteExportFormat->checkedId(), 2));
     set("CompactDatabaseOnStartup", chkCompactDatabaseOnStartup->isChecked());

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QSpinBox;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -103,6 +104,7 @@ private:
     QLineEdit* txtCityConfig = nullptr;
     QLineEdit* txtPostCodeConfig = nullptr;
     QLineEdit* txtGST = nullptr;
+    QSpinBox* spnQuoteValidDays = nullptr;
     QPlainTextEdit* txtThankyouNotes = nullptr;
 
     QButtonGroup* optQuoteExportFormat = nullptr;

@@ -63,6 +63,7 @@ const QList<AddedField>& AddedFields() {
         {"TrustedCertificateFile", FieldType::Memo, 0, "\"\"", true, true, kUpdatable, empty},
         {"EmailTimeLimit", FieldType::Integer, 0, "120", false, true, kUpdatable, 120},
         {"PlainLogonAccounts", FieldType::Memo, 0, "\"\"", true, true, kUpdatable, empty},
+        {"QuoteValidDays", FieldType::Integer, 0, "30", false, true, kUpdatable, 30},
     };
     return fields;
 }
@@ -240,6 +241,13 @@ bool UpdateConfigTable(Database& config) {
 
 void SetOpenOptionsTab(OpenOptionsTab open) {
     OptionsOpener() = std::move(open);
+}
+
+bool ShowOptionsTab(int tab) {
+    if (!OptionsOpener())
+        return false;
+    OptionsOpener()(tab);
+    return true;
 }
 
 void PromptForKeyConfigValues(Recordset& config) {

@@ -24,6 +24,8 @@ bool UpdateConfigTable(Database& config);
 using OpenOptionsTab = std::function<void(int tab)>;
 // The options window registers itself here when the program starts.
 void SetOpenOptionsTab(OpenOptionsTab open);
+// Opens the options window on a tab through the registered opener; false when none is registered.
+bool ShowOptionsTab(int tab);
 
 // After a quote database opened: asks about each key business setting that is not filled in and
 // offers to open the options on its tab; Cancel skips the remaining checks.

@@ -2,6 +2,7 @@
 #include "output/ReportTemplate.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 // Each document and print option rendered to text and compared with its checked-in reference.
 // TAVRIN_UPDATE_GOLDEN=1 rewrites the references.
@@ -27,7 +28,8 @@ const Golden kGolden[] = {
      "{Quote.QuoteID}=1 AND ( {QuoteDetail.Revision} = 4)"},
     {"jobcard.txt", "JOBCARDFMT2.RPT", "{Quote.QuoteID}=1"},
     {"invoice.txt", "INVOICEFMT2.RPT", "{Quote.QuoteID}=1"},
-    {"partlst.txt", "PARTLSTFMT2.RPT", "{Quote.QuoteID}=1 AND Not IsNull({QuoteDetail.ItemID})"},
+    {"partlst.txt", "PARTLSTFMT2.RPT", "{Quote.QuoteID}=1"},
+    {"excess.txt", "EXCESSFMT2.RPT", "{Quote.QuoteID}=1"},
     {"thanks.txt", "THANKSFMT2.RPT", "{Quote.QuoteID}=1"},
     {"client.txt", "CLIENT.RPT", "{Client.ClientID}= 1"},
     {"vehicle.txt", "VEHICLE.RPT", "{Vehicle.Selected}=True"},
@@ -101,7 +103,7 @@ TEST_F(ReportTest, TheThankYouNoteThanksTheOwnerForTheOwnersPayments) {
 // binding fills.
 TEST_F(ReportTest, EveryDeliveredTemplateMatchesItsBinding) {
     const QStringList names = ReportTemplates::names();
-    EXPECT_EQ(19, names.size());
+    EXPECT_EQ(21, names.size());
     for (const QString& name : names) {
         QString error;
         const auto tmpl = ReportTemplate::load(ProgramFolder::filePath(name), &error);
@@ -116,57 +118,170 @@ TEST_F(ReportTest, EveryDeliveredTemplateMatchesItsBinding) {
     }
 }
 
-// The totals block holds the quote window's figures, worked examples included: markup on the
-// cost, adjustments off the parts, the job sum and its GST, no GST when none is set.
-TEST_F(ReportTest, TotalsAreThoseTheQuoteWindowShows) {
-    const auto totalsOf = [this](qint32 quote) {
-        const QString text =
-            textOf(QStringLiteral("QUOINVFMT2.RPT"),
-                   QStringLiteral("{Quote.QuoteID}=%1 AND ( {QuoteDetail.Revision} "
-                                  "= 0 OR  {QuoteDetail.Revision} = 2)")
-                       .arg(quote));
+// The totals block is that of the printed lines, worked by hand: an estimate-only quote leaves
+// the sublet, supplementary and adjustment lines out of its totals; adjustments print as their
+// own deduction section; an excess splits the total between the owner and the insurer.
+TEST_F(ReportTest, TotalsAreThoseOfThePrintedLines) {
+    const auto totalsOf = [this](const QString& formula) {
+        const QString text = textOf(QStringLiteral("QUOINVFMT2.RPT"), formula);
         QStringList rows;
         for (const QString& line : text.split(QLatin1Char('\n')))
             if (line.startsWith(QStringLiteral("          ")) && line.contains(QLatin1Char('$')))
                 rows.append(line.simplified());
         return rows;
     };
+    db.Execute(QStringLiteral("INSERT INTO Insurer (Name, PostalAddress, City, PostCode) VALUES "
+                              "('Insure Co', 'PO Box 9', 'Sydney', '2000')"));
+    EXPECT_EQ((QStringList{"New Parts subtotal $585.00", "Non-genuine Parts subtotal $216.00",
+                           "Second hand Parts subtotal $345.00", "Exchange Parts subtotal $286.00",
+                           "Miscellaneous subtotal $95.00", "Repair subtotal $165.00",
+                           "Remove and Replace subtotal $82.50", "Refinishing subtotal $240.00",
+                           "Subtotal $2,014.50", "GST 10% $201.45", "Less discount $50.00",
+                           "Total (incl. GST) $2,165.95", "Excess payable by the owner $200.00",
+                           "Balance payable by Insure Co $1,965.95"}),
+              totalsOf(QStringLiteral("{Quote.QuoteID}=1 AND {QuoteDetail.Revision}= 0")));
+
     db.Execute(QStringLiteral("UPDATE Quote SET Discount = 0, Excess = 0"));
     const qint32 quote = addQuote();
     db.Execute(QStringLiteral("UPDATE Quote SET Discount = 0, Excess = 0 WHERE QuoteID = ?"),
                {quote});
     addLine(quote, 0, 0, QStringLiteral("Part"), 2, 10000, 0.25, 0.05);
-    EXPECT_EQ((QStringList{"New Parts subtotal $260.00", "Parts $260.00", "Labour $0.00",
-                           "Base Total $210.00", "Total Markup $50.00", "GST 10% $26.00",
+    const QString both = QStringLiteral("{Quote.QuoteID}=%1 AND ( {QuoteDetail.Revision} = 0 OR "
+                                        " {QuoteDetail.Revision} = 2)")
+                             .arg(quote);
+    EXPECT_EQ((QStringList{"New Parts subtotal $260.00", "Subtotal $260.00", "GST 10% $26.00",
                            "Total Cost $286.00"}),
-              totalsOf(quote));
+              totalsOf(both));
 
     addLine(quote, 0, 2, QStringLiteral("Betterment"), 1, 6000);
     db.Execute(QStringLiteral("UPDATE Quote SET Discount = 10, Excess = 100 WHERE QuoteID = ?"),
                {quote});
-    EXPECT_EQ(
-        (QStringList{"New Parts subtotal $200.00", "Parts $200.00", "Labour $0.00",
-                     "Base Total $150.00", "Total Markup $50.00", "Adjustments (deducted) $60.00",
-                     "GST 10% $20.00", "Less discount $10.00", "Less insurance excess $100.00",
-                     "Total Cost $110.00"}),
-        totalsOf(quote));
+    EXPECT_EQ((QStringList{"New Parts subtotal $260.00", "Adjustments (deducted) subtotal ($60.00)",
+                           "Subtotal $200.00", "GST 10% $20.00", "Less discount $10.00",
+                           "Total (incl. GST) $210.00", "Excess payable by the owner $100.00",
+                           "Balance payable by Insure Co $110.00"}),
+              totalsOf(both));
 
     config.Execute(QStringLiteral("UPDATE Config SET GST = Null"));
-    const QStringList noGst = totalsOf(quote);
+    const QStringList noGst = totalsOf(both);
     EXPECT_TRUE(noGst.contains(QStringLiteral("GST $0.00"))) << noGst.join('|').toStdString();
-    EXPECT_TRUE(noGst.contains(QStringLiteral("Total Cost $90.00")));
+    EXPECT_TRUE(noGst.contains(QStringLiteral("Balance payable by Insure Co $90.00")));
+}
+
+// The customer's documents show a line's quantity, unit price and amount, not the workshop's
+// charge, markup, base total, views or revision; the print option adds the workshop's figures.
+TEST_F(ReportTest, CostAndMarkupPrintOnlyWhenAsked) {
+    const QString all = QStringLiteral("{Quote.QuoteID}=1");
+    const QString allViews = all + QStringLiteral(" AND ( {QuoteDetail.Revision} = 0 OR  "
+                                                  "{QuoteDetail.Revision} = 1 OR  "
+                                                  "{QuoteDetail.Revision} = 4 OR  "
+                                                  "{QuoteDetail.Revision} = 2)");
+    const QString hidden[] = {QStringLiteral("Markup"),        QStringLiteral("Base Total"),
+                              QStringLiteral("Revision"),      QStringLiteral("Totals by view"),
+                              QStringLiteral("Supplementary"), QStringLiteral("25.00%")};
+    for (const auto& [name, formula] :
+         {std::pair{"QUOTEFMT2.RPT", all + QStringLiteral(" AND {QuoteDetail.Revision}= 0")},
+          std::pair{"QUOINVFMT2.RPT", allViews}, std::pair{"INVOICEFMT2.RPT", all},
+          std::pair{"THANKSFMT2.RPT", all}}) {
+        const QString text = textOf(QString::fromLatin1(name), formula);
+        for (const QString& h : hidden)
+            EXPECT_FALSE(text.contains(h)) << name << ": " << h.toStdString();
+    }
+    const QString text = textOf(QStringLiteral("QUOINVFMT2.RPT"), allViews);
+    // Charge 450 with 25 % markup and 5 % freight: unit price 585; 1.5 hours at 55.
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QStringLiteral("Front Bumper Bar +1 +\\$585.00 +\\$585.00"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QStringLiteral("R&R front bumper +1.5 +\\$55.00 +\\$82.50"))));
+
+    options.insert(QStringLiteral("showCost"), true);
+    const QString withCost = textOf(QStringLiteral("QUOINVFMT2.RPT"), allViews);
+    for (const char* shown : {"Markup", "25.00%", "Base Total", "Total Markup", "$450.00"})
+        EXPECT_TRUE(withCost.contains(QString::fromLatin1(shown))) << shown;
+}
+
+// Without the business's name or number an invoice is titled "Invoice", not "Tax Invoice"; the
+// letterhead carries the workshop's e-mail.
+TEST_F(ReportTest, ATaxInvoiceNeedsTheBusinessNameAndNumber) {
+    config.Execute(QStringLiteral("UPDATE Config SET EmailAddress = 'office@smithpanels.example'"));
+    const QString all = QStringLiteral("{Quote.QuoteID}=1");
+    QString text = textOf(QStringLiteral("INVOICEFMT2.RPT"), all);
+    EXPECT_TRUE(text.contains(QStringLiteral("\nTAX INVOICE\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("E-mail office@smithpanels.example")));
+    for (const char* cleared : {"ABN", "Organisation"}) {
+        config.Execute(
+            QStringLiteral("UPDATE Config SET %1 = Null").arg(QString::fromLatin1(cleared)));
+        for (const char* name : {"INVOICEFMT2.RPT", "EXCESSFMT2.RPT"}) {
+            text = textOf(QString::fromLatin1(name), all);
+            EXPECT_FALSE(text.contains(QStringLiteral("TAX INVOICE"))) << cleared << name;
+            EXPECT_TRUE(text.contains(QStringLiteral("\nINVOICE\n"))) << cleared << name;
+        }
+    }
+}
+
+// The owner's excess invoice: the excess is the amount due, with the GST it includes.
+TEST_F(ReportTest, TheExcessInvoiceChargesTheOwnerTheExcess) {
+    db.Execute(QStringLiteral("INSERT INTO Insurer (Name) VALUES ('Insure Co')"));
+    const QString text =
+        textOf(QStringLiteral("EXCESSFMT2.RPT"), QStringLiteral("{Quote.QuoteID}=1"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Ms Jane Citizen"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Claim No. CL-7788")));
+    QStringList totals;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("          ")) && line.contains(QLatin1Char('$')))
+            totals.append(line.simplified());
+    // $200 including GST at 10 %: 200 x 10 / 110 = 18.18.
+    EXPECT_EQ((QStringList{"Includes GST 10% $18.18", "Amount Due $200.00"}), totals);
+    // The whole job: 2,164.50 + GST 216.45 - discount 50 = 2,330.95; the insurer pays the rest.
+    EXPECT_TRUE(text.contains(QStringLiteral("The balance of the repair, $2,130.95, is invoiced "
+                                             "to Insure Co.")))
+        << text.toStdString();
+}
+
+// The parts list lists every part and extra of the job, catalogue or not, at the workshop's cost:
+// no labour, no deduction, no customer price.
+TEST_F(ReportTest, ThePartsListListsEveryPartAtCost) {
+    const QString text =
+        textOf(QStringLiteral("PARTLSTFMT2.RPT"), QStringLiteral("{Quote.QuoteID}=1"));
+    for (const char* shown : {"Toyota Genuine Parts", "Repco Osborne Park", "No supplier", "Bonnet",
+                              "Radiator", "Paint materials", "$450.00"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(shown))) << shown << text.toStdString();
+    for (const char* hidden : {"Refinish", "Betterment", "$585.00", "Citizen", "CL-7788"})
+        EXPECT_FALSE(text.contains(QString::fromLatin1(hidden))) << hidden;
+    // The supplier's parts are listed before the ones with none.
+    EXPECT_LT(text.indexOf(QStringLiteral("Repco")), text.indexOf(QStringLiteral("No supplier")));
+}
+
+// A text export cuts no value: large amounts print whole, long descriptions wrap.
+TEST_F(ReportTest, TextExportsCutNoValue) {
+    const QString name = QStringLiteral("Rear quarter panel inner and outer skin replacement "
+                                        "with sealing");
+    addLine(quoteId, 0, 0, name, 2, 12345678, 0.1, 0, 0, -1, 1);
+    const QString quote = textOf(QStringLiteral("QUOTEFMT2.RPT"),
+                                 QStringLiteral("{Quote.QuoteID}=1 AND {QuoteDetail.Revision}= 0"));
+    EXPECT_TRUE(quote.contains(QStringLiteral("$271,604.92"))) << quote.toStdString();
+    EXPECT_TRUE(quote.contains(QStringLiteral("Subtotal")));
+    EXPECT_TRUE(quote.simplified().contains(name)) << quote.toStdString();
+    const QString parts =
+        textOf(QStringLiteral("PARTLSTFMT2.RPT"), QStringLiteral("{Quote.QuoteID}=1"));
+    EXPECT_TRUE(parts.contains(QStringLiteral("$246,913.56"))) << parts.toStdString();
+    EXPECT_TRUE(parts.simplified().contains(name));
 }
 
 // The labour sections take their quantity heading from the configuration; the business number
 // its heading.
 TEST_F(ReportTest, LabourHeadingAndBusinessNumberHeadingComeFromTheConfiguration) {
     const QString formula = QStringLiteral("{Quote.QuoteID}=1 AND {QuoteDetail.Revision}= 0");
-    EXPECT_TRUE(textOf(QStringLiteral("QUOTEFMT2.RPT"), formula)
-                    .contains(QStringLiteral("Refinishing                             Hours")));
+    const auto has = [](const QString& text, const char* pattern) {
+        return text.contains(QRegularExpression(QString::fromLatin1(pattern)));
+    };
+    EXPECT_TRUE(
+        has(textOf(QStringLiteral("QUOTEFMT2.RPT"), formula), "\nRefinishing +Hours +Rate"));
     config.Execute(QStringLiteral(
         "UPDATE Config SET DisplayHeadingUnitsInReports = True, RBNHeading = 'NZBN'"));
     const QString text = textOf(QStringLiteral("QUOTEFMT2.RPT"), formula);
-    EXPECT_TRUE(text.contains(QStringLiteral("Refinishing                             Units")));
-    EXPECT_TRUE(text.contains(QStringLiteral("New Parts                                 Qty")));
+    EXPECT_TRUE(has(text, "\nRefinishing +Units +Rate"));
+    EXPECT_TRUE(has(text, "\nNew Parts +Qty +Unit Price"));
     EXPECT_TRUE(text.contains(QStringLiteral("NZBN 12 345 678 901")));
 }

@@ -28,8 +28,8 @@ TEST_F(ReportTest, PdfOfTheQuoteHoldsItsHeadingsLinesAndTotals) {
     const QString text = pdfText(pdf);
     for (const char* expected :
          {"Smith Panels & Paint", "ABN 12 345 678 901", "QUOTATION", "1ABC234", "JTNBV58E30J012345",
-          "CL-7788", "New Parts", "Refinishing", "Front Bumper Bar", "$585.00", "$2,130.95",
-          "Page 1 of "})
+          "CL-7788", "New Parts", "Refinishing", "Front Bumper Bar", "$585.00", "$2,014.50",
+          "$1,965.95", "Page 1 of "})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains(QStringLiteral("Wheel alignment"))) << "a sublet line";
 }
@@ -46,7 +46,7 @@ TEST_F(ReportTest, OpenDocumentTextHoldsTheLinesAndTotals) {
               unzip(odt, QStringLiteral("mimetype")).toStdString());
     const QString content = unzip(odt, QStringLiteral("content.xml"));
     for (const char* expected : {"Smith Panels &amp; Paint", "Wheel alignment (sublet)",
-                                 "Totals by view", "$2,130.95", "Remove and Replace"})
+                                 "Unit Price", "$2,053.95", "Remove and Replace"})
         EXPECT_TRUE(content.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(content.contains(QStringLiteral("Refinish LH door"))) << "a supplementary line";
 }
@@ -59,16 +59,16 @@ TEST_F(ReportTest, SpreadsheetHasOneRowPerLineWithTypedAmountsAndTotals) {
     const QString sheet = unzip(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
     const QString strings = unzip(xlsx, QStringLiteral("xl/sharedStrings.xml"));
     const QString styles = unzip(xlsx, QStringLiteral("xl/styles.xml"));
-    // Title, headings, 8 estimate lines, a blank row and 8 totals.
-    EXPECT_EQ(1 + 1 + 8 + 8, sheet.count(QStringLiteral("<row ")));
+    // Title, headings, 8 estimate lines, a blank row and 5 totals.
+    EXPECT_EQ(1 + 1 + 8 + 5, sheet.count(QStringLiteral("<row ")));
     EXPECT_TRUE(strings.contains(QStringLiteral("Front Bumper Bar")));
-    EXPECT_TRUE(strings.contains(QStringLiteral("Total Cost")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("Amount Due")));
     EXPECT_FALSE(strings.contains(QStringLiteral("$585.00"))) << "amounts are numbers";
-    // The bumper's charge 450 and subtotal 585 and the total 2130.95 are number cells in a
-    // currency format.
-    for (const char* number : {"<v>450</v>", "<v>585</v>", "<v>2130.95</v>", "<v>82.5</v>"})
+    // The bumper's unit price and amount 585, the amount due 1965.95 and 1.5 hours at 55 are
+    // number cells in a currency format.
+    for (const char* number : {"<v>585</v>", "<v>1965.95</v>", "<v>82.5</v>"})
         EXPECT_TRUE(sheet.contains(QString::fromLatin1(number))) << number;
-    const QRegularExpression moneyCell(QStringLiteral("<c r=\"H4\" s=\"(\\d+)\"><v>585</v>"));
+    const QRegularExpression moneyCell(QStringLiteral("<c r=\"F4\" s=\"(\\d+)\"><v>585</v>"));
     EXPECT_TRUE(moneyCell.match(sheet).hasMatch()) << sheet.toStdString();
     EXPECT_TRUE(styles.contains(
         QStringLiteral("formatCode=\"&quot;$&quot;#,##0.00;-&quot;$&quot;#,##0.00\"")))
@@ -117,7 +117,7 @@ TEST_F(ReportTest, HostileValuesAppearLiterallyInEveryOutput) {
     EXPECT_TRUE(strings.contains(QStringLiteral("&amp;amp;")));
 }
 
-// Every document of one line, of the fixture's lines and of 200 lines goes to PDF with its
+// Every document of one line, of the fixture's lines, of 40 and of 200 lines goes to PDF with its
 // heading, and long ones run over pages that repeat the table's headings.
 TEST_F(ReportTest, EveryDocumentRendersToPdfAtOneAndTwoHundredLines) {
     const qint32 oneLine = addQuote();
@@ -127,6 +127,12 @@ TEST_F(ReportTest, EveryDocumentRendersToPdfAtOneAndTwoHundredLines) {
         addLine(longQuote, i % 3 == 2 ? 2 : i % 3, 0, QStringLiteral("Repair item %1").arg(i + 1),
                 1 + i % 4, 2000 + 13 * i, i % 3 == 2 ? 0 : 0.2, 0, (i % 3 == 0) ? 0 : 0,
                 i % 3 == 2 ? 1 + i % 3 : -1, i % 6 == 0 ? QVariant(1) : QVariant(2));
+    const qint32 fortyLines = addQuote();
+    for (int i = 0; i < 40; ++i)
+        addLine(fortyLines, i % 5 == 4 ? 2 : i % 2, i % 7 == 6 ? 4 : (i % 11 == 10 ? 2 : 0),
+                QStringLiteral("Supplementary repair to panel %1").arg(i + 1), 1 + i % 3,
+                4500 + 731 * i, i % 5 == 4 ? 0 : 0.125, i % 4 == 0 ? 0.05 : 0, i % 4,
+                i % 5 == 4 ? 1 + i % 3 : -1, i % 3 == 0 ? QVariant(2) : QVariant());
     const struct {
         const char* templateName;
         const char* heading;
@@ -138,11 +144,12 @@ TEST_F(ReportTest, EveryDocumentRendersToPdfAtOneAndTwoHundredLines) {
          " AND ( {QuoteDetail.Revision} = 0 OR  {QuoteDetail.Revision} = 1)", "Description"},
         {"JOBCARD.RPT", "JOB CARD", "", "Work to be done"},
         {"INVOICE.RPT", "TAX INVOICE", "", "Description"},
-        {"PARTLST.RPT", "PARTS LIST", " AND Not IsNull({QuoteDetail.ItemID})", "Part No."},
+        {"PARTLST.RPT", "PARTS LIST", "", "Part No."},
         {"THANKS.RPT", "Dear Jane", "", ""},
+        {"EXCESS.RPT", "Insurance excess payable by the owner", "", ""},
     };
     for (const auto& d : documents)
-        for (const qint32 quote : {oneLine, quoteId, longQuote}) {
+        for (const qint32 quote : {oneLine, quoteId, fortyLines, longQuote}) {
             const QString pdf = folder.filePath(QStringLiteral("d.pdf"));
             ASSERT_EQ(ReportEngine::Completed,
                       runToFile(QString::fromLatin1(d.templateName),
@@ -156,7 +163,7 @@ TEST_F(ReportTest, EveryDocumentRendersToPdfAtOneAndTwoHundredLines) {
             const QString text = pdfText(pdf);
             EXPECT_TRUE(text.contains(QString::fromLatin1(d.heading))) << d.templateName;
             EXPECT_TRUE(text.contains(QStringLiteral("Smith Panels & Paint"))) << d.templateName;
-            if (quote == longQuote && QByteArray(d.templateName) != "THANKS.RPT") {
+            if (quote == longQuote && *d.columnHeading) {
                 const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
                 ASSERT_GE(pages.size(), 3) << d.templateName;
                 EXPECT_TRUE(pages[2].contains(QString::fromLatin1(d.columnHeading)))

@@ -141,6 +141,7 @@ protected:
         engine.Destination = ReportEngine::ToFile;
         engine.PrintFileType = type;
         engine.PrintFileName = path;
+        engine.Options = options;
         bind(engine, templateName);
         engine.PrintReport();
         lastError = engine.LastError();
@@ -188,6 +189,7 @@ protected:
     qint32 quoteId = 0;
     int lastLineId = 0;
     QString lastError;
+    QVariantMap options; // the print options of the next runs
 };
 
 #include "output/PrintCrystalReport.h"

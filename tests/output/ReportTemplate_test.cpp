@@ -30,19 +30,23 @@ TEST(ReportTemplate, ReadsItsHeadingsAndParts) {
 TEST(ReportTemplate, TextColumnsArePaddedInCharacters) {
     QString error;
     const auto t = templateOf(QStringLiteral("Tables: Client\nData: list\n== text ==\n"
-                                             "[{{#l6}}{{a}}{{/l6}}][{{#r5}}{{b}}{{/r5}}]\n"),
+                                             "[{{#l6}}{{a}}{{/l6}}][{{#r5}}{{b}}{{/r5}}]\n"
+                                             "[{{#w6}}{{a}}{{/w6}}]\n"),
                               &error);
     ASSERT_TRUE(t);
-    EXPECT_EQ("[Renée ][ $1.5]\n", t->render(ReportTemplate::Part::Text,
-                                             {{QStringLiteral("a"), QStringLiteral("Renée")},
-                                              {QStringLiteral("b"), QStringLiteral("$1.5")}},
-                                             &error)
-                                       .toStdString());
-    EXPECT_EQ("[Bartho][12345]\n", t->render(ReportTemplate::Part::Text,
-                                             {{QStringLiteral("a"), QStringLiteral("Bartholomew")},
-                                              {QStringLiteral("b"), QStringLiteral("1234567")}},
-                                             &error)
-                                       .toStdString());
+    EXPECT_EQ("[Renée ][ $1.5]\n[Renée ]\n",
+              t->render(ReportTemplate::Part::Text,
+                        {{QStringLiteral("a"), QStringLiteral("Renée")},
+                         {QStringLiteral("b"), QStringLiteral("$1.5")}},
+                        &error)
+                  .toStdString());
+    // Nothing is cut: a longer value pushes the row on, or wraps in a wrapping column.
+    EXPECT_EQ("[Bartholomew][1234567]\n[Bartho\nlomew ]\n",
+              t->render(ReportTemplate::Part::Text,
+                        {{QStringLiteral("a"), QStringLiteral("Bartholomew")},
+                         {QStringLiteral("b"), QStringLiteral("1234567")}},
+                        &error)
+                  .toStdString());
 }
 
 TEST(ReportTemplate, BrokenTemplatesSayWhatIsWrong) {

@@ -47,8 +47,7 @@ TEST(JobWorkflow, EachActionOutputsItsDocumentForTheQuote) {
         {Action::JobCard, JobStatus::Authorised, "JOBCARD.RPT", "JobCard", "{Quote.QuoteID}=7"},
         {Action::Invoice, JobStatus::Invoiced, "INVOICE.RPT", "Invoice", "{Quote.QuoteID}=7"},
         {Action::Paid, JobStatus::Paid, "THANKS.RPT", "PaidNote", "{Quote.QuoteID}=7"},
-        {Action::PartsList, -1, "PARTLST.RPT", "PartsList",
-         "{Quote.QuoteID}=7 AND Not IsNull({QuoteDetail.ItemID})"},
+        {Action::PartsList, -1, "PARTLST.RPT", "PartsList", "{Quote.QuoteID}=7"},
     };
     for (const Case& c : cases) {
         const JobWorkflow::Document d = JobWorkflow::DocumentFor(c.action, QStringLiteral("7"));

@@ -155,3 +155,46 @@ TEST_F(QuoteOutputTest, PrintWithSectionsChosenRunsTheQuoteWithThoseViews) {
     EXPECT_FALSE(text.contains(QStringLiteral("Refinish door")));
     EXPECT_TRUE(text.contains(QStringLiteral("Smith Panels")));
 }
+
+// "Show cost and markup" is off by default: the printed quote shows unit prices only; ticked in
+// the options, it adds each line's charge and markup and the base total; cancel keeps the choice.
+TEST_F(QuoteOutputTest, ShowCostAndMarkupIsAPrintOptionOffByDefault) {
+    frmQuote* quote = newQuoteWithVehicle();
+    ASSERT_TRUE(quote);
+    const qint32 id = quote->QuoteID();
+    insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
+    db().Execute(QStringLiteral("UPDATE QuoteDetail SET Markup = 0.2 WHERE QuoteID = ?"), {id});
+    const auto printed = [this](const QString& name) {
+        const QString pdf = folder.filePath(name);
+        ModalDialogHelper::onNextShown<QPrintDialog>([pdf](QPrintDialog* dialog) {
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(pdf);
+            dialog->done(QDialog::Accepted);
+        });
+        editor->MenuItem(QStringLiteral("mnuPrintQuoteEd"))->trigger();
+        return pdfText(pdf);
+    };
+    const QString plain = printed(QStringLiteral("plain.pdf"));
+    EXPECT_TRUE(plain.contains(QStringLiteral("$540.00"))) << plain.toStdString();
+    for (const char* hidden : {"Markup", "20.00%", "$450.00", "Base Total", "Revision"})
+        EXPECT_FALSE(plain.contains(QString::fromLatin1(hidden))) << hidden;
+
+    ModalDialogHelper::onNextShown<frmQuoteEditorOptions>([](frmQuoteEditorOptions* d) {
+        EXPECT_FALSE(d->chkShowCostAndMarkup->isChecked());
+        QTest::keyClick(d->chkShowCostAndMarkup, Qt::Key_Space);
+        QTest::keyClick(d->cmdOK, Qt::Key_Space);
+    });
+    editor->MenuItem(QStringLiteral("mnuOptionsQuoteEd"))->trigger();
+    EXPECT_TRUE(editor->QuoteShowCostAndMarkup);
+    const QString withCost = printed(QStringLiteral("cost.pdf"));
+    for (const char* shown : {"Markup", "20.00%", "$450.00", "Base Total", "Total Markup"})
+        EXPECT_TRUE(withCost.contains(QString::fromLatin1(shown))) << shown;
+
+    ModalDialogHelper::onNextShown<frmQuoteEditorOptions>([](frmQuoteEditorOptions* d) {
+        EXPECT_TRUE(d->chkShowCostAndMarkup->isChecked());
+        QTest::keyClick(d->chkShowCostAndMarkup, Qt::Key_Space);
+        QTest::keyClick(d->cmdCancel, Qt::Key_Space);
+    });
+    editor->MenuItem(QStringLiteral("mnuOptionsQuoteEd"))->trigger();
+    EXPECT_TRUE(editor->QuoteShowCostAndMarkup);
+}

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -46,6 +47,7 @@ protected:
         for (const ProgramFolder::DeliveredFile& file : ReportTemplates::DeliveredFiles())
             ASSERT_TRUE(file.create(folder.filePath(file.name), &error)) << error.toStdString();
         app.ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
+        setConfigField(QStringLiteral("ABN"), QStringLiteral("12 345 678 901"));
         AttachJobWorkflowCommands(*editor, [this] {
             return JobWorkflowContext{app.TavrinDB, app.ConfigDB, app.TavrinDBName,
                                       app.ConfigDBName, emailReport};
@@ -119,6 +121,11 @@ protected:
                                 rs.Fields(4).Value().toString()}
                         .join('|');
         return rows;
+    }
+
+    void TearDown() override {
+        SetOpenOptionsTab(nullptr);
+        QuoteEditorTest::TearDown();
     }
 
     ScriptedPrompter prompter;
@@ -359,6 +366,83 @@ TEST_F(JobWorkflowTest, ThePaymentsWindowRecordsPartPaymentsAndOffersThePaidRoad
               QStringLiteral("Paid"));
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtBalance"))->text(),
               QStringLiteral("$100.00"));
+}
+
+// Without the business number an invoice warns and offers the business settings: No prints it
+// titled "Invoice"; Yes opens them, and the number typed there makes it a tax invoice.
+TEST_F(JobWorkflowTest, AnInvoiceWithoutTheBusinessNumberOffersTheBusinessSettings) {
+    const qint32 id = insertQuote(JobStatus::Invoiced, 0);
+    insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
+    setConfigField(QStringLiteral("ABN"), QVariant());
+    QList<int> openedTabs;
+    SetOpenOptionsTab([this, &openedTabs](int tab) {
+        openedTabs.append(tab);
+        setConfigField(QStringLiteral("ABN"), QStringLiteral("98 765 432 109"));
+    });
+    editor->EditQuote(id);
+    const QString plain = folder.filePath(QStringLiteral("plain.pdf"));
+    const QString tax = folder.filePath(QStringLiteral("tax.pdf"));
+    prompter.answer(MsgAnswer::Yes)
+        .answer(MsgAnswer::No)
+        .answer(MsgAnswer::Yes)
+        .answer(MsgAnswer::Yes);
+    runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
+        printTo(plain);
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+        printTo(tax);
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+    });
+    ASSERT_EQ(prompter.prompts().size(), 4);
+    const QString warning =
+        QStringLiteral("A tax invoice carries your business name and ABN, and they are not set "
+                       "in the business settings.\r\n\r\nOpen the business settings now? (No "
+                       "prints it titled 'Invoice'.)");
+    for (int i : {1, 3}) {
+        EXPECT_EQ(prompter.prompts().at(i).text, warning);
+        EXPECT_EQ(prompter.prompts().at(i).buttons, MsgButtons::YesNo);
+        EXPECT_EQ(prompter.prompts().at(i).icon, MsgIcon::Warning);
+    }
+    EXPECT_EQ(openedTabs, QList<int>{0});
+    const QString plainText = pdfText(plain);
+    EXPECT_TRUE(plainText.contains(QStringLiteral("INVOICE"))) << plainText.toStdString();
+    EXPECT_FALSE(plainText.contains(QStringLiteral("TAX INVOICE")));
+    const QString taxText = pdfText(tax);
+    EXPECT_TRUE(taxText.contains(QStringLiteral("TAX INVOICE")));
+    EXPECT_TRUE(taxText.contains(QStringLiteral("98 765 432 109")));
+}
+
+// The invoice window prints the owner's excess invoice of an insurance job; a job without an
+// excess has none to print.
+TEST_F(JobWorkflowTest, TheExcessInvoiceIsPrintedFromTheInvoiceWindow) {
+    const qint32 id = insertQuote(JobStatus::Invoiced, 0);
+    insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
+    editor->EditQuote(id);
+    prompter.answer(MsgAnswer::OK);
+    runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
+        EXPECT_TRUE(d->cmdExcessInvoice->isVisible());
+        QTest::mouseClick(d->cmdExcessInvoice, Qt::LeftButton);
+    });
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("This job has no insurance excess: there is "
+                                                   "nothing to invoice to the owner."));
+
+    db().Execute(QStringLiteral("UPDATE Quote SET Excess = 200 WHERE QuoteID = ?"), {id});
+    const QString pdf = folder.filePath(QStringLiteral("excess.pdf"));
+    runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
+        choose(d, StatusOnly);
+        EXPECT_FALSE(d->cmdExcessInvoice->isEnabled());
+        choose(d, Printer);
+        printTo(pdf);
+        QTest::mouseClick(d->cmdExcessInvoice, Qt::LeftButton);
+    });
+    EXPECT_EQ(prompter.prompts().size(), 1);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Insurance excess payable by the owner")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Amount Due +\\$200.00"))));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Invoiced);
+    runDialog("mnuJobCardQuoteEd",
+              [](frmInvoice* d) { EXPECT_FALSE(d->cmdExcessInvoice->isVisible()); });
 }
 
 TEST_F(JobWorkflowTest, EmailSendsTheTemplateOfTheExportFormatAndNeedsTheFormatSet) {

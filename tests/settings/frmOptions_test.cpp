@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -132,6 +133,12 @@ TEST_F(OptionsWindowTest, EveryChoiceIsSavedWithItsStoredCode) {
     click("optQuoteExportFormat2");
     click("optEmailService1");
     EXPECT_FALSE(control("frmSMTPServerProfile")->isEnabled());
+    clickTab(2);
+    auto* validDays = control<QSpinBox>("spnQuoteValidDays");
+    EXPECT_EQ(validDays->value(), 30);
+    validDays->setFocus();
+    QTest::keyClick(validDays, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(validDays, "45");
     clickTab(5);
     click("chkCompactDatabaseOnStartup");
     click("chkAddInsurerABN"); // ticked by the delivered configuration
@@ -146,6 +153,7 @@ TEST_F(OptionsWindowTest, EveryChoiceIsSavedWithItsStoredCode) {
     EXPECT_EQ(config("DisplayRecordsReturned").toInt(), 0);
     EXPECT_EQ(config("AdditionalVehicleInsuranceFields").toInt(), 5);
     EXPECT_EQ(config("RBNHeading").toString(), "GST No");
+    EXPECT_EQ(config("QuoteValidDays").toInt(), 45);
     EXPECT_EQ(config("AuthenticationMode").toString(), "NONE");
 }
 

@@ -67,7 +67,8 @@ const QStringList kAddedInOrder = {"GST",
                                    "AuthenticationMode",
                                    "TrustedCertificateFile",
                                    "EmailTimeLimit",
-                                   "PlainLogonAccounts"};
+                                   "PlainLogonAccounts",
+                                   "QuoteValidDays"};
 
 TEST_F(ConfigDatabaseTest, DeliveredFileHoldsTheOlderFieldsAndOneRecord) {
     const TableDef table = config.TableDefs("Config");
@@ -129,6 +130,7 @@ TEST_F(ConfigDatabaseTest, OlderFileGainsEveryFieldInOrderWithItsFirstValue) {
         {"TrustedCertificateFile", ""},
         {"EmailTimeLimit", 120},
         {"PlainLogonAccounts", ""},
+        {"QuoteValidDays", 30},
     };
     for (const auto& [field, first] : expected) {
         const QVariant stored = value(field);
