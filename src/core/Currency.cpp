@@ -1,9 +1,21 @@
 #include "core/Currency.h"
 
+#include "core/RuntimeError.h"
+
 #include <cmath>
 
+void Currency::throwOverflow() {
+    throw RuntimeError(kOverflow, QStringLiteral("Overflow: an amount went past the largest an "
+                                                 "amount can be (%1).")
+                                      .arg(max().toString()));
+}
+
 Currency Currency::fromDouble(double value) {
-    return fromRaw(std::int64_t(std::llround(value * double(kScale))));
+    const double scaled = value * double(kScale);
+    // Doubles below 2^63 fit; not-a-number fails the test too.
+    if (!(std::fabs(scaled) < 9223372036854775808.0))
+        throwOverflow();
+    return fromRaw(std::int64_t(std::llround(scaled)));
 }
 
 std::optional<Currency> Currency::parse(const QString& input) {

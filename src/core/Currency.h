@@ -18,8 +18,14 @@ public:
         c.m_raw = tenThousandths;
         return c;
     }
-    static constexpr Currency fromCents(std::int64_t cents) { return fromRaw(cents * 100); }
-    // Nearest amount, halves away from zero.
+    static constexpr Currency fromCents(std::int64_t cents) {
+        std::int64_t raw = 0;
+        if (__builtin_mul_overflow(cents, std::int64_t(100), &raw))
+            throwOverflow();
+        return fromRaw(raw);
+    }
+    // Nearest amount, halves away from zero; a value past the range (or not a number) raises the
+    // overflow error.
     static Currency fromDouble(double value);
     // Reads "1234.5", "-12", "1,234.5678" (C locale digits, optional grouping commas);
     // nothing when the text is not a plain amount or has more than four decimals.
@@ -40,13 +46,13 @@ public:
     // The same, nothing when the product is past the range or the factor is not a number.
     std::optional<Currency> checkedMultipliedBy(double factor) const;
     // Sum and difference, nothing when the result is past the range.
-    static std::optional<Currency> checkedAdd(Currency a, Currency b) {
+    static constexpr std::optional<Currency> checkedAdd(Currency a, Currency b) {
         std::int64_t sum = 0;
         if (__builtin_add_overflow(a.m_raw, b.m_raw, &sum))
             return std::nullopt;
         return fromRaw(sum);
     }
-    static std::optional<Currency> checkedSubtract(Currency a, Currency b) {
+    static constexpr std::optional<Currency> checkedSubtract(Currency a, Currency b) {
         std::int64_t difference = 0;
         if (__builtin_sub_overflow(a.m_raw, b.m_raw, &difference))
             return std::nullopt;
@@ -55,20 +61,29 @@ public:
     // Rounded to whole cents, halves away from zero. Every amount in range has a result in range.
     Currency roundedToCents() const;
 
-    constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
-    constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
-    constexpr Currency operator-() const { return fromRaw(-m_raw); }
-    Currency& operator+=(Currency o) {
-        m_raw += o.m_raw;
-        return *this;
+    // Sum, difference and negation. A result past the range raises the overflow error
+    // (RuntimeError kOverflow) for the operation's handler to report; it never wraps.
+    static constexpr long kOverflow = 6;
+    constexpr Currency operator+(Currency o) const {
+        const auto sum = checkedAdd(*this, o);
+        if (!sum)
+            throwOverflow();
+        return *sum;
     }
-    Currency& operator-=(Currency o) {
-        m_raw -= o.m_raw;
-        return *this;
+    constexpr Currency operator-(Currency o) const {
+        const auto difference = checkedSubtract(*this, o);
+        if (!difference)
+            throwOverflow();
+        return *difference;
     }
+    constexpr Currency operator-() const { return Currency() - *this; }
+    Currency& operator+=(Currency o) { return *this = *this + o; }
+    Currency& operator-=(Currency o) { return *this = *this - o; }
     constexpr auto operator<=>(const Currency&) const = default;
 
 private:
+    [[noreturn]] static void throwOverflow();
+
     std::int64_t m_raw = 0;
 };
 

@@ -20,8 +20,15 @@ int INIMatrix::FindSection(const QString& section) const {
     return -1;
 }
 
+bool INIMatrix::IsWritable(const QString& text) {
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
+}
+
 bool INIMatrix::AddSection(const QString& section) {
-    return FindSection(section) < 0 && AppendSection(section) >= 0;
+    if (!IsWritable(section) || FindSection(section) >= 0 || AppendSection(section) < 0)
+        return false;
+    m_changes.append({section, {}, {}});
+    return true;
 }
 
 int INIMatrix::AppendSection(const QString& section) {
@@ -63,13 +70,16 @@ QString INIMatrix::GetValue(const QString& section, const QString& key) const {
 
 bool INIMatrix::SetValue(const QString& section, const QString& key, const QString& value) {
     const int sectionIndex = FindSection(section);
-    if (sectionIndex < 0)
-        return false;
     const QString line = key + QLatin1Char('=') + value;
+    const QString trimmed = line.trimmed();
+    if (sectionIndex < 0 || key.isEmpty() || !IsWritable(line) ||
+        (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))))
+        return false;
     const int entry = FindKey(sectionIndex, key);
-    if (entry >= 0) {
+    if (entry >= 0)
         m_sections[sectionIndex].entries[entry] = line;
-        return true;
-    }
-    return AddEntry(sectionIndex, line);
+    else if (!AddEntry(sectionIndex, line))
+        return false;
+    m_changes.append({section, key, value});
+    return true;
 }

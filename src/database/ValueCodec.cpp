@@ -27,6 +27,39 @@ RuntimeError overflowError(const FieldDef& field) {
         QStringLiteral("Numeric field overflow in field '%1'.").arg(field.Name));
 }
 
+// A stored number that its field's type cannot hold (1e300 in a Long field, a Currency past its
+// range): refused, as it would read as another number.
+[[noreturn]] void throwStoredOverflow(const char* name) {
+    throw EngineError::make(
+        EngineError::kOverflow,
+        name ? QStringLiteral("Numeric field overflow in field '%1'.").arg(QString::fromUtf8(name))
+             : QStringLiteral("Numeric field overflow."));
+}
+
+int storedInteger(double value, const char* name) {
+    const double whole = std::nearbyint(value);
+    if (!(whole >= double(std::numeric_limits<int>::min()) &&
+          whole <= double(std::numeric_limits<int>::max())))
+        throwStoredOverflow(name);
+    return int(whole);
+}
+
+int storedInteger(qint64 value, const char* name) {
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throwStoredOverflow(name);
+    return int(value);
+}
+
+Currency storedCurrency(double raw, const char* name) {
+    if (!(std::fabs(raw) < 9223372036854775808.0))
+        throwStoredOverflow(name);
+    return Currency::fromRaw(std::llround(raw));
+}
+
+const char* columnName(sqlite3_stmt* statement, int column) {
+    return sqlite3_column_name(statement, column);
+}
+
 bool isText(const QVariant& v) {
     return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
 }
@@ -319,11 +352,11 @@ QVariant fromStorage(const QVariant& stored, FieldType type) {
     case FieldType::Integer:
     case FieldType::Long:
         if (stored.typeId() == QMetaType::Double)
-            return QVariant(int(std::nearbyint(stored.toDouble())));
-        return QVariant(int(stored.toLongLong()));
+            return QVariant(storedInteger(stored.toDouble(), nullptr));
+        return QVariant(storedInteger(stored.toLongLong(), nullptr));
     case FieldType::Currency:
         if (stored.typeId() == QMetaType::Double)
-            return QVariant::fromValue(Currency::fromRaw(std::llround(stored.toDouble())));
+            return QVariant::fromValue(storedCurrency(stored.toDouble(), nullptr));
         return QVariant::fromValue(Currency::fromRaw(stored.toLongLong()));
     case FieldType::Single:
         return QVariant(float(stored.toDouble()));
@@ -372,12 +405,14 @@ QVariant read(sqlite3_stmt* statement, int column, std::optional<FieldType> type
     case FieldType::Integer:
     case FieldType::Long:
         if (storage == SQLITE_FLOAT)
-            return QVariant(int(std::nearbyint(sqlite3_column_double(statement, column))));
-        return QVariant(int(sqlite3_column_int64(statement, column)));
+            return QVariant(storedInteger(sqlite3_column_double(statement, column),
+                                          columnName(statement, column)));
+        return QVariant(
+            storedInteger(sqlite3_column_int64(statement, column), columnName(statement, column)));
     case FieldType::Currency:
         if (storage == SQLITE_FLOAT)
-            return QVariant::fromValue(
-                Currency::fromRaw(std::llround(sqlite3_column_double(statement, column))));
+            return QVariant::fromValue(storedCurrency(sqlite3_column_double(statement, column),
+                                                      columnName(statement, column)));
         return QVariant::fromValue(Currency::fromRaw(sqlite3_column_int64(statement, column)));
     case FieldType::Single:
         return QVariant(float(sqlite3_column_double(statement, column)));
@@ -414,8 +449,8 @@ qint64 readInteger(sqlite3_stmt* statement, int column, std::optional<FieldType>
     } else if (*type == FieldType::Byte || *type == FieldType::Integer ||
                *type == FieldType::Long) {
         if (storage == SQLITE_FLOAT)
-            return int(std::nearbyint(sqlite3_value_double(value)));
-        return int(sqlite3_value_int64(value));
+            return storedInteger(sqlite3_value_double(value), columnName(statement, column));
+        return storedInteger(sqlite3_value_int64(value), columnName(statement, column));
     }
     return read(statement, column, type).toLongLong();
 }
@@ -441,7 +476,7 @@ Currency readCurrency(sqlite3_stmt* statement, int column, std::optional<FieldTy
         return Currency();
     if (type == FieldType::Currency) {
         if (storage == SQLITE_FLOAT)
-            return Currency::fromRaw(std::llround(sqlite3_value_double(value)));
+            return storedCurrency(sqlite3_value_double(value), columnName(statement, column));
         return Currency::fromRaw(sqlite3_value_int64(value));
     }
     return read(statement, column, type).value<Currency>();

@@ -11,6 +11,11 @@ ProfileMessage missing(const QString& key) {
     return {QStringLiteral("Warning: '") + key + QStringLiteral("' field is missing.")};
 }
 
+ProfileMessage lineBreak(const QString& key) {
+    return {QStringLiteral("Warning: '") + key +
+            QStringLiteral("' holds a line break and was not saved.")};
+}
+
 bool isNumber(const QString& value) {
     bool ok = false;
     QLocale().toDouble(value.trimmed(), &ok);
@@ -76,11 +81,15 @@ QList<ProfileMessage> Save(INIMatrix& matrix, const QString& name, const MailSet
     if (name.isEmpty())
         return {
             {QStringLiteral("Please enter a name for the profile to save."), MsgIcon::Information}};
+    if (!INIMatrix::IsWritable(name))
+        return {{QStringLiteral("A profile name cannot hold a line break."), MsgIcon::Warning}};
     matrix.AddSection(name);
     QList<ProfileMessage> messages;
     const auto put = [&](const QString& key, const QString& value) {
         if (value.isEmpty())
             messages.append(missing(key));
+        else if (!INIMatrix::IsWritable(value))
+            messages.append(lineBreak(key));
         else
             matrix.SetValue(name, key, value);
     };
@@ -94,6 +103,8 @@ QList<ProfileMessage> Save(INIMatrix& matrix, const QString& name, const MailSet
     put(QStringLiteral("UseTLS"), settings.UseTLS ? QStringLiteral("1") : QStringLiteral("0"));
     if (settings.AuthenticationMode.isEmpty()) {
         messages.append(missing(QStringLiteral("AuthenticationMode")));
+    } else if (!INIMatrix::IsWritable(settings.AuthenticationMode)) {
+        messages.append(lineBreak(QStringLiteral("AuthenticationMode")));
     } else {
         matrix.SetValue(name, QStringLiteral("AuthenticationMode"), settings.AuthenticationMode);
         messages.append({QStringLiteral("Profile '") + name + QStringLiteral("' saved."),

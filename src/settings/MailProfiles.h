@@ -41,7 +41,8 @@ QList<ProfileMessage> Load(const INIMatrix& matrix, const QString& name, MailSet
 
 // Writes the settings into the profile, adding the section when new. Empty fields are not
 // written and add a warning; the last message says whether the profile was saved or lacks an
-// authentication mode (AuthenticationMode empty: none chosen). An empty name saves nothing.
+// authentication mode (AuthenticationMode empty: none chosen). A value holding a line break is
+// not written either and adds a warning. An empty name, or one with a line break, saves nothing.
 QList<ProfileMessage> Save(INIMatrix& matrix, const QString& name, const MailSettings& settings);
 
 // The example profiles file a new program folder receives.

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <cmath>
 
 namespace {
 
@@ -299,7 +300,10 @@ QString RecordsetModel::displayText(const QVariant& value, Format format) {
     case Format::Currency:
         if (value.typeId() == qMetaTypeId<Currency>())
             return FormatCurrency(value.value<Currency>());
-        return FormatCurrency(Currency::fromDouble(value.toDouble()));
+        // A real past the amounts' range shows as the number it is (a view never raises).
+        if (const double amount = value.toDouble(); std::fabs(amount) < 9.2e14)
+            return FormatCurrency(Currency::fromDouble(amount));
+        return FormatNumber(value.toDouble());
     case Format::Percent:
         return QLocale().toString(value.toDouble() * 100.0, 'f', 2) + QLatin1Char('%');
     case Format::Plain:

@@ -70,6 +70,8 @@ QString BackupMgrConfig::ReadINIValue(const QString& file, const QString& sectio
 
 QString BackupMgrConfig::WriteINIValue(const QString& file, const QString& section,
                                        const QString& key, const QString& value) {
+    if (!INIMatrix::IsWritable(value))
+        return QStringLiteral("The value of '%1' holds a line break and was not saved.").arg(key);
     INIMatrix matrix;
     if (QFileInfo::exists(file)) {
         const INIResult read = modINIProcessor::ReadINIFile(matrix, file);

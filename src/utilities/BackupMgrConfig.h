@@ -33,7 +33,8 @@ public:
     // and the error's text in `error`.
     static QString ReadINIValue(const QString& file, const QString& section, const QString& key,
                                 const QString& defaultValue, QString* error);
-    // Sets one value, keeping the rest of the file. Empty on success, else the error's text.
+    // Sets one value, keeping the rest of the file as it is. A value holding a line break is
+    // refused. Empty on success, else the error's text.
     static QString WriteINIValue(const QString& file, const QString& section, const QString& key,
                                  const QString& value);
 

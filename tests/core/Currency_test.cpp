@@ -1,8 +1,10 @@
 #include "core/Currency.h"
+#include "core/RuntimeError.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -54,6 +56,44 @@ TEST(Currency, CheckedArithmeticRefusesWhatWouldWrap) {
     // Unchecked products stop at the limit, keeping the sign.
     EXPECT_EQ(Currency::fromCents(10000).multipliedBy(1e15), Currency::max());
     EXPECT_EQ(Currency::fromCents(-10000).multipliedBy(1e15), Currency::min());
+}
+
+// The operators raise the overflow error past the range instead of wrapping (two amounts near
+// the top once added up to -0.0002, printed as $0.00).
+TEST(Currency, OperatorsPastTheRangeRaiseOverflow) {
+    const Currency top = Currency::max();
+    const Currency one = Currency::fromRaw(1);
+    const std::function<Currency()> past[] = {
+        [&] { return top + one; },
+        [&] { return Currency::min() - one; },
+        [&] { return -Currency::min(); },
+        [&] {
+            Currency sum = top;
+            return sum += top;
+        },
+        [&] {
+            Currency difference = Currency::min();
+            return difference -= top;
+        },
+        [] { return Currency::fromDouble(1e300); },
+        [] { return Currency::fromDouble(-1e15); },
+        [] { return Currency::fromDouble(NAN); },
+        [] { return Currency::fromCents(INT64_MAX / 10); },
+    };
+    for (const auto& operation : past) {
+        try {
+            operation();
+            ADD_FAILURE() << "no overflow";
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), Currency::kOverflow);
+            EXPECT_EQ(error.description(), QStringLiteral("Overflow: an amount went past the "
+                                                          "largest an amount can be "
+                                                          "(922337203685477.5807)."));
+        }
+    }
+    EXPECT_EQ(top + Currency::fromRaw(-1) + one, top);
+    EXPECT_EQ(-top, Currency::min() + one);
+    EXPECT_EQ(Currency::fromDouble(-9e14), Currency::fromCents(-90000'00000000'0000LL));
 }
 
 namespace {

@@ -132,14 +132,83 @@ TEST_F(INIFileTest, WritesWhatItReadsBack) {
         EXPECT_EQ(back.Sections().at(i).entries, matrix.Sections().at(i).entries);
     }
 
-    ASSERT_TRUE(WriteINIFile(INIMatrix(), path).ok());
-    EXPECT_EQ(contents(), QByteArray());
+    // A matrix with no changes leaves the file as it is.
+    write("[Replaced]\r\n");
+    ASSERT_TRUE(WriteINIFile(back, path).ok());
+    EXPECT_EQ(contents(), "[Replaced]\r\n");
 }
 
 TEST_F(INIFileTest, OldLatin1FilesAreRead) {
     write("[Caf\xe9]\r\nDisplayName=Zo\xeb\r\n");
     ASSERT_TRUE(ReadINIFile(matrix, path).ok());
     EXPECT_EQ(matrix.GetValue("Café", "DisplayName"), "Zoë");
+}
+
+// A write back changes the lines of the values set and nothing else: not what lay past the
+// matrix's limits, not the encoding of lines it did not touch.
+TEST_F(INIFileTest, AWriteBackChangesOnlyTheValuesSet) {
+    QByteArray original = "[Gmail]\r\n";
+    for (int i = 0; i < 200; ++i)
+        original += "; note " + QByteArray::number(i) + "\r\n";
+    original += "ServerAddress=smtp.gmail.com\r\n[Caf\xe9]\r\nDisplayName=Zo\xeb\r\n"
+                "[Work]\r\nDisplayName=M\xc3\xbcller\r\nUserName=old\r\n\r\n";
+    for (int i = 0; i < 2100; ++i)
+        original += "[S" + QByteArray::number(i) + "]\nKey=" + QByteArray::number(i) + "\n";
+    original += "[BackupManager]\nArchivePath=/mnt/backup";
+    write(original);
+    ASSERT_TRUE(ReadINIFile(matrix, path).ok());
+    EXPECT_EQ(matrix.GetValue("Work", "DisplayName"), "Müller");
+    EXPECT_EQ(matrix.GetValue("Café", "DisplayName"), "Zoë");
+    EXPECT_EQ(matrix.GetValue("Gmail", "ServerAddress"), ""); // past the first 126 entries
+
+    ASSERT_TRUE(matrix.SetValue("Work", "UserName", "Jürgen"));
+    ASSERT_TRUE(matrix.SetValue("Work", "PortNumber", "587"));
+    ASSERT_TRUE(WriteINIFile(matrix, path).ok());
+    QByteArray expected = original;
+    expected.replace("UserName=old\r\n", "UserName=J\xc3\xbcrgen\r\nPortNumber=587\r\n");
+    EXPECT_EQ(contents(), expected);
+}
+
+TEST_F(INIFileTest, WritesNewLinesInTheFilesEncodingAndLineEnds) {
+    struct Case {
+        QByteArray before;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        // Latin-1 stays Latin-1; the file's own line ends; a last line without one.
+        {"[Caf\xe9]\nUserName=Zo\xeb",
+         "[Caf\xe9]\nUserName=J\xfcrgen\n\n[Neu]\nUserName=J\xfcrgen\n"},
+        // UTF-8, the byte order mark kept; new entries before the blank lines ending a section.
+        {"\xEF\xBB\xBF[Caf\xc3\xa9]\r\nPortNumber=1\r\n\r\n[Next]\r\n",
+         "\xEF\xBB\xBF[Caf\xc3\xa9]\r\nPortNumber=1\r\nUserName=J\xc3\xbcrgen\r\n\r\n[Next]\r\n\r\n"
+         "[Neu]\r\nUserName=J\xc3\xbcrgen\r\n"},
+    };
+    for (const Case& c : cases) {
+        write(c.before);
+        ASSERT_TRUE(ReadINIFile(matrix, path).ok());
+        ASSERT_TRUE(matrix.SetValue("Café", "UserName", "Jürgen"));
+        ASSERT_TRUE(matrix.AddSection("Neu"));
+        ASSERT_TRUE(matrix.SetValue("Neu", "UserName", "Jürgen"));
+        ASSERT_TRUE(WriteINIFile(matrix, path).ok());
+        EXPECT_EQ(contents(), c.after);
+        INIMatrix back;
+        ASSERT_TRUE(ReadINIFile(back, path).ok());
+        EXPECT_EQ(back.GetValue("Café", "UserName"), "Jürgen");
+        EXPECT_EQ(back.GetValue("Neu", "UserName"), "Jürgen");
+    }
+}
+
+TEST_F(INIFileTest, RefusesLineBreaksAndEntriesThatReadAsSections) {
+    const QByteArray original = "[Gmail]\r\nUserName=me\r\nServerAddress=smtp.gmail.com\r\n";
+    write(original);
+    ASSERT_TRUE(ReadINIFile(matrix, path).ok());
+    EXPECT_FALSE(matrix.SetValue("Gmail", "UserName", "me\r\nServerAddress=evil.example"));
+    EXPECT_FALSE(matrix.SetValue("Gmail", "UserName", "me\rx"));
+    EXPECT_FALSE(matrix.SetValue("Gmail", "[UserName", "]"));
+    EXPECT_FALSE(matrix.AddSection("Evil]\n[Gmail"));
+    EXPECT_TRUE(matrix.Changes().isEmpty());
+    ASSERT_TRUE(WriteINIFile(matrix, path).ok());
+    EXPECT_EQ(contents(), original);
 }
 
 TEST_F(INIFileTest, AFailedWriteIsReported) {

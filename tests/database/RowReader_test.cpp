@@ -12,7 +12,7 @@ namespace {
 
 // One field of every type, and computed columns whose type the statement gives.
 const QString kAll = u"SELECT Flag, Small, Mid, Big, Amount, Ratio, Exact, Moment, Label, Body, "
-                     "Blob, Big + 1 AS Next, 'x' & Label AS Joined, Amount * 2 AS Twice "
+                     "Blob, Big + 1 AS Next, 'x' & Label AS Joined, Amount * 1 AS Same "
                      "FROM Kinds ORDER BY Id"_s;
 
 class RowReaderTest : public DatabaseFixture {
@@ -125,6 +125,47 @@ TEST_F(RowReaderTest, KeepsItsRowsThroughAWriteAndRefusesWhatItCannotRead) {
     ASSERT_TRUE(rows.next());
     EXPECT_FALSE(rows.next());
     EXPECT_EQ(engineErrorOf([&] { rows.currency(0); }), EngineError::kNoCurrentRecord);
+}
+
+// Numbers another program stored that the field's type cannot hold, and computed amounts past
+// the range, are refused, not read as another number.
+TEST_F(RowReaderTest, RefusesNumbersPastTheirFieldsRange) {
+    struct Case {
+        const char* column;
+        const char* stored;
+        const char* read; // the column read, as a currency when it starts with "Amount"
+    };
+    const Case cases[] = {
+        {"Big", "1e300", "Big"},        {"Big", "-1e300", "Big"},
+        {"Big", "9e999", "Big"},        {"Big", "4294967296", "Big"},
+        {"Mid", "1e300", "Mid"},        {"Amount", "1e300", "Amount"},
+        {"Amount", "-9e999", "Amount"}, {"Amount", "9223372036854775807", "Amount * 2 AS Twice"},
+    };
+    // As another program writes them, past the table's checks.
+    ASSERT_EQ(sqlite3_exec(db.connection()->handle(), "PRAGMA ignore_check_constraints = ON",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 = %2").arg(c.column, c.stored).toStdString());
+        db.Execute(u"DELETE FROM Kinds"_s);
+        const QByteArray insert =
+            QByteArray("INSERT INTO Kinds (") + c.column + ") VALUES (" + c.stored + ")";
+        ASSERT_EQ(
+            sqlite3_exec(db.connection()->handle(), insert.constData(), nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        const QString select = u"SELECT %1 FROM Kinds"_s.arg(QLatin1String(c.read));
+        RowReader rows = db.ReadRows(select);
+        ASSERT_TRUE(rows.next());
+        const auto read = [&] {
+            if (QByteArray(c.read).startsWith("Amount"))
+                rows.currency(0);
+            else
+                rows.integer(0);
+        };
+        EXPECT_EQ(engineErrorOf(read), EngineError::kOverflow);
+        EXPECT_EQ(engineErrorOf([&] { db.OpenRecordset(select, RecordsetType::Snapshot); }),
+                  EngineError::kOverflow);
+    }
 }
 
 } // namespace

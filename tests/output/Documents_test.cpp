@@ -269,6 +269,28 @@ TEST_F(ReportTest, TextExportsCutNoValue) {
     EXPECT_TRUE(parts.simplified().contains(name));
 }
 
+// Two amounts near the largest once added up past it and printed as $0.00: the run is refused
+// with the overflow instead.
+TEST_F(ReportTest, AmountsPastTheRangeAreReportedNotPrinted) {
+    const qint32 quote = addQuote();
+    const qint64 nearTheTop = Currency::max().raw() / 100;
+    addLine(quote, 0, 0, QStringLiteral("Part"), 1, nearTheTop);
+    addLine(quote, 0, 0, QStringLiteral("Part"), 1, nearTheTop);
+    const QString path = folder.filePath(QStringLiteral("out.txt"));
+    ScriptedPrompter prompter;
+    prompter.answer(MsgAnswer::OK);
+    EXPECT_NE(
+        ReportEngine::Completed,
+        runToFile(QStringLiteral("QUOTE.RPT"),
+                  QStringLiteral("{Quote.QuoteID}=%1 AND {QuoteDetail.Revision}= 0").arg(quote), 2,
+                  path));
+    EXPECT_EQ(prompter.last().text,
+              "The report could not be produced.\n\nOverflow: an amount went past the largest an "
+              "amount can be (922337203685477.5807).");
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Critical);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 // The labour sections take their quantity heading from the configuration; the business number
 // its heading.
 TEST_F(ReportTest, LabourHeadingAndBusinessNumberHeadingComeFromTheConfiguration) {

@@ -1,6 +1,9 @@
 #include "ReportFixture.h"
+#include "core/Currency.h"
+#include "output/SpreadsheetWriter.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 // The file exports read back with their own tools: PDF text, the OpenDocument and spreadsheet
 // packages' XML.
@@ -73,6 +76,61 @@ TEST_F(ReportTest, SpreadsheetHasOneRowPerLineWithTypedAmountsAndTotals) {
     EXPECT_TRUE(styles.contains(
         QStringLiteral("formatCode=\"&quot;$&quot;#,##0.00;-&quot;$&quot;#,##0.00\"")))
         << styles.toStdString();
+}
+
+// Template titles are user-editable: any title names the sheet, and no text is lost silently.
+TEST(SpreadsheetWriterTest, AnyTitleNamesTheSheetAndCutTextSaysSo) {
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("out.xlsx"));
+    struct Case {
+        QString title;
+        QString sheet;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Quote [1]: a/b\\c*?"), QStringLiteral("Quote _1__ a_b_c__")},
+        {QStringLiteral("'Smith's quote'"), QStringLiteral("Smith's quote")},
+        {QStringLiteral("123456789012345678901234567890'more"),
+         QStringLiteral("123456789012345678901234567890")},
+        {QStringLiteral("history"), QStringLiteral("history_")},
+        {QStringLiteral("''"), QStringLiteral("Sheet1")},
+    };
+    const QString longText(40000, QLatin1Char('x'));
+    const QString withNul = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
+    for (const Case& c : cases) {
+        ReportData::Sheet sheet;
+        sheet.title = c.title;
+        sheet.headings = {QStringLiteral("Text")};
+        sheet.rows = {{longText}, {withNul}};
+        QString error;
+        ASSERT_TRUE(SpreadsheetWriter::write(sheet, xlsx, &error)) << error.toStdString();
+        const QString book = unzip(xlsx, QStringLiteral("xl/workbook.xml"));
+        EXPECT_TRUE(book.contains(QStringLiteral("<sheet name=\"%1\"").arg(c.sheet)))
+            << book.toStdString();
+    }
+    const QString strings = unzip(xlsx, QStringLiteral("xl/sharedStrings.xml"));
+    const QString note = QStringLiteral(" [cut: longer than a spreadsheet cell holds]");
+    EXPECT_TRUE(strings.contains(QStringLiteral("<t>") +
+                                 QString(32767 - note.size(), QLatin1Char('x')) + note +
+                                 QStringLiteral("</t>")));
+    EXPECT_TRUE(
+        strings.contains(QStringLiteral("<t>before [cut: the rest followed a NUL character]</t>")));
+}
+
+TEST(SpreadsheetWriterTest, AFailedWriteIsReportedAndLeavesNoFile) {
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("out.xlsx"));
+    ReportData::Sheet sheet;
+    sheet.title = QStringLiteral("Rows");
+    sheet.headings = {QStringLiteral("Amount"), QStringLiteral("Total")};
+    // The totals fall past the last row a sheet holds.
+    sheet.rows.resize(1048576);
+    sheet.totals = {{QStringLiteral("Total"), QVariant::fromValue(Currency::fromCents(100))}};
+    QString error;
+    EXPECT_FALSE(SpreadsheetWriter::write(sheet, xlsx, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The spreadsheet '") + xlsx +
+                                 QStringLiteral("' could not be written: ")))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(xlsx));
 }
 
 // A client named as markup, a template tag and an entity: every export shows the text itself.

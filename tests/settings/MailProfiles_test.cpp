@@ -145,6 +145,22 @@ TEST(MailProfilesTest, SavedProfilesAreWrittenAndReadBack) {
     EXPECT_EQ(read.GetSectionEntries("Work").size(), kComplete.size());
 }
 
+TEST(MailProfilesTest, AValueWithALineBreakIsNotSaved) {
+    INIMatrix matrix = profile(kComplete);
+    MailSettings settings = before();
+    settings.UserName = "me\r\nServerAddress=evil.example";
+    EXPECT_EQ(
+        shown(MailProfiles::Save(matrix, "Work", settings)),
+        (QStringList{kWarning + "|Orlenta Tavrin|Warning: 'UserName' holds a line break and was "
+                                "not saved.",
+                     kInformation + "|Orlenta Tavrin|Profile 'Work' saved."}));
+    EXPECT_EQ(matrix.GetValue("Work", "UserName"), "panels");
+    EXPECT_EQ(matrix.GetValue("Work", "ServerAddress"), "old.example.com");
+    EXPECT_EQ(shown(MailProfiles::Save(matrix, "Evil]\n[Work", before())),
+              (QStringList{kWarning + "|Orlenta Tavrin|A profile name cannot hold a line break."}));
+    EXPECT_EQ(matrix.GetSectionNames(), QStringList{"Work"});
+}
+
 TEST(MailProfilesTest, TheDeliveredExamplesLoadCleanlyButForTheAccount) {
     TestProgramFolder folder;
     const QString path = folder.filePath(kMailProfilesFileName);

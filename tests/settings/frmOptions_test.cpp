@@ -245,8 +245,10 @@ TEST_F(OptionsWindowTest, ProfileFilesBeyondTheLimitOrUnreadableAreShownAsSuch) 
     const QString path = folder.filePath(kMailProfilesFileName);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray big;
     for (int i = 1; i <= 2048; ++i)
-        file.write(QStringLiteral("[P%1]\r\nPortNumber=25\r\n").arg(i).toLatin1());
+        big += QStringLiteral("[P%1]\r\nPortNumber=25\r\n").arg(i).toLatin1();
+    file.write(big);
     file.close();
     prompter.answer(MsgAnswer::OK);
     open();
@@ -254,6 +256,12 @@ TEST_F(OptionsWindowTest, ProfileFilesBeyondTheLimitOrUnreadableAreShownAsSuch) 
                                         path + "'. Further entries skipped.");
     EXPECT_EQ(prompter.last().caption, "modINIProcessor::ReadINIFile");
     EXPECT_EQ(control<QComboBox>("cmbProfile")->count(), 2047);
+    // Saving writes back nothing it did not read: the section past the limit stays.
+    saveAndExit();
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), big);
+    file.close();
     delete window.data();
 
     // An entry before the first section: reported, the profiles unused and the file kept.

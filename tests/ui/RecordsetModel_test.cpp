@@ -1,5 +1,6 @@
 #include "TestProgramFolder.h"
 #include "core/Currency.h"
+#include "core/RegionalRules.h"
 #include "database/Database.h"
 #include "ui/RecordsetModel.h"
 
@@ -200,3 +201,13 @@ TEST_F(RecordsetModelTest, FetchesABatchAtATimeAsTheListIsScrolled) {
 }
 
 } // namespace
+
+// A real shown as an amount but past the amounts' range shows as its number, never raising from
+// inside the view.
+TEST(RecordsetModelDisplay, RealsPastTheAmountsRangeShowAsNumbers) {
+    using F = RecordsetModel::Format;
+    EXPECT_EQ(RecordsetModel::displayText(QVariant(12.5), F::Currency),
+              FormatCurrency(Currency::fromCents(1250)));
+    EXPECT_EQ(RecordsetModel::displayText(QVariant(1e300), F::Currency), FormatNumber(1e300));
+    EXPECT_EQ(RecordsetModel::displayText(QVariant(-1e16), F::Currency), FormatNumber(-1e16));
+}

@@ -285,6 +285,12 @@ TEST(BackupMgrConfigTest, ProgramConfigurationAndUserSettings) {
                                             QStringLiteral("Missing"), QStringLiteral("0"), &error),
               QStringLiteral("0"));
 
+    EXPECT_EQ(BackupMgrConfig::SaveProgramConfiguration(
+                  ini, {QStringLiteral("/mnt/c\r\nBackupIncludeHiddenFiles=1"), false, false}),
+              QStringLiteral("The value of 'ArchivePath' holds a line break and was not saved."));
+    EXPECT_EQ(BackupMgrConfig::LoadProgramConfiguration(ini, &error).ArchivePath,
+              QStringLiteral("/mnt/b"));
+
     QSettings settings(dir.filePath(QStringLiteral("user.conf")), QSettings::IniFormat);
     BackupMgrConfig config(settings);
     EXPECT_EQ(config.ReadLastBackupLocation(&error), QString());
