@@ -221,7 +221,8 @@ void frmInvoice::cmdExcessInvoice_Click() {
                MsgButtons::OK, MsgIcon::Information);
         return;
     }
-    OutputDocument(JobWorkflow::ExcessInvoiceFor(lblQuoteID->text()), ReturnPrintDestination());
+    OutputDocument(JobWorkflow::ExcessInvoiceFor(lblQuoteID->text()), ReturnPrintDestination(),
+                   QStringLiteral("cmdExcessInvoice_Click:ErrorHandler"), false);
 }
 
 void frmInvoice::OfferBusinessDetailsForTaxInvoice() {
