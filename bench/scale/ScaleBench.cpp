@@ -262,9 +262,12 @@ std::unique_ptr<frmEditQuote> OpenFinder() {
 void FinderFirstScreenOurs(benchmark::State& state) {
     workshop().ShowRecordsReturned(true);
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
+    int boxes = 0;
+    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
             box->close();
+            ++boxes;
+        }
     });
     closer.start(0);
     QString shown;
@@ -279,6 +282,7 @@ void FinderFirstScreenOurs(benchmark::State& state) {
     closer.stop();
     workshop().ShowRecordsReturned(false);
     state.counters["quote"] = shown.toDouble();
+    state.counters["count_boxes"] = benchmark::Counter(boxes, benchmark::Counter::kAvgIterations);
 }
 
 void FinderFirstScreenBaseline(benchmark::State& state) {
