@@ -13,6 +13,7 @@
 #include "core/QuoteCodes.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "database/TavrinUpgrade.h"
 #include "database/ValueCodec.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuote.h"
@@ -98,6 +99,12 @@ struct Workshop {
             qFatal("cannot copy the generated database");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         app.TavrinDB = std::make_shared<Database>(Database::Open(path));
+        // As the program opens a database: whatever the schema has gained since the file was
+        // kept (an index, a saved query) is added now.
+        const TavrinUpgradeResult upgraded =
+            UpgradeTavrinDatabase(*app.TavrinDB, ReadTavrinRevision(*app.TavrinDB), nullptr, {});
+        if (!upgraded.ok())
+            qFatal("%s", qPrintable(upgraded.error.description()));
         app.ConfigDB = std::make_shared<Database>(
             Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB"))));
         UpdateConfigTable(*app.ConfigDB);

@@ -16,6 +16,8 @@ namespace ScaleDatabase {
 namespace {
 
 constexpr qint64 kSeed = 20161;
+// Raised whenever the rows written below change, so that an older kept file is not used.
+constexpr int kFormat = 1;
 // Days from 1899-12-30 (the stored date's origin) to 1 January of the first year.
 constexpr int kFirstDay = 42370;
 constexpr int kDays = 3653;
@@ -143,7 +145,7 @@ void Build(const QString& path) {
 
 QString CachedPath() {
     const QString path = QDir(QStringLiteral(TAVRIN_SCALE_CACHE_DIR))
-                             .filePath(QStringLiteral("scale-%1.mdb").arg(kSeed));
+                             .filePath(QStringLiteral("scale-%1-%2.mdb").arg(kSeed).arg(kFormat));
     if (QFile::exists(path))
         return path;
     QElapsedTimer timer;
