@@ -1,5 +1,5 @@
 // The adapter against the same work done with hand-written sqlite3 calls, on a file of 100,000
-// quote lines. Prints each pair's ratio (adapter time / hand-written time) at the end.
+// quote lines. Prints each pair's ratio (ours / baseline) at the end.
 #include "core/Currency.h"
 #include "database/Connection.h"
 #include "database/Database.h"
@@ -253,28 +253,28 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     setUp();
-    benchmark::RegisterBenchmark("Walk/adapter", AdapterWalk)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Walk/sqlite3", RawWalk)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FindFirst/adapter", AdapterFindFirst);
-    benchmark::RegisterBenchmark("FindFirst/sqlite3", RawFindFirst);
-    benchmark::RegisterBenchmark("AddNew10000/adapter", AdapterAddNew)
+    benchmark::RegisterBenchmark("Walk/ours", AdapterWalk)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Walk/baseline", RawWalk)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FindFirst/ours", AdapterFindFirst);
+    benchmark::RegisterBenchmark("FindFirst/baseline", RawFindFirst);
+    benchmark::RegisterBenchmark("AddNew10000/ours", AdapterAddNew)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(4);
-    benchmark::RegisterBenchmark("AddNew10000/sqlite3", RawAddNew)
+    benchmark::RegisterBenchmark("AddNew10000/baseline", RawAddNew)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(4);
-    benchmark::RegisterBenchmark("ModifyField/adapter", AdapterModifyField)
+    benchmark::RegisterBenchmark("ModifyField/ours", AdapterModifyField)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);
-    benchmark::RegisterBenchmark("ModifyField/sqlite3", RawModifyField)
+    benchmark::RegisterBenchmark("ModifyField/baseline", RawModifyField)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nadapter / hand-written sqlite3 (limit 3.0):\n");
+    std::printf("\nours / baseline, hand-written sqlite3 (limit 3.0):\n");
     for (const char* name : {"Walk", "FindFirst", "AddNew10000", "ModifyField"}) {
-        const std::string a = std::string(name) + "/adapter";
-        const std::string r = std::string(name) + "/sqlite3";
+        const std::string a = std::string(name) + "/ours";
+        const std::string r = std::string(name) + "/baseline";
         if (reporter.times.count(a) && reporter.times.count(r))
             std::printf("  %-12s %.2f\n", name, reporter.times[a] / reporter.times[r]);
     }

@@ -1,5 +1,6 @@
 // A quote of 200 lines through the report engine: to PDF, to plain text, to a spreadsheet, and
-// the preview window shown with its pages drawn.
+// the preview window shown with its pages drawn. The PDF against the same quote read with plain
+// SQL and written straight with QTextDocument and QPdfWriter (baseline).
 #include "core/Clock.h"
 #include "core/Currency.h"
 #include "core/ProgramFolder.h"
@@ -12,10 +13,14 @@
 #include "shell/ConfigDatabase.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -119,6 +124,64 @@ void toFile(benchmark::State& state, int type, const char* name) {
 void BM_QuoteOf200LinesToPdf(benchmark::State& state) {
     toFile(state, 7, "q.pdf");
 }
+// Every row of one statement as HTML table rows, each value escaped.
+void appendRows(sqlite3* db, const char* sql, QString& html) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        qFatal("%s", sqlite3_errmsg(db));
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < sqlite3_column_count(statement); ++c)
+            html +=
+                QStringLiteral("<td>") +
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)))
+                    .toHtmlEscaped() +
+                QStringLiteral("</td>");
+        html += QStringLiteral("</tr>");
+    }
+    sqlite3_finalize(statement);
+}
+
+// The quote's heading, its lines in their sections and the totals, read with plain SQL and
+// written straight to a PDF.
+void BM_QuoteOf200LinesToPdfBaseline(benchmark::State& state) {
+    Fixture& f = fixture();
+    const QString path = f.dir.filePath(QStringLiteral("plain.pdf"));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(f.quotePath).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK)
+        qFatal("cannot open the quote database");
+    for (auto _ : state) {
+        QString html = QStringLiteral("<h1>Smith Panels</h1><p>ABN 12 345 678 901</p><table>");
+        appendRows(db,
+                   "SELECT Quote.QuoteID, Client.ContactLastName, VehicleType.Make, "
+                   "VehicleType.Model, Vehicle.Plate, Quote.Date FROM Quote JOIN Vehicle ON "
+                   "Vehicle.VehicleID = Quote.VehicleID JOIN Client ON Client.ClientID = "
+                   "Vehicle.ClientID JOIN VehicleType ON VehicleType.VehicleTypeID = "
+                   "Vehicle.VehicleTypeID WHERE Quote.QuoteID = 1",
+                   html);
+        html += QStringLiteral("</table><table>");
+        appendRows(db,
+                   "SELECT SectionPrintText, Name, Units, printf('%.2f', AdjustedCharge / "
+                   "10000.0), printf('%.2f', AdjustedCharge * Units * (1 + Markup + Freight) / "
+                   "10000.0) FROM QuoteDetail WHERE QuoteID = 1 AND Revision IN (0, 1, 2, 4) "
+                   "ORDER BY SectionPrintNumber, QuoteDetailID",
+                   html);
+        appendRows(db,
+                   "SELECT SectionPrintText, printf('%.2f', SUM(AdjustedCharge * Units * (1 + "
+                   "Markup + Freight)) / 10000.0) FROM QuoteDetail WHERE QuoteID = 1 AND Revision "
+                   "IN (0, 1, 2, 4) GROUP BY SectionPrintNumber ORDER BY SectionPrintNumber",
+                   html);
+        html += QStringLiteral("</table>");
+        QTextDocument document;
+        document.setHtml(html);
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        document.print(&writer);
+    }
+    sqlite3_close(db);
+}
+
 void BM_QuoteOf200LinesToText(benchmark::State& state) {
     toFile(state, 2, "q.txt");
 }
@@ -138,7 +201,12 @@ void BM_QuoteOf200LinesPreviewShown(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_QuoteOf200LinesToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteOf200LinesToPdfBaseline)
+    ->Name("QuoteOf200LinesToPdf/baseline")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteOf200LinesToPdf)
+    ->Name("QuoteOf200LinesToPdf/ours")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuoteOf200LinesToText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuoteOf200LinesToSpreadsheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuoteOf200LinesPreviewShown)->Unit(benchmark::kMillisecond);

@@ -157,8 +157,16 @@ void BM_OpenCurrentDatabase(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PlainCopyOfQuoteTables)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UpgradeRevision002)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCopyOfQuoteTables)
+    ->Name("UpgradeRevision002/baseline")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_UpgradeRevision002)
+    ->Name("UpgradeRevision002/ours")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_OpenCurrentDatabase)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
