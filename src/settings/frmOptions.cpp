@@ -408,6 +408,7 @@ void frmOptions::BuildEmailTab() {
         makeButton(QStringLiteral("cmdBrowseCertificate"), QStringLiteral("..."),
                    QStringLiteral("Choose the certificate authority file"));
     browseCertificate->setMaximumWidth(browseCertificate->sizeHint().height() * 2);
+    browseCertificate->setAccessibleName(QStringLiteral("Choose Certificate"));
     connect(browseCertificate, &QPushButton::clicked, this, [this] {
         const QString chosen = Prompter::instance().openFileName(
             QStringLiteral("Certificate Authority File"), txtTrustedCertificateFile->text(),
