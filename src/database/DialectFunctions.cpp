@@ -8,7 +8,9 @@
 #include <QLocale>
 #include <QString>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -509,29 +511,73 @@ QString asText(sqlite3_value* v, QChar kind) {
     return valueText(v);
 }
 
+// Room for the digits of any 64-bit integer with its sign.
+constexpr size_t kIntegerChars = 24;
+
+// The text a number or text value gives without a kind: integers and text are read straight
+// from SQLite's own value, with no Qt string in between. Null for other values.
+std::optional<std::string_view> plainText(sqlite3_value* v, char (&digits)[kIntegerChars]) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_TEXT:
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                size_t(sqlite3_value_bytes(v)));
+    case SQLITE_INTEGER: {
+        const auto end = std::to_chars(digits, digits + kIntegerChars, sqlite3_value_int64(v)).ptr;
+        return std::string_view(digits, size_t(end - digits));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 void fnText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
+    const auto* kind = sqlite3_value_text(argv[1]);
+    const char k = kind && *kind ? char(std::toupper(*kind)) : 'T';
+    if (k != 'D' && k != 'C') {
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+            return sqlite3_result_value(ctx, argv[0]);
+        char digits[kIntegerChars];
+        if (const auto text = plainText(argv[0], digits))
+            return sqlite3_result_text(ctx, text->data(), int(text->size()), SQLITE_TRANSIENT);
+    }
     resultText(ctx, asText(argv[0], kindArg(argv[1])));
 }
 
 // Joins the texts as UTF-8 bytes: text values are copied as they are stored.
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    std::string out;
+    constexpr int kMaxArgs = 2;
+    char digits[kMaxArgs][kIntegerChars];
+    std::string other[kMaxArgs];
+    std::string_view parts[kMaxArgs];
     bool any = false;
-    for (int i = 0; i < argc; ++i) {
+    size_t size = 0;
+    for (int i = 0; i < argc && i < kMaxArgs; ++i) {
         if (isNull(argv[i]))
             continue;
         any = true;
-        if (sqlite3_value_type(argv[i]) == SQLITE_TEXT)
-            out.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])),
-                       size_t(sqlite3_value_bytes(argv[i])));
-        else
-            out.append(valueText(argv[i]).toStdString());
+        if (const auto text = plainText(argv[i], digits[i])) {
+            parts[i] = *text;
+        } else {
+            other[i] = valueText(argv[i]).toStdString();
+            parts[i] = other[i];
+        }
+        size += parts[i].size();
     }
     if (!any)
         return sqlite3_result_null(ctx);
-    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+    auto* out = static_cast<char*>(sqlite3_malloc64(size + 1));
+    if (!out)
+        return sqlite3_result_error_nomem(ctx);
+    char* at = out;
+    for (const std::string_view part : parts) {
+        if (!part.empty())
+            std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    *at = '\0';
+    sqlite3_result_text64(ctx, out, size, sqlite3_free, SQLITE_UTF8);
 }
 
 void fnFormat(sqlite3_context* ctx, int, sqlite3_value** argv) {

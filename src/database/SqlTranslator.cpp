@@ -154,6 +154,8 @@ struct TExpr {
     bool isNull = false;
     std::optional<QString> number; // number literal as written
     std::optional<QString> text;   // text literal
+    bool joinedText = false;       // text joined with '&' from a literal: never null
+    bool textResult = false;       // a text function's result: text or null, never a number
     bool isColumn = false;
     QString columnName, sourceTable, sourceField;
 
@@ -472,6 +474,21 @@ TExpr Translator::binary(const SqlExpr& e, Scope& scope) {
         return c;
     }
     if (op == "&") {
+        // A literal joined with text columns needs none of the null and number handling.
+        auto plain = [](const TExpr& e) { return e.text.has_value() || e.joinedText; };
+        auto text = [&](const TExpr& e) {
+            return plain(e) || e.textResult ||
+                   (e.isColumn && (e.type() == FieldType::Text || e.type() == FieldType::Memo));
+        };
+        if ((plain(a) || plain(b)) && text(a) && text(b)) {
+            auto side = [&](const TExpr& e) {
+                return plain(e) ? e.sql : QStringLiteral("ifnull(%1, '')").arg(e.sql);
+            };
+            r.sql = QStringLiteral("(%1 || %2)").arg(side(a), side(b));
+            r.joinedText = true;
+            r.cat = Cat::Text;
+            return r;
+        }
         r.sql = QStringLiteral("jet_concat(%1, %2)").arg(textOf(a), textOf(b));
         r.cat = Cat::Text;
         return r;
@@ -652,6 +669,7 @@ TExpr Translator::call(const SqlExpr& e, Scope& scope) {
     if (fn == "TRIM" || fn == "LTRIM" || fn == "RTRIM") {
         arity(1, 1);
         r.sql = QStringLiteral("%1(%2, ' ')").arg(fn, textArg(0));
+        r.textResult = true;
         return r;
     }
     if (fn == "UCASE" || fn == "LCASE") {

@@ -18,6 +18,7 @@
 #include "ui/RecordsetModel.h"
 #include "ui/Session.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -37,11 +38,14 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
 const QString kModule = QStringLiteral("frmQuote");
 const QString kStars = QStringLiteral("********");
+// Rows a list reads at a time as it is opened and scrolled.
+constexpr int kListBatch = 100;
 
 Database& QuoteDB(const Session& session) {
     if (!session.TavrinDB || !session.TavrinDB->isOpen())
@@ -115,8 +119,7 @@ QLabel* ValueLabel(const QString& name, const QString& tip) {
 frmQuote::frmQuote(Session& session, RevisionPromptList* prompts, QWidget* parent)
     : QWidget(parent), m_session(session), m_prompts(prompts), m_question(this),
       m_viewModel(new RecordsetModel(this)), m_vehicles(new RecordsetModel(this)),
-      m_clients(new RecordsetModel(this)), m_employees(new RecordsetModel(this)),
-      m_rateClasses(new RecordsetModel(this)) {
+      m_employees(new RecordsetModel(this)), m_rateClasses(new RecordsetModel(this)) {
     setObjectName(QStringLiteral("frmQuote"));
     BuildLayout();
     SetFormCaption();
@@ -404,6 +407,10 @@ bool frmQuote::eventFilter(QObject* watched, QEvent* event) {
         if (auto* box = qobject_cast<QComboBox*>(watched))
             RefillList(box);
     }
+    if (event->type() == QEvent::KeyPress) {
+        if (auto* box = qobject_cast<QComboBox*>(watched))
+            ReadListAhead(box, *static_cast<QKeyEvent*>(event));
+    }
     if (GridEvent(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);
@@ -456,18 +463,89 @@ void frmQuote::RefillList(QComboBox* box) {
     auto* model = qobject_cast<RecordsetModel*>(box->model());
     if (!model || !model->isBound())
         return;
-    const QString kept = box->currentText();
+    const QString key = box == dbcVehicle    ? QStringLiteral("VehicleID")
+                        : box == dblEmployee ? QStringLiteral("EmployeeID")
+                                             : QStringLiteral("Class");
+    const QVariant kept =
+        box->currentIndex() < 0 ? QVariant() : model->value(box->currentIndex(), key);
     m_filling = true;
     try {
         Recordset rows =
             QuoteDB(m_session).OpenRecordset(model->recordset().Name(), RecordsetType::Snapshot);
         model->setRecordset(rows);
-        box->setCurrentIndex(kept.isEmpty() ? -1 : box->findText(kept));
+        box->setCurrentIndex(kept.isNull()       ? -1
+                             : box == dbcVehicle ? VehicleRow(kept)
+                                                 : model->findRow(key, kept));
     } catch (const RuntimeError&) {
         // The list keeps what it showed.
     }
     ShowEmptyListHint(box);
     m_filling = false;
+}
+
+void frmQuote::ReadListAhead(QComboBox* box, const QKeyEvent& key) {
+    auto* model = qobject_cast<RecordsetModel*>(box->model());
+    if (!model || !model->isBound())
+        return;
+    const int current = qMax(0, box->currentIndex());
+    switch (key.key()) {
+    case Qt::Key_Down:
+        model->fetchTo(current + 2);
+        return;
+    case Qt::Key_PageDown:
+        model->fetchTo(current + 2 + box->maxVisibleItems());
+        return;
+    case Qt::Key_End:
+        model->fetchTo(std::numeric_limits<int>::max());
+        return;
+    default:
+        break;
+    }
+    const QString text = key.text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return;
+    if (m_typedSince.isValid() && m_typedSince.elapsed() <= QApplication::keyboardInputInterval())
+        m_typed += text;
+    else
+        m_typed = text;
+    m_typedSince.start();
+    if (box != dbcVehicle) {
+        model->fetchTo(std::numeric_limits<int>::max());
+        return;
+    }
+    // The vehicle list starts each text with the plate: the first row the typed text can match
+    // comes after the vehicles with a lower plate.
+    try {
+        Recordset count = QuoteDB(m_session).OpenRecordset(
+            QStringLiteral("SELECT Count(*) FROM Vehicle WHERE Plate < ?"), RecordsetType::Snapshot,
+            {m_typed});
+        model->fetchTo(int(count.Fields(0).Value().toLongLong()) + 1);
+    } catch (const RuntimeError&) {
+        model->fetchTo(std::numeric_limits<int>::max());
+    }
+}
+
+int frmQuote::VehicleRow(const QVariant& vehicleId) {
+    // The list is in plate order: the vehicles with a lower plate come before it.
+    int before = 0;
+    try {
+        Database& db = QuoteDB(m_session);
+        Recordset plate =
+            db.OpenRecordset(QStringLiteral("SELECT Plate FROM Vehicle WHERE VehicleID = ?"),
+                             RecordsetType::Snapshot, {vehicleId});
+        if (!plate.IsEOF() && !plate.Fields(0).Value().isNull()) {
+            Recordset count =
+                db.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Vehicle WHERE Plate < ?"),
+                                 RecordsetType::Snapshot, {plate.Fields(0).Value()});
+            before = int(count.Fields(0).Value().toLongLong());
+        }
+    } catch (const RuntimeError&) {
+        before = 0;
+    }
+    m_vehicles->fetchTo(before + 1);
+    const int row = m_vehicles->findRow(QStringLiteral("VehicleID"), vehicleId, before);
+    return row >= 0 || before == 0 ? row
+                                   : m_vehicles->findRow(QStringLiteral("VehicleID"), vehicleId);
 }
 
 bool frmQuote::Form_Load() {
@@ -482,11 +560,11 @@ bool frmQuote::Form_Load() {
                 lblJobStatus->setText(ReturnJobStatus(Status()));
             });
         }
+        for (RecordsetModel* list : {m_vehicles, m_employees, m_rateClasses})
+            list->setFetchBatch(kListBatch);
         m_vehicles->setColumns({{QStringLiteral("VehicleDetails"), QStringLiteral("Vehicle")}});
         m_vehicles->setRecordset(
             db.OpenRecordset(QStringLiteral("AllVehicleDetails"), RecordsetType::Snapshot));
-        m_clients->setRecordset(
-            db.OpenRecordset(QStringLiteral("AllClientDetails2"), RecordsetType::Snapshot));
         m_employees->setColumns({{QStringLiteral("Initials"), QStringLiteral("Initials")}});
         m_employees->setRecordset(
             db.OpenRecordset(QStringLiteral("AllEmployeeDetails"), RecordsetType::Snapshot));
@@ -614,8 +692,7 @@ void frmQuote::ReadRecordIntoControls() {
         box->setText(v.isNull() ? QString() : FormatCurrency(v.value<Currency>()));
     }
     const QVariant vehicle = FieldOf(m_document, QStringLiteral("VehicleID"));
-    dbcVehicle->setCurrentIndex(
-        vehicle.isNull() ? -1 : m_vehicles->findRow(QStringLiteral("VehicleID"), vehicle));
+    dbcVehicle->setCurrentIndex(vehicle.isNull() ? -1 : VehicleRow(vehicle));
     const QVariant employee = FieldOf(m_document, QStringLiteral("EmployeeID"));
     dblEmployee->setCurrentIndex(
         employee.isNull() ? -1 : m_employees->findRow(QStringLiteral("EmployeeID"), employee));
@@ -628,7 +705,7 @@ void frmQuote::QuoteRepositioned() {
         return;
     const QVariant rateClass = FieldOf(m_document, QStringLiteral("RateClass"));
     if (!rateClass.isNull() && dbcRateClass->currentText() != rateClass.toString())
-        dbcRateClass->setCurrentIndex(dbcRateClass->findText(rateClass.toString()));
+        dbcRateClass->setCurrentIndex(m_rateClasses->findRow(QStringLiteral("Class"), rateClass));
     ValidateCurrencyField(txtExcess, true);
     ValidateCurrencyField(txtDiscount, true);
 }
@@ -852,13 +929,12 @@ void frmQuote::dbcVehicle_Click() {
     txtInsurance->setPlainText(field(QStringLiteral("Insurer")));
     const QVariant clientId = m_vehicles->value(row, QStringLiteral("ClientID"));
     try {
-        Recordset& clients = m_clients->recordset();
-        bool found = false;
-        if (clients.isOpen() && !clientId.isNull() && !(clients.IsBOF() && clients.IsEOF())) {
-            clients.FindFirst(QStringLiteral("ClientID = ?"), {clientId});
-            found = !clients.NoMatch();
-        }
-        if (!found) {
+        Recordset clients;
+        if (!clientId.isNull())
+            clients = QuoteDB(m_session).OpenRecordset(
+                QStringLiteral("SELECT * FROM AllClientDetails2 WHERE ClientID = ?"),
+                RecordsetType::Snapshot, {clientId});
+        if (!clients.isOpen() || clients.IsEOF()) {
             for (QLabel* l : {lblOwner, lblAddress, lblPhoneNumber, lblFaxNumber})
                 l->clear();
             ReportInternalError(kModule, QStringLiteral("dbcVehicle_Click"),
@@ -887,7 +963,7 @@ void frmQuote::dbcVehicle_Click() {
 
 bool frmQuote::SelectVehicleByPrefix(const QString& text) {
     dbcVehicle->setFocus();
-    for (int row = 0; row < m_vehicles->rowCount(); ++row) {
+    for (int row = 0; row < m_vehicles->fetchTo(row + 1); ++row) {
         if (TextOf(m_vehicles->value(row, QStringLiteral("VehicleDetails")))
                 .startsWith(text, Qt::CaseInsensitive)) {
             dbcVehicle->setCurrentIndex(row);

@@ -5,12 +5,14 @@
 #include "core/QuoteTotals.h"
 #include "quoteeditor/RevisionDialogQuestion.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QSet>
 #include <QWidget>
 
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -149,6 +151,12 @@ private:
     void ShowVehicleLabels();
     void ClearVehicleLabels();
     void RefillList(QComboBox* box);
+    // The vehicle list's row of the vehicle, -1 when it is not in the list. Reads the list only
+    // as far as that row.
+    int VehicleRow(const QVariant& vehicleId);
+    // Reads a list far enough for the key pressed in it to reach its row: the next rows for the
+    // arrow and page keys, all for End, and the rows the text typed so far can match.
+    void ReadListAhead(QComboBox* box, const QKeyEvent& key);
     void QuoteRepositioned();
     void ShowTotals(const QuoteTotals& totals);
     void GridInputRefused(int row, int column, const QString& text);
@@ -168,13 +176,15 @@ private:
     QSet<qint32> m_selectionAtPress;
     RecordsetModel* m_viewModel;
     RecordsetModel* m_vehicles;
-    RecordsetModel* m_clients;
     RecordsetModel* m_employees;
     RecordsetModel* m_rateClasses;
     QuoteTotals m_totals;
     bool m_partsEnabled = false;
     bool m_ratesEnabled = false;
     bool m_filling = false;
+    // The text typed into a list within the keyboard input interval, and since when.
+    QString m_typed;
+    QElapsedTimer m_typedSince;
 
     // Controls, named as the program's documents name them (each control's object name).
     QLabel* lblOrganisation;

@@ -270,15 +270,35 @@ QByteArray RecordsetModel::bookmark(int row) const {
     return found;
 }
 
-int RecordsetModel::findRow(const QString& field, const QVariant& wanted) const {
-    for (int row = 0; row < m_rowCount; ++row) {
+int RecordsetModel::findRow(const QString& field, const QVariant& wanted, int from) {
+    for (int row = qMax(0, from);; ++row) {
+        if (row >= m_rowCount) {
+            if (!canFetchMore(QModelIndex()))
+                return -1;
+            fetchMore(QModelIndex());
+            if (row >= m_rowCount)
+                return -1;
+        }
         const QVariant v = value(row, field);
         if (!v.isNull() && v == wanted)
             return row;
         if (!v.isNull() && v.toString() == wanted.toString())
             return row;
     }
-    return -1;
+}
+
+int RecordsetModel::fetchTo(int rows) {
+    if (rows > m_rowCount && canFetchMore(QModelIndex())) {
+        const int read = readUpTo(qMax(rows, m_rowCount + m_batch));
+        if (read > m_rowCount) {
+            m_announcing = true;
+            beginInsertRows(QModelIndex(), m_rowCount, read - 1);
+            m_rowCount = read;
+            endInsertRows();
+            m_announcing = false;
+        }
+    }
+    return m_rowCount;
 }
 
 void RecordsetModel::setWriteErrorHandler(std::function<void(const RuntimeError&)> handler) {

@@ -56,8 +56,12 @@ public:
     int currentRow() const;
     QVariant value(int row, const QString& field) const;
     QByteArray bookmark(int row) const;
-    // The first row whose field equals the value, -1 when none.
-    int findRow(const QString& field, const QVariant& value) const;
+    // The first row from `from` on whose field equals the value, -1 when none. A model that
+    // fetches as it is scrolled reads further batches until it finds the row or has read all.
+    int findRow(const QString& field, const QVariant& value, int from = 0);
+    // Reads rows until `rows` are read or there are no more (a model that fetches as it is
+    // scrolled); the rows now read.
+    int fetchTo(int rows);
 
     // Called with the error when writing an edit fails; by default the error is reported.
     void setWriteErrorHandler(std::function<void(const RuntimeError&)> handler);

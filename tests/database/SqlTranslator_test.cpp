@@ -494,6 +494,10 @@ TEST_F(SqlTranslatorTest, ExpressionsBehaveAsTheDesktopEngine) {
                 .arg(QString::fromUtf8(c.expression));
         EXPECT_EQ(query(sql), QStringList({QString::fromUtf8(c.expected)})) << c.expression;
     }
+    // '&' takes a missing text as empty and gives Null only when both sides are missing.
+    EXPECT_EQ(query("SELECT Notes & ' - ' & ContactFirstName & Notes, Notes & Notes, "
+                    "Trim(Notes & ' ' & Notes) & ClientID FROM Client WHERE ClientID = 2"),
+              QStringList({" - Mary|NULL|2"}));
 }
 
 TEST_F(SqlTranslatorTest, ResultColumnsCarryTypesAndSources) {
