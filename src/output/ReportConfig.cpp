@@ -1,5 +1,8 @@
 #include "output/ReportConfig.h"
 
+#include "database/Connection.h"
+#include "quote/SampleWorkshop.h"
+
 #include <QLocale>
 
 namespace {
@@ -72,6 +75,22 @@ ReportConfig ReportConfig::read(Database& configDb) {
     if (known && days > 0)
         c.business.insert(QStringLiteral("validDays"), QString::number(days));
     return c;
+}
+
+void ReportConfig::useBusinessOf(Database& quoteDb) {
+    const QString table = SampleWorkshop::businessTable();
+    if (!quoteDb.connection()->table(table))
+        return;
+    Recordset rs = quoteDb.OpenRecordset(table, RecordsetType::Snapshot);
+    gstPercent.reset();
+    if (!rs.IsEOF() && rs.HasField(QStringLiteral("GST"))) {
+        const QVariant gst = rs.Fields(QStringLiteral("GST")).Value();
+        if (!gst.isNull())
+            gstPercent = gst.toFloat();
+    }
+    const QVariant validDays = business.value(QStringLiteral("validDays"));
+    business = businessValues([&rs](const char* f) { return fieldText(rs, f); }, gstPercent);
+    business.insert(QStringLiteral("validDays"), validDays);
 }
 
 ReportConfig ReportConfig::empty() {

@@ -18,6 +18,10 @@ struct ReportConfig {
 
     // Reads the one Config record; a missing field reads as empty. Throws RuntimeError.
     static ReportConfig read(Database& configDb);
+    // Takes the business details and GST from `quoteDb` where it keeps its own (the sample
+    // workshop does), so its documents never print the user's letterhead; the settings stay.
+    // Throws RuntimeError.
+    void useBusinessOf(Database& quoteDb);
     // No configuration database bound: every value empty, labour in "Hours".
     static ReportConfig empty();
 };

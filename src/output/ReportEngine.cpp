@@ -147,6 +147,7 @@ bool ReportEngine::run() {
                 return fail(QStringLiteral("The database '%1' cannot be found.").arg(configPath));
             config = ReportConfig::read(*configDb);
         }
+        config.useBusinessOf(*main);
         ReportData data;
         switch (tmpl->dataKind()) {
         case ReportTemplate::DataKind::Quote:

@@ -5,8 +5,10 @@
 #include "core/QuoteCodes.h"
 #include "core/RevisionPromptList.h"
 #include "core/RuntimeError.h"
+#include "database/Connection.h"
 #include "database/Database.h"
 #include "quote/RevisionQuestion.h"
+#include "quote/SampleWorkshop.h"
 
 #include <QHash>
 #include <map>
@@ -538,11 +540,16 @@ QList<QuoteSection> QuoteDocument::sections() const {
 }
 
 std::optional<float> QuoteDocument::gstPercent() const {
-    if (!m_config)
+    // A quote database with its own business details (the sample workshop) has its own GST.
+    const bool own = m_db.connection()->table(SampleWorkshop::businessTable()) != nullptr;
+    Database* source = own ? &m_db : m_config;
+    if (!source)
         return std::nullopt;
     try {
         // A configuration without the table or the field throws.
-        RowReader config = m_config->ReadRows(QStringLiteral("SELECT GST FROM Config"));
+        RowReader config =
+            source->ReadRows(QStringLiteral("SELECT GST FROM ") +
+                             (own ? SampleWorkshop::businessTable() : QStringLiteral("Config")));
         if (!config.next() || config.isNull(0))
             return std::nullopt;
         return float(config.real(0));

@@ -291,7 +291,6 @@ void addMasterData(Database& db) {
                 {"City", place.suburb},
                 {"PostalCode", place.postcode},
                 {"PhoneNumber", QStringLiteral("(02) 6555 %1").arg(1010 + i * 37)},
-                {"FaxNumber", QString()},
                 {"Notes", i % 5 == 0 ? QStringLiteral("Prefers a call after 3 pm") : QString()},
                 {"EmailAddress", email},
                 {"Selected", false}});
@@ -308,7 +307,6 @@ void addMasterData(Database& db) {
              {"City", "Sydney"},
              {"PostCode", "2001"},
              {"PhoneNumber", QStringLiteral("13 %1").arg(2040 + i * 11)},
-             {"FaxNumber", QString()},
              {"Notes", "Claims by e-mail only"},
              {"EmailAddress", QStringLiteral("claims%1@example.net").arg(i + 1)}});
     for (int i = 0; i < int(kSuppliers.size()); ++i)
@@ -500,9 +498,42 @@ void addPayments(Database& db) {
     }
 }
 
+// The sample's own letterhead, so its documents are complete without the user's business
+// settings being touched: a one-record table with the Config record's business fields.
+void addBusiness(Database& db) {
+    TableDef business(SampleWorkshop::businessTable());
+    for (const char* name : {"Organisation", "Address", "City", "PostCode", "PhoneNumber",
+                             "FaxNumber", "EmailAddress", "ABN", "RBNHeading"})
+        business.AppendField(
+            TableDef::CreateField(QString::fromLatin1(name), FieldType::Text, 255));
+    for (const char* name : {"QuoteHeader", "QuoteFooter", "InvoiceText", "PaymentThankyouText"})
+        business.AppendField(TableDef::CreateField(QString::fromLatin1(name), FieldType::Memo));
+    business.AppendField(TableDef::CreateField(QStringLiteral("GST"), FieldType::Single));
+    db.AppendTableDef(business);
+    insert(db, SampleWorkshop::businessTable(),
+           {{"Organisation", QStringLiteral("Riverina Smash Repairs")},
+            {"Address", QStringLiteral("14 Docker Street")},
+            {"City", QStringLiteral("Wagga Wagga")},
+            {"PostCode", QStringLiteral("2650")},
+            {"PhoneNumber", QStringLiteral("02 6921 0000")},
+            {"EmailAddress", QStringLiteral("office@riverinasmash.example.com")},
+            {"ABN", QStringLiteral("51 824 753 556")},
+            {"RBNHeading", QStringLiteral("ABN")},
+            {"QuoteFooter", QStringLiteral("All repairs carry our lifetime workmanship warranty.")},
+            {"InvoiceText", QStringLiteral("Payment is due within 14 days. Bank transfer: BSB "
+                                           "032-999, account 123456, Riverina Smash Repairs.")},
+            {"PaymentThankyouText", QStringLiteral("Thank you for choosing Riverina Smash Repairs. "
+                                                   "We hope to see you again.")},
+            {"GST", 10.0f}});
+}
+
 } // namespace
 
 namespace SampleWorkshop {
+
+QString businessTable() {
+    return QStringLiteral("Business");
+}
 
 QString fileName() {
     return QStringLiteral("SAMPLE.MDB");
@@ -525,6 +556,7 @@ bool Create(const QString& path, QString* error) {
             addVehicles(db);
             addQuotes(db);
             addPayments(db);
+            addBusiness(db);
             t.Commit();
         }
         db.Close();

@@ -8,6 +8,7 @@
 #include "core/RuntimeError.h"
 #include "database/Database.h"
 #include "output/ExportFormat.h"
+#include "output/ReportConfig.h"
 #include "output/ReportEngine.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
@@ -59,17 +60,12 @@ const Form kForms[] = {
 
 const QString kInvoiceTemplates[] = {QStringLiteral("INVOICE.RPT"), QStringLiteral("EXCESS.RPT")};
 
-// Whether the configuration has the business's name and number a tax invoice carries.
-bool HasTaxInvoiceDetails(Database* config) {
-    if (!config)
-        return false;
-    Recordset rs = config->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-    if (rs.IsEOF())
-        return false;
-    for (const QString& field : {QStringLiteral("Organisation"), QStringLiteral("ABN")})
-        if (!rs.HasField(field) || rs.Fields(field).Value().toString().trimmed().isEmpty())
-            return false;
-    return true;
+// Whether the documents print the business's name and number a tax invoice carries: the quote
+// database's own details (the sample workshop's) or the configuration's.
+bool HasTaxInvoiceDetails(Database* config, Database& quoteDb) {
+    ReportConfig details = config ? ReportConfig::read(*config) : ReportConfig::empty();
+    details.useBusinessOf(quoteDb);
+    return details.business.value(QStringLiteral("taxInvoice")).toBool();
 }
 
 // The stored export format for e-mail; Null when it is not set.
@@ -227,7 +223,7 @@ void frmInvoice::cmdExcessInvoice_Click() {
 
 void frmInvoice::OfferBusinessDetailsForTaxInvoice() {
     try {
-        if (HasTaxInvoiceDetails(m_context.ConfigDB.get()))
+        if (HasTaxInvoiceDetails(m_context.ConfigDB.get(), *m_context.QuoteDB))
             return;
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,

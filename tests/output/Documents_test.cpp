@@ -1,5 +1,7 @@
 #include "ReportFixture.h"
+#include "core/QuoteCodes.h"
 #include "output/ReportTemplate.h"
+#include "quote/SampleWorkshop.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -218,6 +220,55 @@ TEST_F(ReportTest, ATaxInvoiceNeedsTheBusinessNameAndNumber) {
             EXPECT_TRUE(text.contains(QStringLiteral("\nINVOICE\n"))) << cleared << name;
         }
     }
+}
+
+// The sample workshop prints its own complete letterhead and GST, whatever the user's business
+// settings hold, and leaves them as they are; the user's own database keeps printing the
+// configuration's details.
+TEST_F(ReportTest, TheSampleWorkshopPrintsItsOwnLetterhead) {
+    config.Execute(QStringLiteral("UPDATE Config SET Organisation = Null, Address = Null, "
+                                  "City = Null, PhoneNumber = Null, ABN = Null, GST = Null, "
+                                  "InvoiceText = Null"));
+    const QString userQuotes = quotePath;
+    quotePath = folder.filePath(SampleWorkshop::fileName());
+    QString error;
+    ASSERT_TRUE(SampleWorkshop::Create(quotePath, &error)) << error.toStdString();
+    qint32 paid = 0;
+    {
+        Database sample = Database::Open(quotePath);
+        Recordset rs = sample.OpenRecordset(
+            QStringLiteral("SELECT Min(QuoteID) FROM Quote WHERE Status = %1").arg(JobStatus::Paid),
+            RecordsetType::Snapshot);
+        paid = rs.Fields(0).Value().toInt();
+    }
+    ASSERT_GT(paid, 0);
+    const QString formula = QStringLiteral("{Quote.QuoteID}=%1").arg(paid);
+    const char* letterhead[] = {"Riverina Smash Repairs",
+                                "14 Docker Street",
+                                "Wagga Wagga 2650",
+                                "Phone 02 6921 0000",
+                                "E-mail office@riverinasmash.example.com",
+                                "ABN 51 824 753 556"};
+    for (const char* name : {"QUOTEFMT2.RPT", "INVOICEFMT2.RPT", "THANKSFMT2.RPT"}) {
+        const QString text = textOf(QString::fromLatin1(name), formula);
+        for (const char* line : letterhead)
+            EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << name << ": " << line;
+    }
+    const QString invoice = textOf(QStringLiteral("INVOICEFMT2.RPT"), formula);
+    EXPECT_TRUE(invoice.contains(QStringLiteral("\nTAX INVOICE\n")));
+    EXPECT_TRUE(invoice.contains(QStringLiteral("GST 10%")));
+    EXPECT_EQ(invoice.count(QStringLiteral("Payment is due within 14 days")), 1);
+
+    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
+    for (const char* field : {"Organisation", "ABN", "GST", "InvoiceText"})
+        EXPECT_TRUE(rs.Fields(QString::fromLatin1(field)).Value().isNull()) << field;
+
+    quotePath = userQuotes;
+    const QString own =
+        textOf(QStringLiteral("INVOICEFMT2.RPT"), QStringLiteral("{Quote.QuoteID}=1"));
+    EXPECT_FALSE(own.contains(QStringLiteral("Riverina Smash Repairs")));
+    EXPECT_FALSE(own.contains(QStringLiteral("TAX INVOICE")));
+    EXPECT_TRUE(own.contains(QStringLiteral("\nINVOICE\n")));
 }
 
 // The owner's excess invoice: the excess is the amount due, with the GST it includes.

@@ -239,3 +239,34 @@ TEST_F(ReportTest, EveryDocumentRendersToPdfAtOneAndTwoHundredLines) {
         EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("record(s)"))) << list;
     }
 }
+
+// Quotes of growing length put their last line at every place near a page's foot: the page that
+// holds the totals also holds the quote's last line, and the column headings over it.
+TEST_F(ReportTest, TheTotalsStayWithTheLastLines) {
+    const QString pdf = folder.filePath(QStringLiteral("tail.pdf"));
+    for (int count = 26; count <= 40; ++count) {
+        const qint32 quote = addQuote();
+        for (int i = 1; i <= count; ++i)
+            addLine(quote, 0, 0, QStringLiteral("Panel part %1").arg(i, 3, 10, QLatin1Char('0')), 1,
+                    1000 + i);
+        ASSERT_EQ(
+            ReportEngine::Completed,
+            runToFile(QStringLiteral("QUOTE.RPT"),
+                      QStringLiteral("{Quote.QuoteID}=%1 AND {QuoteDetail.Revision}= 0").arg(quote),
+                      7, pdf))
+            << lastError.toStdString();
+        const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        const auto totals = std::find_if(pages.begin(), pages.end(), [](const QString& page) {
+            return page.contains(QStringLiteral("Subtotal"));
+        });
+        ASSERT_NE(totals, pages.end()) << count;
+        EXPECT_TRUE(totals->contains(QStringLiteral("Excess payable by the owner"))) << count;
+        EXPECT_TRUE(
+            totals->contains(QStringLiteral("Panel part %1").arg(count, 3, 10, QLatin1Char('0'))))
+            << count << " lines: the totals without the last line on page "
+            << (totals - pages.begin() + 1);
+        EXPECT_TRUE(totals->contains(QStringLiteral("Description"))) << count;
+        if (pages.size() > 1)
+            keepSample(pdf, QStringLiteral("_%1").arg(count));
+    }
+}

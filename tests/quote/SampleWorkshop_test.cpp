@@ -106,13 +106,14 @@ TEST_F(SampleWorkshopTest, EveryRecordKeepsTheFieldRulesAndItsReferences) {
         EXPECT_EQ(count(QString::fromLatin1(sql)), 0) << sql;
 }
 
-// Totals worked by hand from the lines the sample writes (GST 10 %).
+// Totals worked by hand from the lines the sample writes, at the sample's own GST of 10 % (the
+// user's configured rate does not apply to it).
 TEST_F(SampleWorkshopTest, QuoteTotalsMatchHandWorkedFigures) {
     Database config = Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB")));
     TableDef table = config.CreateTableDef(QStringLiteral("Config"));
     table.AppendField(TableDef::CreateField(QStringLiteral("GST"), FieldType::Single));
     config.AppendTableDef(table);
-    config.Execute(QStringLiteral("INSERT INTO Config (GST) VALUES (10)"));
+    config.Execute(QStringLiteral("INSERT INTO Config (GST) VALUES (15)"));
     QuoteDocument document(db, &config);
 
     struct Case {

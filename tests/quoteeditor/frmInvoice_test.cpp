@@ -5,6 +5,7 @@
 #include "core/QuoteCodes.h"
 #include "output/ReportTemplates.h"
 #include "quote/QuotePayments.h"
+#include "quote/SampleWorkshop.h"
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayment.h"
@@ -409,6 +410,34 @@ TEST_F(JobWorkflowTest, AnInvoiceWithoutTheBusinessNumberOffersTheBusinessSettin
     const QString taxText = pdfText(tax);
     EXPECT_TRUE(taxText.contains(QStringLiteral("TAX INVOICE")));
     EXPECT_TRUE(taxText.contains(QStringLiteral("98 765 432 109")));
+}
+
+// A quote database with its own business details (the sample workshop's) prints them on a tax
+// invoice without asking, while the user's business settings lack the number.
+TEST_F(JobWorkflowTest, AQuoteDatabaseWithItsOwnBusinessDetailsPrintsATaxInvoiceWithoutAsking) {
+    const qint32 id = insertQuote(JobStatus::Invoiced, 0);
+    insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
+    setConfigField(QStringLiteral("ABN"), QVariant());
+    TableDef business(SampleWorkshop::businessTable());
+    for (const char* name : {"Organisation", "ABN"})
+        business.AppendField(
+            TableDef::CreateField(QString::fromLatin1(name), FieldType::Text, 255));
+    db().AppendTableDef(business);
+    db().Execute(QStringLiteral("INSERT INTO %1 (Organisation, ABN) VALUES ('Riverina Smash "
+                                "Repairs', '51 824 753 556')")
+                     .arg(SampleWorkshop::businessTable()));
+    editor->EditQuote(id);
+    const QString tax = folder.filePath(QStringLiteral("tax.pdf"));
+    prompter.answer(MsgAnswer::Yes);
+    runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
+        printTo(tax);
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+    });
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    const QString text = pdfText(tax);
+    EXPECT_TRUE(text.contains(QStringLiteral("TAX INVOICE"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ABN 51 824 753 556")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Riverina Smash Repairs")));
 }
 
 // The invoice window prints the owner's excess invoice of an insurance job; a job without an
