@@ -455,7 +455,10 @@ TEST_F(JobWorkflowTest, TheExcessInvoiceIsPrintedFromTheInvoiceWindow) {
     EXPECT_EQ(prompter.last().text, QStringLiteral("This job has no insurance excess: there is "
                                                    "nothing to invoice to the owner."));
 
-    db().Execute(QStringLiteral("UPDATE Quote SET Excess = 200 WHERE QuoteID = ?"), {id});
+    const qint32 insured = insertQuote(JobStatus::Invoiced, 0);
+    insertLine(insured, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
+    db().Execute(QStringLiteral("UPDATE Quote SET Excess = 200 WHERE QuoteID = ?"), {insured});
+    editor->EditQuote(insured);
     const QString pdf = folder.filePath(QStringLiteral("excess.pdf"));
     runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
         choose(d, StatusOnly);
@@ -469,7 +472,7 @@ TEST_F(JobWorkflowTest, TheExcessInvoiceIsPrintedFromTheInvoiceWindow) {
     EXPECT_TRUE(text.contains(QStringLiteral("Insurance excess payable by the owner")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Amount Due +\\$200.00"))));
-    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Invoiced);
+    EXPECT_EQ(quoteField(insured, QStringLiteral("Status")).toInt(), JobStatus::Invoiced);
     runDialog("mnuJobCardQuoteEd",
               [](frmInvoice* d) { EXPECT_FALSE(d->cmdExcessInvoice->isVisible()); });
 }
