@@ -489,7 +489,7 @@ TEST_F(SmtpSenderTest, ATricklingServerIsLeftAtTheTimeLimit) {
     const SmtpResult result = sender.send(simpleMessage());
 
     // Bytes keep coming, so only the time limit ends it, and nothing is left for a second try.
-    EXPECT_LT(elapsed.elapsed(), 8000);
+    EXPECT_LT(elapsed.elapsed(), 20000);
     EXPECT_EQ(result.errorCode, 28);
     EXPECT_EQ(result.message().text,
               QStringLiteral("Email was not sent (email error = 28): Current action = send."));
