@@ -88,7 +88,18 @@ QVariant RecordNavigator::Step(int tab, const QVariant& key, bool forward) {
     }
     if (terms.isEmpty())
         return QVariant();
-    return Top(tab, terms.join(QStringLiteral(" Or ")), values, forward);
+    QString condition = terms.join(QStringLiteral(" Or "));
+    const QVariant& first = here.at(0);
+    if (first.isNull())
+        return Top(tab, condition, values, forward);
+    // A range on the first field lets its index find the step; the empty ones come first of all.
+    values.prepend(first);
+    const QVariant found = Top(
+        tab, QStringLiteral("%1 %2 ? And (%3)").arg(fields.at(0), forward ? ">=" : "<=", condition),
+        values, forward);
+    if (!found.isNull() || forward)
+        return found;
+    return Top(tab, fields.at(0) + QStringLiteral(" Is Null"), {}, false);
 }
 
 QVariant RecordNavigator::Top(int tab, const QString& condition, const QVariantList& values,
