@@ -1,6 +1,6 @@
 // The database browser over 100,000 clients and 200,000 vehicles: opening it, changing tab,
-// moving to the next record, finding a client by name, and Select All against one plain SQL
-// UPDATE of the same rows.
+// moving to the next and the last record, finding a client by name, and Select All against one
+// plain SQL UPDATE of the same rows.
 #include "browser/BrowseTabs.h"
 #include "browser/BrowserSession.h"
 #include "browser/RecordFinder.h"
@@ -147,6 +147,34 @@ void BrowserNextRecord(benchmark::State& state) {
     delete browser;
 }
 BENCHMARK(BrowserNextRecord)->Unit(benchmark::kMillisecond);
+
+// The last client by name, from the first one each time.
+void LastClientOurs(benchmark::State& state) {
+    auto* browser = new frmBrowse(data().session());
+    auto* first = browser->findChild<QToolButton*>(QStringLiteral("cmdClientFirst"));
+    auto* last = browser->findChild<QToolButton*>(QStringLiteral("cmdClientLast"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        first->click();
+        state.ResumeTiming();
+        last->click();
+    }
+    browser->close();
+    delete browser;
+}
+BENCHMARK(LastClientOurs)->Name("LastClient/ours")->Unit(benchmark::kMillisecond);
+
+void LastClientBaseline(benchmark::State& state) {
+    Database& db = *data().db;
+    for (auto _ : state) {
+        Recordset rs = db.OpenRecordset(
+            QStringLiteral("SELECT TOP 1 * FROM Client ORDER BY ContactLastName DESC, "
+                           "ContactFirstName DESC, ClientID DESC"),
+            RecordsetType::ForwardOnly);
+        benchmark::DoNotOptimize(rs.Fields(0).Value());
+    }
+}
+BENCHMARK(LastClientBaseline)->Name("LastClient/baseline")->Unit(benchmark::kMillisecond);
 
 // Entering the vehicle owner list, which reads the client list again.
 void BrowserOwnerList(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The browser's tabs in their order, with the table each one shows, its record source (a saved
 // query over the whole table), its key field and the message of its record check.
@@ -23,6 +24,7 @@ struct Definition {
     const char* caption;
     const char* table;
     const char* source;
+    const char* order; // the fields its source is sorted by, comma-separated
     const char* checkMessage;
 };
 
@@ -30,6 +32,8 @@ const Definition& At(int tab);
 QString Caption(int tab);
 QString Table(int tab);
 QString Source(int tab);
+// The fields the source sorts by, in order (the key breaks ties).
+QStringList OrderFields(int tab);
 // The table name followed by "ID".
 QString KeyField(int tab);
 // The record check's message when a required field is empty.

@@ -98,7 +98,7 @@ std::optional<PostCodeFields> PostCodeFieldsOf(int tab) {
 
 frmBrowse::frmBrowse(BrowserSession session, QWidget* parent)
     : QMainWindow(parent), m_session(std::move(session)), m_db(*m_session.QuoteDB), m_records(m_db),
-      m_vehicleTypes(m_db), m_finder(m_db) {
+      m_vehicleTypes(m_db), m_finder(m_db), m_navigator(m_db) {
     setObjectName(QStringLiteral("frmBrowse"));
     setWindowTitle(QStringLiteral("Database Browser"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -737,8 +737,7 @@ void frmBrowse::BuildVehicleTypePage() {
 
 void frmBrowse::OpenSources() {
     for (int tab = 0; tab < BrowseTabs::kRecordTabs; ++tab)
-        m_tabs[size_t(tab)].records =
-            m_db.OpenRecordset(BrowseTabs::Source(tab), RecordsetType::Dynaset);
+        m_tabs[size_t(tab)].records = m_navigator.Open(tab, m_navigator.First(tab));
     if (!m_db.connection()->query(BrowseTabs::Source(BrowseTabs::VehicleType)))
         m_db.CreateQueryDef(
             BrowseTabs::Source(BrowseTabs::VehicleType),
@@ -1262,7 +1261,13 @@ bool frmBrowse::CheckAndSave(int tab) {
 
     const bool adding = t.adding;
     try {
-        if (m_records.Save(t.records, tab, adding, values, Clock::now()))
+        // A new record is added through the whole table, then shown alone like any other.
+        Recordset target =
+            adding ? m_db.OpenRecordset(BrowseTabs::Table(tab), RecordsetType::Table) : t.records;
+        const bool written = m_records.Save(target, tab, adding, values, Clock::now());
+        if (adding)
+            t.records = m_navigator.Open(tab, target.Fields(BrowseTabs::KeyField(tab)).Value());
+        if (written)
             emit MasterDataChanged(tab);
     } catch (const RuntimeError& err) {
         Report(err, adding ? QStringLiteral("imgSaveAddBrowse_MouseUp:AddErrorHandler")
@@ -1349,14 +1354,15 @@ void frmBrowse::mnuCancelNewBrowse_Click() {
     ShowRecord(m_mode);
 }
 
-void frmBrowse::RequeryTab(int tab) {
-    Tab& t = m_tabs[size_t(tab)];
-    t.records.Requery();
+QVariant frmBrowse::CurrentKey(int tab) const {
+    const Tab& t = m_tabs[size_t(tab)];
+    if (!t.records.isOpen() || t.records.IsBOF() || t.records.IsEOF())
+        return QVariant();
+    return t.records.Fields(BrowseTabs::KeyField(tab)).Value();
 }
 
 void frmBrowse::MoveToKey(int tab, const QVariant& key) {
-    Tab& t = m_tabs[size_t(tab)];
-    t.records.FindFirst(BrowseTabs::KeyField(tab) + QStringLiteral(" = ?"), {key});
+    m_tabs[size_t(tab)].records = m_navigator.Open(tab, key);
     ShowRecord(tab);
 }
 
@@ -1380,29 +1386,17 @@ void frmBrowse::mnuDeleteBrowse_Click() {
     try {
         ShowRecord(tab); // drops any pending edit
         const QVariant key = t.records.Fields(BrowseTabs::KeyField(tab)).Value();
-        QVariant next;
-        {
-            Recordset after = t.records.Clone();
-            after.SetBookmark(t.records.Bookmark());
-            after.MoveNext();
-            if (after.IsEOF()) {
-                after.SetBookmark(t.records.Bookmark());
-                after.MovePrevious();
-            }
-            if (!after.IsBOF() && !after.IsEOF())
-                next = after.Fields(BrowseTabs::KeyField(tab)).Value();
-        }
+        QVariant next = m_navigator.Next(tab, key);
+        if (next.isNull())
+            next = m_navigator.Previous(tab, key);
         const MasterRecords::DeleteResult result =
             m_records.Delete(tab, code == frmSelectRec::SelectedRecords, key);
         if (!result.refusal.isEmpty())
             Message(result.refusal, int(MsgIcon::Warning));
         if (result.deleted > 0) {
-            RequeryTab(tab);
-            if (!next.isNull())
-                t.records.FindFirst(BrowseTabs::KeyField(tab) + QStringLiteral(" = ?"), {next});
-            if (t.records.IsEOF() || t.records.IsBOF())
-                if (!(t.records.IsBOF() && t.records.IsEOF()))
-                    t.records.MoveFirst();
+            t.records = m_navigator.Open(tab, next);
+            if (t.records.IsEOF())
+                t.records = m_navigator.Open(tab, m_navigator.First(tab));
             ShowRecord(tab);
             emit MasterDataChanged(tab);
         }
@@ -1462,25 +1456,27 @@ void frmBrowse::Navigate(int tab, int direction) {
     try {
         if (t.records.IsBOF() && t.records.IsEOF())
             return;
+        const QVariant key = CurrentKey(tab);
+        QVariant target;
         switch (direction) {
         case -2:
-            t.records.MoveFirst();
+            target = m_navigator.First(tab);
             break;
         case -1:
-            t.records.MovePrevious();
-            if (t.records.IsBOF())
-                t.records.MoveFirst();
+            target = m_navigator.Previous(tab, key);
+            if (target.isNull())
+                target = m_navigator.First(tab);
             break;
         case 1:
-            t.records.MoveNext();
-            if (t.records.IsEOF())
-                t.records.MoveLast();
+            target = m_navigator.Next(tab, key);
+            if (target.isNull())
+                target = m_navigator.Last(tab);
             break;
         default:
-            t.records.MoveLast();
+            target = m_navigator.Last(tab);
             break;
         }
-        ShowRecord(tab);
+        MoveToKey(tab, target);
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("Navigate:ErrorHandler"));
     }
@@ -1553,15 +1549,15 @@ void frmBrowse::sstBrowse_Click(int newTab) {
             ShowRecord(newTab);
             return;
         }
+        QVariant key;
         if (!relatedField.isEmpty()) {
-            Recordset probe = t.records.Clone();
-            probe.FindFirst(relatedField + QStringLiteral(" = ?"), {relatedValue});
-            if (!probe.NoMatch())
-                t.records.SetBookmark(probe.Bookmark());
-        } else {
-            t.records.MoveFirst();
+            key = m_navigator.FirstWhere(newTab, relatedField, relatedValue);
+            if (key.isNull())
+                key = CurrentKey(newTab);
         }
-        ShowRecord(newTab);
+        if (key.isNull())
+            key = m_navigator.First(newTab);
+        MoveToKey(newTab, key);
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("sstBrowse_Click:TabClickError"));
     }

@@ -3,6 +3,7 @@
 #include "browser/BrowserSession.h"
 #include "browser/MasterRecords.h"
 #include "browser/RecordFinder.h"
+#include "browser/RecordNavigator.h"
 #include "browser/VehicleTypes.h"
 #include "browser/modPostCodeMgr.h"
 #include "core/RuntimeError.h"
@@ -137,8 +138,10 @@ private:
     void mnuDeleteBrowse_Click();
     void PrintRecords(bool preview);
     void Navigate(int tab, int direction);
+    // Shows the record with the key (none when it is null or gone).
     void MoveToKey(int tab, const QVariant& key);
-    void RequeryTab(int tab);
+    // The key of the tab's current record, null when there is none.
+    QVariant CurrentKey(int tab) const;
     // Writes the fields of the shown record at once; false when nothing was written.
     bool WriteNow(int tab, const QHash<QString, QVariant>& values, const QString& handler);
 
@@ -185,6 +188,7 @@ private:
     MasterRecords m_records;
     VehicleTypes m_vehicleTypes;
     RecordFinder m_finder;
+    RecordNavigator m_navigator;
     bool m_loaded = false;
     int m_qbDisplayMode = 1;
     bool m_formHidden = false;

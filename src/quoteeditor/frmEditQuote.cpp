@@ -161,9 +161,11 @@ void frmEditQuote::SetInterfaceData(int LoStatus, int HiStatus, const QString& I
         q.Parameters(QStringLiteral("parHiStatus")).SetValue(HiStatus);
         m_list = q.OpenRecordset(RecordsetType::Snapshot);
         if (DisplayRecordsReturned(m_session) && !IsEmpty()) {
-            Recordset counter = m_list.Clone();
-            counter.MoveLast();
-            ShowRecordsReturned(m_session, QString::number(counter.RecordCount()) +
+            // Counted by the engine: the list's joins add no rows to its quotes.
+            Recordset counter = m_session.TavrinDB->OpenRecordset(
+                QStringLiteral("SELECT Count(*) FROM Quote WHERE Status BETWEEN ? AND ?"),
+                RecordsetType::ForwardOnly, {LoStatus, HiStatus});
+            ShowRecordsReturned(m_session, QString::number(counter.Fields(0).Value().toLongLong()) +
                                                QStringLiteral(" records returned"));
         }
     } catch (const RuntimeError& err) {

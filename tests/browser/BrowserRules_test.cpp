@@ -2,6 +2,7 @@
 #include "browser/BrowseTabs.h"
 #include "browser/MasterRecords.h"
 #include "browser/RecordFinder.h"
+#include "browser/RecordNavigator.h"
 #include "browser/RecordSelection.h"
 #include "browser/VehicleTypes.h"
 #include "browser/modPostCodeMgr.h"
@@ -238,6 +239,49 @@ TEST_F(Rules, FindListsFieldsAndReturnsMatchesOfRelatedTables) {
     EXPECT_EQ(selection.SelectMatches(BrowseTabs::Vehicle, "Vehicle.Plate LIKE 'A*'"), 1);
     EXPECT_EQ(field("Vehicle", first, "Selected").toBool(), true);
     EXPECT_EQ(field("Vehicle", second, "Selected").toBool(), false);
+}
+
+} // namespace
+
+namespace {
+
+// Stepping by key visits the records of the tab's source in its order, both ways: ties on the
+// sort fields, empty names and letters in either case included.
+TEST_F(Rules, SteppingByKeyVisitsTheSourcesRecordsInItsOrder) {
+    addClient(QStringLiteral("smith"), QStringLiteral("Anne"));
+    addClient(QStringLiteral("Brown"));
+    addClient(QStringLiteral("Smith"), QStringLiteral("anne"));
+    addClient(QStringLiteral("Adams"), QStringLiteral("Zed"));
+    addClient(QStringLiteral("Brown"), QStringLiteral("Carl"));
+    addClient(QStringLiteral("SMITH"));
+    db().Execute(QStringLiteral("INSERT INTO Client (ContactFirstName) VALUES ('Nobody')"));
+    QList<QVariant> expected;
+    for (Recordset rs =
+             db().OpenRecordset(BrowseTabs::Source(BrowseTabs::Client), RecordsetType::Snapshot);
+         !rs.IsEOF(); rs.MoveNext())
+        expected.append(rs.Fields(QStringLiteral("ClientID")).Value());
+    ASSERT_GE(expected.size(), 7);
+
+    RecordNavigator navigator(db());
+    QList<QVariant> forward;
+    for (QVariant key = navigator.First(BrowseTabs::Client); !key.isNull();
+         key = navigator.Next(BrowseTabs::Client, key))
+        forward.append(key);
+    EXPECT_EQ(forward, expected);
+    QList<QVariant> backward;
+    for (QVariant key = navigator.Last(BrowseTabs::Client); !key.isNull();
+         key = navigator.Previous(BrowseTabs::Client, key))
+        backward.prepend(key);
+    EXPECT_EQ(backward, expected);
+
+    EXPECT_EQ(navigator.FirstWhere(BrowseTabs::Client, QStringLiteral("ContactLastName"),
+                                   QStringLiteral("SMITH")),
+              expected.at(expected.size() - 3));
+    EXPECT_TRUE(navigator.Next(BrowseTabs::Client, QVariant()).isNull());
+    Recordset alone = navigator.Open(BrowseTabs::Client, expected.at(1));
+    EXPECT_EQ(alone.Fields(QStringLiteral("ClientID")).Value(), expected.at(1));
+    alone.MoveNext();
+    EXPECT_TRUE(alone.IsEOF());
 }
 
 } // namespace

@@ -293,7 +293,9 @@ TEST_F(QuoteEditorTest, AListWithNoQuotesCannotBeOpened) {
 
 TEST_F(QuoteEditorTest, TheCountOfQuotesListedIsShownUntilTurnedOff) {
     for (int i = 0; i < 3; ++i)
-        insertQuote(JobStatus::Quoted, 0);
+        insertQuote(JobStatus::Authorised, 0);
+    insertQuote(JobStatus::Quoted, 0); // outside the list's range: not counted
+    insertQuote(JobStatus::Paid, 0);
     setConfigField(QStringLiteral("DisplayRecordsReturned"), true);
     QString shown;
     ModalDialogHelper::onNextShown<frmGenSetting>([&shown](frmGenSetting* d) {
@@ -302,7 +304,7 @@ TEST_F(QuoteEditorTest, TheCountOfQuotesListedIsShownUntilTurnedOff) {
         QuoteEditorTest::clickButtonOf(d, QStringLiteral("&OK"));
     });
     frmEditQuote finder(app);
-    finder.SetInterfaceData(0, 3, QString(), QString());
+    finder.SetInterfaceData(1, 2, QString(), QString());
     EXPECT_EQ(shown, QStringLiteral("3 records returned."));
     EXPECT_FALSE(configField(QStringLiteral("DisplayRecordsReturned")).toBool());
 }
