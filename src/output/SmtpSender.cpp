@@ -406,7 +406,10 @@ SmtpResult SmtpSender::send(const MailMessage& message) {
             fail(code, QStringLiteral("Stopped by the user."));
             break;
         }
-        if (code == CURLE_OPERATION_TIMEDOUT && deadline.hasExpired())
+        // The transfer's own timer may end a little before the deadline does; what is left then
+        // is too little for another try.
+        const bool outOfTime = deadline.hasExpired() || deadline.remainingTime() < 250;
+        if (code == CURLE_OPERATION_TIMEDOUT && outOfTime)
             reason = QStringLiteral("The send took longer than its time limit of %1 seconds. ")
                          .arg(m_timeLimitSeconds) +
                      reason;
@@ -418,7 +421,7 @@ SmtpResult SmtpSender::send(const MailMessage& message) {
             break;
         }
         fail(code, reason);
-        if (deadline.hasExpired())
+        if (outOfTime)
             break;
         if (attempt == 1)
             session.log.remark("Sending once more on a new connection.");
