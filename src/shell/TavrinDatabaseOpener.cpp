@@ -10,6 +10,7 @@
 #include "database/Database.h"
 #include "database/Maintenance.h"
 #include "database/TavrinUpgrade.h"
+#include "quote/SampleWorkshop.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
@@ -216,7 +217,10 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
             // The questions may open the Options window: no progress window stays behind it.
             if (progress.window())
                 progress.window()->hide();
-            PromptForKeyConfigValues(rs);
+            // A database that prints its own business details (the sample workshop) needs
+            // none of the user's.
+            if (!app.TavrinDB->connection()->table(SampleWorkshop::businessTable()))
+                PromptForKeyConfigValues(rs);
             if (progress.window())
                 progress.window()->show();
         }

@@ -453,6 +453,8 @@ TEST_F(Opener, NoProgressWindowStaysBehindTheOptionsOpenedFromTheSettingsQuestio
 
 TEST_F(Opener, TheSampleOptionWritesTheSampleNowAndOpensItOnceLoggedOn) {
     const QString sample = home.filePath("SAMPLE.MDB");
+    // The sample prints its own business details: no question about the user's.
+    setConfig("Organisation", QVariant());
     main->LogoffComplete();
     AttachSampleWorkshop(*main, true);
     EXPECT_TRUE(QFile::exists(sample));
