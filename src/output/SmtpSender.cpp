@@ -372,9 +372,10 @@ SmtpResult SmtpSender::send(const MailMessage& message) {
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(remainingMs));
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                          long(std::min<qint64>(remainingMs, m_connectSeconds * 1000LL)));
-        // Also the longest wait for the goodbye when the connection is closed.
+        // Also the longest wait for the goodbye when the connection is closed. Rounded up, so
+        // the time limit, not a shorter wait for one answer, ends a send near the limit.
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                         long(std::clamp<qint64>(remainingMs / 1000, 1, 60)));
+                         long(std::clamp<qint64>((remainingMs + 999) / 1000, 1, 60)));
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_stalledSeconds));
 
