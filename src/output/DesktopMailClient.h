@@ -38,8 +38,8 @@ public:
     DesktopMailResult send(const QStringList& to, const QStringList& cc, const QString& subject,
                            const QString& message, const QStringList& attachments);
 
-    // The address of a recipient entry ("address" or "Name <address>"): an RFC 5322 addr-spec of
-    // a dot-atom account and a host name, without quotes; empty when the entry is not one.
+    // The address of a recipient entry ("address" or "Name <address>"): a plain account@host
+    // address (dot-separated atoms and a host name, no quotes); empty when the entry is not one.
     static QString Address(const QString& entry);
     // True when the file's absolute path can be handed to xdg-email unchanged.
     static bool IsSafeAttachmentPath(const QString& absolutePath);
