@@ -91,9 +91,10 @@ bool MasterRecords::SameValue(const QVariant& a, const QVariant& b) {
         return isEmptyValue(a) && isEmptyValue(b);
     const int currency = qMetaTypeId<Currency>();
     if (a.typeId() == currency || b.typeId() == currency) {
-        const auto amount = [currency](const QVariant& v) {
+        // A number past the amounts' range is no amount, so it differs from every amount.
+        const auto amount = [currency](const QVariant& v) -> std::optional<Currency> {
             return v.typeId() == currency ? v.value<Currency>()
-                                          : Currency::fromDouble(v.toDouble());
+                                          : Currency::checkedFromDouble(v.toDouble());
         };
         return amount(a) == amount(b);
     }

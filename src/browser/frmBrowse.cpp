@@ -70,12 +70,6 @@ QString TextOrEmpty(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
 }
 
-Currency AsCurrency(const QVariant& v) {
-    if (v.typeId() == qMetaTypeId<Currency>())
-        return v.value<Currency>();
-    return Currency::fromDouble(v.toDouble());
-}
-
 // The post code boxes and their suburb boxes, by tab.
 struct PostCodeFields {
     const char* suburb;
@@ -810,7 +804,7 @@ QString frmBrowse::DisplayText(Kind kind, const QVariant& value) const {
         return QString();
     switch (kind) {
     case Kind::Currency:
-        return FormatCurrency(AsCurrency(value));
+        return RecordsetModel::displayText(value, RecordsetModel::Format::Currency);
     case Kind::Number:
         return FormatNumber(value.toDouble());
     case Kind::Date:

@@ -10,12 +10,18 @@ void Currency::throwOverflow() {
                                       .arg(max().toString()));
 }
 
-Currency Currency::fromDouble(double value) {
+std::optional<Currency> Currency::checkedFromDouble(double value) {
     const double scaled = value * double(kScale);
     // Doubles below 2^63 fit; not-a-number fails the test too.
     if (!(std::fabs(scaled) < 9223372036854775808.0))
-        throwOverflow();
+        return std::nullopt;
     return fromRaw(std::int64_t(std::llround(scaled)));
+}
+
+Currency Currency::fromDouble(double value) {
+    if (const auto amount = checkedFromDouble(value))
+        return *amount;
+    throwOverflow();
 }
 
 std::optional<Currency> Currency::parse(const QString& input) {

@@ -27,6 +27,8 @@ public:
     // Nearest amount, halves away from zero; a value past the range (or not a number) raises the
     // overflow error.
     static Currency fromDouble(double value);
+    // The same, nothing when the amount is past the range or not a number.
+    static std::optional<Currency> checkedFromDouble(double value);
     // Reads "1234.5", "-12", "1,234.5678" (C locale digits, optional grouping commas);
     // nothing when the text is not a plain amount or has more than four decimals.
     static std::optional<Currency> parse(const QString& text);

@@ -42,6 +42,8 @@ void resultError(sqlite3_context* ctx, const QString& message) {
 // Days since 1899-12-30 as the engine counts them: the fraction is the time of day, also for
 // days before the epoch.
 QDateTime fromDays(double days) {
+    if (!(std::fabs(days) < 1e8)) // no date; its day count would not fit an integer
+        return QDateTime();
     const double whole = std::trunc(days);
     qint64 seconds = std::llround(std::fabs(days - whole) * 86400.0);
     qint64 day = qint64(whole);

@@ -14,6 +14,8 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
+// Far past any date (some 270,000 years); beyond it a day count would not fit an integer.
+constexpr double kDaysLimit = 1e8;
 
 RuntimeError conversionError(const FieldDef& field) {
     return EngineError::make(
@@ -54,6 +56,12 @@ Currency storedCurrency(double raw, const char* name) {
     if (!(std::fabs(raw) < 9223372036854775808.0))
         throwStoredOverflow(name);
     return Currency::fromRaw(std::llround(raw));
+}
+
+QDateTime storedDate(double days, const char* name) {
+    if (!(std::fabs(days) < kDaysLimit))
+        throwStoredOverflow(name);
+    return fromDays(days);
 }
 
 const char* columnName(sqlite3_stmt* statement, int column) {
@@ -162,6 +170,8 @@ double toDays(const QDateTime& moment) {
 }
 
 QDateTime fromDays(double days) {
+    if (!(std::fabs(days) < kDaysLimit))
+        return QDateTime();
     const double whole = std::trunc(days);
     qint64 ms = qint64(std::llround(std::fabs(days - whole) * kMsPerDay));
     qint64 day = qint64(whole);
@@ -363,7 +373,7 @@ QVariant fromStorage(const QVariant& stored, FieldType type) {
     case FieldType::Double:
         return QVariant(stored.toDouble());
     case FieldType::DateTime:
-        return QVariant(fromDays(stored.toDouble()));
+        return QVariant(storedDate(stored.toDouble(), nullptr));
     case FieldType::Text:
     case FieldType::Memo:
         return QVariant(stored.toString());
@@ -419,7 +429,8 @@ QVariant read(sqlite3_stmt* statement, int column, std::optional<FieldType> type
     case FieldType::Double:
         return QVariant(sqlite3_column_double(statement, column));
     case FieldType::DateTime:
-        return QVariant(fromDays(sqlite3_column_double(statement, column)));
+        return QVariant(
+            storedDate(sqlite3_column_double(statement, column), columnName(statement, column)));
     case FieldType::Text:
     case FieldType::Memo: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));

@@ -66,6 +66,14 @@ TEST_F(Rules, SavingStampsARateOnlyWhenItsAmountChanges) {
     EXPECT_TRUE(records.Save(rates, BrowseTabs::Rate, false,
                              {{"Rate", QVariant::fromValue(Currency::fromCents(6000))}}, later));
     EXPECT_EQ(field("Rate", id, "LastModified").toDateTime(), later);
+
+    // A number past the amounts' range is refused by the field, not by the comparison.
+    try {
+        records.Save(rates, BrowseTabs::Rate, false, {{"Rate", QVariant(1e300)}}, later);
+        ADD_FAILURE() << "saved";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("Numeric field overflow in field 'Rate'."));
+    }
 }
 
 TEST_F(Rules, DeletingSelectedClientsStopsAtTheFirstOneStillUsed) {

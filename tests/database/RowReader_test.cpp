@@ -140,6 +140,7 @@ TEST_F(RowReaderTest, RefusesNumbersPastTheirFieldsRange) {
         {"Big", "9e999", "Big"},        {"Big", "4294967296", "Big"},
         {"Mid", "1e300", "Mid"},        {"Amount", "1e300", "Amount"},
         {"Amount", "-9e999", "Amount"}, {"Amount", "9223372036854775807", "Amount * 2 AS Twice"},
+        {"Moment", "1e300", "Moment"},  {"Moment", "-9e999", "Moment"},
     };
     // As another program writes them, past the table's checks.
     ASSERT_EQ(sqlite3_exec(db.connection()->handle(), "PRAGMA ignore_check_constraints = ON",
@@ -159,6 +160,8 @@ TEST_F(RowReaderTest, RefusesNumbersPastTheirFieldsRange) {
         const auto read = [&] {
             if (QByteArray(c.read).startsWith("Amount"))
                 rows.currency(0);
+            else if (QByteArray(c.read) == "Moment")
+                rows.text(0);
             else
                 rows.integer(0);
         };
