@@ -1,6 +1,5 @@
 #include "catalogue/frmLabour.h"
 
-#include "catalogue/ClipboardToolBar.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmPartSearch.h"
@@ -12,6 +11,7 @@
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
 

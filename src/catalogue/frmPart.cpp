@@ -1,6 +1,5 @@
 #include "catalogue/frmPart.h"
 
-#include "catalogue/ClipboardToolBar.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmAddItem.h"
@@ -13,6 +12,7 @@
 #include "core/RegionalRules.h"
 #include "database/Database.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
 #include "ui/InsertCharacterMenu.h"

@@ -1,8 +1,8 @@
 #include "mail/frmEmailDetails.h"
 
-#include "catalogue/ClipboardToolBar.h"
 #include "core/FileHelpers.h"
 #include "mail/frmGetEmailAddress.h"
+#include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
 
 #include <QGridLayout>

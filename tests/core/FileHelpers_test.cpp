@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "core/FileHelpers.h"
 
 #include "RecordingErrorReporter.h"
@@ -7,19 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
 
 TEST(FileHelpers, PathParts) {
     struct Case {
