@@ -5,7 +5,6 @@
 #include "catalogue/frmPartSearch.h"
 #include "catalogue/frmPartsList.h"
 #include "core/Clock.h"
-#include "core/Duration.h"
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
@@ -14,6 +13,7 @@
 #include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
+#include "ui/ReportedDuration.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

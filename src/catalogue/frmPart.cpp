@@ -5,7 +5,6 @@
 #include "catalogue/frmAddItem.h"
 #include "catalogue/frmMarkup.h"
 #include "core/Clock.h"
-#include "core/Duration.h"
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
@@ -16,6 +15,7 @@
 #include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
 #include "ui/InsertCharacterMenu.h"
+#include "ui/ReportedDuration.h"
 #include "ui/Session.h"
 
 #include <QGridLayout>

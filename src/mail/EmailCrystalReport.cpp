@@ -21,6 +21,7 @@
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "report/ExportFormat.h"
+#include "ui/FilePrompts.h"
 #include "ui/ProgressWindowSink.h"
 #include "ui/frmProgress.h"
 

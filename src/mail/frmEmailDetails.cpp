@@ -4,6 +4,7 @@
 #include "mail/frmGetEmailAddress.h"
 #include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
+#include "ui/FilePrompts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

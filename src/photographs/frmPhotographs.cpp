@@ -5,6 +5,7 @@
 #include "core/Prompter.h"
 #include "shell/OpenDocument.h"
 #include "ui/DialogControls.h"
+#include "ui/FilePrompts.h"
 
 #include <QDir>
 #include <QEvent>

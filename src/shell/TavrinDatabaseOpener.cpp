@@ -18,6 +18,7 @@
 #include "shell/OptionsWriter.h"
 #include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
+#include "ui/FilePrompts.h"
 #include "ui/ProgressWindowSink.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frmProgress.h"
