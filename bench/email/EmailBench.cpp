@@ -1,6 +1,6 @@
 #include "SmtpTestServer.h"
-#include "output/MailPassword.h"
-#include "output/SmtpSender.h"
+#include "mailtransport/MailPassword.h"
+#include "mailtransport/SmtpSender.h"
 
 #include <QApplication>
 #include <QFile>

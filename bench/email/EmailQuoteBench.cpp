@@ -6,8 +6,8 @@
 #include "database/TavrinSchema.h"
 #include "mail/EmailCrystalReport.h"
 #include "mail/frmEmailDetails.h"
-#include "output/MailPassword.h"
-#include "output/ReportTemplates.h"
+#include "mailtransport/MailPassword.h"
+#include "report/ReportTemplates.h"
 #include "shell/ConfigDatabase.h"
 
 #include <QFile>

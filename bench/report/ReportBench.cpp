@@ -7,9 +7,9 @@
 #include "core/Prompter.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
-#include "output/PrintCrystalReport.h"
-#include "output/ReportEngine.h"
-#include "output/ReportTemplates.h"
+#include "printing/PrintCrystalReport.h"
+#include "printing/ReportEngine.h"
+#include "report/ReportTemplates.h"
 #include "shell/ConfigDatabase.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "ManualPictures.h"
 
 #include "browser/BrowserCommands.h"
+#include "browser/QuoteWizard.h"
 #include "browser/frmBrowse.h"
 #include "core/Clock.h"
 #include "core/ErrorReporter.h"
@@ -115,7 +116,8 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     };
     AttachQuoteEditor(main, state);
     AttachDatabaseBrowser(main, browserSession);
-    AttachSettings(main, optionsContext, browserSession);
+    AttachSettings(main, optionsContext);
+    AttachQuoteWizard(main, browserSession);
     AttachUtilities(
         main, [&state] { return state.TavrinDB; }, [&state] { return state.ConfigDB; });
     main.LogonComplete(QStringLiteral("super"));

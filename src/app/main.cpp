@@ -1,18 +1,19 @@
+#include "browser/BrowserAddressPicker.h"
 #include "browser/BrowserCommands.h"
+#include "browser/QuoteWizard.h"
 #include "catalogue/MasterPartsList.h"
 #include "core/ErrorReporter.h"
 #include "core/InstalledData.h"
 #include "core/ProgramFolder.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
-#include "mail/BrowserAddressPicker.h"
 #include "mail/EmailCrystalReport.h"
 #include "mail/MailCommands.h"
-#include "output/MailPassword.h"
-#include "output/ReportTemplates.h"
-#include "quotedeletion/QuoteDeletionCommands.h"
+#include "mailtransport/MailPassword.h"
 #include "quoteeditor/JobWorkflowCommands.h"
+#include "quoteeditor/QuoteDeletionCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "report/ReportTemplates.h"
 #include "settings/MailProfiles.h"
 #include "settings/SettingsCommands.h"
 #include "shell/AppState.h"
@@ -130,13 +131,11 @@ int main(int argc, char** argv) {
                                         selectionFormula, reportKind, dataFiles, statusPanel);
             }};
     });
-    AttachSettings(
-        window,
-        [&session] {
-            return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),
-                                       [&session] { return session.IsShuttingDown; }};
-        },
-        browserSession);
+    AttachSettings(window, [&session] {
+        return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),
+                                   [&session] { return session.IsShuttingDown; }};
+    });
+    AttachQuoteWizard(window, browserSession);
     AttachUtilities(
         window, [&session] { return session.TavrinDB; }, [&session] { return session.ConfigDB; });
     QSettings userSettings;

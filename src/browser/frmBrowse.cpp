@@ -2,8 +2,6 @@
 
 #include "browser/BrowseTabs.h"
 #include "browser/RecordSelection.h"
-#include "browser/frmSelectRec.h"
-#include "browser/modPostCodeMgr.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmPartsList.h"
 #include "catalogue/frmQueryBuilder.h"
@@ -16,13 +14,15 @@
 #include "core/TextRules.h"
 #include "database/Connection.h"
 #include "database/Database.h"
-#include "output/PrintCrystalReport.h"
-#include "output/ReportEngine.h"
+#include "printing/PrintCrystalReport.h"
+#include "printing/ReportEngine.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ClipboardHelpers.h"
 #include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
 #include "ui/RecordsetModel.h"
+#include "ui/frmSelectRec.h"
+#include "ui/modPostCodeMgr.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "browser/RecordFinder.h"
 #include "browser/RecordNavigator.h"
 #include "browser/VehicleTypes.h"
-#include "browser/modPostCodeMgr.h"
 #include "core/RuntimeError.h"
 #include "database/Recordset.h"
+#include "ui/modPostCodeMgr.h"
 
 #include <QHash>
 #include <QList>

@@ -1,19 +1,19 @@
 #include "catalogue/frmLabour.h"
 
-#include "catalogue/ClipboardToolBar.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmPartSearch.h"
 #include "catalogue/frmPartsList.h"
 #include "core/Clock.h"
-#include "core/Duration.h"
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
+#include "ui/ReportedDuration.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,21 +1,21 @@
 #include "catalogue/frmPart.h"
 
-#include "catalogue/ClipboardToolBar.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmAddItem.h"
 #include "catalogue/frmMarkup.h"
 #include "core/Clock.h"
-#include "core/Duration.h"
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
 #include "database/Database.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
 #include "ui/InsertCharacterMenu.h"
+#include "ui/ReportedDuration.h"
 #include "ui/Session.h"
 
 #include <QGridLayout>

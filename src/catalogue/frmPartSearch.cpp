@@ -3,7 +3,6 @@
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "core/Clock.h"
-#include "core/Duration.h"
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
@@ -12,6 +11,7 @@
 #include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"
 #include "ui/InsertCharacterMenu.h"
+#include "ui/ReportedDuration.h"
 #include "ui/Session.h"
 
 #include <QGridLayout>

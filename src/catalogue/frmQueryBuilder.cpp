@@ -1,12 +1,12 @@
 #include "catalogue/frmQueryBuilder.h"
 
-#include "catalogue/ClipboardToolBar.h"
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
 #include "core/QueryText.h"
 #include "database/Database.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
 #include "ui/InsertCharacterMenu.h"
 

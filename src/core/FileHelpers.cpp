@@ -1,7 +1,5 @@
 #include "core/FileHelpers.h"
 
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
 #include "core/RuntimeError.h"
 
 #include <QDir>
@@ -142,7 +140,7 @@ QString GetFileDateLastModified(const QString& path) {
     return when.isValid() ? QLocale().toString(when, QLocale::ShortFormat) : QString();
 }
 
-bool DeleteFile(const QString& path) {
+bool TryDeleteFile(const QString& path, RuntimeError* firstFailure) {
     if (path.isEmpty())
         return true;
     const QString full = absolute(path);
@@ -152,45 +150,12 @@ bool DeleteFile(const QString& path) {
         // With force: a read-only file is made writable first.
         QFile file(full);
         file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-        if (!file.remove()) {
-            ReportNonCriticalError(
-                QStringLiteral("modTavrinProcs"),
-                fileError(kPermissionDenied, QStringLiteral("cannot delete"), full),
-                QStringLiteral("DeleteFile:FileDeleteErrorHandler"));
-        }
+        if (!file.remove() && firstFailure)
+            *firstFailure = fileError(kPermissionDenied, QStringLiteral("cannot delete"), full);
     }
     if (FileExists(full))
         QFile::remove(full);
-    if (!FileExists(full))
-        return true;
-    MsgBox(QStringLiteral("Error: 2 x attempts at deletion of file '") + full +
-               QStringLiteral("' have failed. Aborting."),
-           MsgButtons::OKCancel, MsgIcon::Warning);
-    return false;
-}
-
-QString OpenFile(const QString& title, const QString& filter, bool save,
-                 const QString& initialFile) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        const qsizetype bracket = description.indexOf(QLatin1Char('('));
-        if (bracket > 0)
-            description = description.left(bracket).trimmed();
-        QStringList patterns;
-        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            patterns << pattern;
-            if (pattern.toLower() != pattern)
-                patterns << pattern.toLower();
-        }
-        filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                       QLatin1Char(')');
-    }
-    const QString qtFilter = filters.join(QStringLiteral(";;"));
-    Prompter& prompter = Prompter::instance();
-    return save ? prompter.saveFileName(title, initialFile, qtFilter)
-                : prompter.openFileName(title, initialFile, qtFilter);
+    return !FileExists(full);
 }
 
 QString DatabaseLockFileName(const QString& databasePath) {

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+class RuntimeError;
+
 // File helpers over the platform's file system. Paths are shown in the platform's notation.
 // Copying and moving throw RuntimeError (53 file not found, 58 file already exists,
 // 70 permission denied); the others never throw.
@@ -39,15 +41,9 @@ QDateTime FileLastModified(const QString& path);
 // The last-modified date and time as text in the locale's short form; empty when missing.
 QString GetFileDateLastModified(const QString& path);
 
-// Deletes the file (read-only ones too); a missing file is no error. Two attempts are made; when
-// both fail the user is warned. True when no such file is left.
-bool DeleteFile(const QString& path);
-
-// The open-file or save-file dialog. `filter` holds pairs "description|patterns" separated by "|"
-// ("DataBase Files (*.MDB)|*.MDB"); the patterns also match lower-case names. `initialFile` is the
-// file (or folder) the dialog starts at. Returns the chosen path, or empty when cancelled.
-QString OpenFile(const QString& title, const QString& filter, bool save = false,
-                 const QString& initialFile = QString());
+// Deletes the file (read-only ones too); a missing file is no error. Two attempts are made; the
+// first one's failure (70) is put in *firstFailure when given. True when no such file is left.
+bool TryDeleteFile(const QString& path, RuntimeError* firstFailure = nullptr);
 
 // The engine's lock file of a database: its folder, base name and ".LDB".
 QString DatabaseLockFileName(const QString& databasePath);

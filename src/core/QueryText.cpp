@@ -1,6 +1,5 @@
 #include "core/QueryText.h"
 
-#include "core/ErrorReporter.h"
 #include "core/RegionalRules.h"
 
 #include <QLocale>
@@ -21,8 +20,6 @@ enum : int {
     kText = 10,
     kMemo = 12,
 };
-
-constexpr long kTypeMismatch = 13;
 
 std::optional<QString> formatWholeNumber(const QString& value) {
     const auto number = ReadNumber(value);
@@ -93,15 +90,6 @@ std::optional<QString> TryFormatDataFieldValue(int fieldType, const QString& val
     default:
         return formatWholeNumber(value);
     }
-}
-
-QString FormatDataFieldValue(int fieldType, const QString& value) {
-    if (const auto literal = TryFormatDataFieldValue(fieldType, value))
-        return *literal;
-    ReportNonCriticalError(QStringLiteral("modTavrinProcs"),
-                           RuntimeError(kTypeMismatch, QStringLiteral("Type mismatch")),
-                           QStringLiteral("FormatDataFieldValue:ErrorHandler"));
-    return QString();
 }
 
 QString ExtractTableName(const QString& text) {

@@ -12,8 +12,6 @@
 // currency, single and double. Numbers and dates are read under the regional settings.
 // Nothing when the value does not read as the field's type.
 std::optional<QString> TryFormatDataFieldValue(int fieldType, const QString& value);
-// The same; a value that does not convert is reported as a non-critical error and gives "".
-QString FormatDataFieldValue(int fieldType, const QString& value);
 
 // "Client.LastName" -> "Client"; "" when there is no full stop.
 QString ExtractTableName(const QString& text);

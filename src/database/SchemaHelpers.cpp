@@ -1,7 +1,6 @@
 #include "database/SchemaHelpers.h"
 
 #include "core/Currency.h"
-#include "core/ErrorReporter.h"
 #include "core/ProgressSink.h"
 #include "database/Connection.h"
 #include "database/EngineError.h"
@@ -13,11 +12,11 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("modTavrinProcs");
-
-// Reports the error for the handler and gives the failure value.
-template <typename T> T reported(const RuntimeError& e, const QString& handler, T failure) {
-    ReportNonCriticalError(kModule, e, handler);
+// Gives the error for the handler when asked, and the failure value.
+template <typename T>
+T failed(SchemaError* error, const QString& handler, const RuntimeError& e, T failure) {
+    if (error)
+        *error = {handler, e};
     return failure;
 }
 
@@ -43,27 +42,27 @@ int normalisedSize(FieldType type, int size) {
     return size > 0 ? size : FieldDef::defaultSize(type);
 }
 
-bool checkUpdatable(const Database& db, const QString& tableName) {
+bool checkUpdatable(const Database& db, const QString& tableName, SchemaError* error) {
     if (db.Updatable())
         return true;
-    ReportInternalError(kModule, QStringLiteral("ModifyFieldInTable"),
-                        QStringLiteral("unable to add temp field to table '%1' in database '%2', "
-                                       "as the database is not updatable.")
-                            .arg(tableName, db.Name()),
-                        -19);
-    return false;
+    return failed(error, QStringLiteral("ModifyFieldInTable"),
+                  RuntimeError(-19, QStringLiteral("unable to add temp field to table '%1' in "
+                                                   "database '%2', as the database is not "
+                                                   "updatable.")
+                                        .arg(tableName, db.Name())),
+                  false);
 }
 
 } // namespace
 
-bool TableExists(const Database& db, const QString& tableName) {
+bool TableExists(const Database& db, const QString& tableName, SchemaError* error) {
     try {
         for (const TableDef& t : db.TableDefs())
             if (t.Name() == tableName)
                 return true;
         return false;
     } catch (const RuntimeError& e) {
-        return reported(e, QStringLiteral("TableExists:TableExistsErrorHandler"), false);
+        return failed(error, QStringLiteral("TableExists:TableExistsErrorHandler"), e, false);
     }
 }
 
@@ -74,29 +73,30 @@ bool IndexExists(const TableDef& table, const QString& indexName) {
     return false;
 }
 
-bool QueryDefExists(const Database& db, const QString& queryName) {
+bool QueryDefExists(const Database& db, const QString& queryName, SchemaError* error) {
     try {
         for (const QueryDef& q : db.QueryDefs())
             if (q.Name() == queryName)
                 return true;
         return false;
     } catch (const RuntimeError& e) {
-        return reported(e, QStringLiteral("QueryDefExists:QueryDefExistsErrorHandler"), false);
+        return failed(error, QStringLiteral("QueryDefExists:QueryDefExistsErrorHandler"), e, false);
     }
 }
 
-bool RelationExists(const Database& db, const QString& relationName) {
+bool RelationExists(const Database& db, const QString& relationName, SchemaError* error) {
     try {
         for (const Relation& r : db.Relations())
             if (r.Name == relationName)
                 return true;
         return false;
     } catch (const RuntimeError& e) {
-        return reported(e, QStringLiteral("RelationExists:ErrorHandler"), false);
+        return failed(error, QStringLiteral("RelationExists:ErrorHandler"), e, false);
     }
 }
 
-bool IsFieldInTable(const Database& db, const QString& tableName, const QString& fieldName) {
+bool IsFieldInTable(const Database& db, const QString& tableName, const QString& fieldName,
+                    SchemaError* error) {
     try {
         const QList<TableDef> tables = db.TableDefs();
         for (const TableDef& t : tables) {
@@ -109,11 +109,11 @@ bool IsFieldInTable(const Database& db, const QString& tableName, const QString&
         }
         throw EngineError::itemNotFound(tableName);
     } catch (const RuntimeError& e) {
-        return reported(e, QStringLiteral("IsFieldInTable:ErrorHandler"), false);
+        return failed(error, QStringLiteral("IsFieldInTable:ErrorHandler"), e, false);
     }
 }
 
-int GetTableDefIndex(const Database& db, const QString& tableName) {
+int GetTableDefIndex(const Database& db, const QString& tableName, SchemaError* error) {
     try {
         const QList<TableDef> tables = db.TableDefs();
         for (int i = 0; i < tables.size(); ++i)
@@ -121,11 +121,12 @@ int GetTableDefIndex(const Database& db, const QString& tableName) {
                 return i;
         return -1;
     } catch (const RuntimeError& e) {
-        return reported(e, QStringLiteral("GetTableDefIndex:TableExistsErrorHandler"), -1);
+        return failed(error, QStringLiteral("GetTableDefIndex:TableExistsErrorHandler"), e, -1);
     }
 }
 
-qint64 GetNumberOfRecordsInRecordSet(Database& db, const QString& tableOrQuery) {
+qint64 GetNumberOfRecordsInRecordSet(Database& db, const QString& tableOrQuery,
+                                     SchemaError* error) {
     try {
         Recordset rs = db.OpenRecordset(tableOrQuery, RecordsetType::Snapshot);
         qint64 count = 0;
@@ -137,7 +138,8 @@ qint64 GetNumberOfRecordsInRecordSet(Database& db, const QString& tableOrQuery) 
         rs.Close();
         return count;
     } catch (const RuntimeError& e) {
-        return reported(e, QStringLiteral("GetNumberOfRecordsInRecordSet:ErrorHandler"), qint64(0));
+        return failed(error, QStringLiteral("GetNumberOfRecordsInRecordSet:ErrorHandler"), e,
+                      qint64(0));
     }
 }
 
@@ -152,9 +154,9 @@ int GetFieldOrdinalPosition(const QString& fieldName, const Recordset* rs) {
 
 bool AddFieldToTable(Database& db, const QString& tableName, const QString& fieldName,
                      FieldType type, int size, const QVariant& defaultValue, bool allowZeroLength,
-                     bool required, int attributes, bool* alreadyExists) {
+                     bool required, int attributes, bool* alreadyExists, SchemaError* error) {
     try {
-        if (!checkUpdatable(db, tableName))
+        if (!checkUpdatable(db, tableName, error))
             return false;
         if (alreadyExists)
             *alreadyExists = false;
@@ -170,11 +172,10 @@ bool AddFieldToTable(Database& db, const QString& tableName, const QString& fiel
         if (type == FieldType::Text) {
             field.AllowZeroLength = allowZeroLength;
         } else if (allowZeroLength) {
-            ReportInternalError(kModule, QStringLiteral("AddFieldToTable"),
-                                QStringLiteral("attempt to create non-text field with "
-                                               "AllowZeroLength = True"),
-                                -22);
-            return false;
+            return failed(error, QStringLiteral("AddFieldToTable"),
+                          RuntimeError(-22, QStringLiteral("attempt to create non-text field "
+                                                           "with AllowZeroLength = True")),
+                          false);
         }
         field.DefaultValue = defaultText(defaultValue);
         field.Required = required;
@@ -183,7 +184,7 @@ bool AddFieldToTable(Database& db, const QString& tableName, const QString& fiel
         db.Refresh();
         return true;
     } catch (const RuntimeError& e) {
-        return reported(e, QStringLiteral("AddFieldToTable:ErrorHandler"), false);
+        return failed(error, QStringLiteral("AddFieldToTable:ErrorHandler"), e, false);
     }
 }
 
@@ -208,11 +209,11 @@ QVariant converted(const QVariant& value, FieldType oldType, const FieldDef& tar
 bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tableName,
                         const QString& fieldName, FieldType type, int size,
                         const QVariant& defaultValue, bool allowZeroLength, int attributes,
-                        bool required) {
+                        bool required, SchemaError* error) {
     const QString temp = QStringLiteral("__temp__");
     bool progressShown = false;
     try {
-        if (!checkUpdatable(db, tableName))
+        if (!checkUpdatable(db, tableName, error))
             return false;
         const FieldDef old = db.TableDefs(tableName).Field(fieldName);
         if (old.Type == type && old.Size == normalisedSize(type, size) &&
@@ -223,7 +224,7 @@ bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tab
         // All or nothing: a failure leaves the table as it was.
         Transaction transaction = db.BeginTransaction();
         if (!AddFieldToTable(db, tableName, temp, type, size, defaultValue, allowZeroLength,
-                             required, attributes))
+                             required, attributes, nullptr, error))
             return false;
         const FieldDef target = db.TableDefs(tableName).Field(temp);
 
@@ -274,12 +275,12 @@ bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tab
     } catch (const RuntimeError& e) {
         if (progressShown)
             progress->end();
-        return reported(e, QStringLiteral("ModifyFieldInTable:ErrorHandler"), false);
+        return failed(error, QStringLiteral("ModifyFieldInTable:ErrorHandler"), e, false);
     }
 }
 
 bool SetFieldValue(Database& db, const QString& tableName, const QString& fieldName,
-                   const QVariant& value) {
+                   const QVariant& value, SchemaError* error) {
     try {
         Recordset rs = db.OpenRecordset(tableName, RecordsetType::Table);
         rs.Edit();
@@ -288,6 +289,6 @@ bool SetFieldValue(Database& db, const QString& tableName, const QString& fieldN
         rs.Close();
         return true;
     } catch (const RuntimeError& e) {
-        return reported(e, QStringLiteral("SetFieldValue:FieldEditError"), false);
+        return failed(error, QStringLiteral("SetFieldValue:FieldEditError"), e, false);
     }
 }

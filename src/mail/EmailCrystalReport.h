@@ -2,7 +2,7 @@
 
 #include "mail/EmailTexts.h"
 #include "mail/MailSession.h"
-#include "output/PrintCrystalReport.h"
+#include "printing/PrintCrystalReport.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "mail/EmailTexts.h"
 
 #include "mail/MailConfig.h"
-#include "output/ExportFormat.h"
+#include "report/ExportFormat.h"
 
 EmailTexts BuildEmailTexts(const MailConfig& config, const QString& reportKind,
                            const MailedQuote& quote) {

@@ -4,16 +4,16 @@
 #include "core/FileHelpers.h"
 #include "database/Database.h"
 #include "mail/EmailCrystalReport.h"
-#include "mail/LinkedObjects.h"
 #include "mail/MailConfig.h"
 #include "mail/frmPassword.h"
-#include "output/ExportFormat.h"
-#include "output/MailPassword.h"
+#include "mailtransport/MailPassword.h"
+#include "photographs/LinkedObjects.h"
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "report/ExportFormat.h"
 
 #include <QDir>
 #include <QLabel>
@@ -113,7 +113,8 @@ void AttachMailCommands(MailSessionSource session) {
                                  [frame, session] { EmailQuote(*frame, session()); });
         editor.SetCommandHandler(QStringLiteral("mnuSetEmailPasswordQuoteEd"),
                                  [frame, session] { SetEmailPassword(*frame, session()); });
-        editor.SetCommandHandler(QStringLiteral("mnuLinkObjectsQuoteEd"),
-                                 [frame, session] { mnuPhotosQuoteEd_Click(*frame, session()); });
+        editor.SetCommandHandler(QStringLiteral("mnuLinkObjectsQuoteEd"), [frame, session] {
+            mnuPhotosQuoteEd_Click(*frame, session().prompts());
+        });
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/MailSettings.h"
+#include "mailtransport/MailSettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,10 @@
 #include "mail/frmEmailDetails.h"
 
-#include "catalogue/ClipboardToolBar.h"
 #include "core/FileHelpers.h"
 #include "mail/frmGetEmailAddress.h"
+#include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
+#include "ui/FilePrompts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

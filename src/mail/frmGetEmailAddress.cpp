@@ -1,9 +1,9 @@
 #include "mail/frmGetEmailAddress.h"
 
-#include "catalogue/ClipboardToolBar.h"
 #include "core/ErrorReporter.h"
 #include "database/Database.h"
 #include "database/QueryDef.h"
+#include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
 #include "ui/RecordsetModel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/PrintCrystalReport.h"
+#include "printing/PrintCrystalReport.h"
 
 #include <QList>
 #include <QString>

@@ -7,13 +7,13 @@
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
-#include "output/ExportFormat.h"
-#include "output/ReportConfig.h"
-#include "output/ReportEngine.h"
+#include "printing/ReportEngine.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
 #include "quoteeditor/frmPayment.h"
 #include "quoteeditor/frmQuote.h"
+#include "report/ExportFormat.h"
+#include "report/ReportConfig.h"
 #include "shell/ConfigDatabase.h"
 
 #include <QFormLayout>

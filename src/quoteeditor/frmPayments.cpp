@@ -8,7 +8,7 @@
 #include "core/RegionalRules.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
-#include "output/ReportEngine.h"
+#include "printing/ReportEngine.h"
 #include "quote/JobWorkflow.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"

@@ -1,6 +1,5 @@
 #include "quoteeditor/frmQuoteProperties.h"
 
-#include "core/Duration.h"
 #include "core/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/Prompter.h"
@@ -8,6 +7,7 @@
 #include "core/RuntimeError.h"
 #include "quote/QuoteDocument.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ReportedDuration.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
-#include "output/MailSettings.h"
+#include "mailtransport/MailSettings.h"
 
 #include <QList>
 #include <QString>

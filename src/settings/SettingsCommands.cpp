@@ -1,6 +1,5 @@
 #include "settings/SettingsCommands.h"
 
-#include "settings/QuoteWizard.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/frmQMain.h"
 
@@ -36,7 +35,7 @@ frmOptions* ShowOptions(const frmOptions::Context& context, int tab) {
     return options;
 }
 
-void AttachSettings(frmQMain& main, OptionsContextSource options, BrowserSessionSource browser) {
+void AttachSettings(frmQMain& main, OptionsContextSource options) {
     main.SetCommandHandler(QStringLiteral("mnuOptionsQMain"),
                            [options] { ShowOptions(options(), 0); });
     // The business-settings check waits until the user has closed the window.
@@ -44,9 +43,5 @@ void AttachSettings(frmQMain& main, OptionsContextSource options, BrowserSession
         QPointer<frmOptions> shown = ShowOptions(options(), tab);
         while (shown && shown->isVisible())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    });
-    main.SetCommandHandler(QStringLiteral("mnuQuoteWizardQMain"), [&main, browser] {
-        QuoteWizard wizard(browser(), &main);
-        wizard.Start();
     });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "browser/BrowserCommands.h"
 #include "settings/frmOptions.h"
 
 #include <functional>
@@ -15,5 +14,5 @@ using OptionsContextSource = std::function<frmOptions::Context()>;
 frmOptions* ShowOptions(const frmOptions::Context& context, int tab);
 
 // Attaches Tools > Options (also opened by the business-settings check after a quote database
-// opens) and Tools > Quote Wizard to the main window.
-void AttachSettings(frmQMain& main, OptionsContextSource options, BrowserSessionSource browser);
+// opens) to the main window.
+void AttachSettings(frmQMain& main, OptionsContextSource options);

@@ -1,21 +1,21 @@
 #include "settings/frmOptions.h"
 
-#include "browser/modPostCodeMgr.h"
 #include "core/ErrorReporter.h"
 #include "core/INIProcessor.h"
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
 #include "database/Recordset.h"
-#include "output/ExportFormat.h"
-#include "output/MailSettings.h"
+#include "mailtransport/MailSettings.h"
+#include "report/ExportFormat.h"
 #include "settings/MailProfiles.h"
 #include "settings/RateTypes.h"
 #include "shell/OpenDocument.h"
 #include "shell/OptionsWriter.h"
-#include "shell/ProgressWindowSink.h"
-#include "shell/frmProgress.h"
 #include "ui/FieldChecks.h"
+#include "ui/ProgressWindowSink.h"
+#include "ui/frmProgress.h"
+#include "ui/modPostCodeMgr.h"
 
 #include <QApplication>
 #include <QButtonGroup>

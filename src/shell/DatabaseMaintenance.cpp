@@ -10,6 +10,7 @@
 #include "database/Maintenance.h"
 #include "shell/LocalArchiveCommands.h"
 #include "shell/frmDatabaseRecoveryOptions.h"
+#include "ui/FilePrompts.h"
 
 #include <QCoreApplication>
 #include <QDir>

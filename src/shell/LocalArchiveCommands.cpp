@@ -1,7 +1,6 @@
 #include "shell/LocalArchiveCommands.h"
 
 #include "core/Clock.h"
-#include "core/Duration.h"
 #include "core/ErrorReporter.h"
 #include "core/FileHelpers.h"
 #include "core/InternalError.h"
@@ -11,6 +10,7 @@
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/Maintenance.h"
+#include "ui/ReportedDuration.h"
 #include "ui/Session.h"
 
 #include <QDir>

@@ -16,11 +16,12 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/LocalArchiveCommands.h"
 #include "shell/OptionsWriter.h"
-#include "shell/ProgressWindowSink.h"
 #include "shell/frmGenSetting.h"
-#include "shell/frmProgress.h"
 #include "shell/frmQMain.h"
+#include "ui/FilePrompts.h"
+#include "ui/ProgressWindowSink.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frmProgress.h"
 
 #include <QAction>
 #include <QCoreApplication>

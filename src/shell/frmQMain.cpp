@@ -1,7 +1,6 @@
 #include "shell/frmQMain.h"
 
 #include "core/Clock.h"
-#include "core/Duration.h"
 #include "core/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
@@ -10,6 +9,7 @@
 #include "shell/AppState.h"
 #include "shell/ProgramVersion.h"
 #include "shell/modSecurity.h"
+#include "ui/ReportedDuration.h"
 #include "ui/WindowHelpers.h"
 
 #include <QAction>

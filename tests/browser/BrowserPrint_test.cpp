@@ -1,7 +1,7 @@
 #include "BrowserWindowFixture.h"
+#include "ReportTemplateFolder.h"
 #include "browser/BrowseTabs.h"
 #include "core/ProgramFolder.h"
-#include "output/ReportTemplates.h"
 #include "shell/ConfigDatabase.h"
 
 #include <QLabel>
@@ -18,10 +18,7 @@ class BrowsePrint : public BrowserWindowFixture {
 protected:
     void SetUp() override {
         BrowserWindowFixture::SetUp();
-        ProgramFolder::setPath(folder.path());
-        QString error;
-        for (const ProgramFolder::DeliveredFile& file : ReportTemplates::DeliveredFiles())
-            ASSERT_TRUE(file.create(folder.filePath(file.name), &error)) << error.toStdString();
+        ASSERT_TRUE(SeedReportTemplates(folder.path()));
         configDatabase = std::make_shared<Database>(
             Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB"))));
         ASSERT_TRUE(UpdateConfigTable(*configDatabase));

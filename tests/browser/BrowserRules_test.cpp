@@ -5,8 +5,8 @@
 #include "browser/RecordNavigator.h"
 #include "browser/RecordSelection.h"
 #include "browser/VehicleTypes.h"
-#include "browser/modPostCodeMgr.h"
 #include "core/Currency.h"
+#include "ui/modPostCodeMgr.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "BrowserFixture.h"
 #include "ModalDialogHelper.h"
 #include "browser/frmBrowse.h"
-#include "browser/frmSelectRec.h"
 #include "catalogue/frmQueryBuilder.h"
+#include "ui/frmSelectRec.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,6 @@
 #include "core/Clock.h"
 #include "core/Duration.h"
 
-#include "RecordingErrorReporter.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,26 +26,21 @@ TEST_F(DurationTest, WordsEachRangeFromTheCalendarDays) {
     for (const auto& c : cases) {
         // A later time of day on From must not reduce the count of calendar days.
         const QDateTime from(to.date().addDays(-c.daysBefore), QTime(23, 59));
-        EXPECT_EQ(CDateTimeRangeToDuration(from, to), QString::fromLatin1(c.expected))
+        EXPECT_EQ(DateTimeRangeToDuration(from, to), QString::fromLatin1(c.expected))
             << c.daysBefore;
     }
 }
 
 TEST_F(DurationTest, EmptyToMeansNowFromTheClock) {
-    EXPECT_EQ(CDateTimeRangeToDuration(QDateTime(QDate(2026, 3, 15), QTime(23, 0))),
+    EXPECT_EQ(DateTimeRangeToDuration(QDateTime(QDate(2026, 3, 15), QTime(23, 0))),
               QStringLiteral("0 day(s)"));
-    EXPECT_EQ(CDateTimeRangeToDuration(QDateTime(QDate(2025, 3, 14), QTime(12, 0))),
+    EXPECT_EQ(DateTimeRangeToDuration(QDateTime(QDate(2025, 3, 14), QTime(12, 0))),
               QStringLiteral("1.00 year(s)"));
-    EXPECT_EQ(CDateTimeRangeToDuration(QDateTime(QDate(2026, 3, 16), QTime(0, 0))), QString());
+    EXPECT_EQ(DateTimeRangeToDuration(QDateTime(QDate(2026, 3, 16), QTime(0, 0))), QString());
 }
 
-TEST_F(DurationTest, InvalidFromIsReportedAndGivesEmpty) {
-    RecordingErrorReporter reporter;
-    EXPECT_EQ(CDateTimeRangeToDuration(QDateTime()), QString());
-    ASSERT_EQ(reporter.reports().size(), 1);
-    EXPECT_EQ(reporter.reports()[0].moduleName, QStringLiteral("modTavrinProcs"));
-    EXPECT_EQ(reporter.reports()[0].handlerOrProcedure,
-              QStringLiteral("CDateTimeRangeToDuration:ErrorHandler"));
+TEST_F(DurationTest, AnInvalidFromGivesNothing) {
+    EXPECT_EQ(DateTimeRangeToDuration(QDateTime()), std::nullopt);
 }
 
 } // namespace

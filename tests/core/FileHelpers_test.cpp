@@ -1,25 +1,11 @@
+#include "TestFiles.h"
 #include "core/FileHelpers.h"
-
-#include "RecordingErrorReporter.h"
-#include "ScriptedPrompter.h"
+#include "core/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
 
 TEST(FileHelpers, PathParts) {
     struct Case {
@@ -99,29 +85,20 @@ TEST(FileHelpers, MoveRenamesAndRefusesAnExistingTarget) {
     EXPECT_EQ(readFile(target), "data");
 }
 
-TEST(FileHelpers, DeleteFile) {
+TEST(FileHelpers, TryDeleteFile) {
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    RecordingErrorReporter reporter;
 
-    EXPECT_TRUE(DeleteFile(dir.filePath("missing.MDB")));
+    EXPECT_TRUE(TryDeleteFile(dir.filePath("missing.MDB")));
     const QString readOnly = dir.filePath("ro.LDB");
     writeFile(readOnly, "x");
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    EXPECT_TRUE(DeleteFile(readOnly));
+    RuntimeError failure;
+    EXPECT_TRUE(TryDeleteFile(readOnly, &failure));
     EXPECT_FALSE(QFile::exists(readOnly));
-    EXPECT_TRUE(prompter.prompts().isEmpty());
-    EXPECT_TRUE(reporter.reports().isEmpty());
+    EXPECT_FALSE(failure.isSet());
 
-    // A file the system never lets anyone delete: both attempts fail and the user is warned.
-    const QString undeletable = "/proc/self/status";
-    prompter.answer(MsgAnswer::OK);
-    EXPECT_FALSE(DeleteFile(undeletable));
-    ASSERT_EQ(reporter.reports().size(), 1);
-    EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "DeleteFile:FileDeleteErrorHandler");
-    EXPECT_EQ(reporter.reports()[0].moduleName, "modTavrinProcs");
-    EXPECT_EQ(prompter.last().text,
-              "Error: 2 x attempts at deletion of file '/proc/self/status' have failed. Aborting.");
-    EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
-    EXPECT_EQ(prompter.last().buttons, MsgButtons::OKCancel);
+    // A file the system never lets anyone delete: both attempts fail, the first one's error is
+    // given back and nothing is shown.
+    EXPECT_FALSE(TryDeleteFile("/proc/self/status", &failure));
+    EXPECT_EQ(failure.number(), 70);
 }

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "core/LocalArchive.h"
 
 #include "ScriptedPrompter.h"
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // An SZDD file: header, then groups of eight tokens each led by a control byte whose bits (lowest
 // first) mark a literal (1) or a window reference (0: 12-bit position, length - 3 in 4 bits).
 struct Match {

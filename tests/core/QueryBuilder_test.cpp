@@ -22,7 +22,6 @@ const QString kEqual = QStringLiteral("= (equal to)");
 } // namespace
 
 TEST(QueryText, FormatsValuesByFieldType) {
-    RecordingErrorReporter reporter;
     struct Case {
         int type;
         const char* value;
@@ -54,20 +53,13 @@ TEST(QueryText, FormatsValuesByFieldType) {
         {Double, "1e-7", "0.0000001"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatDataFieldValue(c.type, c.value), c.literal) << c.type << " " << c.value;
-    EXPECT_TRUE(reporter.reports().isEmpty());
+        EXPECT_EQ(TryFormatDataFieldValue(c.type, c.value), QString::fromLatin1(c.literal))
+            << c.type << " " << c.value;
 
     for (const Case& bad :
          {Case{Date, "31-2-2020", ""}, Case{Date, "soon", ""}, Case{Long, "abc", ""},
           Case{Long, "3000000000", ""}, Case{Boolean, "maybe", ""}, Case{Double, "", ""}})
         EXPECT_FALSE(TryFormatDataFieldValue(bad.type, bad.value)) << bad.type << " " << bad.value;
-
-    EXPECT_EQ(FormatDataFieldValue(Long, "abc"), "");
-    ASSERT_EQ(reporter.reports().size(), 1);
-    const auto& r = reporter.reports().first();
-    EXPECT_EQ(r.kind, RecordingErrorReporter::Kind::NonCritical);
-    EXPECT_EQ(r.moduleName, "modTavrinProcs");
-    EXPECT_EQ(r.handlerOrProcedure, "FormatDataFieldValue:ErrorHandler");
 }
 
 TEST(QueryText, ExtractsTableAndFieldNames) {

@@ -58,10 +58,11 @@ TEST_F(SchemaHelpersTest, LookupsCompareNamesExactly) {
     EXPECT_EQ(GetTableDefIndex(db, u"Nothing"_s), -1);
     EXPECT_TRUE(reporter.reports().isEmpty());
 
-    EXPECT_FALSE(IsFieldInTable(db, u"Nothing"_s, u"Price"_s));
-    ASSERT_EQ(reporter.reports().size(), 1);
-    EXPECT_EQ(reporter.reports().at(0).moduleName, u"modTavrinProcs"_s);
-    EXPECT_EQ(reporter.reports().at(0).handlerOrProcedure, u"IsFieldInTable:ErrorHandler"_s);
+    SchemaError error;
+    EXPECT_FALSE(IsFieldInTable(db, u"Nothing"_s, u"Price"_s, &error));
+    EXPECT_EQ(error.handler, u"IsFieldInTable:ErrorHandler"_s);
+    EXPECT_EQ(error.error.number(), EngineError::kItemNotFound);
+    EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
 TEST_F(SchemaHelpersTest, CountsRecordsAndOrdinals) {
@@ -71,11 +72,10 @@ TEST_F(SchemaHelpersTest, CountsRecordsAndOrdinals) {
     EXPECT_EQ(GetNumberOfRecordsInRecordSet(db, u"Item"_s), 2);
     EXPECT_EQ(GetNumberOfRecordsInRecordSet(db, u"AllItems"_s), 2);
     EXPECT_TRUE(reporter.reports().isEmpty());
-    EXPECT_EQ(GetNumberOfRecordsInRecordSet(db, u"Nothing"_s), 0);
-    ASSERT_EQ(reporter.reports().size(), 1);
-    EXPECT_EQ(reporter.reports().at(0).handlerOrProcedure,
-              u"GetNumberOfRecordsInRecordSet:ErrorHandler"_s);
-    EXPECT_EQ(reporter.reports().at(0).code, EngineError::kObjectNotFound);
+    SchemaError error;
+    EXPECT_EQ(GetNumberOfRecordsInRecordSet(db, u"Nothing"_s, &error), 0);
+    EXPECT_EQ(error.handler, u"GetNumberOfRecordsInRecordSet:ErrorHandler"_s);
+    EXPECT_EQ(error.error.number(), EngineError::kObjectNotFound);
 
     Recordset rs = db.OpenRecordset(u"Item"_s);
     EXPECT_EQ(GetFieldOrdinalPosition(u"Price"_s, &rs), 2);
@@ -102,15 +102,14 @@ TEST_F(SchemaHelpersTest, AddFieldToTableAddsOnceAndRefusesNonTextZeroLength) {
     EXPECT_TRUE(already);
     EXPECT_EQ(db.TableDefs(u"Item"_s).Field(u"Code"_s).Type, FieldType::Text);
 
+    SchemaError error;
     EXPECT_FALSE(AddFieldToTable(db, u"Item"_s, u"Flag"_s, FieldType::Boolean, 0, false, true,
-                                 false, FieldDef::kUpdatable));
+                                 false, FieldDef::kUpdatable, nullptr, &error));
     EXPECT_FALSE(db.TableDefs(u"Item"_s).HasField(u"Flag"_s));
-    ASSERT_EQ(reporter.reports().size(), 1);
-    EXPECT_EQ(reporter.reports().at(0).kind, RecordingErrorReporter::Kind::Internal);
-    EXPECT_EQ(reporter.reports().at(0).handlerOrProcedure, u"AddFieldToTable"_s);
-    EXPECT_EQ(reporter.reports().at(0).text,
+    EXPECT_EQ(error.handler, u"AddFieldToTable"_s);
+    EXPECT_EQ(error.error.description(),
               u"attempt to create non-text field with AllowZeroLength = True"_s);
-    EXPECT_EQ(reporter.reports().at(0).code, -22);
+    EXPECT_EQ(error.error.number(), -22);
 
     // A required field over existing rows is added; the rows keep Null until edited.
     EXPECT_TRUE(AddFieldToTable(db, u"Item"_s, u"Must"_s, FieldType::Long, 0, QVariant(), false,
@@ -121,12 +120,12 @@ TEST_F(SchemaHelpersTest, AddFieldToTableAddsOnceAndRefusesNonTextZeroLength) {
 TEST_F(SchemaHelpersTest, ReadOnlyDatabaseRefusesFieldChanges) {
     db.Close();
     db = Database::Open(path, false, true);
-    EXPECT_FALSE(
-        AddFieldToTable(db, u"Item"_s, u"X"_s, FieldType::Long, 0, QVariant(), false, false, 0));
-    ASSERT_EQ(reporter.reports().size(), 1);
-    EXPECT_EQ(reporter.reports().at(0).code, -19);
-    EXPECT_EQ(reporter.reports().at(0).handlerOrProcedure, u"ModifyFieldInTable"_s);
-    EXPECT_EQ(reporter.reports().at(0).text,
+    SchemaError error;
+    EXPECT_FALSE(AddFieldToTable(db, u"Item"_s, u"X"_s, FieldType::Long, 0, QVariant(), false,
+                                 false, 0, nullptr, &error));
+    EXPECT_EQ(error.error.number(), -19);
+    EXPECT_EQ(error.handler, u"ModifyFieldInTable"_s);
+    EXPECT_EQ(error.error.description(),
               u"unable to add temp field to table 'Item' in database '%1', as the database is "
               "not updatable."_s.arg(path));
 }
@@ -184,9 +183,9 @@ TEST_F(SchemaHelpersTest, ModifyFieldKeepsValuesAsTheNewTypeAndMovesItLast) {
 }
 
 TEST_F(SchemaHelpersTest, SetFieldValueEditsTheFirstRecord) {
-    EXPECT_FALSE(SetFieldValue(db, u"Config"_s, u"Code"_s, 5)); // no record
-    ASSERT_EQ(reporter.reports().size(), 1);
-    EXPECT_EQ(reporter.reports().at(0).handlerOrProcedure, u"SetFieldValue:FieldEditError"_s);
+    SchemaError error;
+    EXPECT_FALSE(SetFieldValue(db, u"Config"_s, u"Code"_s, 5, &error)); // no record
+    EXPECT_EQ(error.handler, u"SetFieldValue:FieldEditError"_s);
     db.Execute(u"INSERT INTO Config (Code) VALUES (1)"_s);
     db.Execute(u"INSERT INTO Config (Code) VALUES (2)"_s);
     EXPECT_TRUE(SetFieldValue(db, u"Config"_s, u"Code"_s, 9));

@@ -6,8 +6,8 @@
 #include "mail/frmEmailErrorDetails.h"
 #include "mail/frmGetEmailAddress.h"
 #include "mail/frmPassword.h"
-#include "output/SmtpSender.h"
-#include "shell/frmProgress.h"
+#include "mailtransport/SmtpSender.h"
+#include "ui/frmProgress.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 
 #include "ModalDialogHelper.h"
 #include "QuoteEditorFixture.h"
+#include "ReportTemplateFolder.h"
 #include "ScriptedPrompter.h"
 #include "SmtpTestServer.h"
 #include "core/ProgramFolder.h"
 #include "mail/MailSession.h"
-#include "output/MailPassword.h"
-#include "output/ReportTemplates.h"
+#include "mailtransport/MailPassword.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -20,10 +20,7 @@ class MailTest : public QuoteEditorTest {
 protected:
     void SetUp() override {
         QuoteEditorTest::SetUp();
-        ProgramFolder::setPath(folder.path());
-        QString error;
-        for (const ProgramFolder::DeliveredFile& file : ReportTemplates::DeliveredFiles())
-            ASSERT_TRUE(file.create(folder.filePath(file.name), &error)) << error.toStdString();
+        ASSERT_TRUE(SeedReportTemplates(folder.path()));
         app.ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
         config().Execute(QStringLiteral(
             "UPDATE Config SET EmailServiceType = 2, QuoteExportFormat = 2, "

@@ -1,7 +1,7 @@
 #include "ModalDialogHelper.h"
 #include "QuoteEditorFixture.h"
+#include "ReportTemplateFolder.h"
 #include "core/ProgramFolder.h"
-#include "output/ReportTemplates.h"
 #include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmQuoteEditorOptions.h"
 
@@ -21,10 +21,7 @@ class QuoteOutputTest : public QuoteEditorTest {
 protected:
     void SetUp() override {
         QuoteEditorTest::SetUp();
-        ProgramFolder::setPath(folder.path());
-        QString error;
-        for (const ProgramFolder::DeliveredFile& file : ReportTemplates::DeliveredFiles())
-            ASSERT_TRUE(file.create(folder.filePath(file.name), &error)) << error.toStdString();
+        ASSERT_TRUE(SeedReportTemplates(folder.path()));
         app.ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
         AttachQuoteOutputCommands(*editor, app);
     }

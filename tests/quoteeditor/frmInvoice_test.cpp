@@ -1,9 +1,9 @@
 #include "ModalDialogHelper.h"
 #include "QuoteEditorFixture.h"
+#include "ReportTemplateFolder.h"
 #include "core/InternalError.h"
 #include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"
-#include "output/ReportTemplates.h"
 #include "quote/QuotePayments.h"
 #include "quote/SampleWorkshop.h"
 #include "quoteeditor/JobWorkflowCommands.h"
@@ -43,10 +43,7 @@ class JobWorkflowTest : public QuoteEditorTest {
 protected:
     void SetUp() override {
         QuoteEditorTest::SetUp();
-        ProgramFolder::setPath(folder.path());
-        QString error;
-        for (const ProgramFolder::DeliveredFile& file : ReportTemplates::DeliveredFiles())
-            ASSERT_TRUE(file.create(folder.filePath(file.name), &error)) << error.toStdString();
+        ASSERT_TRUE(SeedReportTemplates(folder.path()));
         app.ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
         setConfigField(QStringLiteral("ABN"), QStringLiteral("12 345 678 901"));
         AttachJobWorkflowCommands(*editor, [this] {

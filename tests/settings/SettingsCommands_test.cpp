@@ -20,11 +20,9 @@ protected:
         QApplication::setQuitOnLastWindowClosed(false);
         ProgramFolder::setPath(folder.path());
         main = std::make_unique<frmQMain>(app);
-        AttachSettings(*main,
-                       [this] {
-                           return frmOptions::Context{configDB, quoteDB, folder.path(), {}};
-                       },
-                       {});
+        AttachSettings(*main, [this] {
+            return frmOptions::Context{configDB, quoteDB, folder.path(), {}};
+        });
     }
     void TearDown() override {
         SetOpenOptionsTab({});

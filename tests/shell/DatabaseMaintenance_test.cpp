@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "shell/DatabaseMaintenance.h"
 
 #include "core/LocalArchive.h"
@@ -20,17 +21,6 @@ const QString kWizardWarning =
     "Warning: The Database Recovery Wizard may OVERWRITE your current, working databases, "
     "depending on the option you select.\r\n\r\nThis cannot be undone. Proceed to the Database "
     "Recovery Wizard?";
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 // A database with a table that had many rows and lost most of them, so compaction shrinks it.
 void makeDatabase(const QString& path) {

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "shell/LocalArchiveCommands.h"
 
 #include "core/LocalArchive.h"
@@ -18,17 +19,6 @@
 #include <sqlite3.h>
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void makeClients(const QString& path, int rows) {
     Database db = Database::Create(path);
     db.Execute("CREATE TABLE Client (ClientID LONG, Name TEXT(50))");

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "shell/TavrinDatabaseOpener.h"
 
 #include "core/Clock.h"
@@ -13,8 +14,8 @@
 #include "shell/OptionsWriter.h"
 #include "shell/SampleWorkshopCommands.h"
 #include "shell/frmGenSetting.h"
-#include "shell/frmProgress.h"
 #include "shell/frmQMain.h"
+#include "ui/frmProgress.h"
 
 #include "ModalDialogHelper.h"
 #include "RecordingErrorReporter.h"
@@ -33,11 +34,6 @@
 #include <sqlite3.h>
 
 namespace {
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A database file's pages, without the header fields that only say how and how often the file
 // was written (its journal mode, change counters and schema cookie): an archive holds the same
 // pages.
@@ -47,12 +43,6 @@ QByteArray pagesOf(const QString& path) {
         if (at < bytes.size())
             bytes[at] = 0;
     return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 void setModified(const QString& path, const QDateTime& when) {
