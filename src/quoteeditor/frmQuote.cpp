@@ -16,6 +16,7 @@
 #include "quoteeditor/frmQuoteProperties.h"
 #include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
+#include "ui/LookupComboBox.h"
 #include "ui/LookupListModel.h"
 #include "ui/RecordsetModel.h"
 #include "ui/Session.h"
@@ -34,7 +35,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QLocale>
 #include <QPersistentModelIndex>
 #include <QPlainTextEdit>
@@ -183,10 +183,9 @@ void frmQuote::BuildLayout() {
     txtDateTime->setMinimumWidth(
         txtDateTime->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 AM")) +
         16);
-    dblEmployee = new QComboBox;
+    dblEmployee = new LookupComboBox(m_employees);
     dblEmployee->setObjectName(QStringLiteral("dblEmployee"));
     dblEmployee->setToolTip(QStringLiteral("Initials of employee who prepared this quote"));
-    dblEmployee->setModel(m_employees);
     txtDateRequired = new QLineEdit;
     txtDateRequired->setObjectName(QStringLiteral("txtDateRequired"));
     txtDateRequired->setToolTip(QStringLiteral("Date by which job is required to be completed"));
@@ -201,12 +200,11 @@ void frmQuote::BuildLayout() {
     // Vehicle and client.
     auto* vehicle = new QGroupBox(QStringLiteral("Vehicle Details"));
     auto* vl = new QFormLayout(vehicle);
-    dbcVehicle = new QComboBox;
+    dbcVehicle = new LookupComboBox(m_vehicles);
     dbcVehicle->setObjectName(QStringLiteral("dbcVehicle"));
     dbcVehicle->setToolTip(QStringLiteral(
         "Vehicle to quote on. To find the vehicle quickly, select this list and type the first "
         "few letters of the vehicle's plate."));
-    dbcVehicle->setModel(m_vehicles);
     dbcVehicle->setMinimumContentsLength(28);
     dbcVehicle->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lblChassis = ValueLabel(QStringLiteral("lblChassis"), QStringLiteral("Vehicle chassis number"));
@@ -234,10 +232,9 @@ void frmQuote::BuildLayout() {
     // Insurance.
     auto* insurance = new QGroupBox(QStringLiteral("Insurance Details"));
     auto* il = new QGridLayout(insurance);
-    dbcRateClass = new QComboBox;
+    dbcRateClass = new LookupComboBox(m_rateClasses);
     dbcRateClass->setObjectName(QStringLiteral("dbcRateClass"));
     dbcRateClass->setToolTip(QStringLiteral("Labour rate class"));
-    dbcRateClass->setModel(m_rateClasses);
     txtClaimNo = new QLineEdit;
     txtClaimNo->setObjectName(QStringLiteral("txtClaimNo"));
     txtClaimNo->setToolTip(QStringLiteral("Insurance claim number"));
@@ -462,9 +459,6 @@ LookupListModel* frmQuote::ListOf(const QComboBox* box) const {
 
 void frmQuote::FollowChoice(QComboBox* box) {
     LookupListModel* list = ListOf(box);
-    // Each row is as high as the first: a long list is never read through to lay it out.
-    if (auto* view = qobject_cast<QListView*>(box->view()))
-        view->setUniformItemSizes(true);
     connect(box, &QComboBox::currentIndexChanged, this, [this, box](int row) {
         if (!m_restoring.contains(box))
             m_chosen[box] = row < 0 ? QVariant() : ListOf(box)->key(row);

@@ -101,7 +101,7 @@ const LookupListModel::Row* LookupListModel::rowAt(int row) const {
                 return &it->rows.at(row - it.key());
             }
         }
-        if (attempt == 0) {
+        if (attempt == 0 && !m_paused) {
             try {
                 readAround(row);
             } catch (const RuntimeError&) {

@@ -56,6 +56,9 @@ public:
     int firstRowStartingWith(const QString& text, int from = 0, bool wrap = true) const;
     // Rows read from the database since the model was made (shows what a step costs).
     qint64 rowsRead() const { return m_rowsRead; }
+    // While paused, rows not read yet show empty and nothing is read (a view measuring every
+    // row).
+    void setReadsPaused(bool paused) { m_paused = paused; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -112,4 +115,5 @@ private:
     mutable QMap<int, Block> m_blocks; // by the row each block starts at
     mutable quint64 m_uses = 0;
     mutable qint64 m_rowsRead = 0;
+    bool m_paused = false;
 };

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr int kLongList = 400;
+constexpr int kLongList = 1000;
 
-// The editor's fixture with 400 more vehicles in the middle of the list's plate order ("M000" ..
-// "M399"), two of them sharing the plate "M300"; the quote's vehicle is the second of those.
+// The editor's fixture with 1,000 more vehicles in the middle of the list's plate order ("M000"
+// .. "M999"), two of them sharing the plate "M300"; the quote's vehicle is the second of those.
 class QuoteVehicleListTest : public QuoteEditorTest {
 protected:
     void SetUp() override {
@@ -79,6 +79,22 @@ TEST_F(QuoteVehicleListTest, KeysTypedIntoTheClosedListReachRowsNotReadYet) {
     EXPECT_EQ(quote->VehicleText(), QStringLiteral("M351 - Toyota Corolla 2015 Sedan"));
     QTest::keyClick(box, Qt::Key_End);
     EXPECT_EQ(quote->VehicleText(), QStringLiteral("ZZZ000 - Ford Falcon 2010 Wagon"));
+}
+
+TEST_F(QuoteVehicleListTest, OpeningTheListReadsOnlyTheRowsItShows) {
+    editor->EditQuote(quoteId);
+    frmQuote* quote = editor->ActiveQuote();
+    QComboBox* box = vehicles(quote);
+    const qint64 before = rowsRead(quote);
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->view()->isVisible(); }));
+    EXPECT_EQ(box->view()->currentIndex().data().toString(),
+              QStringLiteral("M300 - Toyota Corolla 2015 Sedan"));
+    // The list is read again as it gets the focus, then as far as its rows show.
+    EXPECT_LE(rowsRead(quote) - before, 4 * LookupListModel::kBlock);
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblChassis"))->text(),
+              QStringLiteral("CH301"));
 }
 
 TEST_F(QuoteVehicleListTest, ANewQuoteForAPlateFarDownTheListChoosesIt) {
