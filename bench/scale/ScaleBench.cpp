@@ -1,7 +1,7 @@
 // The user's steps on ten years of a busy workshop's data, each through the program's own code
 // (ours) against the plain SQL that fetches exactly what the step shows (baseline): opening a
-// quote into its window, the quote finder's first screen and its last row, the browser's moves
-// and finding on clients and vehicles, and the statistics for a year.
+// quote into its window and its vehicle list, the quote finder's first screen and its last row,
+// the browser's moves and finding on clients and vehicles, and the statistics for a year.
 #include "ScaleDatabase.h"
 
 #include "browser/BrowseTabs.h"
@@ -22,7 +22,9 @@
 #include "ui/Session.h"
 #include "utilities/StatsReport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -245,6 +247,40 @@ void TenQuoteWindows(benchmark::State& state) {
     }
     state.counters["resident_MB"] = after;
     state.counters["growth_MB"] = after - before;
+}
+
+// The quote window's vehicle list opened on the quote's vehicle, far down the list.
+void VehicleListOpenOurs(benchmark::State& state) {
+    mdiQuoteEd& editor = workshop().Editor();
+    editor.EditQuote(QuoteToOpen(0));
+    auto* box = editor.ActiveQuote()->findChild<QComboBox*>(QStringLiteral("dbcVehicle"));
+    for (auto _ : state) {
+        box->showPopup();
+        QApplication::processEvents();
+        state.PauseTiming();
+        box->hidePopup();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["shown"] = box->view()->currentIndex().row();
+    editor.mnuCloseAllQuoteEd_Click();
+    QApplication::processEvents();
+}
+
+// The vehicle's place in the list and a screen of rows from it.
+void VehicleListOpenBaseline(benchmark::State& state) {
+    workshop();
+    const qint32 quote = QuoteToOpen(0);
+    for (auto _ : state) {
+        Fetch("SELECT Count(*) FROM Vehicle WHERE Plate < (SELECT Plate FROM Vehicle JOIN Quote ON "
+              "Quote.VehicleID = Vehicle.VehicleID WHERE QuoteID = ?1)",
+              {quote});
+        Fetch("SELECT Vehicle.VehicleID, Vehicle.Plate, VehicleType.Make, VehicleType.Model FROM "
+              "Vehicle LEFT JOIN VehicleType ON VehicleType.VehicleTypeID = Vehicle.VehicleTypeID "
+              "WHERE Vehicle.Plate >= (SELECT Plate FROM Vehicle JOIN Quote ON Quote.VehicleID = "
+              "Vehicle.VehicleID WHERE QuoteID = ?1) ORDER BY Vehicle.Plate LIMIT 20",
+              {quote});
+    }
 }
 
 // --- The quote finder over all quotes ---
@@ -521,6 +557,7 @@ void StatsYearBaseline(benchmark::State& state) {
 
 STEP("OpenQuote", OpenQuoteOurs, OpenQuoteBaseline);
 BENCHMARK(TenQuoteWindows)->Unit(benchmark::kMillisecond)->Iterations(1);
+STEP("VehicleListOpen", VehicleListOpenOurs, VehicleListOpenBaseline);
 STEP("FinderFirstScreen", FinderFirstScreenOurs, FinderFirstScreenBaseline);
 STEP("FinderLastRow", FinderLastRowOurs, FinderLastRowBaseline);
 STEP("ClientFirst", ClientFirstOurs, ClientFirstBaseline);

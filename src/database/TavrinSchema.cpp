@@ -72,6 +72,9 @@ IndexDef primary(const QString& field) {
 QList<TableDef> buildTables() {
     using T = FieldType;
     QList<TableDef> t;
+    // Clients are listed and walked by name.
+    IndexDef byName = index("ContactName", "ContactLastName");
+    byName.Fields.append(QStringLiteral("ContactFirstName"));
     t << makeTable("Client",
                    {key("ClientID"),
                     text("Title"),
@@ -85,7 +88,7 @@ QList<TableDef> buildTables() {
                     text("Notes"),
                     {"EmailAddress", T::Text, 255, "''", false, true, kUpdatable},
                     selected()},
-                   {primary("ClientID"), index("ContactLastName", "ContactLastName")});
+                   {primary("ClientID"), index("ContactLastName", "ContactLastName"), byName});
     t << makeTable("Vehicle",
                    {key("VehicleID"), number("ClientID", T::Long), number("VehicleTypeID", T::Long),
                     text("Plate", 15), text("Colour"), text("Chassis", 30), text("Insurer"),

@@ -191,18 +191,23 @@ void deleteIndex(Context& ctx, const QString& table, const QString& name) {
 }
 
 void addIndexIfMissing(Context& ctx, const QString& table, const QString& name,
-                       const QString& field, bool primary = false) {
+                       const QStringList& fields, bool primary = false) {
     if (hasIndex(ctx, table, name))
         return;
     IndexDef x;
     x.Name = name;
     x.Primary = primary;
     x.Unique = primary;
-    x.Fields = {field};
+    x.Fields = fields;
     if (ctx.pendingIndexes.contains(table))
         ctx.pendingIndexes[table].append(x);
     else
         ctx.db.TableDefs(table).AppendIndex(x);
+}
+
+void addIndexIfMissing(Context& ctx, const QString& table, const QString& name,
+                       const QString& field, bool primary = false) {
+    addIndexIfMissing(ctx, table, name, QStringList{field}, primary);
 }
 
 void makePendingIndexes(Context& ctx) {
@@ -761,6 +766,13 @@ void AddPaymentTable(Context& ctx) {
         ctx.db.AppendTableDef(TavrinSchema::table(QStringLiteral("Payment")));
 }
 
+// The browser and the lists walk the clients by name, one record a step.
+void AddClientNameIndex(Context& ctx) {
+    addIndexIfMissing(
+        ctx, QStringLiteral("Client"), QStringLiteral("ContactName"),
+        QStringList{QStringLiteral("ContactLastName"), QStringLiteral("ContactFirstName")});
+}
+
 // A larger page cache and scratch tables in memory while the upgrade copies large tables.
 class LargeWorkSettings {
 public:
@@ -891,6 +903,8 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
             nullptr);
         step = QStringLiteral("AddPaymentTable");
         AddPaymentTable(ctx);
+        step = QStringLiteral("AddClientNameIndex");
+        AddClientNameIndex(ctx);
         if (reached <= QLatin1String("009.000"))
             reached = TavrinSchema::currentRevision();
 

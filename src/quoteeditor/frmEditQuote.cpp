@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -148,7 +149,12 @@ frmEditQuote::frmEditQuote(Session& session, QWidget* parent)
 frmEditQuote::~frmEditQuote() = default;
 
 bool frmEditQuote::IsEmpty() const {
-    return !m_list.isOpen() || (m_list.IsBOF() && m_list.IsEOF());
+    return !m_range || m_count == 0;
+}
+
+void frmEditQuote::MoveTo(const QVariant& quoteId) {
+    m_current = quoteId;
+    m_list = m_range ? m_range->Row(quoteId) : Recordset();
 }
 
 void frmEditQuote::SetInterfaceData(int LoStatus, int HiStatus, const QString& InfoText,
@@ -156,18 +162,12 @@ void frmEditQuote::SetInterfaceData(int LoStatus, int HiStatus, const QString& I
     m_infoText = InfoText;
     m_infoField = InfoField;
     try {
-        QueryDef q = m_session.TavrinDB->QueryDefs(QStringLiteral("QuoteGivenStatusRange"));
-        q.Parameters(QStringLiteral("parLoStatus")).SetValue(LoStatus);
-        q.Parameters(QStringLiteral("parHiStatus")).SetValue(HiStatus);
-        m_list = q.OpenRecordset(RecordsetType::Snapshot);
-        if (DisplayRecordsReturned(m_session) && !IsEmpty()) {
-            // Counted by the engine: the list's joins add no rows to its quotes.
-            Recordset counter = m_session.TavrinDB->OpenRecordset(
-                QStringLiteral("SELECT Count(*) FROM Quote WHERE Status BETWEEN ? AND ?"),
-                RecordsetType::ForwardOnly, {LoStatus, HiStatus});
-            ShowRecordsReturned(m_session, QString::number(counter.Fields(0).Value().toLongLong()) +
-                                               QStringLiteral(" records returned"));
-        }
+        m_range.emplace(*m_session.TavrinDB, LoStatus, HiStatus);
+        m_count = m_range->Count();
+        MoveTo(m_range->First());
+        if (DisplayRecordsReturned(m_session) && !IsEmpty())
+            ShowRecordsReturned(m_session,
+                                QString::number(m_count) + QStringLiteral(" records returned"));
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
                                QStringLiteral("SetInterfaceData:SetInterfaceDataError"));
@@ -183,7 +183,7 @@ void frmEditQuote::Reposition() {
     try {
         const bool empty = IsEmpty();
         cmdOpen->setEnabled(!empty);
-        if (empty || m_list.IsEOF() || m_list.IsBOF()) {
+        if (empty || !m_list.isOpen() || m_list.IsEOF() || m_list.IsBOF()) {
             for (QLineEdit* box :
                  {txtQuoteID, txtLastName, txtFirstName, txtMake, txtModel, txtPlate})
                 box->clear();
@@ -198,7 +198,7 @@ void frmEditQuote::Reposition() {
         show(txtMake, QStringLiteral("Make"));
         show(txtModel, QStringLiteral("Model"));
         show(txtPlate, QStringLiteral("Plate"));
-        lblPosition->setText(QStringLiteral("Quote %1").arg(m_list.AbsolutePosition() + 1));
+        lblPosition->setText(QStringLiteral("Quote %1").arg(m_range->Position(m_current)));
         if (!m_infoText.isEmpty() && !m_infoField.isEmpty()) {
             const QVariant info = m_list.Fields(m_infoField).Value();
             if (!info.isNull()) {
@@ -220,24 +220,24 @@ void frmEditQuote::Navigate(int step) {
     if (IsEmpty())
         return;
     try {
+        QVariant to;
         switch (step) {
         case 0:
-            m_list.MoveFirst();
+            to = m_range->First();
             break;
         case 1:
-            m_list.MovePrevious();
-            if (m_list.IsBOF())
-                m_list.MoveFirst();
+            to = m_range->Previous(m_current);
             break;
         case 2:
-            m_list.MoveNext();
-            if (m_list.IsEOF())
-                m_list.MoveLast();
+            to = m_range->Next(m_current);
             break;
         default:
-            m_list.MoveLast();
+            to = m_range->Last();
             break;
         }
+        // Past either end the list stays where it was.
+        if (!to.isNull())
+            MoveTo(to);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
                                QStringLiteral("frmEditQuotedtaQuoteDetails_Reposition"));
@@ -246,7 +246,7 @@ void frmEditQuote::Navigate(int step) {
 }
 
 void frmEditQuote::cmdOpen_Click() {
-    if (!IsEmpty() && !m_list.IsEOF() && !m_list.IsBOF()) {
+    if (!IsEmpty() && m_list.isOpen() && !m_list.IsEOF() && !m_list.IsBOF()) {
         m_result.QuoteID = m_list.Fields(QStringLiteral("QuoteID")).Value().toInt();
         m_result.CancelFlag = 0;
     } else {
@@ -281,11 +281,13 @@ void frmEditQuote::cmdFindQuoteID_Click() {
                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tavrin"));
             return;
         }
-        const QByteArray here = m_list.IsEOF() || m_list.IsBOF() ? QByteArray() : m_list.Bookmark();
-        m_list.FindFirst(QStringLiteral("QuoteID = ?"), {*ReadNumber(answer)});
-        if (m_list.NoMatch()) {
-            if (!here.isEmpty())
-                m_list.SetBookmark(here);
+        const double wanted = *ReadNumber(answer);
+        const bool whole = std::floor(wanted) == wanted && std::fabs(wanted) <= 2147483647.0;
+        Recordset row = whole ? m_range->Row(qint32(wanted)) : Recordset();
+        if (row.isOpen() && !row.IsEOF()) {
+            m_current = qint32(wanted);
+            m_list = row;
+        } else {
             MsgBox(QStringLiteral("QuoteID '") + answer + QStringLiteral("' not found."),
                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tavrin"));
         }
@@ -337,11 +339,10 @@ void frmEditQuote::cmdFindDate_Click() {
 }
 
 void frmEditQuote::BuildAndInvokeQuery() {
-    Recordset filtered;
     try {
         m_builder->SelectRecordsBox()->setChecked(false);
         m_builder->SelectRecordsBox()->setEnabled(false);
-        m_builder->SetSearchRecordset(m_list);
+        m_builder->SetSearchRecordset(m_range ? m_range->Open() : Recordset());
         m_builder->SetIsHidden(false);
         m_builder->open();
         while (!m_builder->IsHidden() && m_builder->isVisible())
@@ -356,44 +357,32 @@ void frmEditQuote::BuildAndInvokeQuery() {
                    MsgButtons::OK, MsgIcon::Information);
             return;
         }
-        const QByteArray here = m_list.IsEOF() || m_list.IsBOF() ? QByteArray() : m_list.Bookmark();
-        m_list.FindFirst(m_condition);
-        if (m_list.NoMatch()) {
-            if (!here.isEmpty())
-                m_list.SetBookmark(here);
+        const QVariant found = m_range->FindFirst(m_condition);
+        if (found.isNull()) {
             MsgBox(QStringLiteral("Record matching '") + m_condition +
                        QStringLiteral("' not found."),
                    MsgButtons::OK, MsgIcon::Information);
             Reposition();
             return;
         }
+        MoveTo(found);
         cmdFindPrev->setEnabled(true);
         cmdFindNext->setEnabled(true);
         Reposition();
-        Recordset copy = m_list.Clone();
-        copy.SetFilter(m_condition);
-        filtered = copy.OpenRecordset(RecordsetType::Snapshot);
-        qint64 count = 0;
-        if (!(filtered.IsBOF() && filtered.IsEOF())) {
-            filtered.MoveLast();
-            count = filtered.RecordCount();
-        }
-        filtered.Close();
+        const qint64 count = m_range->CountMatching(m_condition);
         MsgBox(QString::number(count) + QStringLiteral(" record(s) returned."), MsgButtons::OK,
                MsgIcon::Information);
     } catch (const RuntimeError& err) {
-        if (filtered.isOpen())
-            filtered.Close();
         ReportNonCriticalError(kModule, err, QStringLiteral("BuildAndInvokeQuery:ErrorHandler"));
     }
 }
 
 void frmEditQuote::cmdFindNext_Click() {
     try {
-        const QByteArray here = m_list.Bookmark();
-        m_list.FindNext(m_condition);
-        if (m_list.NoMatch()) {
-            m_list.SetBookmark(here);
+        const QVariant found = m_range->FindNext(m_condition, m_current);
+        if (!found.isNull()) {
+            MoveTo(found);
+        } else {
             MsgBox(QStringLiteral("Next match not found."), MsgButtons::OK, MsgIcon::Information,
                    QStringLiteral("Tavrin"));
         }
@@ -408,10 +397,10 @@ void frmEditQuote::cmdFindNext_Click() {
 
 void frmEditQuote::cmdFindPrev_Click() {
     try {
-        const QByteArray here = m_list.Bookmark();
-        m_list.FindPrevious(m_condition);
-        if (m_list.NoMatch()) {
-            m_list.SetBookmark(here);
+        const QVariant found = m_range->FindPrevious(m_condition, m_current);
+        if (!found.isNull()) {
+            MoveTo(found);
+        } else {
             MsgBox(QStringLiteral("Previous match not found."), MsgButtons::OK,
                    MsgIcon::Information, QStringLiteral("Tavrin"));
         }

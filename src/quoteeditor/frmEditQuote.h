@@ -1,8 +1,10 @@
 #pragma once
 
 #include "database/Recordset.h"
+#include "quoteeditor/QuoteRangeList.h"
 
 #include <QDialog>
+#include <optional>
 
 struct Session;
 class QLabel;
@@ -62,10 +64,16 @@ public slots:
     void reject() override;
 
 private:
+    // Makes the quote current and shows it.
+    void MoveTo(const QVariant& quoteId);
     void Reposition();
     void FindFields(const QStringList& names);
     bool IsEmpty() const;
 
+    // The list, moved through by key; the current quote's number and its row.
+    std::optional<QuoteRangeList> m_range;
+    qint64 m_count = 0;
+    QVariant m_current;
     Recordset m_list;
     QString m_infoText;
     QString m_infoField;

@@ -12,9 +12,12 @@
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
+#include "quoteeditor/QuoteLists.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"
+#include "ui/LookupComboBox.h"
+#include "ui/LookupListModel.h"
 #include "ui/RecordsetModel.h"
 #include "ui/Session.h"
 
@@ -38,14 +41,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <limits>
 
 namespace {
 
 const QString kModule = QStringLiteral("frmQuote");
 const QString kStars = QStringLiteral("********");
-// Rows a list reads at a time as it is opened and scrolled.
-constexpr int kListBatch = 100;
 
 Database& QuoteDB(const Session& session) {
     if (!session.TavrinDB || !session.TavrinDB->isOpen())
@@ -116,10 +116,12 @@ QLabel* ValueLabel(const QString& name, const QString& tip) {
 
 } // namespace
 
-frmQuote::frmQuote(Session& session, RevisionPromptList* prompts, QWidget* parent)
+frmQuote::frmQuote(Session& session, RevisionPromptList* prompts, std::shared_ptr<QuoteLists> lists,
+                   QWidget* parent)
     : QWidget(parent), m_session(session), m_prompts(prompts), m_question(this),
-      m_viewModel(new RecordsetModel(this)), m_vehicles(new RecordsetModel(this)),
-      m_employees(new RecordsetModel(this)), m_rateClasses(new RecordsetModel(this)) {
+      m_lists(lists ? std::move(lists) : std::make_shared<QuoteLists>(session.TavrinDB)),
+      m_viewModel(new RecordsetModel(this)), m_vehicles(m_lists->Vehicles()),
+      m_employees(m_lists->Employees()), m_rateClasses(m_lists->RateClasses()) {
     setObjectName(QStringLiteral("frmQuote"));
     BuildLayout();
     SetFormCaption();
@@ -181,10 +183,9 @@ void frmQuote::BuildLayout() {
     txtDateTime->setMinimumWidth(
         txtDateTime->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 AM")) +
         16);
-    dblEmployee = new QComboBox;
+    dblEmployee = new LookupComboBox(m_employees);
     dblEmployee->setObjectName(QStringLiteral("dblEmployee"));
     dblEmployee->setToolTip(QStringLiteral("Initials of employee who prepared this quote"));
-    dblEmployee->setModel(m_employees);
     txtDateRequired = new QLineEdit;
     txtDateRequired->setObjectName(QStringLiteral("txtDateRequired"));
     txtDateRequired->setToolTip(QStringLiteral("Date by which job is required to be completed"));
@@ -199,12 +200,11 @@ void frmQuote::BuildLayout() {
     // Vehicle and client.
     auto* vehicle = new QGroupBox(QStringLiteral("Vehicle Details"));
     auto* vl = new QFormLayout(vehicle);
-    dbcVehicle = new QComboBox;
+    dbcVehicle = new LookupComboBox(m_vehicles);
     dbcVehicle->setObjectName(QStringLiteral("dbcVehicle"));
     dbcVehicle->setToolTip(QStringLiteral(
         "Vehicle to quote on. To find the vehicle quickly, select this list and type the first "
         "few letters of the vehicle's plate."));
-    dbcVehicle->setModel(m_vehicles);
     dbcVehicle->setMinimumContentsLength(28);
     dbcVehicle->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lblChassis = ValueLabel(QStringLiteral("lblChassis"), QStringLiteral("Vehicle chassis number"));
@@ -232,10 +232,9 @@ void frmQuote::BuildLayout() {
     // Insurance.
     auto* insurance = new QGroupBox(QStringLiteral("Insurance Details"));
     auto* il = new QGridLayout(insurance);
-    dbcRateClass = new QComboBox;
+    dbcRateClass = new LookupComboBox(m_rateClasses);
     dbcRateClass->setObjectName(QStringLiteral("dbcRateClass"));
     dbcRateClass->setToolTip(QStringLiteral("Labour rate class"));
-    dbcRateClass->setModel(m_rateClasses);
     txtClaimNo = new QLineEdit;
     txtClaimNo->setObjectName(QStringLiteral("txtClaimNo"));
     txtClaimNo->setToolTip(QStringLiteral("Insurance claim number"));
@@ -391,8 +390,10 @@ void frmQuote::BuildLayout() {
                 UpdateTotals();
                 emit commandsChanged();
             });
-    for (QComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee})
+    for (QComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee}) {
         box->installEventFilter(this);
+        FollowChoice(box);
+    }
     for (QObject* target : {static_cast<QObject*>(dbgQuoteDetails),
                             static_cast<QObject*>(dbgQuoteDetails->viewport()),
                             static_cast<QObject*>(dbgQuoteDetails->verticalHeader()->viewport())})
@@ -406,10 +407,6 @@ bool frmQuote::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         if (auto* box = qobject_cast<QComboBox*>(watched))
             RefillList(box);
-    }
-    if (event->type() == QEvent::KeyPress) {
-        if (auto* box = qobject_cast<QComboBox*>(watched))
-            ReadListAhead(box, *static_cast<QKeyEvent*>(event));
     }
     if (GridEvent(watched, event))
         return true;
@@ -456,96 +453,42 @@ void frmQuote::RefreshLists() {
         RefillList(box);
 }
 
-// Re-reads a list's source so that records added meanwhile appear, keeping the choice shown.
+LookupListModel* frmQuote::ListOf(const QComboBox* box) const {
+    return box == dbcVehicle ? m_vehicles : box == dblEmployee ? m_employees : m_rateClasses;
+}
+
+void frmQuote::FollowChoice(QComboBox* box) {
+    LookupListModel* list = ListOf(box);
+    connect(box, &QComboBox::currentIndexChanged, this, [this, box](int row) {
+        if (!m_restoring.contains(box))
+            m_chosen[box] = row < 0 ? QVariant() : ListOf(box)->key(row);
+    });
+    // The list was read again (by this window or another): the choice is shown again by key.
+    connect(list, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this, box] { m_restoring.insert(box); });
+    connect(list, &QAbstractItemModel::modelReset, this, [this, box] {
+        const QVariant kept = m_chosen.value(box);
+        const int row = ListOf(box)->rowOfKey(kept);
+        box->setCurrentIndex(row);
+        m_chosen[box] = row < 0 ? QVariant() : kept;
+        m_restoring.remove(box);
+        ShowEmptyListHint(box);
+    });
+}
+
+// Re-reads a list so that records added or changed meanwhile appear; every box showing it keeps
+// its choice.
 void frmQuote::RefillList(QComboBox* box) {
     if (m_filling)
         return;
-    auto* model = qobject_cast<RecordsetModel*>(box->model());
-    if (!model || !model->isBound())
-        return;
-    const QString key = box == dbcVehicle    ? QStringLiteral("VehicleID")
-                        : box == dblEmployee ? QStringLiteral("EmployeeID")
-                                             : QStringLiteral("Class");
-    const QVariant kept =
-        box->currentIndex() < 0 ? QVariant() : model->value(box->currentIndex(), key);
     m_filling = true;
     try {
-        Recordset rows =
-            QuoteDB(m_session).OpenRecordset(model->recordset().Name(), RecordsetType::Snapshot);
-        model->setRecordset(rows);
-        box->setCurrentIndex(kept.isNull()       ? -1
-                             : box == dbcVehicle ? VehicleRow(kept)
-                                                 : model->findRow(key, kept));
+        ListOf(box)->refresh();
     } catch (const RuntimeError&) {
-        // The list keeps what it showed.
+        // Empty until it can be read again.
     }
     ShowEmptyListHint(box);
     m_filling = false;
-}
-
-void frmQuote::ReadListAhead(QComboBox* box, const QKeyEvent& key) {
-    auto* model = qobject_cast<RecordsetModel*>(box->model());
-    if (!model || !model->isBound())
-        return;
-    const int current = qMax(0, box->currentIndex());
-    switch (key.key()) {
-    case Qt::Key_Down:
-        model->fetchTo(current + 2);
-        return;
-    case Qt::Key_PageDown:
-        model->fetchTo(current + 2 + box->maxVisibleItems());
-        return;
-    case Qt::Key_End:
-        model->fetchTo(std::numeric_limits<int>::max());
-        return;
-    default:
-        break;
-    }
-    const QString text = key.text();
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return;
-    if (m_typedSince.isValid() && m_typedSince.elapsed() <= QApplication::keyboardInputInterval())
-        m_typed += text;
-    else
-        m_typed = text;
-    m_typedSince.start();
-    if (box != dbcVehicle) {
-        model->fetchTo(std::numeric_limits<int>::max());
-        return;
-    }
-    // The vehicle list starts each text with the plate: the first row the typed text can match
-    // comes after the vehicles with a lower plate.
-    try {
-        Recordset count = QuoteDB(m_session).OpenRecordset(
-            QStringLiteral("SELECT Count(*) FROM Vehicle WHERE Plate < ?"), RecordsetType::Snapshot,
-            {m_typed});
-        model->fetchTo(int(count.Fields(0).Value().toLongLong()) + 1);
-    } catch (const RuntimeError&) {
-        model->fetchTo(std::numeric_limits<int>::max());
-    }
-}
-
-int frmQuote::VehicleRow(const QVariant& vehicleId) {
-    // The list is in plate order: the vehicles with a lower plate come before it.
-    int before = 0;
-    try {
-        Database& db = QuoteDB(m_session);
-        Recordset plate =
-            db.OpenRecordset(QStringLiteral("SELECT Plate FROM Vehicle WHERE VehicleID = ?"),
-                             RecordsetType::Snapshot, {vehicleId});
-        if (!plate.IsEOF() && !plate.Fields(0).Value().isNull()) {
-            Recordset count =
-                db.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Vehicle WHERE Plate < ?"),
-                                 RecordsetType::Snapshot, {plate.Fields(0).Value()});
-            before = int(count.Fields(0).Value().toLongLong());
-        }
-    } catch (const RuntimeError&) {
-        before = 0;
-    }
-    m_vehicles->fetchTo(before + 1);
-    const int row = m_vehicles->findRow(QStringLiteral("VehicleID"), vehicleId, before);
-    return row >= 0 || before == 0 ? row
-                                   : m_vehicles->findRow(QStringLiteral("VehicleID"), vehicleId);
 }
 
 bool frmQuote::Form_Load() {
@@ -560,17 +503,10 @@ bool frmQuote::Form_Load() {
                 lblJobStatus->setText(ReturnJobStatus(Status()));
             });
         }
-        for (RecordsetModel* list : {m_vehicles, m_employees, m_rateClasses})
-            list->setFetchBatch(kListBatch);
-        m_vehicles->setColumns({{QStringLiteral("VehicleDetails"), QStringLiteral("Vehicle")}});
-        m_vehicles->setRecordset(
-            db.OpenRecordset(QStringLiteral("AllVehicleDetails"), RecordsetType::Snapshot));
-        m_employees->setColumns({{QStringLiteral("Initials"), QStringLiteral("Initials")}});
-        m_employees->setRecordset(
-            db.OpenRecordset(QStringLiteral("AllEmployeeDetails"), RecordsetType::Snapshot));
-        m_rateClasses->setColumns({{QStringLiteral("Class"), QStringLiteral("Class")}});
-        m_rateClasses->setRecordset(
-            db.OpenRecordset(QStringLiteral("DistinctRates"), RecordsetType::Snapshot));
+        // Shared with the other windows: read again only when records were added or removed
+        // since (the boxes' focus reads them again in any case).
+        for (LookupListModel* list : {m_vehicles, m_employees, m_rateClasses})
+            list->refreshIfResized();
         for (QComboBox* box : {dbcVehicle, dblEmployee, dbcRateClass}) {
             box->setCurrentIndex(-1);
             ShowEmptyListHint(box);
@@ -692,10 +628,9 @@ void frmQuote::ReadRecordIntoControls() {
         box->setText(v.isNull() ? QString() : FormatCurrency(v.value<Currency>()));
     }
     const QVariant vehicle = FieldOf(m_document, QStringLiteral("VehicleID"));
-    dbcVehicle->setCurrentIndex(vehicle.isNull() ? -1 : VehicleRow(vehicle));
+    dbcVehicle->setCurrentIndex(m_vehicles->rowOfKey(vehicle));
     const QVariant employee = FieldOf(m_document, QStringLiteral("EmployeeID"));
-    dblEmployee->setCurrentIndex(
-        employee.isNull() ? -1 : m_employees->findRow(QStringLiteral("EmployeeID"), employee));
+    dblEmployee->setCurrentIndex(m_employees->rowOfKey(employee));
     QuoteRepositioned();
     m_filling = false;
 }
@@ -705,7 +640,7 @@ void frmQuote::QuoteRepositioned() {
         return;
     const QVariant rateClass = FieldOf(m_document, QStringLiteral("RateClass"));
     if (!rateClass.isNull() && dbcRateClass->currentText() != rateClass.toString())
-        dbcRateClass->setCurrentIndex(m_rateClasses->findRow(QStringLiteral("Class"), rateClass));
+        dbcRateClass->setCurrentIndex(m_rateClasses->rowOfKey(rateClass));
     ValidateCurrencyField(txtExcess, true);
     ValidateCurrencyField(txtDiscount, true);
 }
@@ -719,14 +654,8 @@ void frmQuote::WriteControlsIntoRecord() {
         if (old.isNull() != value.isNull() || (!old.isNull() && old != value))
             changes.append({field, value});
     };
-    const int vehicleRow = dbcVehicle->currentIndex();
-    differs(QStringLiteral("VehicleID"),
-            vehicleRow < 0 ? QVariant()
-                           : m_vehicles->value(vehicleRow, QStringLiteral("VehicleID")));
-    const int employeeRow = dblEmployee->currentIndex();
-    differs(QStringLiteral("EmployeeID"),
-            employeeRow < 0 ? QVariant()
-                            : m_employees->value(employeeRow, QStringLiteral("EmployeeID")));
+    differs(QStringLiteral("VehicleID"), m_chosen.value(dbcVehicle));
+    differs(QStringLiteral("EmployeeID"), m_chosen.value(dblEmployee));
     const auto required = ReadDate(txtDateRequired->text());
     differs(QStringLiteral("RequestedCompletionDate"),
             required ? QVariant(QDateTime(required->date(), QTime(0, 0))) : QVariant());
@@ -963,16 +892,12 @@ void frmQuote::dbcVehicle_Click() {
 
 bool frmQuote::SelectVehicleByPrefix(const QString& text) {
     dbcVehicle->setFocus();
-    for (int row = 0; row < m_vehicles->fetchTo(row + 1); ++row) {
-        if (TextOf(m_vehicles->value(row, QStringLiteral("VehicleDetails")))
-                .startsWith(text, Qt::CaseInsensitive)) {
-            dbcVehicle->setCurrentIndex(row);
-            dbcVehicle_Click();
-            return true;
-        }
-    }
-    dbcVehicle->setCurrentIndex(-1);
-    return false;
+    const int row = text.isEmpty() ? -1 : m_vehicles->firstRowStartingWith(text);
+    dbcVehicle->setCurrentIndex(row);
+    if (row < 0)
+        return false;
+    dbcVehicle_Click();
+    return true;
 }
 
 QString frmQuote::QuoteNumberText() const {

@@ -5,20 +5,23 @@
 #include "core/QuoteTotals.h"
 #include "quoteeditor/RevisionDialogQuestion.h"
 
-#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QSet>
+#include <QVariant>
 #include <QWidget>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class LookupListModel;
 class QuoteDocument;
+class QuoteLists;
 class RecordsetModel;
 class RevisionPromptList;
 struct Session;
@@ -30,8 +33,10 @@ class frmQuote : public QWidget {
     Q_OBJECT
 public:
     // session: the open databases the quote lives in; prompts: the quotes whose revision question
-    // was answered in this run of the editor.
-    frmQuote(Session& session, RevisionPromptList* prompts, QWidget* parent = nullptr);
+    // was answered in this run of the editor; lists: the vehicle, employee and rate class lists
+    // the editor's windows share (null: the window reads its own).
+    frmQuote(Session& session, RevisionPromptList* prompts,
+             std::shared_ptr<QuoteLists> lists = nullptr, QWidget* parent = nullptr);
     ~frmQuote() override;
 
     // While locked, totals, record checks and reposition handling do nothing.
@@ -151,12 +156,9 @@ private:
     void ShowVehicleLabels();
     void ClearVehicleLabels();
     void RefillList(QComboBox* box);
-    // The vehicle list's row of the vehicle, -1 when it is not in the list. Reads the list only
-    // as far as that row.
-    int VehicleRow(const QVariant& vehicleId);
-    // Reads a list far enough for the key pressed in it to reach its row: the next rows for the
-    // arrow and page keys, all for End, and the rows the text typed so far can match.
-    void ReadListAhead(QComboBox* box, const QKeyEvent& key);
+    LookupListModel* ListOf(const QComboBox* box) const;
+    // Keeps each box's choice by key, so that it stays when a shared list is read again.
+    void FollowChoice(QComboBox* box);
     void QuoteRepositioned();
     void ShowTotals(const QuoteTotals& totals);
     void GridInputRefused(int row, int column, const QString& text);
@@ -174,17 +176,18 @@ private:
     // The grid control a key or mouse button went down on, and the rows selected then.
     QObject* m_pressTarget = nullptr;
     QSet<qint32> m_selectionAtPress;
+    std::shared_ptr<QuoteLists> m_lists;
     RecordsetModel* m_viewModel;
-    RecordsetModel* m_vehicles;
-    RecordsetModel* m_employees;
-    RecordsetModel* m_rateClasses;
+    LookupListModel* m_vehicles;
+    LookupListModel* m_employees;
+    LookupListModel* m_rateClasses;
+    // The key each list box shows, and the boxes whose list is being read again.
+    QHash<const QComboBox*, QVariant> m_chosen;
+    QSet<const QComboBox*> m_restoring;
     QuoteTotals m_totals;
     bool m_partsEnabled = false;
     bool m_ratesEnabled = false;
     bool m_filling = false;
-    // The text typed into a list within the keyboard input interval, and since when.
-    QString m_typed;
-    QElapsedTimer m_typedSince;
 
     // Controls, named as the program's documents name them (each control's object name).
     QLabel* lblOrganisation;

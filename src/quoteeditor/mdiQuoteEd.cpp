@@ -7,6 +7,7 @@
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteLists.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuote.h"
 #include "ui/ClipboardHelpers.h"
@@ -449,7 +450,9 @@ QString mdiQuoteEd::StatusText() const {
 }
 
 frmQuote* mdiQuoteEd::CreateQuoteWindow() {
-    auto* quote = new frmQuote(m_session, &m_revisionPrompts);
+    if (!m_lists || m_lists->database() != m_session.TavrinDB)
+        m_lists = std::make_shared<QuoteLists>(m_session.TavrinDB);
+    auto* quote = new frmQuote(m_session, &m_revisionPrompts, m_lists);
     connect(quote, &frmQuote::closeRequested, this, &mdiQuoteEd::mnuCloseQuoteEd_Click);
     connect(quote, &frmQuote::commandsChanged, this, &mdiQuoteEd::RefreshMenus);
     connect(quote, &frmQuote::closing, this, [this](frmQuote* closing, bool recentQuotesChanged) {

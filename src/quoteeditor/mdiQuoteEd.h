@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -13,6 +14,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class QuoteLists;
 class frmQuote;
 struct Session;
 
@@ -125,5 +127,7 @@ private:
     QString m_selectedRowsCaption;
     Session& m_session;
     RevisionPromptList m_revisionPrompts;
+    // The lists the quote windows choose from, shared by every window on the open database.
+    std::shared_ptr<QuoteLists> m_lists;
     frmQuote* m_lastActive = nullptr;
 };

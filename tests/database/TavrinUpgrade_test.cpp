@@ -443,6 +443,23 @@ TEST_F(TavrinUpgradeTest, ADatabaseWithoutPaymentsGainsTheirTableInTheSameTransa
     EXPECT_EQ(describe(old) + dumpData(old), before);
 }
 
+TEST_F(TavrinUpgradeTest, ADatabaseWithoutTheClientNameIndexGainsItAndKeepsItsRevision) {
+    const QString file = path("NONAME.MDB");
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(file, &error)) << error.toStdString();
+    Database db = Database::Open(file);
+    OldQuoteDatabase::fill(db, 10);
+    db.TableDefs("Client").DeleteIndex("ContactName");
+    const QStringList data = dumpData(db);
+
+    const TavrinUpgradeResult result = upgrade(db, "010.000");
+    ASSERT_TRUE(result.ok()) << result.step.toStdString();
+    EXPECT_EQ(ReadTavrinRevision(db), "010.000");
+    Database current = delivered();
+    EXPECT_EQ(describe(db), describe(current));
+    EXPECT_EQ(dumpData(db), data);
+}
+
 TEST(LinkedObjectSourcePath, ReadsThePathOfLinkedAndPackagedFilesOnly) {
     using namespace OldQuoteDatabase;
     const QByteArray linked = linkedObject("C:\\Photos\\car 1.jpg");

@@ -1,6 +1,7 @@
 #include "QuoteEditorFixture.h"
 #include "core/InternalError.h"
-#include "ui/RecordsetModel.h"
+#include "quoteeditor/QuoteLists.h"
+#include "ui/LookupListModel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -8,10 +9,10 @@
 
 namespace {
 
-constexpr int kLongList = 400;
+constexpr int kLongList = 1000;
 
-// The editor's fixture with 400 more vehicles in the middle of the list's plate order ("M000" ..
-// "M399"), two of them sharing the plate "M300"; the quote's vehicle is the second of those.
+// The editor's fixture with 1,000 more vehicles in the middle of the list's plate order ("M000"
+// .. "M999"), two of them sharing the plate "M300"; the quote's vehicle is the second of those.
 class QuoteVehicleListTest : public QuoteEditorTest {
 protected:
     void SetUp() override {
@@ -37,7 +38,10 @@ protected:
     static QComboBox* vehicles(const frmQuote* quote) {
         return Control<QComboBox>(quote, QStringLiteral("dbcVehicle"));
     }
-    static int rowsRead(const frmQuote* quote) { return vehicles(quote)->model()->rowCount(); }
+    // Vehicles the editor's shared list has read from the database so far.
+    static qint64 rowsRead(const frmQuote* quote) {
+        return qobject_cast<LookupListModel*>(vehicles(quote)->model())->rowsRead();
+    }
 
     int vehicleId = 0;
     qint32 quoteId = 0;
@@ -52,8 +56,8 @@ TEST_F(QuoteVehicleListTest, AQuoteOpensWithItsVehicleFarDownTheListAndItsOwner)
               QStringLiteral("CH301"));
     EXPECT_EQ(quote->OwnerText(), QStringLiteral("Bob Builder"));
     EXPECT_EQ(internalReports(InternalError::FINDFIRST_CLIENTID_FAILED), 0);
-    // The list is read only as far as the quote's vehicle.
-    EXPECT_LT(rowsRead(quote), kLongList + 3);
+    // The list reads its first rows and those from the quote's vehicle on, none between.
+    EXPECT_LE(rowsRead(quote), 2 * LookupListModel::kBlock);
 
     // Master data changed elsewhere: the list is read again and keeps the vehicle chosen.
     quote->RefreshLists();
@@ -70,11 +74,27 @@ TEST_F(QuoteVehicleListTest, KeysTypedIntoTheClosedListReachRowsNotReadYet) {
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("M35"));
     EXPECT_EQ(quote->VehicleText(), QStringLiteral("M350 - Toyota Corolla 2015 Sedan"));
-    EXPECT_LT(rowsRead(quote), kLongList + 3);
+    EXPECT_LE(rowsRead(quote), 3 * LookupListModel::kBlock);
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(quote->VehicleText(), QStringLiteral("M351 - Toyota Corolla 2015 Sedan"));
     QTest::keyClick(box, Qt::Key_End);
     EXPECT_EQ(quote->VehicleText(), QStringLiteral("ZZZ000 - Ford Falcon 2010 Wagon"));
+}
+
+TEST_F(QuoteVehicleListTest, OpeningTheListReadsOnlyTheRowsItShows) {
+    editor->EditQuote(quoteId);
+    frmQuote* quote = editor->ActiveQuote();
+    QComboBox* box = vehicles(quote);
+    const qint64 before = rowsRead(quote);
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->view()->isVisible(); }));
+    EXPECT_EQ(box->view()->currentIndex().data().toString(),
+              QStringLiteral("M300 - Toyota Corolla 2015 Sedan"));
+    // The list is read again as it gets the focus, then as far as its rows show.
+    EXPECT_LE(rowsRead(quote) - before, 4 * LookupListModel::kBlock);
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblChassis"))->text(),
+              QStringLiteral("CH301"));
 }
 
 TEST_F(QuoteVehicleListTest, ANewQuoteForAPlateFarDownTheListChoosesIt) {
@@ -86,7 +106,34 @@ TEST_F(QuoteVehicleListTest, ANewQuoteForAPlateFarDownTheListChoosesIt) {
 
     editor->NewQuoteGivenPlate(QStringLiteral("NOPE"));
     EXPECT_EQ(editor->ActiveQuote()->VehicleText(), QString());
-    EXPECT_EQ(rowsRead(editor->ActiveQuote()), kLongList + 3);
+    EXPECT_LE(rowsRead(editor->ActiveQuote()), 3 * LookupListModel::kBlock);
+}
+
+TEST_F(QuoteVehicleListTest, WindowsShareOneListAndEachKeepsItsVehicleWhenAnotherReadsItAgain) {
+    editor->EditQuote(quoteId);
+    frmQuote* first = editor->ActiveQuote();
+    editor->NewQuoteGivenPlate(QStringLiteral("M10"));
+    frmQuote* second = editor->ActiveQuote();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(vehicles(first)->model(), vehicles(second)->model());
+
+    // A vehicle added before the first window's one moves it down the list; the second window
+    // reads the list again.
+    db().Execute(QStringLiteral("INSERT INTO Vehicle (ClientID, VehicleTypeID, Plate, Colour, "
+                                "Chassis) VALUES (1, 1, 'A000', 'Red', 'CHNEW')"));
+    second->RefreshLists();
+    EXPECT_EQ(first->VehicleText(), QStringLiteral("M300 - Toyota Corolla 2015 Sedan"));
+    EXPECT_EQ(second->VehicleText(), QStringLiteral("M100 - Toyota Corolla 2015 Sedan"));
+    ASSERT_TRUE(first->SaveRecord());
+    EXPECT_EQ(quoteField(quoteId, QStringLiteral("VehicleID")).toInt(), vehicleId);
+    ASSERT_TRUE(second->SaveRecord());
+    EXPECT_EQ(quoteField(second->QuoteID(), QStringLiteral("VehicleID")).toString(),
+              Recordset(db().OpenRecordset(
+                            QStringLiteral("SELECT VehicleID FROM Vehicle WHERE Plate = 'M100'"),
+                            RecordsetType::Snapshot))
+                  .Fields(0)
+                  .Value()
+                  .toString());
 }
 
 } // namespace

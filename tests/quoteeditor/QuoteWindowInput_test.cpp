@@ -23,7 +23,9 @@ void clickRow(QComboBox* box, int row) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
     // The list takes no release that comes right after it opened (the opening click's own).
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QPoint at = list->visualRect(list->model()->index(row, box->modelColumn())).center();
+    // Within the part of the row the list shows.
+    const QPoint at(list->viewport()->width() / 2,
+                    list->visualRect(list->model()->index(row, box->modelColumn())).center().y());
     QTest::mouseMove(list->viewport(), at);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
