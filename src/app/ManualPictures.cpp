@@ -114,8 +114,8 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
                                    [&state] { return state.IsShuttingDown; }};
     };
     AttachQuoteEditor(main, state);
-    AttachDatabaseBrowser(main, browserSession);
-    AttachSettings(main, optionsContext, browserSession);
+    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(main, browserSession);
+    AttachSettings(main, optionsContext, browsers);
     AttachUtilities(
         main, [&state] { return state.TavrinDB; }, [&state] { return state.ConfigDB; });
     main.LogonComplete(QStringLiteral("super"));

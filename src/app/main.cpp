@@ -105,9 +105,9 @@ int main(int argc, char** argv) {
         };
         return browser;
     };
-    AttachDatabaseBrowser(window, browserSession);
+    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(window, browserSession);
     MailPassword mailPassword;
-    const auto mailSession = [&session, &prompter, &mailPassword, browserSession] {
+    const auto mailSession = [&session, &prompter, &mailPassword, &browsers] {
         MailSession mail;
         mail.QuoteDB = session.TavrinDB;
         mail.ConfigDB = session.ConfigDB;
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         mail.ProgramFolder = ProgramFolder::path();
         mail.prompter = &prompter;
         mail.Password = &mailPassword;
-        mail.PickEmailAddress = BrowserAddressPicker(browserSession);
+        mail.PickEmailAddress = BrowserAddressPicker(browsers);
         return mail;
     };
     AttachMailCommands(mailSession);
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
             return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),
                                        [&session] { return session.IsShuttingDown; }};
         },
-        browserSession);
+        browsers);
     AttachUtilities(
         window, [&session] { return session.TavrinDB; }, [&session] { return session.ConfigDB; });
     QSettings userSettings;

@@ -588,7 +588,7 @@ bool RecordFormView::PostCodeStep() {
     return true;
 }
 
-modPostCodeMgr::Failure RecordFormView::PostCodeFailure() const {
+std::function<void(const QString&, const RuntimeError&)> RecordFormView::PostCodeFailure() const {
     return [this](const QString& handler, const RuntimeError& err) {
         if (handler == QLatin1String("FindSuburb"))
             Message({QStringLiteral("Error seeking record: ") + err.description(), kTavrin,

@@ -2,11 +2,11 @@
 
 #include "browser/RecordForm.h"
 #include "browser/RecordNavigator.h"
-#include "browser/modPostCodeMgr.h"
 
 #include <QHash>
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -131,7 +131,7 @@ private:
     void ShowPartsList(QLineEdit* name);
     bool PostCodeStep();
     // Shows a failed post code search, reports a failed post code write.
-    modPostCodeMgr::Failure PostCodeFailure() const;
+    std::function<void(const QString& handler, const RuntimeError& err)> PostCodeFailure() const;
     void FocusEntered(QWidget* widget);
     void FocusField(const QString& field);
     LookupCombo* FirstLookup() const;

@@ -1,7 +1,6 @@
 #include "settings/QuoteWizard.h"
 
 #include "browser/BrowseTabs.h"
-#include "browser/BrowserCommands.h"
 #include "browser/frmBrowse.h"
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
@@ -54,8 +53,8 @@ void ReportStepError(const QString& module, const RuntimeError& err) {
 
 } // namespace
 
-QuoteWizard::QuoteWizard(BrowserSession session, QWidget* parent)
-    : m_session(std::move(session)), m_parent(parent) {
+QuoteWizard::QuoteWizard(DatabaseBrowserHost& browsers, QWidget* parent)
+    : m_browsers(browsers), m_parent(parent) {
     QDialog* step1 = BuildStep(1, QStringLiteral("Quote Wizard: Step 1"),
                                QStringLiteral("STEP 1: Select a Client"));
     auto* tips = new QGroupBox(QStringLiteral("Tips"), step1);
@@ -180,14 +179,14 @@ void QuoteWizard::Start() {
         step = m_next;
     }
     UnloadWizardForms();
-    if (frmBrowse* browser = DatabaseBrowser())
+    if (frmBrowse* browser = m_browsers.Current())
         browser->Unload();
 }
 
 frmBrowse* QuoteWizard::PrepareBrowser(int tab, bool newRecord) {
-    frmBrowse* browser = DatabaseBrowser();
+    frmBrowse* browser = m_browsers.Current();
     if (!browser) {
-        browser = ShowDatabaseBrowser(m_session, -1, 0, nullptr);
+        browser = m_browsers.Show(-1, 0, nullptr);
         if (!browser)
             return nullptr;
         browser->hide();
@@ -224,7 +223,7 @@ void QuoteWizard::Step1Go() {
             return;
         m_steps[0]->hide();
         ShowBrowserAndWait(browser);
-        browser = DatabaseBrowser();
+        browser = m_browsers.Current();
         const QString first = browser ? browser->GetClientFirstName() : QString();
         const QString last = browser ? browser->GetClientLastName() : QString();
         if (first.isEmpty() && last.isEmpty())
@@ -252,7 +251,7 @@ void QuoteWizard::Step2Go() {
                             : QStringLiteral("Go to or add the vehicle you want to use and click "
                                              "on the Exit button.")))
             return;
-        frmBrowse* browser = DatabaseBrowser();
+        frmBrowse* browser = m_browsers.Current();
         if (browser && browser->Mode() == BrowseTabs::Client)
             m_clientName = browser->GetClientNameFormatted();
         // Step 2 stays while the browser refuses its vehicle tab.
@@ -262,7 +261,7 @@ void QuoteWizard::Step2Go() {
         browser->SetOwnerVehicleValue(m_clientName);
         m_steps[1]->hide();
         ShowBrowserAndWait(browser);
-        browser = DatabaseBrowser();
+        browser = m_browsers.Current();
         const QString plate = browser ? browser->GetVehiclePlateFormatted() : QString();
         if (plate.isEmpty()) {
             ReportStepError(QStringLiteral("frmQuoteWizardStep2"),

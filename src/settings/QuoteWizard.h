@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/BrowserSession.h"
+#include "browser/DatabaseBrowserHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +20,7 @@ class frmBrowse;
 class QuoteWizard : public QObject {
     Q_OBJECT
 public:
-    QuoteWizard(BrowserSession session, QWidget* parent);
+    QuoteWizard(DatabaseBrowserHost& browsers, QWidget* parent);
     ~QuoteWizard() override;
 
     // Runs the wizard; returns when it has ended, with its steps and the browser unloaded.
@@ -46,7 +46,7 @@ private:
     // Shows the browser in normal mode and waits, letting events run, until it hides itself.
     void ShowBrowserAndWait(frmBrowse* browser);
 
-    BrowserSession m_session;
+    DatabaseBrowserHost& m_browsers;
     QPointer<QWidget> m_parent;
     QPointer<QDialog> m_steps[3];
     QCheckBox* chkAutoCreateClient = nullptr;

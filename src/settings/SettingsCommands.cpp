@@ -36,7 +36,7 @@ frmOptions* ShowOptions(const frmOptions::Context& context, int tab) {
     return options;
 }
 
-void AttachSettings(frmQMain& main, OptionsContextSource options, BrowserSessionSource browser) {
+void AttachSettings(frmQMain& main, OptionsContextSource options, DatabaseBrowserHost& browser) {
     main.SetCommandHandler(QStringLiteral("mnuOptionsQMain"),
                            [options] { ShowOptions(options(), 0); });
     // The business-settings check waits until the user has closed the window.
@@ -45,8 +45,8 @@ void AttachSettings(frmQMain& main, OptionsContextSource options, BrowserSession
         while (shown && shown->isVisible())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
-    main.SetCommandHandler(QStringLiteral("mnuQuoteWizardQMain"), [&main, browser] {
-        QuoteWizard wizard(browser(), &main);
+    main.SetCommandHandler(QStringLiteral("mnuQuoteWizardQMain"), [&main, &browser] {
+        QuoteWizard wizard(browser, &main);
         wizard.Start();
     });
 }

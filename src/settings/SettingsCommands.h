@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/BrowserCommands.h"
+#include "browser/DatabaseBrowserHost.h"
 #include "settings/frmOptions.h"
 
 #include <functional>
@@ -16,4 +16,4 @@ frmOptions* ShowOptions(const frmOptions::Context& context, int tab);
 
 // Attaches Tools > Options (also opened by the business-settings check after a quote database
 // opens) and Tools > Quote Wizard to the main window.
-void AttachSettings(frmQMain& main, OptionsContextSource options, BrowserSessionSource browser);
+void AttachSettings(frmQMain& main, OptionsContextSource options, DatabaseBrowserHost& browser);

@@ -20,11 +20,12 @@ protected:
         QApplication::setQuitOnLastWindowClosed(false);
         ProgramFolder::setPath(folder.path());
         main = std::make_unique<frmQMain>(app);
-        AttachSettings(*main,
-                       [this] {
-                           return frmOptions::Context{configDB, quoteDB, folder.path(), {}};
-                       },
-                       {});
+        AttachSettings(
+            *main,
+            [this] {
+                return frmOptions::Context{configDB, quoteDB, folder.path(), {}};
+            },
+            browsers);
     }
     void TearDown() override {
         SetOpenOptionsTab({});
@@ -35,6 +36,7 @@ protected:
 
     ScriptedPrompter prompter;
     AppState app;
+    DatabaseBrowserHost browsers{BrowserSessionSource()};
     std::unique_ptr<frmQMain> main;
 };
 
