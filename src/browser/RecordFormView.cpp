@@ -614,8 +614,8 @@ bool RecordFormView::CheckAndSave() {
     if (!m_adding && !IsChanged())
         return true;
 
-    const RecordForm::Texts texts = Texts();
-    RecordForm::Texts checked = texts;
+    // The form checks the lookups by the keys their names stand for.
+    RecordForm::Texts checked = Texts();
     QHash<QString, std::optional<qint32>> chosen;
     try {
         for (auto it = m_lookups.cbegin(); it != m_lookups.cend(); ++it) {

@@ -900,3 +900,33 @@ TEST_F(Browse, TheOwnerKeysPickTheClientFromTheListAndOnlyAStoredVehicleIsHanded
 }
 
 } // namespace
+
+namespace {
+
+// A lookup of the owner typed that the database cannot answer is reported and keeps the new
+// vehicle on the screen; it never ends the program.
+TEST_F(Browse, AnOwnerTheDatabaseCannotLookUpIsReportedAndTheVehicleKept) {
+    expectNoReports = false;
+    addClient("Smith");
+    openBrowser();
+    clickTab(BrowseTabs::Vehicle);
+    addNew();
+    QLineEdit* owner = control<QComboBox>("dbcVehicleOwner")->lineEdit();
+    owner->setFocus();
+    // A client the list does not show yet is looked up by name.
+    addClient("Jones");
+    db().DeleteQueryDef(QStringLiteral("AllClientDetails"));
+    QTest::keyClicks(owner, "Jones");
+    type("txtVehiclePlate", "S1");
+    save();
+    ASSERT_EQ(reporter.reports().size(), 1);
+    EXPECT_EQ(reporter.reports().first().handlerOrProcedure, "CheckAndSave:ErrorHandler");
+    EXPECT_EQ(browser->RecordState(), 2);
+    EXPECT_EQ(box("txtVehiclePlate")->text(), "S1");
+    EXPECT_EQ(count("Vehicle"), 0);
+    prompter.answer(MsgAnswer::Yes);
+    clickToolbar("tbrCancel");
+    EXPECT_EQ(browser->RecordState(), 0);
+}
+
+} // namespace
