@@ -115,9 +115,9 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
                                    [&state] { return state.IsShuttingDown; }};
     };
     AttachQuoteEditor(main, state);
-    AttachDatabaseBrowser(main, browserSession);
+    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(main, browserSession);
     AttachSettings(main, optionsContext);
-    AttachQuoteWizard(main, browserSession);
+    AttachQuoteWizard(main, browsers);
     AttachUtilities(
         main, [&state] { return state.TavrinDB; }, [&state] { return state.ConfigDB; });
     main.LogonComplete(QStringLiteral("super"));

@@ -106,9 +106,9 @@ int main(int argc, char** argv) {
         };
         return browser;
     };
-    AttachDatabaseBrowser(window, browserSession);
+    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(window, browserSession);
     MailPassword mailPassword;
-    const auto mailSession = [&session, &prompter, &mailPassword, browserSession] {
+    const auto mailSession = [&session, &prompter, &mailPassword, &browsers] {
         MailSession mail;
         mail.QuoteDB = session.TavrinDB;
         mail.ConfigDB = session.ConfigDB;
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         mail.ProgramFolder = ProgramFolder::path();
         mail.prompter = &prompter;
         mail.Password = &mailPassword;
-        mail.PickEmailAddress = BrowserAddressPicker(browserSession);
+        mail.PickEmailAddress = BrowserAddressPicker(browsers);
         return mail;
     };
     AttachMailCommands(mailSession);
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),
                                    [&session] { return session.IsShuttingDown; }};
     });
-    AttachQuoteWizard(window, browserSession);
+    AttachQuoteWizard(window, browsers);
     AttachUtilities(
         window, [&session] { return session.TavrinDB; }, [&session] { return session.ConfigDB; });
     QSettings userSettings;

@@ -2,11 +2,16 @@
 
 #include "browser/frmBrowse.h"
 
-std::function<QString(int, QWidget*)> BrowserAddressPicker(BrowserSessionSource session) {
-    return [session](int tab, QWidget* parent) {
-        const bool wasOpen = DatabaseBrowser() != nullptr;
-        ShowDatabaseBrowserModal(session(), tab, parent);
-        frmBrowse* browser = DatabaseBrowser();
+#include <QPointer>
+
+std::function<QString(int, QWidget*)> BrowserAddressPicker(DatabaseBrowserHost& browsers) {
+    const QPointer<DatabaseBrowserHost> host(&browsers);
+    return [host](int tab, QWidget* parent) {
+        if (!host)
+            return QString();
+        const bool wasOpen = host->Current() != nullptr;
+        host->ShowModal(tab, parent);
+        frmBrowse* browser = host->Current();
         if (!browser)
             return QString();
         const QString address = browser->GetEmailAddress();

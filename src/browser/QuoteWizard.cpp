@@ -1,7 +1,6 @@
 #include "browser/QuoteWizard.h"
 
 #include "browser/BrowseTabs.h"
-#include "browser/BrowserCommands.h"
 #include "browser/frmBrowse.h"
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
@@ -55,8 +54,8 @@ void ReportStepError(const QString& module, const RuntimeError& err) {
 
 } // namespace
 
-QuoteWizard::QuoteWizard(BrowserSession session, QWidget* parent)
-    : m_session(std::move(session)), m_parent(parent) {
+QuoteWizard::QuoteWizard(DatabaseBrowserHost& browsers, QWidget* parent)
+    : m_browsers(browsers), m_parent(parent) {
     QDialog* step1 = BuildStep(1, QStringLiteral("Quote Wizard: Step 1"),
                                QStringLiteral("STEP 1: Select a Client"));
     auto* tips = new QGroupBox(QStringLiteral("Tips"), step1);
@@ -181,14 +180,14 @@ void QuoteWizard::Start() {
         step = m_next;
     }
     UnloadWizardForms();
-    if (frmBrowse* browser = DatabaseBrowser())
+    if (frmBrowse* browser = m_browsers.Current())
         browser->Unload();
 }
 
 frmBrowse* QuoteWizard::PrepareBrowser(int tab, bool newRecord) {
-    frmBrowse* browser = DatabaseBrowser();
+    frmBrowse* browser = m_browsers.Current();
     if (!browser) {
-        browser = ShowDatabaseBrowser(m_session, -1, 0, nullptr);
+        browser = m_browsers.Show(-1, 0, nullptr);
         if (!browser)
             return nullptr;
         browser->hide();
@@ -225,7 +224,7 @@ void QuoteWizard::Step1Go() {
             return;
         m_steps[0]->hide();
         ShowBrowserAndWait(browser);
-        browser = DatabaseBrowser();
+        browser = m_browsers.Current();
         const QString first = browser ? browser->GetClientFirstName() : QString();
         const QString last = browser ? browser->GetClientLastName() : QString();
         if (first.isEmpty() && last.isEmpty())
@@ -253,7 +252,7 @@ void QuoteWizard::Step2Go() {
                             : QStringLiteral("Go to or add the vehicle you want to use and click "
                                              "on the Exit button.")))
             return;
-        frmBrowse* browser = DatabaseBrowser();
+        frmBrowse* browser = m_browsers.Current();
         if (browser && browser->Mode() == BrowseTabs::Client)
             m_clientName = browser->GetClientNameFormatted();
         // Step 2 stays while the browser refuses its vehicle tab.
@@ -263,7 +262,7 @@ void QuoteWizard::Step2Go() {
         browser->SetOwnerVehicleValue(m_clientName);
         m_steps[1]->hide();
         ShowBrowserAndWait(browser);
-        browser = DatabaseBrowser();
+        browser = m_browsers.Current();
         const QString plate = browser ? browser->GetVehiclePlateFormatted() : QString();
         if (plate.isEmpty()) {
             ReportStepError(QStringLiteral("frmQuoteWizardStep2"),
@@ -307,9 +306,9 @@ void QuoteWizard::UnloadWizardForms() {
             m_steps[step]->reject();
 }
 
-void AttachQuoteWizard(frmQMain& main, BrowserSessionSource session) {
-    main.SetCommandHandler(QStringLiteral("mnuQuoteWizardQMain"), [&main, session] {
-        QuoteWizard wizard(session(), &main);
+void AttachQuoteWizard(frmQMain& main, DatabaseBrowserHost& browsers) {
+    main.SetCommandHandler(QStringLiteral("mnuQuoteWizardQMain"), [&main, &browsers] {
+        QuoteWizard wizard(browsers, &main);
         wizard.Start();
     });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "browser/BrowserCommands.h"
-#include "browser/BrowserSession.h"
+#include "browser/DatabaseBrowserHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,7 +21,7 @@ class frmQMain;
 class QuoteWizard : public QObject {
     Q_OBJECT
 public:
-    QuoteWizard(BrowserSession session, QWidget* parent);
+    QuoteWizard(DatabaseBrowserHost& browsers, QWidget* parent);
     ~QuoteWizard() override;
 
     // Runs the wizard; returns when it has ended, with its steps and the browser unloaded.
@@ -48,7 +47,7 @@ private:
     // Shows the browser in normal mode and waits, letting events run, until it hides itself.
     void ShowBrowserAndWait(frmBrowse* browser);
 
-    BrowserSession m_session;
+    DatabaseBrowserHost& m_browsers;
     QPointer<QWidget> m_parent;
     QPointer<QDialog> m_steps[3];
     QCheckBox* chkAutoCreateClient = nullptr;
@@ -63,4 +62,4 @@ private:
 };
 
 // Attaches Tools > Quote Wizard to the main window.
-void AttachQuoteWizard(frmQMain& main, BrowserSessionSource session);
+void AttachQuoteWizard(frmQMain& main, DatabaseBrowserHost& browsers);

@@ -1,6 +1,8 @@
 #include "browser/VehicleTypes.h"
 
+#include "browser/BrowseTabs.h"
 #include "core/RuntimeError.h"
+#include "database/Connection.h"
 #include "database/Database.h"
 
 namespace {
@@ -98,6 +100,38 @@ std::optional<QString> VehicleTypes::DeleteRefusal(qint32 vehicleTypeID) {
                               "type (ItemID=%1).\nDelete these, then delete the vehicle type.")
             .arg(items.Fields(0).Value().toLongLong());
     return std::nullopt;
+}
+
+void VehicleTypes::EnsureGridSource() {
+    const QString source = BrowseTabs::Source(BrowseTabs::VehicleType);
+    if (!m_db.connection()->query(source))
+        m_db.CreateQueryDef(source, QStringLiteral("SELECT * FROM VehicleType ORDER BY Make, "
+                                                   "Model, Year, Body"));
+}
+
+Recordset VehicleTypes::OpenGrid() {
+    return m_db.OpenRecordset(BrowseTabs::Source(BrowseTabs::VehicleType), RecordsetType::Dynaset);
+}
+
+qint32 VehicleTypes::InsertEmpty() {
+    Transaction transaction = m_db.BeginTransaction();
+    m_db.Execute(QStringLiteral(
+        "INSERT INTO VehicleType (Make, Model, [Year], Body) VALUES ('', '', '', '')"));
+    qint32 id = 0;
+    {
+        Recordset added = m_db.OpenRecordset(
+            QStringLiteral("SELECT Max(VehicleTypeID) FROM VehicleType"), RecordsetType::Snapshot);
+        id = added.Fields(0).Value().toInt();
+    }
+    transaction.Commit();
+    return id;
+}
+
+void VehicleTypes::Delete(qint32 vehicleTypeID) {
+    Transaction transaction = m_db.BeginTransaction();
+    m_db.Execute(QStringLiteral("DELETE FROM VehicleType WHERE VehicleTypeID = ?"),
+                 {vehicleTypeID});
+    transaction.Commit();
 }
 
 QStringList VehicleTypes::Makes() {

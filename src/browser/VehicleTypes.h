@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/Recordset.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -43,6 +45,15 @@ public:
 
     // The refusal message when a vehicle or item still uses the type, else nothing.
     std::optional<QString> DeleteRefusal(qint32 vehicleTypeID);
+
+    // Creates the saved query the grid and the lookups read when the database lacks it.
+    void EnsureGridSource();
+    // Every vehicle type in make, model, year and body order, updatable, for the grid.
+    Recordset OpenGrid();
+    // Adds a vehicle type with empty texts; its ID.
+    qint32 InsertEmpty();
+    // Deletes the vehicle type (the caller has asked DeleteRefusal).
+    void Delete(qint32 vehicleTypeID);
 
     QStringList Makes();
     QStringList ModelsGivenMake(const QString& make);

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "browser/BrowserSession.h"
-#include "browser/MasterRecords.h"
 #include "browser/RecordFinder.h"
 #include "browser/RecordNavigator.h"
 #include "browser/VehicleTypes.h"
 #include "core/RuntimeError.h"
-#include "database/Recordset.h"
-#include "ui/modPostCodeMgr.h"
 
 #include <QHash>
 #include <QList>
@@ -17,17 +14,11 @@
 #include <array>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
 class QTableView;
-class QToolButton;
+class Prompter;
+class RecordFormView;
 class RecordsetModel;
 class frmQueryBuilder;
 
@@ -80,74 +71,28 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    enum class Kind { Key, Text, Multi, Combo, Date, Currency, Number, Stamp };
-    struct Binding {
-        QString field;
-        Kind kind;
-        QWidget* widget;
-    };
-    struct Tab {
-        Recordset records;
-        QList<Binding> bindings;
-        QList<QWidget*> controls; // enabled only while a record is shown or being added
-        QCheckBox* select = nullptr;
-        QLabel* position = nullptr;
-        QHash<QString, QString> shown; // the texts as displayed, to see what the user changed
-        int state = 0;
-        bool adding = false;
-        bool recordShown = false;
-    };
-
     void Form_Load();
     void BuildMenus();
     void BuildToolbar();
     void BuildTabs();
-    QWidget* BuildRecordPage(int tab);
     void BuildVehicleTypePage();
-    QWidget* AddField(int tab, QWidget* page, const QString& field, const QString& caption,
-                      Kind kind, int maxLength = 0);
-    void AddControl(int tab, QWidget* control);
-    void OpenSources();
 
-    // Display.
-    void ShowRecord(int tab);
-    void ClearRecord(int tab);
-    void ShowVehicleType(int tab, const QVariant& vehicleTypeID);
-    void SetRate();
-    void UpdateItem(int itemType, bool write);
-    void SetRecordState(int tab, int state);
     void UpdateCommandStates();
     void EnableOtherTabs(bool enabled);
-    QString ControlText(QWidget* widget) const;
-    void SetControlText(QWidget* widget, const QString& text);
-    QString DisplayText(Kind kind, const QVariant& value) const;
-    QVariant StoredValue(const Binding& binding, int tab) const;
-    QHash<QString, QString> CurrentTexts(int tab) const;
-    bool IsChanged(int tab) const;
-
-    // Editing.
+    // The record tab's check and save; true when there is nothing to check or it passed.
     bool CheckAndSave(int tab);
-    bool PostCodeStep(int tab);
-    // Shows a failed post code search, reports a failed post code write.
-    modPostCodeMgr::Failure PostCodeFailure() const;
-    std::optional<qint32> OwnerID();
-    std::optional<qint32> SupplierID();
+    // Records of the tab were written or deleted: the lists over its table are read again and
+    // the other windows are told.
+    void Changed(int tab);
+
     void mnuNewBrowse_Click();
     void mnuSaveBrowse_Click();
     void mnuCancelNewBrowse_Click();
     void mnuDeleteBrowse_Click();
     void PrintRecords(bool preview);
-    void Navigate(int tab, int direction);
-    // Shows the record with the key (none when it is null or gone).
-    void MoveToKey(int tab, const QVariant& key);
-    // The key of the tab's current record, null when there is none.
-    QVariant CurrentKey(int tab) const;
-    // Writes the fields of the shown record at once; false when nothing was written.
-    bool WriteNow(int tab, const QHash<QString, QVariant>& values, const QString& handler);
 
     // Tabs.
     void sstBrowse_Click(int newTab);
-    QString RelatedCriterionField(int previous, int next, QVariant& value) const;
 
     // Find and selection.
     void mnuFindBrowse_Click();
@@ -156,36 +101,24 @@ private:
     void SelectAll(bool selected);
 
     // Vehicle types.
-    void RefreshMakes(int tab);
-    void RefreshModels(int tab);
+    void ShowVehicleTypeGrid();
     void UpdateAllMakeAndModelControls();
     void DeleteVehicleTypeRow();
     // Adds an empty vehicle type and starts editing its make.
     void InsertVehicleTypeRow();
-
-    // Lists.
-    // Count and last key of a table: the owner and supplier lists are read again when it changed.
-    QString ListSignature(const QString& table);
-    void RefreshOwnerList();
-    void RefreshSupplierList();
-    void RefreshInsurerList();
-    void RefreshRateTypes();
-    void lstVehicleInsurers_Click();
-    void dblRateTypes_Click();
-    // The RateTypeID chosen in the rate type list, empty when none is.
-    QString SelectedRateType() const;
-    void FocusEntered(QWidget* widget);
     void TypeOwnerKeys();
 
     void Report(const RuntimeError& err, const QString& handler,
                 const QString& info = QString()) const;
     int Message(const QString& text, int icon, int buttons = 0,
                 const QString& caption = QString()) const;
-    Tab& current() { return m_tabs[size_t(m_mode)]; }
+    Prompter& prompter() const;
+    // The view of a record tab (0 to 6); the current one.
+    RecordFormView* view(int tab) const { return m_views[size_t(tab)]; }
+    RecordFormView* current() const { return view(m_mode); }
 
     BrowserSession m_session;
     Database& m_db;
-    MasterRecords m_records;
     VehicleTypes m_vehicleTypes;
     RecordFinder m_finder;
     RecordNavigator m_navigator;
@@ -195,27 +128,15 @@ private:
     bool m_unloadState = true;
     int m_mode = -1;
     QString m_ownerKeys;
-    bool m_validation = false;
     bool m_switching = false;
-    bool m_makeModelRefresh = false;
-    bool m_rateTypeFlag = false;
     bool m_closing = false;
-    std::array<Tab, 7> m_tabs;
+    std::array<RecordFormView*, 7> m_views{};
 
     // Find.
     QString m_findCriterion;
     QList<QVariant> m_matches;
     int m_matchIndex = -1;
     QPointer<frmQueryBuilder> m_queryBuilder;
-
-    // Owner, supplier: the ID chosen for the text the combo shows.
-    std::optional<qint32> m_ownerID;
-    QString m_ownerText;
-    std::optional<qint32> m_supplierID;
-    QString m_supplierText;
-    QString m_ownerSignature;
-    QString m_supplierSignature;
-    int m_insuranceFields = 0;
 
     QTabWidget* sstBrowse = nullptr;
     QHash<QString, QAction*> m_actions;
@@ -225,21 +146,6 @@ private:
     QAction* tbrPrint = nullptr;
     QAction* tbrFind = nullptr;
     QPushButton* cmdExit = nullptr;
-
-    QComboBox* dbcVehicleOwner = nullptr;
-    std::array<QComboBox*, 2> cmbMake{};
-    std::array<QComboBox*, 2> cmbModel{};
-    std::array<QLineEdit*, 2> txtYear{};
-    std::array<QComboBox*, 2> cmbBody{};
-    QListWidget* lstVehicleInsurers = nullptr;
-    QPlainTextEdit* txtVehicleInsurer = nullptr;
-    QListWidget* dblRateTypes = nullptr;
-    QRadioButton* optItemPart = nullptr;
-    QRadioButton* optItemExtra = nullptr;
-    QComboBox* dbcItemSupplier = nullptr;
-    QList<QWidget*> m_partOnly; // labels and fields shown for parts only
     QTableView* dbgVehicleType = nullptr;
     RecordsetModel* m_vehicleTypeModel = nullptr;
-    RecordsetModel* m_ownerModel = nullptr;
-    RecordsetModel* m_supplierModel = nullptr;
 };

@@ -301,7 +301,8 @@ TEST_F(AccessibilityTest, EveryControlOfTheJobMailAndOptionsWindowsHasItsOwnName
     session.ConfigDB = app.ConfigDB;
     session.prompter = &prompter;
     session.reporter = &reporter;
-    QuoteWizard wizard(session, &owner);
+    DatabaseBrowserHost browsers([session] { return session; });
+    QuoteWizard wizard(browsers, &owner);
     for (const char* step : {"frmQuoteWizardStep1", "frmQuoteWizardStep2", "frmQuoteWizardStep3"}) {
         SCOPED_TRACE(step);
         auto* dialog = owner.findChild<QDialog*>(step);

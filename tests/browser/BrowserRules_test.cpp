@@ -1,7 +1,8 @@
 #include "BrowserFixture.h"
 #include "browser/BrowseTabs.h"
-#include "browser/MasterRecords.h"
+#include "browser/BrowserForms.h"
 #include "browser/RecordFinder.h"
+#include "browser/RecordForm.h"
 #include "browser/RecordNavigator.h"
 #include "browser/RecordSelection.h"
 #include "browser/VehicleTypes.h"
@@ -37,39 +38,47 @@ TEST_F(Rules, EachRequiredFieldRefusesWithItsTabsMessage) {
         {BrowseTabs::Insurer, {{"ABN", "1"}}, "Add insurer: you must enter a name."},
     };
     for (const Case& c : cases) {
-        const auto message = MasterRecords::MissingRequired(c.tab, c.texts);
-        ASSERT_TRUE(message.has_value()) << c.message;
-        EXPECT_EQ(*message, QString::fromLatin1(c.message));
+        const auto refusal = MakeRecordForm(c.tab, db(), 0)->Check(c.texts);
+        ASSERT_TRUE(refusal.has_value()) << c.message;
+        EXPECT_EQ(refusal->message.text, QString::fromLatin1(c.message));
+        EXPECT_EQ(refusal->message.caption, "Orlenta Tavrin");
+        EXPECT_EQ(refusal->message.icon, MsgIcon::Information);
     }
-    EXPECT_FALSE(MasterRecords::MissingRequired(BrowseTabs::Vehicle,
-                                                {{"ClientID", "3"}, {"Plate", "ABC123"}}));
+    EXPECT_FALSE(MakeRecordForm(BrowseTabs::Vehicle, db(), 0)
+                     ->Check({{"ClientID", "3"}, {"Plate", "ABC123"}}));
 }
 
 TEST_F(Rules, SavingStampsARateOnlyWhenItsAmountChanges) {
-    MasterRecords records(db());
-    Recordset rates = db().OpenRecordset("AllRates");
+    const auto records = MakeRecordForm(BrowseTabs::Rate, db(), 0);
     const QDateTime first(QDate(2024, 3, 15), QTime(10, 0));
-    ASSERT_TRUE(records.Save(rates, BrowseTabs::Rate, true,
-                             {{"Class", "NRMA"},
-                              {"SubClass", "Repair"},
-                              {"Rate", QVariant::fromValue(Currency::fromCents(5500))}},
-                             first));
-    const qint32 id = rates.Fields("RateID").Value().toInt();
+    const RecordForm::SaveResult added =
+        records->Save(QVariant(),
+                      {{"Class", "NRMA"},
+                       {"SubClass", "Repair"},
+                       {"Rate", QVariant::fromValue(Currency::fromCents(5500))}},
+                      std::nullopt, first);
+    ASSERT_TRUE(added.written);
+    const qint32 id = added.key.toInt();
     EXPECT_EQ(field("Rate", id, "Type").toInt(), 2);
     EXPECT_EQ(field("Rate", id, "LastModified").toDateTime(), first);
 
     const QDateTime later = first.addDays(1);
-    EXPECT_FALSE(records.Save(
-        rates, BrowseTabs::Rate, false,
-        {{"Class", "NRMA"}, {"Rate", QVariant::fromValue(Currency::fromCents(5500))}}, later));
+    EXPECT_FALSE(
+        records
+            ->Save(id,
+                   {{"Class", "NRMA"}, {"Rate", QVariant::fromValue(Currency::fromCents(5500))}},
+                   std::nullopt, later)
+            .written);
     EXPECT_EQ(field("Rate", id, "LastModified").toDateTime(), first);
-    EXPECT_TRUE(records.Save(rates, BrowseTabs::Rate, false,
-                             {{"Rate", QVariant::fromValue(Currency::fromCents(6000))}}, later));
+    EXPECT_TRUE(records
+                    ->Save(id, {{"Rate", QVariant::fromValue(Currency::fromCents(6000))}},
+                           std::nullopt, later)
+                    .written);
     EXPECT_EQ(field("Rate", id, "LastModified").toDateTime(), later);
 
     // A number past the amounts' range is refused by the field, not by the comparison.
     try {
-        records.Save(rates, BrowseTabs::Rate, false, {{"Rate", QVariant(1e300)}}, later);
+        records->Save(id, {{"Rate", QVariant(1e300)}}, std::nullopt, later);
         ADD_FAILURE() << "saved";
     } catch (const RuntimeError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("Numeric field overflow in field 'Rate'."));
@@ -81,8 +90,8 @@ TEST_F(Rules, DeletingSelectedClientsStopsAtTheFirstOneStillUsed) {
     const qint32 brown = addClient("Brown", {}, true);
     const qint32 clark = addClient("Clark", {}, true);
     const qint32 vehicle = addVehicle(brown, "BRN001");
-    MasterRecords records(db());
-    const MasterRecords::DeleteResult result = records.Delete(BrowseTabs::Client, true, adams);
+    const RecordForm::DeleteResult result =
+        MakeRecordForm(BrowseTabs::Client, db(), 0)->Delete(true, adams);
     EXPECT_EQ(result.deleted, 1);
     EXPECT_EQ(result.refusal,
               QString("Delete client: there are vehicles associated with this client "
@@ -119,15 +128,15 @@ TEST_F(Rules, EachUseRefusesADeleteWithItsMessage) {
                  "(ItemID=%1).\nDelete these, then delete the supplier.")
              .arg(item)},
     };
-    MasterRecords records(db());
     for (const Case& c : cases) {
-        const MasterRecords::DeleteResult result = records.Delete(c.tab, false, c.key);
+        const RecordForm::DeleteResult result =
+            MakeRecordForm(c.tab, db(), 0)->Delete(false, c.key);
         EXPECT_EQ(result.deleted, 0);
         EXPECT_EQ(result.refusal, c.message);
     }
-    EXPECT_EQ(records.Delete(BrowseTabs::Insurer, false, insurer).deleted, 1);
-    EXPECT_EQ(records.Delete(BrowseTabs::Item, false, item).deleted, 1);
-    EXPECT_EQ(records.Delete(BrowseTabs::Supplier, false, supplier).deleted, 1);
+    EXPECT_EQ(MakeRecordForm(BrowseTabs::Insurer, db(), 0)->Delete(false, insurer).deleted, 1);
+    EXPECT_EQ(MakeRecordForm(BrowseTabs::Item, db(), 0)->Delete(false, item).deleted, 1);
+    EXPECT_EQ(MakeRecordForm(BrowseTabs::Supplier, db(), 0)->Delete(false, supplier).deleted, 1);
 }
 
 TEST_F(Rules, PostCodesAreLearntLookedUpAndChangedOnlyWhenAgreed) {

@@ -2,7 +2,7 @@
 #include "FindControl.h"
 #include "ModalDialogHelper.h"
 #include "browser/BrowseTabs.h"
-#include "browser/BrowserCommands.h"
+#include "browser/DatabaseBrowserHost.h"
 #include "browser/QuoteWizard.h"
 #include "browser/frmBrowse.h"
 #include "core/Clock.h"
@@ -41,7 +41,7 @@ protected:
         session.UserName = "admin";
     }
     void TearDown() override {
-        if (frmBrowse* browser = DatabaseBrowser()) {
+        if (frmBrowse* browser = browsers.Current()) {
             browser->SetUnloadState(true);
             delete browser;
         }
@@ -115,14 +115,15 @@ protected:
     }
 
     void run() {
-        QuoteWizard wizard(session, nullptr);
+        QuoteWizard wizard(browsers, nullptr);
         wizard.Start();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(DatabaseBrowser(), nullptr);
+        EXPECT_EQ(browsers.Current(), nullptr);
     }
 
     ScriptedPrompter prompter;
     BrowserSession session;
+    DatabaseBrowserHost browsers{[this] { return session; }};
     Session app;
 };
 
@@ -290,11 +291,11 @@ TEST_F(QuoteWizardTest, AVehicleTabTheBrowserRefusesKeepsStepTwo) {
         .answer(MsgAnswer::OK)
         .answer(MsgAnswer::OK)
         .answer(MsgAnswer::Yes);
-    onStep("frmQuoteWizardStep1", "cmdGo", [](QDialog*) {
+    onStep("frmQuoteWizardStep1", "cmdGo", [this](QDialog*) {
         onBrowser(BrowseTabs::Client);
-        ModalDialogHelper::onNextShown<QDialog>([](QDialog* step2) {
+        ModalDialogHelper::onNextShown<QDialog>([this](QDialog* step2) {
             // The client left in the hidden browser can no longer be saved.
-            DatabaseBrowser()->findChild<QLineEdit*>("txtClientContactLastName")->clear();
+            browsers.Current()->findChild<QLineEdit*>("txtClientContactLastName")->clear();
             click(step2, "cmdGo");
             EXPECT_TRUE(step2->isVisible());
             click(step2, "cmdCancel");

@@ -617,9 +617,9 @@ TEST_F(Browse, TheNewItemDialogsSuppliersButtonOpensTheBrowserOnItsSupplierTab) 
     session.QuoteDB = database;
     session.prompter = &prompter;
     session.reporter = &reporter;
-    frmAddItem::SetSuppliersHandler([session](QWidget* parent) {
-        ShowDatabaseBrowserModal(session, BrowseTabs::Supplier, parent);
-    });
+    DatabaseBrowserHost browsers([session] { return session; });
+    frmAddItem::SetSuppliersHandler(
+        [&browsers](QWidget* parent) { browsers.ShowModal(BrowseTabs::Supplier, parent); });
     QStringList offered;
     ModalDialogHelper::onNextShown<frmAddItem>([&offered](frmAddItem* dialog) {
         ModalDialogHelper::onNextShown<frmBrowse>([](frmBrowse* shown) {
@@ -648,7 +648,7 @@ TEST_F(Browse, TheNewItemDialogsSuppliersButtonOpensTheBrowserOnItsSupplierTab) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(offered.contains("Repco"));
     EXPECT_EQ(count("Supplier", "Name = 'Repco'"), 1);
-    EXPECT_EQ(DatabaseBrowser(), nullptr);
+    EXPECT_EQ(browsers.Current(), nullptr);
 }
 
 } // namespace
@@ -665,7 +665,7 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     ASSERT_TRUE(UpdateConfigTable(*app.ConfigDB));
     auto main = std::make_unique<frmQMain>(app);
     SetQuoteEditorSession(app);
-    AttachDatabaseBrowser(*main, [this, &app] {
+    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(*main, [this, &app] {
         BrowserSession session;
         session.QuoteDB = app.TavrinDB;
         session.prompter = &prompter;
@@ -678,12 +678,12 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     ASSERT_TRUE(browse->isEnabled());
     EXPECT_EQ(browse->shortcut(), QKeySequence(Qt::Key_F4));
     browse->trigger();
-    ASSERT_NE(DatabaseBrowser(), nullptr);
+    ASSERT_NE(browsers.Current(), nullptr);
     EXPECT_TRUE(app.DBBrowserActive);
-    EXPECT_EQ(DatabaseBrowser()->QBDisplayMode(), 0);
-    DatabaseBrowser()->close();
+    EXPECT_EQ(browsers.Current()->QBDisplayMode(), 0);
+    browsers.Current()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(DatabaseBrowser(), nullptr);
+    EXPECT_EQ(browsers.Current(), nullptr);
     EXPECT_FALSE(app.DBBrowserActive);
 
     mdiQuoteEd* editor = ShowQuoteEditor();
@@ -692,9 +692,9 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     QAction* fromEditor = editor->MenuItem(QStringLiteral("mnuBrowseQuoteEd"));
     ASSERT_TRUE(fromEditor->isEnabled());
     fromEditor->trigger();
-    ASSERT_NE(DatabaseBrowser(), nullptr);
-    EXPECT_EQ(DatabaseBrowser()->Mode(), BrowseTabs::Client);
-    DatabaseBrowser()->close();
+    ASSERT_NE(browsers.Current(), nullptr);
+    EXPECT_EQ(browsers.Current()->Mode(), BrowseTabs::Client);
+    browsers.Current()->close();
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app.IsShuttingDown = true;
@@ -897,6 +897,36 @@ TEST_F(Browse, TheOwnerKeysPickTheClientFromTheListAndOnlyAStoredVehicleIsHanded
     browser->Unload();
     EXPECT_FALSE(browserActive);
     EXPECT_EQ(count("Vehicle"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A lookup of the owner typed that the database cannot answer is reported and keeps the new
+// vehicle on the screen; it never ends the program.
+TEST_F(Browse, AnOwnerTheDatabaseCannotLookUpIsReportedAndTheVehicleKept) {
+    expectNoReports = false;
+    addClient("Smith");
+    openBrowser();
+    clickTab(BrowseTabs::Vehicle);
+    addNew();
+    QLineEdit* owner = control<QComboBox>("dbcVehicleOwner")->lineEdit();
+    owner->setFocus();
+    // A client the list does not show yet is looked up by name.
+    addClient("Jones");
+    db().DeleteQueryDef(QStringLiteral("AllClientDetails"));
+    QTest::keyClicks(owner, "Jones");
+    type("txtVehiclePlate", "S1");
+    save();
+    ASSERT_EQ(reporter.reports().size(), 1);
+    EXPECT_EQ(reporter.reports().first().handlerOrProcedure, "CheckAndSave:ErrorHandler");
+    EXPECT_EQ(browser->RecordState(), 2);
+    EXPECT_EQ(box("txtVehiclePlate")->text(), "S1");
+    EXPECT_EQ(count("Vehicle"), 0);
+    prompter.answer(MsgAnswer::Yes);
+    clickToolbar("tbrCancel");
+    EXPECT_EQ(browser->RecordState(), 0);
 }
 
 } // namespace
