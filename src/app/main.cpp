@@ -3,6 +3,7 @@
 #include "core/ErrorReporter.h"
 #include "core/InstalledData.h"
 #include "core/ProgramFolder.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "mail/BrowserAddressPicker.h"
@@ -47,7 +48,7 @@ QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
     const QList<ProgramFolder::DeliveredFile> files = {
         {kLogonDefaultsFileName, &LogonDefaults::createDelivered, true},
         {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase, true},
-        {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase, true},
+        {kConfigDatabaseFileName, &ConfigStore::CreateDelivered, true},
         {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase, true},
         MasterPartsList::DeliveredFile(),
         MailProfiles::DeliveredFile(),

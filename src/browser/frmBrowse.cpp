@@ -747,14 +747,7 @@ void frmBrowse::OpenSources() {
     RefreshRateTypes();
     if (m_session.ConfigDB) {
         try {
-            Recordset config = m_session.ConfigDB->OpenRecordset(QStringLiteral("Config"),
-                                                                 RecordsetType::Snapshot);
-            if (!config.IsEOF() &&
-                config.HasField(QStringLiteral("AdditionalVehicleInsuranceFields")))
-                m_insuranceFields =
-                    config.Fields(QStringLiteral("AdditionalVehicleInsuranceFields"))
-                        .Value()
-                        .toInt();
+            m_insuranceFields = ConfigStore(*m_session.ConfigDB).AdditionalInsuranceFields();
         } catch (const RuntimeError& err) {
             Report(err, QStringLiteral("Form_Load:LoadError"));
         }
@@ -1917,10 +1910,10 @@ void frmBrowse::lstVehicleInsurers_Click() {
             return;
         QString text = TextOrEmpty(rs.Fields(QStringLiteral("Name")).Value()) + QLatin1Char('.');
         const QString abn = TextOrEmpty(rs.Fields(QStringLiteral("ABN")).Value());
-        if ((m_insuranceFields & 2) && !abn.isEmpty())
+        if (m_insuranceFields.abn && !abn.isEmpty())
             text += QStringLiteral(" ABN: ") + abn + QLatin1Char('.');
         const QString postal = TextOrEmpty(rs.Fields(QStringLiteral("PostalAddress")).Value());
-        if ((m_insuranceFields & 4) && !postal.isEmpty())
+        if (m_insuranceFields.postalAddress && !postal.isEmpty())
             text += QStringLiteral(" Postal Address: ") + postal + QStringLiteral(", ") +
                     TextOrEmpty(rs.Fields(QStringLiteral("City")).Value()) + QLatin1Char(' ') +
                     TextOrEmpty(rs.Fields(QStringLiteral("PostCode")).Value()) + QLatin1Char('.');

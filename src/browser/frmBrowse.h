@@ -7,6 +7,7 @@
 #include "browser/VehicleTypes.h"
 #include "browser/modPostCodeMgr.h"
 #include "core/RuntimeError.h"
+#include "database/ConfigStore.h"
 #include "database/Recordset.h"
 
 #include <QHash>
@@ -215,7 +216,7 @@ private:
     QString m_supplierText;
     QString m_ownerSignature;
     QString m_supplierSignature;
-    int m_insuranceFields = 0;
+    ConfigStore::InsuranceFields m_insuranceFields;
 
     QTabWidget* sstBrowse = nullptr;
     QHash<QString, QAction*> m_actions;

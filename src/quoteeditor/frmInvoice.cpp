@@ -6,6 +6,7 @@
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "output/ExportFormat.h"
 #include "output/ReportConfig.h"
@@ -72,10 +73,7 @@ bool HasTaxInvoiceDetails(Database* config, Database& quoteDb) {
 QVariant ExportFormatSetting(Database* config) {
     if (!config)
         return {};
-    Recordset rs = config->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-    if (rs.IsEOF() || !rs.HasField(QStringLiteral("QuoteExportFormat")))
-        return {};
-    return rs.Fields(QStringLiteral("QuoteExportFormat")).Value();
+    return ConfigStore(*config).Value(QStringLiteral("QuoteExportFormat"));
 }
 } // namespace
 

@@ -50,9 +50,7 @@ TEST_F(SettingsCommandsTest, YesToABusinessSettingOpensTheOptionsOnItsTabUntilCl
         QTest::keyClicks(gst, "10");
         QTest::mouseClick(options->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });
-    Recordset record = configDB->OpenRecordset("Config", RecordsetType::Table);
-    PromptForKeyConfigValues(record);
-    record.Close();
+    PromptForKeyConfigValues(ConfigStore(*configDB));
 
     EXPECT_TRUE(prompter.prompts().first().text.startsWith(
         "You do not yet have a GST (Goods and Services Tax) percentage set."));

@@ -1,4 +1,5 @@
 #include "core/Clock.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "shell/ConfigDatabase.h"
 
@@ -15,7 +16,7 @@ class ConfigDatabaseTest : public testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(CreateDeliveredConfigDatabase(path(), &error)) << error.toStdString();
+        ASSERT_TRUE(ConfigStore::CreateDelivered(path(), &error)) << error.toStdString();
         config = Database::Open(path());
     }
     void TearDown() override {
@@ -264,8 +265,7 @@ TEST_F(ConfigDatabaseTest, KeyBusinessSettingsAreAskedForUntilCancel) {
         ScriptedPrompter prompter;
         for (MsgAnswer a : c.answers)
             prompter.answer(a);
-        Recordset rs = config.OpenRecordset("Config", RecordsetType::Table);
-        PromptForKeyConfigValues(rs);
+        PromptForKeyConfigValues(ConfigStore(config));
         QStringList asked;
         for (const auto& p : prompter.prompts()) {
             asked.append(p.text);
@@ -287,8 +287,7 @@ TEST_F(ConfigDatabaseTest, SettingsSavedInTheOptionsAreNotAskedForAgain) {
     ScriptedPrompter prompter;
     prompter.answer(MsgAnswer::Yes);
     prompter.answer(MsgAnswer::No);
-    Recordset rs = config.OpenRecordset("Config", RecordsetType::Table);
-    PromptForKeyConfigValues(rs);
+    PromptForKeyConfigValues(ConfigStore(config));
     ASSERT_EQ(prompter.prompts().size(), 2);
     EXPECT_EQ(prompter.prompts()[0].text, kOrganisationQuestion);
     EXPECT_EQ(prompter.prompts()[1].text, kGstQuestion);
