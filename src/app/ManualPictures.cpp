@@ -201,7 +201,8 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         if (!save(&invoice, invoice.sizeHint(), QDir(folder).filePath(kInvoice), error))
             return false;
     }
-    if (frmOptions* options = ShowOptions(optionsContext(), 0)) {
+    QPointer<frmOptions> optionsWindow;
+    if (frmOptions* options = ShowOptions(optionsWindow, optionsContext(), 0)) {
         const bool saved = save(options, QSize(820, 620), QDir(folder).filePath(kOptions), error);
         delete options;
         if (!saved)

@@ -33,7 +33,6 @@
 #include "utilities/BackupGenerations.h"
 #include "utilities/BackupMgrConfig.h"
 #include "utilities/UtilityCommands.h"
-#include "utilities/frmCalculator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +94,9 @@ int main(int argc, char** argv) {
         browser.prompter = &prompter;
         browser.reporter = &reporter;
         browser.UserName = session.UID;
-        browser.ShowCalculator = [](QWidget*) { frmCalculator::ShowCalculator(); };
+        browser.ShowCalculator = [&window](QWidget*) {
+            window.MenuItem(QStringLiteral("mnuCalculatorQMain"))->trigger();
+        };
         browser.ShowHelp = [&window] {
             if (auto* manual = window.findChild<QAction*>(QStringLiteral("mnuUserManual")))
                 manual->trigger();
@@ -121,15 +122,19 @@ int main(int argc, char** argv) {
         return mail;
     };
     AttachMailCommands(mailSession);
-    AttachJobWorkflow([&session, mailSession] {
+    AttachJobWorkflow([&session, &window, mailSession] {
         return JobWorkflowContext{
-            session.TavrinDB, session.ConfigDB, session.TavrinDBName, session.ConfigDBName,
+            session.TavrinDB,
+            session.ConfigDB,
+            session.TavrinDBName,
+            session.ConfigDBName,
             [mailSession](QWidget* callingForm, const QString& reportFileName,
                           const QString& selectionFormula, const QString& reportKind,
                           const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
                 return EmailJobDocument(mailSession(), callingForm, reportFileName,
                                         selectionFormula, reportKind, dataFiles, statusPanel);
-            }};
+            },
+            window.OptionsTabOpener()};
     });
     AttachSettings(
         window,

@@ -231,8 +231,9 @@ void frmInvoice::OfferBusinessDetailsForTaxInvoice() {
     if (MsgBox(QStringLiteral("A tax invoice carries your business name and ABN, and they are "
                               "not set in the business settings.\r\n\r\nOpen the business "
                               "settings now? (No prints it titled 'Invoice'.)"),
-               MsgButtons::YesNo, MsgIcon::Warning) == MsgAnswer::Yes)
-        ShowOptionsTab(0);
+               MsgButtons::YesNo, MsgIcon::Warning) == MsgAnswer::Yes &&
+        m_context.ShowOptionsTab)
+        m_context.ShowOptionsTab(0);
 }
 
 void frmInvoice::cmdAction1_Click() {

@@ -9,11 +9,6 @@
 
 namespace {
 
-OpenOptionsTab& OptionsOpener() {
-    static OpenOptionsTab open;
-    return open;
-}
-
 bool IsEmptyOrNull(const ConfigStore& config, const QString& field) {
     const QVariant value = config.Value(field);
     return value.isNull() || value.toString().isEmpty();
@@ -27,11 +22,12 @@ const QString kBypassGst = QStringLiteral(
 
 // Asks one question; Yes opens the options on the tab. Each check reads the configuration
 // again, so settings saved there count.
-MsgAnswer AskAboutSetting(const QString& problem, const QString& offer, int tab) {
+MsgAnswer AskAboutSetting(const OpenOptionsTab& openOptions, const QString& problem,
+                          const QString& offer, int tab) {
     const MsgAnswer answer = MsgBox(problem + QStringLiteral("\r\n\r\n") + offer,
                                     MsgButtons::YesNoCancel, MsgIcon::Question);
-    if (answer == MsgAnswer::Yes && OptionsOpener())
-        OptionsOpener()(tab);
+    if (answer == MsgAnswer::Yes && openOptions)
+        openOptions(tab);
     return answer;
 }
 
@@ -48,31 +44,23 @@ bool UpdateConfigTable(Database& config) {
     }
 }
 
-void SetOpenOptionsTab(OpenOptionsTab open) {
-    OptionsOpener() = std::move(open);
-}
-
-bool ShowOptionsTab(int tab) {
-    if (!OptionsOpener())
-        return false;
-    OptionsOpener()(tab);
-    return true;
-}
-
-void PromptForKeyConfigValues(const ConfigStore& config) {
+void PromptForKeyConfigValues(const ConfigStore& config, const OpenOptionsTab& openOptions) {
     MsgAnswer answer = MsgAnswer::OK;
     if (IsEmptyOrNull(config, QStringLiteral("Organisation")))
         answer = AskAboutSetting(
+            openOptions,
             QStringLiteral("You do not have details set for your organisation. These are used on "
                            "Tavrin reports and will currently be printed blank."),
             kBypassBusiness, 0);
     if (answer != MsgAnswer::Cancel && IsEmptyOrNull(config, QStringLiteral("ABN")))
         answer = AskAboutSetting(
+            openOptions,
             QStringLiteral("You do not yet have an RBN (Registered Business Number) set. This is "
                            "used on Tavrin reports and will currently be printed blank."),
             kBypassBusiness, 0);
     if (answer != MsgAnswer::Cancel && !config.Gst())
-        AskAboutSetting(QStringLiteral("You do not yet have a GST (Goods and Services Tax) "
+        AskAboutSetting(openOptions,
+                        QStringLiteral("You do not yet have a GST (Goods and Services Tax) "
                                        "percentage set. This is used in calculating taxation "
                                        "amounts and will currently be treated as 0%."),
                         kBypassGst, 1);

@@ -15,14 +15,11 @@ bool UpdateConfigTable(Database& config);
 // Opens the options window on a tab (0 business details, 1 GST and markups) and returns once it
 // is no longer the active window.
 using OpenOptionsTab = std::function<void(int tab)>;
-// The options window registers itself here when the program starts.
-void SetOpenOptionsTab(OpenOptionsTab open);
-// Opens the options window on a tab through the registered opener; false when none is registered.
-bool ShowOptionsTab(int tab);
 
 // After a quote database opened: asks about each key business setting that is not filled in and
-// offers to open the options on its tab; Cancel skips the remaining checks.
-void PromptForKeyConfigValues(const ConfigStore& config);
+// offers to open the options on its tab (none offered when `openOptions` is empty); Cancel skips
+// the remaining checks.
+void PromptForKeyConfigValues(const ConfigStore& config, const OpenOptionsTab& openOptions);
 
 // When the backup manager reports that a backup was done, records now as the last backup time.
 void CheckAndUpdateLastBackupDateTime(Database& config, bool backupDone);

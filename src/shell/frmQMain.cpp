@@ -280,6 +280,10 @@ void frmQMain::SetRestoreLastWorkingStateProvider(std::function<bool()> provider
     RefreshCommandStates();
 }
 
+void frmQMain::SetOptionsTabOpener(std::function<void(int tab)> open) {
+    m_openOptionsTab = std::move(open);
+}
+
 bool frmQMain::IsCommandAvailable(const QString& name) const {
     const auto found = m_commands.constFind(name);
     if (found == m_commands.constEnd())

@@ -27,7 +27,6 @@ protected:
                        {});
     }
     void TearDown() override {
-        SetOpenOptionsTab({});
         app.IsShuttingDown = true;
         main.reset();
         SettingsFixture::TearDown();
@@ -50,7 +49,7 @@ TEST_F(SettingsCommandsTest, YesToABusinessSettingOpensTheOptionsOnItsTabUntilCl
         QTest::keyClicks(gst, "10");
         QTest::mouseClick(options->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });
-    PromptForKeyConfigValues(ConfigStore(*configDB));
+    PromptForKeyConfigValues(ConfigStore(*configDB), main->OptionsTabOpener());
 
     EXPECT_TRUE(prompter.prompts().first().text.startsWith(
         "You do not yet have a GST (Goods and Services Tax) percentage set."));

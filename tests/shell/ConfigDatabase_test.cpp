@@ -19,10 +19,7 @@ protected:
         ASSERT_TRUE(ConfigStore::CreateDelivered(path(), &error)) << error.toStdString();
         config = Database::Open(path());
     }
-    void TearDown() override {
-        SetOpenOptionsTab({});
-        Clock::reset();
-    }
+    void TearDown() override { Clock::reset(); }
 
     QString path() const { return folder.filePath(kConfigDatabaseFileName); }
     QVariant value(const QString& field) {
@@ -238,7 +235,7 @@ const QString kGstQuestion =
 TEST_F(ConfigDatabaseTest, KeyBusinessSettingsAreAskedForUntilCancel) {
     ASSERT_TRUE(UpdateConfigTable(config));
     QList<int> opened;
-    SetOpenOptionsTab([&](int tab) { opened.append(tab); });
+    const OpenOptionsTab openOptions = [&](int tab) { opened.append(tab); };
     struct Case {
         QVariant organisation, abn, gst;
         QList<MsgAnswer> answers;
@@ -265,7 +262,7 @@ TEST_F(ConfigDatabaseTest, KeyBusinessSettingsAreAskedForUntilCancel) {
         ScriptedPrompter prompter;
         for (MsgAnswer a : c.answers)
             prompter.answer(a);
-        PromptForKeyConfigValues(ConfigStore(config));
+        PromptForKeyConfigValues(ConfigStore(config), openOptions);
         QStringList asked;
         for (const auto& p : prompter.prompts()) {
             asked.append(p.text);
@@ -280,14 +277,14 @@ TEST_F(ConfigDatabaseTest, KeyBusinessSettingsAreAskedForUntilCancel) {
 
 TEST_F(ConfigDatabaseTest, SettingsSavedInTheOptionsAreNotAskedForAgain) {
     ASSERT_TRUE(UpdateConfigTable(config));
-    SetOpenOptionsTab([&](int) {
+    const OpenOptionsTab openOptions = [&](int) {
         set("Organisation", "Smash");
         set("ABN", "12 345");
-    });
+    };
     ScriptedPrompter prompter;
     prompter.answer(MsgAnswer::Yes);
     prompter.answer(MsgAnswer::No);
-    PromptForKeyConfigValues(ConfigStore(config));
+    PromptForKeyConfigValues(ConfigStore(config), openOptions);
     ASSERT_EQ(prompter.prompts().size(), 2);
     EXPECT_EQ(prompter.prompts()[0].text, kOrganisationQuestion);
     EXPECT_EQ(prompter.prompts()[1].text, kGstQuestion);

@@ -438,14 +438,13 @@ TEST_F(Opener, NoProgressWindowStaysBehindTheOptionsOpenedFromTheSettingsQuestio
     setRevision(delivered, "009.000");
     setConfig("Organisation", QVariant());
     QStringList progressShown;
-    SetOpenOptionsTab([&progressShown](int) {
+    main->SetOptionsTabOpener([&progressShown](int) {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (qobject_cast<frmProgress*>(window) && window->isVisible())
                 progressShown.append(window->windowTitle());
     });
     prompter.answer(MsgAnswer::Yes);
     EXPECT_TRUE(OpenTavrinDatabase(*main, delivered));
-    SetOpenOptionsTab({});
     EXPECT_TRUE(
         prompter.last().text.startsWith("You do not have details set for your organisation."));
     EXPECT_TRUE(progressShown.isEmpty()) << progressShown.join(", ").toStdString();
