@@ -8,6 +8,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "mail/EmailCrystalReport.h"
 #include "mail/EmailTexts.h"
@@ -75,7 +76,7 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     const QString configPath = ProgramFolder::filePath(QStringLiteral("CONFIG.MDB"));
     const ProgramFolder::DeliveredFile profiles = MailProfiles::DeliveredFile();
     if (!SampleWorkshop::Create(sample, error) ||
-        !CreateDeliveredConfigDatabase(configPath, error) ||
+        !ConfigStore::CreateDelivered(configPath, error) ||
         !profiles.create(ProgramFolder::filePath(profiles.name), error))
         return false;
     // The pictures show the same moment on every build.
@@ -91,13 +92,17 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         return false;
     }
     // A workshop that has filled in its details and mails its quotes as PDF documents.
-    state.ConfigDB->Execute(
-        QStringLiteral("UPDATE Config SET GST = 10, Organisation = ?, Address = ?, City = ?, "
-                       "PostCode = ?, PhoneNumber = ?, ABN = ?, EmailServiceType = 2, "
-                       "QuoteExportFormat = 7, DisplayRecordsReturned = False"),
-        {QStringLiteral("Riverina Smash Repairs"), QStringLiteral("14 Docker Street"),
-         QStringLiteral("Wagga Wagga"), QStringLiteral("2650"), QStringLiteral("02 6921 0000"),
-         QStringLiteral("51 824 753 556")});
+    ConfigStore(*state.ConfigDB)
+        .Save({{QStringLiteral("GST"), 10},
+               {QStringLiteral("Organisation"), QStringLiteral("Riverina Smash Repairs")},
+               {QStringLiteral("Address"), QStringLiteral("14 Docker Street")},
+               {QStringLiteral("City"), QStringLiteral("Wagga Wagga")},
+               {QStringLiteral("PostCode"), QStringLiteral("2650")},
+               {QStringLiteral("PhoneNumber"), QStringLiteral("02 6921 0000")},
+               {QStringLiteral("ABN"), QStringLiteral("51 824 753 556")},
+               {QStringLiteral("EmailServiceType"), 2},
+               {QStringLiteral("QuoteExportFormat"), 7},
+               {QStringLiteral("DisplayRecordsReturned"), false}});
     state.TavrinDB = std::make_shared<Database>(Database::Open(sample));
     state.TavrinDBName = sample;
     // The commands whose buttons the picture shows, attached as the program does.
@@ -198,7 +203,8 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         if (!save(&invoice, invoice.sizeHint(), QDir(folder).filePath(kInvoice), error))
             return false;
     }
-    if (frmOptions* options = ShowOptions(optionsContext(), 0)) {
+    QPointer<frmOptions> optionsWindow;
+    if (frmOptions* options = ShowOptions(optionsWindow, optionsContext(), 0)) {
         const bool saved = save(options, QSize(820, 620), QDir(folder).filePath(kOptions), error);
         delete options;
         if (!saved)

@@ -5,6 +5,7 @@
 #include "core/ErrorReporter.h"
 #include "core/InstalledData.h"
 #include "core/ProgramFolder.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "mail/EmailCrystalReport.h"
@@ -33,7 +34,6 @@
 #include "utilities/BackupGenerations.h"
 #include "utilities/BackupMgrConfig.h"
 #include "utilities/UtilityCommands.h"
-#include "utilities/frmCalculator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +48,7 @@ QList<ProgramFolder::DeliveredFile> DeliveredFiles() {
     const QList<ProgramFolder::DeliveredFile> files = {
         {kLogonDefaultsFileName, &LogonDefaults::createDelivered, true},
         {kPasswordDatabaseFileName, &CreateDeliveredPasswordDatabase, true},
-        {kConfigDatabaseFileName, &CreateDeliveredConfigDatabase, true},
+        {kConfigDatabaseFileName, &ConfigStore::CreateDelivered, true},
         {QStringLiteral("TAVRIN2.MDB"), &CreateDeliveredTavrinDatabase, true},
         MasterPartsList::DeliveredFile(),
         MailProfiles::DeliveredFile(),
@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
         browser.prompter = &prompter;
         browser.reporter = &reporter;
         browser.UserName = session.UID;
-        browser.ShowCalculator = [](QWidget*) { frmCalculator::ShowCalculator(); };
+        browser.ShowCalculator = [&window](QWidget*) {
+            window.MenuItem(QStringLiteral("mnuCalculatorQMain"))->trigger();
+        };
         browser.ShowHelp = [&window] {
             if (auto* manual = window.findChild<QAction*>(QStringLiteral("mnuUserManual")))
                 manual->trigger();
@@ -121,15 +123,19 @@ int main(int argc, char** argv) {
         return mail;
     };
     AttachMailCommands(mailSession);
-    AttachJobWorkflow([&session, mailSession] {
+    AttachJobWorkflow([&session, &window, mailSession] {
         return JobWorkflowContext{
-            session.TavrinDB, session.ConfigDB, session.TavrinDBName, session.ConfigDBName,
+            session.TavrinDB,
+            session.ConfigDB,
+            session.TavrinDBName,
+            session.ConfigDBName,
             [mailSession](QWidget* callingForm, const QString& reportFileName,
                           const QString& selectionFormula, const QString& reportKind,
                           const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
                 return EmailJobDocument(mailSession(), callingForm, reportFileName,
                                         selectionFormula, reportKind, dataFiles, statusPanel);
-            }};
+            },
+            window.OptionsTabOpener()};
     });
     AttachSettings(window, [&session] {
         return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),

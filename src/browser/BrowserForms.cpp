@@ -9,7 +9,8 @@
 #include "browser/SupplierForm.h"
 #include "browser/VehicleForm.h"
 
-std::unique_ptr<RecordForm> MakeRecordForm(int tab, Database& db, int insuranceFields) {
+std::unique_ptr<RecordForm> MakeRecordForm(int tab, Database& db,
+                                           ConfigStore::InsuranceFields insuranceFields) {
     switch (tab) {
     case BrowseTabs::Client:
         return std::make_unique<ClientForm>(db);

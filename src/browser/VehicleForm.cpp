@@ -12,7 +12,7 @@ QString text(const Recordset& rs, const QString& field) {
 
 } // namespace
 
-VehicleForm::VehicleForm(Database& db, int insuranceFields)
+VehicleForm::VehicleForm(Database& db, ConfigStore::InsuranceFields insuranceFields)
     : RecordForm(db, BrowseTabs::Vehicle), m_insuranceFields(insuranceFields),
       m_owners(std::make_unique<LookupList>(db, QStringLiteral("AllClientDetails"),
                                             QStringLiteral("FullName"), QStringLiteral("ClientID"),
@@ -60,13 +60,6 @@ VehicleForm::VehicleForm(Database& db, int insuranceFields)
                                "(QuoteID=%1).\nDelete these, then delete the vehicle."));
 }
 
-int VehicleForm::ReadInsuranceFields(Database& config) {
-    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-    if (rs.IsEOF() || !rs.HasField(QStringLiteral("AdditionalVehicleInsuranceFields")))
-        return 0;
-    return rs.Fields(QStringLiteral("AdditionalVehicleInsuranceFields")).Value().toInt();
-}
-
 LookupList* VehicleForm::Lookup(const QString& field) const {
     if (field == QLatin1String("ClientID"))
         return m_owners.get();
@@ -83,10 +76,10 @@ QString VehicleForm::Picked(const QString&, const QVariant& key) {
         return QString();
     QString details = text(rs, QStringLiteral("Name")) + QLatin1Char('.');
     const QString abn = text(rs, QStringLiteral("ABN"));
-    if ((m_insuranceFields & 2) && !abn.isEmpty())
+    if (m_insuranceFields.abn && !abn.isEmpty())
         details += QStringLiteral(" ABN: ") + abn + QLatin1Char('.');
     const QString postal = text(rs, QStringLiteral("PostalAddress"));
-    if ((m_insuranceFields & 4) && !postal.isEmpty())
+    if (m_insuranceFields.postalAddress && !postal.isEmpty())
         details += QStringLiteral(" Postal Address: ") + postal + QStringLiteral(", ") +
                    text(rs, QStringLiteral("City")) + QLatin1Char(' ') +
                    text(rs, QStringLiteral("PostCode")) + QLatin1Char('.');

@@ -4,7 +4,7 @@
 #include "browser/BrowserForms.h"
 #include "browser/RecordFormView.h"
 #include "browser/RecordSelection.h"
-#include "browser/VehicleForm.h"
+#include "database/ConfigStore.h"
 #include "catalogue/frmQueryBuilder.h"
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
@@ -248,10 +248,10 @@ void frmBrowse::BuildToolbar() {
 }
 
 void frmBrowse::BuildTabs() {
-    int insuranceFields = 0;
+    ConfigStore::InsuranceFields insuranceFields;
     if (m_session.ConfigDB) {
         try {
-            insuranceFields = VehicleForm::ReadInsuranceFields(*m_session.ConfigDB);
+            insuranceFields = ConfigStore(*m_session.ConfigDB).AdditionalInsuranceFields();
         } catch (const RuntimeError& err) {
             Report(err, QStringLiteral("Form_Load:LoadError"));
         }

@@ -1,22 +1,16 @@
 #include "mail/MailConfig.h"
 
-#include "core/RuntimeError.h"
-#include "database/Database.h"
-#include "database/Recordset.h"
+#include "database/ConfigStore.h"
 
 MailConfig MailConfig::Read(Database& config) {
-    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
+    const QHash<QString, QVariant> values = ConfigStore(config).Values();
     MailConfig result;
-    if (rs.IsEOF())
+    if (values.isEmpty())
         return result;
-    const auto text = [&rs](const char* name) {
-        const QString field = QString::fromLatin1(name);
-        return rs.HasField(field) ? rs.Fields(field).Value().toString() : QString();
+    const auto value = [&values](const char* name) {
+        return values.value(QString::fromLatin1(name));
     };
-    const auto value = [&rs](const char* name) {
-        const QString field = QString::fromLatin1(name);
-        return rs.HasField(field) ? rs.Fields(field).Value() : QVariant();
-    };
+    const auto text = [&value](const char* name) { return value(name).toString(); };
     const QVariant service = value("EmailServiceType");
     result.EmailServiceType = service.isNull() ? MailLink : service.toInt();
     result.QuoteExportFormat = value("QuoteExportFormat");
@@ -45,16 +39,5 @@ QString MailConfig::PlainLogonAccount(const MailSettings& settings) {
 }
 
 void MailConfig::AcceptPlainLogon(Database& config, const MailSettings& settings) {
-    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-    if (rs.IsEOF())
-        throw RuntimeError(3021, QStringLiteral("No current record."), QStringLiteral("Config"));
-    const QString field = QStringLiteral("PlainLogonAccounts");
-    QStringList accounts = rs.Fields(field).Value().toString().split(u'\n', Qt::SkipEmptyParts);
-    const QString account = PlainLogonAccount(settings);
-    if (accounts.contains(account))
-        return;
-    accounts << account;
-    rs.Edit();
-    rs.Fields(field).SetValue(accounts.join(u'\n'));
-    rs.Update();
+    ConfigStore(config).AddPlainLogonAccount(PlainLogonAccount(settings));
 }

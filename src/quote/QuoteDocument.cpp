@@ -5,6 +5,7 @@
 #include "core/QuoteCodes.h"
 #include "core/RevisionPromptList.h"
 #include "core/RuntimeError.h"
+#include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "quote/RevisionQuestion.h"
@@ -75,12 +76,8 @@ void QuoteDocument::setRevisionQuestion(RevisionQuestion* question) {
 
 qint32 QuoteDocument::create() {
     QString invoiceText;
-    if (m_config) {
-        Recordset config =
-            m_config->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-        if (!config.IsEOF() && config.HasField(QStringLiteral("InvoiceText")))
-            invoiceText = config.Fields(QStringLiteral("InvoiceText")).Value().toString();
-    }
+    if (m_config)
+        invoiceText = ConfigStore(*m_config).Text(QStringLiteral("InvoiceText"));
     qint32 id = 0;
     {
         Transaction t = m_db.BeginTransaction();
@@ -541,18 +538,14 @@ QList<QuoteSection> QuoteDocument::sections() const {
 
 std::optional<float> QuoteDocument::gstPercent() const {
     // A quote database with its own business details (the sample workshop) has its own GST.
-    const bool own = m_db.connection()->table(SampleWorkshop::businessTable()) != nullptr;
-    Database* source = own ? &m_db : m_config;
-    if (!source)
-        return std::nullopt;
+    if (m_db.connection()->table(SampleWorkshop::businessTable()) == nullptr)
+        return m_config ? ConfigStore(*m_config).Gst() : std::nullopt;
     try {
-        // A configuration without the table or the field throws.
-        RowReader config =
-            source->ReadRows(QStringLiteral("SELECT GST FROM ") +
-                             (own ? SampleWorkshop::businessTable() : QStringLiteral("Config")));
-        if (!config.next() || config.isNull(0))
+        RowReader business =
+            m_db.ReadRows(QStringLiteral("SELECT GST FROM ") + SampleWorkshop::businessTable());
+        if (!business.next() || business.isNull(0))
             return std::nullopt;
-        return float(config.real(0));
+        return float(business.real(0));
     } catch (const RuntimeError&) {
         return std::nullopt;
     }

@@ -28,4 +28,7 @@ struct JobWorkflowContext {
     QString ConfigDBName;
     // Empty: e-mail is not set up, and the "&Email" destination sends nothing.
     EmailReportFunction EmailReport;
+    // Opens the options window on a tab (0 business details) and returns once it is closed;
+    // empty: no options window to offer.
+    std::function<void(int tab)> ShowOptionsTab;
 };

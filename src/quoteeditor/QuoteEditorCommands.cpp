@@ -2,6 +2,7 @@
 
 #include "core/ErrorReporter.h"
 #include "core/QuoteCodes.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmEditQuote.h"
@@ -102,11 +103,7 @@ bool DisplayRecordsReturned(const Session& session) {
     if (!session.ConfigDB)
         return false;
     try {
-        Recordset config =
-            session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-        if (config.IsEOF() || !config.HasField(QStringLiteral("DisplayRecordsReturned")))
-            return false;
-        return config.Fields(QStringLiteral("DisplayRecordsReturned")).Value().toBool();
+        return ConfigStore(*session.ConfigDB).Flag(QStringLiteral("DisplayRecordsReturned"));
     } catch (const RuntimeError&) {
         return false;
     }
@@ -120,14 +117,9 @@ void ShowRecordsReturned(Session& session, const QString& text) {
         dialog.SetupCommandButton(0, QString(), false, false, false);
         dialog.SetupCommandButton(1, QStringLiteral("&OK"), true, true, true);
         dialog.exec();
-        if (!dialog.GetCancelledState() && session.ConfigDB) {
-            Recordset config =
-                session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-            config.Edit();
-            config.Fields(QStringLiteral("DisplayRecordsReturned"))
-                .SetValue(!dialog.GetCheckBoxValue());
-            config.Update();
-        }
+        if (!dialog.GetCancelledState() && session.ConfigDB)
+            ConfigStore(*session.ConfigDB)
+                .Save(QStringLiteral("DisplayRecordsReturned"), !dialog.GetCheckBoxValue());
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(QStringLiteral("modTavrinProcs"), err,
                                QStringLiteral("ShowRecordsReturned:ErrorHandler"));

@@ -4,6 +4,7 @@
 #include "core/InternalError.h"
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/frmQuote.h"
@@ -18,18 +19,6 @@ namespace {
 const QString kEditorModule = QStringLiteral("mdiQuoteEd");
 const QString kQuoteModule = QStringLiteral("frmQuote");
 const char* const kWatched = "selectedLineCommands";
-
-bool ConfigFlag(Database& config, const QString& field) {
-    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-    return !rs.IsEOF() && rs.Fields(field).Value().toBool();
-}
-
-void SetConfigFlag(Database& config, const QString& field, bool value) {
-    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-    rs.Edit();
-    rs.Fields(field).SetValue(value);
-    rs.Update();
-}
 
 void ReportBadView(const QString& procedure, int view) {
     ReportInternalError(kQuoteModule, procedure,
@@ -89,7 +78,7 @@ bool SelectedLineCommands::dbgQuoteDetails_BeforeDelete(frmQuote& quote) {
             m_pendingDeleteCount = int(quote.SelectedQuoteDetailIDs().size());
             std::shared_ptr<Database> config = m_databases.Config ? m_databases.Config() : nullptr;
             const QString warning = QStringLiteral("DisplayWarningBeforeQuoteDetailDelete");
-            if (config && ConfigFlag(*config, warning)) {
+            if (config && ConfigStore(*config).Flag(warning)) {
                 frmGenSetting dialog(&quote);
                 dialog.SetupMainCaption(
                     QStringLiteral("You are about to delete ") +
@@ -102,7 +91,7 @@ bool SelectedLineCommands::dbgQuoteDetails_BeforeDelete(frmQuote& quote) {
                 dialog.exec();
                 if (!dialog.GetCancelledState()) {
                     if (dialog.GetCheckBoxValue())
-                        SetConfigFlag(*config, warning, false);
+                        ConfigStore(*config).Save(warning, false);
                     m_deleteConfirmed = dialog.GetCommandButtonValue() == 0;
                 }
             } else {
@@ -160,7 +149,7 @@ void SelectedLineCommands::dbgQuoteDetails_SelChange(frmQuote& quote) {
     try {
         std::shared_ptr<Database> config = m_databases.Config ? m_databases.Config() : nullptr;
         const QString hint = QStringLiteral("ShowMultiSelectDialog");
-        if (config && ConfigFlag(*config, hint)) {
+        if (config && ConfigStore(*config).Flag(hint)) {
             frmGenSetting dialog(&quote);
             dialog.SetupMainCaption(
                 QStringLiteral("To select multiple items in the Asessment of Work Grid ") +
@@ -178,7 +167,7 @@ void SelectedLineCommands::dbgQuoteDetails_SelChange(frmQuote& quote) {
             dialog.SetupCommandButton(1, QStringLiteral("&OK"), true, true, true);
             dialog.exec();
             if (!dialog.GetCancelledState())
-                SetConfigFlag(*config, hint, !dialog.GetCheckBoxValue());
+                ConfigStore(*config).Save(hint, !dialog.GetCheckBoxValue());
         }
         if (quote.SetViewTotalsFrameCaption() != 0)
             quote.UpdateTotals();

@@ -6,6 +6,7 @@
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "printing/ReportEngine.h"
 #include "quote/QuoteDocument.h"
@@ -72,10 +73,7 @@ bool HasTaxInvoiceDetails(Database* config, Database& quoteDb) {
 QVariant ExportFormatSetting(Database* config) {
     if (!config)
         return {};
-    Recordset rs = config->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-    if (rs.IsEOF() || !rs.HasField(QStringLiteral("QuoteExportFormat")))
-        return {};
-    return rs.Fields(QStringLiteral("QuoteExportFormat")).Value();
+    return ConfigStore(*config).Value(QStringLiteral("QuoteExportFormat"));
 }
 } // namespace
 
@@ -233,8 +231,9 @@ void frmInvoice::OfferBusinessDetailsForTaxInvoice() {
     if (MsgBox(QStringLiteral("A tax invoice carries your business name and ABN, and they are "
                               "not set in the business settings.\r\n\r\nOpen the business "
                               "settings now? (No prints it titled 'Invoice'.)"),
-               MsgButtons::YesNo, MsgIcon::Warning) == MsgAnswer::Yes)
-        ShowOptionsTab(0);
+               MsgButtons::YesNo, MsgIcon::Warning) == MsgAnswer::Yes &&
+        m_context.ShowOptionsTab)
+        m_context.ShowOptionsTab(0);
 }
 
 void frmInvoice::cmdAction1_Click() {

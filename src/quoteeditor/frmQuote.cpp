@@ -9,6 +9,7 @@
 #include "core/QuoteCodes.h"
 #include "core/RegionalRules.h"
 #include "core/RevisionPromptList.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
@@ -512,10 +513,8 @@ bool frmQuote::Form_Load() {
             ShowEmptyListHint(box);
         }
         if (m_session.ConfigDB) {
-            Recordset config = m_session.ConfigDB->OpenRecordset(QStringLiteral("Config"),
-                                                                 RecordsetType::Snapshot);
             const QVariant org =
-                config.IsEOF() ? QVariant() : config.Fields(QStringLiteral("Organisation")).Value();
+                ConfigStore(*m_session.ConfigDB).Value(QStringLiteral("Organisation"));
             if (!org.isNull())
                 lblOrganisation->setText(org.toString());
         }

@@ -6,6 +6,7 @@
 #include "core/QuoteCodes.h"
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
+#include "quote/RecentQuotes.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/QuoteLists.h"
 #include "quoteeditor/frmEditQuote.h"
@@ -602,85 +603,42 @@ void mdiQuoteEd::closeEvent(QCloseEvent* event) {
 }
 
 QList<qint32> mdiQuoteEd::RecentQuoteIDs() const {
-    QList<qint32> ids;
-    if (!m_session.ConfigDB)
-        return ids;
-    try {
-        Recordset config =
-            m_session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-        int first = -1;
-        for (int i = 0; i < config.FieldCount(); ++i)
-            if (config.Fields(i).Name().compare(QLatin1String("Quote1"), Qt::CaseInsensitive) == 0)
-                first = i;
-        if (first < 0 || config.IsEOF())
-            return ids;
-        for (int i = first; i < first + 4 && i < config.FieldCount(); ++i)
-            ids.append(config.Fields(i).Value().toInt());
-    } catch (const RuntimeError&) {
-    }
-    return ids;
+    if (!m_session.ConfigDB || !m_session.TavrinDB)
+        return {};
+    return RecentQuotes(*m_session.ConfigDB, *m_session.TavrinDB).ids();
 }
 
 void mdiQuoteEd::BuildQuoteList() {
     const qint32 current = ActiveQuote() ? ActiveQuote()->QuoteID() : 0;
-    Recordset config;
-    int first = -1;
-    try {
-        if (!m_session.ConfigDB)
-            throw RuntimeError(3420, QStringLiteral("Object invalid or no longer set."), kModule);
-        config = m_session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-        for (int i = 0; i < config.FieldCount(); ++i)
-            if (config.Fields(i).Name().compare(QLatin1String("Quote1"), Qt::CaseInsensitive) == 0)
-                first = i;
-        if (first < 0 || first + 4 > config.FieldCount() || config.IsEOF())
-            throw RuntimeError(3265, QStringLiteral("Item not found in this collection."), kModule);
-    } catch (const RuntimeError&) {
+    QList<qint32> places;
+    const RecentQuotes::Failure failure =
+        m_session.ConfigDB && m_session.TavrinDB
+            ? RecentQuotes(*m_session.ConfigDB, *m_session.TavrinDB)
+                  .BuildQuoteList(current, &places)
+            : RecentQuotes::Failure::NoFields;
+    if (failure == RecentQuotes::Failure::NoFields) {
         ReportInternalError(kModule, QStringLiteral("BuildQuoteList"),
                             QStringLiteral("searching for first fast quote select field"),
                             InternalError::SEARCH_FIRST_QUOTE_FASTSEL_FIELD);
         return;
     }
-    try {
-        mnuArraySeperator->setVisible(true);
-        QList<qint32> places;
-        if (current != 0)
-            places.append(current);
-        for (int i = first; i < first + 4 && places.size() < 4; ++i) {
-            const qint32 id = config.Fields(i).Value().toInt();
-            if (id == 0 || places.contains(id))
-                continue;
-            Recordset found = m_session.TavrinDB->OpenRecordset(
-                QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteID = ?"),
-                RecordsetType::Snapshot, {id});
-            if (!found.IsEOF())
-                places.append(id);
-        }
-        for (QAction* entry : mnuFileArray) {
-            entry->setText(QString());
-            entry->setVisible(false);
-        }
-        config.Edit();
-        for (int place = 0; place < 4; ++place)
-            config.Fields(first + place).SetValue(place < places.size() ? places[place] : 0);
-        config.Update();
-        for (int place = 0; place < places.size(); ++place) {
-            mnuFileArray[place]->setText(QStringLiteral("&") + QString::number(place + 1) +
-                                         QStringLiteral(" QuoteID ") + QLatin1Char(' ') +
-                                         QString::number(places[place]));
-            mnuFileArray[place]->setVisible(true);
-        }
-        if (places.isEmpty())
-            mnuArraySeperator->setVisible(false);
-    } catch (const RuntimeError&) {
-        try {
-            if (config.EditMode() != EditModeType::None)
-                config.CancelUpdate();
-        } catch (const RuntimeError&) {
-        }
+    if (failure == RecentQuotes::Failure::Writing) {
         ReportInternalError(kModule, QStringLiteral("BuildQuoteList"),
                             QStringLiteral("building quote fast select list"),
                             InternalError::BUILD_QUOTE_FASTSEL_LIST);
+        return;
     }
+    for (QAction* entry : mnuFileArray) {
+        entry->setText(QString());
+        entry->setVisible(false);
+    }
+    for (int place = 0; place < places.size(); ++place) {
+        mnuFileArray[place]->setText(QStringLiteral("&") + QString::number(place + 1) +
+                                     QStringLiteral(" QuoteID ") + QLatin1Char(' ') +
+                                     QString::number(places[place]));
+        mnuFileArray[place]->setVisible(true);
+    }
+    mnuArraySeperator->setVisible(!places.isEmpty());
 }
 
 void mdiQuoteEd::OpenRecentQuote(int index) {

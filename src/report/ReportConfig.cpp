@@ -1,5 +1,6 @@
 #include "report/ReportConfig.h"
 
+#include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "quote/SampleWorkshop.h"
 
@@ -59,19 +60,19 @@ QVariantMap businessValues(const std::function<QString(const char*)>& text,
 
 ReportConfig ReportConfig::read(Database& configDb) {
     ReportConfig c;
-    Recordset rs = configDb.OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-    if (!rs.IsEOF() && rs.HasField(QStringLiteral("GST"))) {
-        const QVariant gst = rs.Fields(QStringLiteral("GST")).Value();
-        if (!gst.isNull())
-            c.gstPercent = gst.toFloat();
-    }
-    bool units = false;
-    if (!rs.IsEOF() && rs.HasField(QStringLiteral("DisplayHeadingUnitsInReports")))
-        units = rs.Fields(QStringLiteral("DisplayHeadingUnitsInReports")).Value().toBool();
+    const QHash<QString, QVariant> values = ConfigStore(configDb).Values();
+    const auto text = [&values](const char* name) {
+        const QVariant v = values.value(QString::fromLatin1(name));
+        return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    const QVariant gst = values.value(QStringLiteral("GST"));
+    if (!gst.isNull())
+        c.gstPercent = gst.toFloat();
+    const bool units = values.value(QStringLiteral("DisplayHeadingUnitsInReports")).toBool();
     c.labourHeading = units ? QStringLiteral("Units") : QStringLiteral("Hours");
-    c.business = businessValues([&rs](const char* f) { return fieldText(rs, f); }, c.gstPercent);
+    c.business = businessValues(text, c.gstPercent);
     bool known = false;
-    const int days = fieldText(rs, "QuoteValidDays").toInt(&known);
+    const int days = text("QuoteValidDays").toInt(&known);
     if (known && days > 0)
         c.business.insert(QStringLiteral("validDays"), QString::number(days));
     return c;

@@ -6,18 +6,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <memory>
 
-namespace {
-
-QPointer<frmOptions>& OpenOptions() {
-    static QPointer<frmOptions> options;
-    return options;
-}
-
-} // namespace
-
-frmOptions* ShowOptions(const frmOptions::Context& context, int tab) {
-    if (!OpenOptions()) {
+frmOptions* ShowOptions(QPointer<frmOptions>& open, const frmOptions::Context& context, int tab) {
+    if (!open) {
         if (!context.ConfigDB || !context.QuoteDB)
             return nullptr;
         auto* options = new frmOptions(context);
@@ -25,9 +17,9 @@ frmOptions* ShowOptions(const frmOptions::Context& context, int tab) {
             delete options;
             return nullptr;
         }
-        OpenOptions() = options;
+        open = options;
     }
-    frmOptions* options = OpenOptions().data();
+    frmOptions* options = open.data();
     options->SelectTab(tab);
     options->show();
     options->raise();
@@ -36,11 +28,13 @@ frmOptions* ShowOptions(const frmOptions::Context& context, int tab) {
 }
 
 void AttachSettings(frmQMain& main, OptionsContextSource options) {
+    // The one options window, shared by the menu command and the business-settings check.
+    const auto open = std::make_shared<QPointer<frmOptions>>();
     main.SetCommandHandler(QStringLiteral("mnuOptionsQMain"),
-                           [options] { ShowOptions(options(), 0); });
+                           [open, options] { ShowOptions(*open, options(), 0); });
     // The business-settings check waits until the user has closed the window.
-    SetOpenOptionsTab([options](int tab) {
-        QPointer<frmOptions> shown = ShowOptions(options(), tab);
+    main.SetOptionsTabOpener([open, options](int tab) {
+        QPointer<frmOptions> shown = ShowOptions(*open, options(), tab);
         while (shown && shown->isVisible())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });

@@ -4,6 +4,7 @@
 #include "core/INIProcessor.h"
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "database/Recordset.h"
 #include "mailtransport/MailSettings.h"
@@ -11,7 +12,6 @@
 #include "settings/MailProfiles.h"
 #include "settings/RateTypes.h"
 #include "shell/OpenDocument.h"
-#include "shell/OptionsWriter.h"
 #include "ui/FieldChecks.h"
 #include "ui/ProgressWindowSink.h"
 #include "ui/frmProgress.h"
@@ -570,20 +570,18 @@ void frmOptions::BuildGeneralTab() {
 
 void frmOptions::Form_Load() {
     try {
-        Recordset config =
-            m_context.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+        const QHash<QString, QVariant> config = ConfigStore(*m_context.ConfigDB).Values();
         for (auto it = m_configBoxes.cbegin(); it != m_configBoxes.cend(); ++it)
-            it.value()->setText(config.Fields(it.key()).Value().toString());
+            it.value()->setText(config.value(it.key()).toString());
         m_loadedPostCode = txtPostCodeConfig->text();
-        txtGST->setText(percentageText(config.Fields(QStringLiteral("GST")).Value()));
-        const QVariant validDays = config.Fields(QStringLiteral("QuoteValidDays")).Value();
+        txtGST->setText(percentageText(config.value(QStringLiteral("GST"))));
+        const QVariant validDays = config.value(QStringLiteral("QuoteValidDays"));
         spnQuoteValidDays->setValue(validDays.isNull() ? 30 : validDays.toInt());
         txtThankyouNotes->setPlainText(
-            config.Fields(QStringLiteral("PaymentThankyouText")).Value().toString());
-        const qsizetype format = kExportCodes.indexOf(
-            config.Fields(QStringLiteral("QuoteExportFormat")).Value().toInt());
+            config.value(QStringLiteral("PaymentThankyouText")).toString());
+        const qsizetype format =
+            kExportCodes.indexOf(config.value(QStringLiteral("QuoteExportFormat")).toInt());
         optQuoteExportFormat->button(format < 0 ? 0 : int(format))->setChecked(true);
-        config.Close();
 
         Recordset markup =
             m_context.QuoteDB->OpenRecordset(QStringLiteral("Markup"), RecordsetType::Table);
@@ -630,19 +628,19 @@ void frmOptions::ReadProfiles() {
 
 void frmOptions::LoadCheckBoxValues() {
     try {
-        Recordset config =
-            m_context.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+        const QHash<QString, QVariant> config = ConfigStore(*m_context.ConfigDB).Values();
         const auto value = [&config](const char* field) {
-            return config.Fields(QString::fromLatin1(field)).Value();
+            return config.value(QString::fromLatin1(field));
         };
         chkCompactDatabaseOnStartup->setChecked(isTrue(value("CompactDatabaseOnStartup")));
         chkDisplayUnits->setChecked(isTrue(value("DisplayHeadingUnitsInReports")));
         chkShowRecordsReturned->setChecked(isTrue(value("DisplayRecordsReturned")));
         chkWarningBeforeDeleteQuoteDetail->setChecked(
             isTrue(value("DisplayWarningBeforeQuoteDetailDelete")));
-        const int insurance = value("AdditionalVehicleInsuranceFields").toInt();
-        chkAddInsurerABN->setChecked(insurance & 2);
-        chkAddInsurerPostalAddress->setChecked(insurance & 4);
+        const ConfigStore::InsuranceFields insurance =
+            ConfigStore::Unpack(value("AdditionalVehicleInsuranceFields").toInt());
+        chkAddInsurerABN->setChecked(insurance.abn);
+        chkAddInsurerPostalAddress->setChecked(insurance.postalAddress);
         if (const QString heading = value("RBNHeading").toString(); !heading.isEmpty())
             txtRBNHeading->setText(heading);
 
@@ -758,8 +756,9 @@ void frmOptions::SaveOptions() {
     set("DisplayRecordsReturned", chkShowRecordsReturned->isChecked());
     set("DisplayWarningBeforeQuoteDetailDelete", chkWarningBeforeDeleteQuoteDetail->isChecked());
     set("DisplayHeadingUnitsInReports", chkDisplayUnits->isChecked());
-    set("AdditionalVehicleInsuranceFields", 1 + (chkAddInsurerABN->isChecked() ? 2 : 0) +
-                                                (chkAddInsurerPostalAddress->isChecked() ? 4 : 0));
+    set("AdditionalVehicleInsuranceFields",
+        ConfigStore::Pack(
+            {chkAddInsurerABN->isChecked(), chkAddInsurerPostalAddress->isChecked()}));
     set("RBNHeading", txtRBNHeading->text());
     set("EmailServiceType", kServiceCodes.value(optEmailService->checkedId(), 0));
     const MailSettings mail = BoxSettings();
@@ -780,7 +779,7 @@ void frmOptions::SaveOptions() {
     QHash<QString, QVariant> markup;
     for (auto it = m_markupBoxes.cbegin(); it != m_markupBoxes.cend(); ++it)
         markup.insert(it.key(), percentage(it.value()->text()));
-    OptionsWriter(*m_context.ConfigDB, *m_context.QuoteDB).Save(config, markup);
+    ConfigStore(*m_context.ConfigDB).Save(config, *m_context.QuoteDB, markup);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -856,8 +855,7 @@ void frmOptions::txtPostCodeConfig_GotFocus() {
 
 void frmOptions::cmdSetRBN_Click() {
     try {
-        m_context.ConfigDB->Execute(QStringLiteral("UPDATE Config SET RBNHeading = ?"),
-                                    {txtRBNHeading->text()});
+        ConfigStore(*m_context.ConfigDB).Save(QStringLiteral("RBNHeading"), txtRBNHeading->text());
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("cmdSetRBN_Click:ErrorHandler"));
     }
@@ -865,10 +863,11 @@ void frmOptions::cmdSetRBN_Click() {
 
 void frmOptions::cmdReenableAllPopupHelp_Click() {
     try {
-        m_context.ConfigDB->Execute(
-            QStringLiteral("UPDATE Config SET ShowAutoCompactDialog = True, ShowMultiSelectDialog "
-                           "= True, DisplayRecordsReturned = True, "
-                           "DisplayWarningBeforeQuoteDetailDelete = True"));
+        ConfigStore(*m_context.ConfigDB)
+            .Save({{QStringLiteral("ShowAutoCompactDialog"), true},
+                   {QStringLiteral("ShowMultiSelectDialog"), true},
+                   {QStringLiteral("DisplayRecordsReturned"), true},
+                   {QStringLiteral("DisplayWarningBeforeQuoteDetailDelete"), true}});
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("cmdReenableAllPopupHelp_Click:ErrorHandler"));
         return;

@@ -7,6 +7,7 @@
 #include "core/LocalArchive.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
+#include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/Maintenance.h"
@@ -20,12 +21,10 @@
 
 namespace {
 const QString kModule = QStringLiteral("frmQMain");
-const QString kConfigTable = QStringLiteral("Config");
 const QString kLastArchived = QStringLiteral("LastArchivedDatabaseName");
 
 QString lastArchivedDatabaseName(Database& config) {
-    Recordset rs = config.OpenRecordset(kConfigTable, RecordsetType::Table);
-    return rs.IsEOF() ? QString() : rs.Fields(kLastArchived).Value().toString();
+    return ConfigStore(config).Text(kLastArchived);
 }
 
 int warnedCopy(const QString& source, const QString& target, const QString& shownTarget,
@@ -117,13 +116,8 @@ int UpdateLocalDatabaseArchive(const QString& database, Database& config) {
         if (!mayReplaceArchive(database))
             return -1;
         const int result = CompressAndArchiveDatabase(database);
-        if (result >= 0) {
-            Recordset rs = config.OpenRecordset(kConfigTable, RecordsetType::Table);
-            rs.Edit();
-            rs.Fields(kLastArchived).SetValue(ArchiveFileName(database));
-            rs.Update();
-            rs.Close();
-        }
+        if (result >= 0)
+            ConfigStore(config).Save(kLastArchived, ArchiveFileName(database));
         return result;
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(

@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "database/Maintenance.h"
 #include "shell/AppState.h"
@@ -296,13 +297,8 @@ std::optional<StartUpResult> StartUp::offerRestore(const QString& fileName, cons
 }
 
 void StartUp::readLastDatabaseName() {
-    Recordset config =
-        m_main.State().ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-    QString lastDatabase;
-    if (!config.IsEOF())
-        lastDatabase = config.Fields(QStringLiteral("DatabaseName")).Value().toString();
-    config.Close();
-    m_main.SetLastDatabaseCaption(lastDatabase);
+    m_main.SetLastDatabaseCaption(
+        ConfigStore(*m_main.State().ConfigDB).Text(QStringLiteral("DatabaseName")));
 }
 
 void StartUp::createArchiveFolder() {

@@ -6,6 +6,7 @@
 #include "core/LocalArchive.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
+#include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/Maintenance.h"
@@ -15,7 +16,6 @@
 #include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/LocalArchiveCommands.h"
-#include "shell/OptionsWriter.h"
 #include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
 #include "ui/FilePrompts.h"
@@ -66,9 +66,9 @@ void forgetDatabase(AppState& app, ProgressWindowSink& progress) {
 // Offers switching auto-compaction on and stores the answer. True when the database is to be
 // compacted.
 bool askAutoCompaction(Database& config, QWidget* parent) {
-    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-    bool compact = rs.Fields(QStringLiteral("CompactDatabaseOnStartup")).Value().toBool();
-    if (!compact && rs.Fields(QStringLiteral("ShowAutoCompactDialog")).Value().toBool()) {
+    ConfigStore store(config);
+    bool compact = store.Flag(QStringLiteral("CompactDatabaseOnStartup"));
+    if (!compact && store.Flag(QStringLiteral("ShowAutoCompactDialog"))) {
         frmGenSetting dialog(parent);
         dialog.SetupMainCaption(
             QStringLiteral("You have not enabled auto database compaction on open.") +
@@ -80,13 +80,13 @@ bool askAutoCompaction(Database& config, QWidget* parent) {
         dialog.SetHideOnUnload();
         dialog.exec();
         if (!dialog.GetCancelledState()) {
-            rs.Edit();
+            QHash<QString, QVariant> answer{
+                {QStringLiteral("ShowAutoCompactDialog"), !dialog.GetCheckBoxValue()}};
             if (dialog.GetCommandButtonValue() == 0) {
-                rs.Fields(QStringLiteral("CompactDatabaseOnStartup")).SetValue(true);
+                answer.insert(QStringLiteral("CompactDatabaseOnStartup"), true);
                 compact = true;
             }
-            rs.Fields(QStringLiteral("ShowAutoCompactDialog")).SetValue(!dialog.GetCheckBoxValue());
-            rs.Update();
+            store.Save(answer);
         }
         dialog.ResetHideOnUnload();
     }
@@ -94,10 +94,7 @@ bool askAutoCompaction(Database& config, QWidget* parent) {
 }
 
 void disableAutoCompaction(Database& config) {
-    Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-    rs.Edit();
-    rs.Fields(QStringLiteral("CompactDatabaseOnStartup")).SetValue(false);
-    rs.Update();
+    ConfigStore(config).Save(QStringLiteral("CompactDatabaseOnStartup"), false);
 }
 
 // The internal error's details with the error that caused it, when there is one.
@@ -207,21 +204,18 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
     try {
         Database& config = *app.ConfigDB;
         // An options save the program did not live to end.
-        OptionsWriter(config, *app.TavrinDB).FinishPendingMarkup();
+        ConfigStore store(config);
+        store.FinishPendingMarkup(*app.TavrinDB);
         {
-            Recordset rs = config.OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-            if (rememberAsLast) {
-                rs.Edit();
-                rs.Fields(QStringLiteral("DatabaseName")).SetValue(GetShortPath(name));
-                rs.Update();
-            }
+            if (rememberAsLast)
+                store.Save(QStringLiteral("DatabaseName"), GetShortPath(name));
             // The questions may open the Options window: no progress window stays behind it.
             if (progress.window())
                 progress.window()->hide();
             // A database that prints its own business details (the sample workshop) needs
             // none of the user's.
             if (!app.TavrinDB->connection()->table(SampleWorkshop::businessTable()))
-                PromptForKeyConfigValues(rs);
+                PromptForKeyConfigValues(store, main.OptionsTabOpener());
             if (progress.window())
                 progress.window()->show();
         }

@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "shell/AppState.h"
 #include "shell/ProgramVersion.h"
@@ -279,6 +280,10 @@ void frmQMain::SetRestoreLastWorkingStateProvider(std::function<bool()> provider
     RefreshCommandStates();
 }
 
+void frmQMain::SetOptionsTabOpener(std::function<void(int tab)> open) {
+    m_openOptionsTab = std::move(open);
+}
+
 bool frmQMain::IsCommandAvailable(const QString& name) const {
     const auto found = m_commands.constFind(name);
     if (found == m_commands.constEnd())
@@ -463,10 +468,8 @@ void frmQMain::mnuExitQMain_Click() {
         if (!m_state.ConfigDB)
             throw RuntimeError(91, QStringLiteral("The configuration database is not open."),
                                kModule);
-        Recordset config =
-            m_state.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-        const QVariant last = config.Fields(QStringLiteral("LastBackupDateTime")).Value();
-        config.Close();
+        const QVariant last =
+            ConfigStore(*m_state.ConfigDB).Value(QStringLiteral("LastBackupDateTime"));
         if (!last.isNull()) {
             const QDateTime when = last.toDateTime();
             if (when.date() == Clock::today()) {

@@ -37,6 +37,10 @@ public:
     void SetViewQuoteListHandler(ViewQuoteListHandler handler);
     // Whether the local archive holds a database to restore (asked when the Tools menu opens).
     void SetRestoreLastWorkingStateProvider(std::function<bool()> provider);
+    // Opens the options window on a tab and returns once it is closed; the options attach it.
+    void SetOptionsTabOpener(std::function<void(int tab)> open);
+    // Empty until the options are attached.
+    const std::function<void(int tab)>& OptionsTabOpener() const { return m_openOptionsTab; }
 
     // Enables every menu item and toolbar button for the present state: who is logged on and
     // whether a quote database is open. Call after either changes.
@@ -103,6 +107,7 @@ private:
     QHash<QString, QString> m_toolbarCommand; // toolbar key -> command name
     ViewQuoteListHandler m_viewQuoteList;
     std::function<bool()> m_restoreLastWorkingAvailable;
+    std::function<void(int tab)> m_openOptionsTab;
     QString m_lastDatabase;
 
     QMenu* mnuDatabaseUtilities = nullptr;

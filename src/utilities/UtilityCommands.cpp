@@ -6,10 +6,15 @@
 #include "utilities/frmCalculator.h"
 #include "utilities/frmStats.h"
 
+#include <QAction>
+#include <QPointer>
+#include <memory>
+
 void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> quoteDatabase,
                      std::function<std::shared_ptr<Database>()> configDatabase) {
+    const auto calculator = std::make_shared<QPointer<frmCalculator>>();
     main.SetCommandHandler(QStringLiteral("mnuCalculatorQMain"),
-                           [] { frmCalculator::ShowCalculator(); });
+                           [calculator] { frmCalculator::ShowCalculator(*calculator); });
     main.SetCommandHandler(QStringLiteral("mnuStatsQMain"), [&main, quoteDatabase, configDatabase] {
         const std::shared_ptr<Database> db = quoteDatabase();
         if (!db)
@@ -19,10 +24,14 @@ void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> 
         frmStats stats(*db, &main, config.get());
         stats.exec();
     });
-    AddQuoteEditorSetUp(QStringLiteral("calculator"), &AttachEditorCalculator);
+    AddQuoteEditorSetUp(QStringLiteral("calculator"),
+                        [&main](mdiQuoteEd& editor) { AttachEditorCalculator(editor, main); });
 }
 
-void AttachEditorCalculator(mdiQuoteEd& editor) {
-    editor.SetCommandHandler(QStringLiteral("mnuCalculatorQuoteEd"),
-                             [] { frmCalculator::ShowCalculator(); });
+void AttachEditorCalculator(mdiQuoteEd& editor, frmQMain& main) {
+    const QPointer<frmQMain> owner(&main);
+    editor.SetCommandHandler(QStringLiteral("mnuCalculatorQuoteEd"), [owner] {
+        if (owner)
+            owner->MenuItem(QStringLiteral("mnuCalculatorQMain"))->trigger();
+    });
 }

@@ -7,11 +7,11 @@ class Database;
 class frmQMain;
 class mdiQuoteEd;
 
-// Attaches the utilities to the main window's Tools menu: the calculator and the statistics of
-// the quote database that `quoteDatabase` gives when the command runs (with the GST of the
-// configuration `configDatabase` gives, when given); every quote editor frame gets the
+// Attaches the utilities to the main window's Tools menu: the calculator (one window) and the
+// statistics of the quote database that `quoteDatabase` gives when the command runs (with the
+// GST of the configuration `configDatabase` gives, when given); every quote editor frame gets the
 // calculator too.
 void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> quoteDatabase,
                      std::function<std::shared_ptr<Database>()> configDatabase = {});
-// The quote editor's Tools > Calculator.
-void AttachEditorCalculator(mdiQuoteEd& editor);
+// The quote editor's Tools > Calculator: shows the main window's calculator.
+void AttachEditorCalculator(mdiQuoteEd& editor, frmQMain& main);

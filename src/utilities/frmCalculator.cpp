@@ -98,8 +98,7 @@ QPushButton* frmCalculator::addKey(const QString& name, const QString& caption) 
     return key;
 }
 
-frmCalculator* frmCalculator::ShowCalculator() {
-    static QPointer<frmCalculator> open;
+frmCalculator* frmCalculator::ShowCalculator(QPointer<frmCalculator>& open) {
     if (!open) {
         open = new frmCalculator;
         open->setAttribute(Qt::WA_DeleteOnClose);

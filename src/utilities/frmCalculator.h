@@ -2,6 +2,7 @@
 
 #include "core/Calculator.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -17,8 +18,9 @@ class frmCalculator : public QWidget {
 public:
     explicit frmCalculator(QWidget* parent = nullptr);
 
-    // Opens the calculator, or brings the open one forward.
-    static frmCalculator* ShowCalculator();
+    // Opens the calculator, or brings forward the one `open` holds; `open` keeps it while it is
+    // open.
+    static frmCalculator* ShowCalculator(QPointer<frmCalculator>& open);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

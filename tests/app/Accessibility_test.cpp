@@ -12,6 +12,7 @@
 #include "catalogue/frmQueryBuilder.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "mail/MailSession.h"
 #include "mail/frmEmailDetails.h"
@@ -173,7 +174,7 @@ protected:
         const QString sample = folder.filePath(SampleWorkshop::fileName());
         ASSERT_TRUE(SampleWorkshop::Create(sample, &error)) << error.toStdString();
         const QString config = folder.filePath("CONFIG.MDB");
-        ASSERT_TRUE(CreateDeliveredConfigDatabase(config, &error)) << error.toStdString();
+        ASSERT_TRUE(ConfigStore::CreateDelivered(config, &error)) << error.toStdString();
         app.ConfigDB = std::make_shared<Database>(Database::Open(config));
         ASSERT_TRUE(UpdateConfigTable(*app.ConfigDB));
         app.ConfigDB->Execute("UPDATE Config SET GST = 10, DisplayRecordsReturned = False");

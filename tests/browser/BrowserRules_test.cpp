@@ -38,18 +38,18 @@ TEST_F(Rules, EachRequiredFieldRefusesWithItsTabsMessage) {
         {BrowseTabs::Insurer, {{"ABN", "1"}}, "Add insurer: you must enter a name."},
     };
     for (const Case& c : cases) {
-        const auto refusal = MakeRecordForm(c.tab, db(), 0)->Check(c.texts);
+        const auto refusal = MakeRecordForm(c.tab, db())->Check(c.texts);
         ASSERT_TRUE(refusal.has_value()) << c.message;
         EXPECT_EQ(refusal->message.text, QString::fromLatin1(c.message));
         EXPECT_EQ(refusal->message.caption, "Orlenta Tavrin");
         EXPECT_EQ(refusal->message.icon, MsgIcon::Information);
     }
-    EXPECT_FALSE(MakeRecordForm(BrowseTabs::Vehicle, db(), 0)
+    EXPECT_FALSE(MakeRecordForm(BrowseTabs::Vehicle, db())
                      ->Check({{"ClientID", "3"}, {"Plate", "ABC123"}}));
 }
 
 TEST_F(Rules, SavingStampsARateOnlyWhenItsAmountChanges) {
-    const auto records = MakeRecordForm(BrowseTabs::Rate, db(), 0);
+    const auto records = MakeRecordForm(BrowseTabs::Rate, db());
     const QDateTime first(QDate(2024, 3, 15), QTime(10, 0));
     const RecordForm::SaveResult added =
         records->Save(QVariant(),
@@ -91,7 +91,7 @@ TEST_F(Rules, DeletingSelectedClientsStopsAtTheFirstOneStillUsed) {
     const qint32 clark = addClient("Clark", {}, true);
     const qint32 vehicle = addVehicle(brown, "BRN001");
     const RecordForm::DeleteResult result =
-        MakeRecordForm(BrowseTabs::Client, db(), 0)->Delete(true, adams);
+        MakeRecordForm(BrowseTabs::Client, db())->Delete(true, adams);
     EXPECT_EQ(result.deleted, 1);
     EXPECT_EQ(result.refusal,
               QString("Delete client: there are vehicles associated with this client "
@@ -130,13 +130,13 @@ TEST_F(Rules, EachUseRefusesADeleteWithItsMessage) {
     };
     for (const Case& c : cases) {
         const RecordForm::DeleteResult result =
-            MakeRecordForm(c.tab, db(), 0)->Delete(false, c.key);
+            MakeRecordForm(c.tab, db())->Delete(false, c.key);
         EXPECT_EQ(result.deleted, 0);
         EXPECT_EQ(result.refusal, c.message);
     }
-    EXPECT_EQ(MakeRecordForm(BrowseTabs::Insurer, db(), 0)->Delete(false, insurer).deleted, 1);
-    EXPECT_EQ(MakeRecordForm(BrowseTabs::Item, db(), 0)->Delete(false, item).deleted, 1);
-    EXPECT_EQ(MakeRecordForm(BrowseTabs::Supplier, db(), 0)->Delete(false, supplier).deleted, 1);
+    EXPECT_EQ(MakeRecordForm(BrowseTabs::Insurer, db())->Delete(false, insurer).deleted, 1);
+    EXPECT_EQ(MakeRecordForm(BrowseTabs::Item, db())->Delete(false, item).deleted, 1);
+    EXPECT_EQ(MakeRecordForm(BrowseTabs::Supplier, db())->Delete(false, supplier).deleted, 1);
 }
 
 TEST_F(Rules, PostCodesAreLearntLookedUpAndChangedOnlyWhenAgreed) {

@@ -15,7 +15,7 @@ using Forms = BrowserFixture;
 // cannot be written leaves no new vehicle type behind.
 TEST_F(Forms, AVehicleAndTheVehicleTypeItAddsAreSavedTogether) {
     const qint32 client = addClient("Smith");
-    const auto vehicles = MakeRecordForm(BrowseTabs::Vehicle, db(), 0);
+    const auto vehicles = MakeRecordForm(BrowseTabs::Vehicle, db());
     const VehicleTypeValue falcon{0, "Ford", "Falcon", "Sedan", "1998"};
     db().connection()->exec(QStringLiteral(
         "CREATE TRIGGER refuseVehicle BEFORE INSERT ON Vehicle BEGIN SELECT RAISE(ABORT, 'disk "
@@ -44,7 +44,7 @@ TEST_F(Forms, AVehicleAndTheVehicleTypeItAddsAreSavedTogether) {
 // A record whose vehicle type has gone is still saved; the loss is told and its type is kept.
 TEST_F(Forms, AVehicleWhoseTypeIsGoneIsSavedAndTheLossTold) {
     const qint32 vehicle = addVehicle(addClient("Smith"), "S1", 4711);
-    const auto vehicles = MakeRecordForm(BrowseTabs::Vehicle, db(), 0);
+    const auto vehicles = MakeRecordForm(BrowseTabs::Vehicle, db());
     QString told;
     const RecordForm::SaveResult saved =
         vehicles->Save(vehicle, {{"Plate", "S2"}}, VehicleTypeValue{0, "Ford", "", "", ""},
@@ -80,23 +80,23 @@ TEST_F(Forms, TheInsurerPickedWritesItsDetailsAsTheConfigurationAsks) {
         {6, aami, "AAMI. ABN: 12 345."},
     };
     for (const auto& c : cases) {
-        VehicleForm vehicles(db(), c.bits);
+        VehicleForm vehicles(db(), ConfigStore::Unpack(c.bits));
         EXPECT_EQ(vehicles.Picked("lstVehicleInsurers", c.insurer), c.details) << c.bits;
     }
     const QList<LookupList::Entry> insurers =
-        VehicleForm(db(), 0).Lookup("lstVehicleInsurers")->Entries();
+        VehicleForm(db(), {}).Lookup("lstVehicleInsurers")->Entries();
     ASSERT_EQ(insurers.size(), 2);
     EXPECT_EQ(insurers.first().name, "AAMI");
 }
 
 TEST_F(Forms, BoxesEnteredEmptyAreFilledFromTheOthers) {
-    const auto employees = MakeRecordForm(BrowseTabs::Employee, db(), 0);
+    const auto employees = MakeRecordForm(BrowseTabs::Employee, db());
     EXPECT_EQ(employees->FillOnEntry("Initials", {{"FirstName", "John"}, {"LastName", "Smith"}}),
               QString("JS"));
     EXPECT_EQ(employees->FillOnEntry("Initials", {{"Initials", "JX"}, {"LastName", "Smith"}}),
               std::nullopt);
     EXPECT_EQ(employees->FillOnEntry("Initials", {}), std::nullopt);
-    const auto items = MakeRecordForm(BrowseTabs::Item, db(), 0);
+    const auto items = MakeRecordForm(BrowseTabs::Item, db());
     EXPECT_EQ(items->FillOnEntry("Abbrev", {{"Name", "Front Bumper Bar"}}),
               MakeAbbreviation("Front Bumper Bar", 10));
     EXPECT_EQ(items->FillOnEntry("Abbrev", {{"Name", "Bonnet"}, {"Abbrev", "BN"}}), std::nullopt);
@@ -104,14 +104,14 @@ TEST_F(Forms, BoxesEnteredEmptyAreFilledFromTheOthers) {
     EXPECT_TRUE(items->HasVehicleType({{"Type", "0"}}));
     EXPECT_EQ(items->InvalidOption(3),
               "argument 'ItemType' refers to a type other than part or extra - value = 3");
-    EXPECT_EQ(MakeRecordForm(BrowseTabs::Insurer, db(), 0)->NewRecordTexts().value("Notes"),
+    EXPECT_EQ(MakeRecordForm(BrowseTabs::Insurer, db())->NewRecordTexts().value("Notes"),
               "(none)");
 }
 
 TEST_F(Forms, RelatedTablesShareTheirKeyField) {
     std::array<std::unique_ptr<RecordForm>, BrowseTabs::kRecordTabs> forms;
     for (int tab = 0; tab < BrowseTabs::kRecordTabs; ++tab)
-        forms[size_t(tab)] = MakeRecordForm(tab, db(), 0);
+        forms[size_t(tab)] = MakeRecordForm(tab, db());
     const auto related = [&forms](int to, int from) {
         return forms[size_t(to)]->RelatedField(*forms[size_t(from)]);
     };
@@ -126,7 +126,7 @@ TEST_F(Forms, RelatedTablesShareTheirKeyField) {
 TEST_F(Forms, ALookupListFindsKeysByNameAndNamesByKey) {
     const qint32 obrien = addClient("O'Brien", "Pat");
     addClient("Smith");
-    const auto vehicles = MakeRecordForm(BrowseTabs::Vehicle, db(), 0);
+    const auto vehicles = MakeRecordForm(BrowseTabs::Vehicle, db());
     LookupList& owners = *vehicles->Lookup("ClientID");
     EXPECT_EQ(owners.KeyFor("O'Brien, Pat"), obrien);
     EXPECT_EQ(owners.KeyFor("Nobody"), std::nullopt);
@@ -135,7 +135,7 @@ TEST_F(Forms, ALookupListFindsKeysByNameAndNamesByKey) {
     const QString before = owners.Signature();
     addClient("Jones");
     EXPECT_NE(owners.Signature(), before);
-    EXPECT_EQ(MakeRecordForm(BrowseTabs::Client, db(), 0)->Lookup("ClientID"), nullptr);
+    EXPECT_EQ(MakeRecordForm(BrowseTabs::Client, db())->Lookup("ClientID"), nullptr);
 }
 
 } // namespace

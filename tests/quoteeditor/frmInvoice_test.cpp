@@ -47,8 +47,8 @@ protected:
         app.ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
         setConfigField(QStringLiteral("ABN"), QStringLiteral("12 345 678 901"));
         AttachJobWorkflowCommands(*editor, [this] {
-            return JobWorkflowContext{app.TavrinDB, app.ConfigDB, app.TavrinDBName,
-                                      app.ConfigDBName, emailReport};
+            return JobWorkflowContext{app.TavrinDB,     app.ConfigDB, app.TavrinDBName,
+                                      app.ConfigDBName, emailReport,  showOptionsTab};
         });
     }
 
@@ -121,13 +121,9 @@ protected:
         return rows;
     }
 
-    void TearDown() override {
-        SetOpenOptionsTab(nullptr);
-        QuoteEditorTest::TearDown();
-    }
-
     ScriptedPrompter prompter;
     EmailReportFunction emailReport;
+    std::function<void(int tab)> showOptionsTab;
 };
 
 TEST_F(JobWorkflowTest, AJobCardWithStatusOnlyAuthorisesTheQuoteAndOutputsNothing) {
@@ -373,10 +369,10 @@ TEST_F(JobWorkflowTest, AnInvoiceWithoutTheBusinessNumberOffersTheBusinessSettin
     insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
     setConfigField(QStringLiteral("ABN"), QVariant());
     QList<int> openedTabs;
-    SetOpenOptionsTab([this, &openedTabs](int tab) {
+    showOptionsTab = [this, &openedTabs](int tab) {
         openedTabs.append(tab);
         setConfigField(QStringLiteral("ABN"), QStringLiteral("98 765 432 109"));
-    });
+    };
     editor->EditQuote(id);
     const QString plain = folder.filePath(QStringLiteral("plain.pdf"));
     const QString tax = folder.filePath(QStringLiteral("tax.pdf"));

@@ -25,7 +25,6 @@ protected:
         });
     }
     void TearDown() override {
-        SetOpenOptionsTab({});
         app.IsShuttingDown = true;
         main.reset();
         SettingsFixture::TearDown();
@@ -48,9 +47,7 @@ TEST_F(SettingsCommandsTest, YesToABusinessSettingOpensTheOptionsOnItsTabUntilCl
         QTest::keyClicks(gst, "10");
         QTest::mouseClick(options->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });
-    Recordset record = configDB->OpenRecordset("Config", RecordsetType::Table);
-    PromptForKeyConfigValues(record);
-    record.Close();
+    PromptForKeyConfigValues(ConfigStore(*configDB), main->OptionsTabOpener());
 
     EXPECT_TRUE(prompter.prompts().first().text.startsWith(
         "You do not yet have a GST (Goods and Services Tax) percentage set."));

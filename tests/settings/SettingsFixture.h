@@ -3,6 +3,7 @@
 #include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "database/Recordset.h"
 #include "database/TavrinSchema.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         QString error;
         ASSERT_TRUE(CreateDeliveredTavrinDatabase(quotePath(), &error)) << error.toStdString();
-        ASSERT_TRUE(CreateDeliveredConfigDatabase(folder.filePath(kConfigDatabaseFileName), &error))
+        ASSERT_TRUE(ConfigStore::CreateDelivered(folder.filePath(kConfigDatabaseFileName), &error))
             << error.toStdString();
         quoteDB = std::make_shared<Database>(Database::Open(quotePath()));
         configDB =

@@ -1,4 +1,5 @@
 #include "core/Clock.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "shell/ConfigDatabase.h"
 
@@ -15,13 +16,10 @@ class ConfigDatabaseTest : public testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(CreateDeliveredConfigDatabase(path(), &error)) << error.toStdString();
+        ASSERT_TRUE(ConfigStore::CreateDelivered(path(), &error)) << error.toStdString();
         config = Database::Open(path());
     }
-    void TearDown() override {
-        SetOpenOptionsTab({});
-        Clock::reset();
-    }
+    void TearDown() override { Clock::reset(); }
 
     QString path() const { return folder.filePath(kConfigDatabaseFileName); }
     QVariant value(const QString& field) {
@@ -237,7 +235,7 @@ const QString kGstQuestion =
 TEST_F(ConfigDatabaseTest, KeyBusinessSettingsAreAskedForUntilCancel) {
     ASSERT_TRUE(UpdateConfigTable(config));
     QList<int> opened;
-    SetOpenOptionsTab([&](int tab) { opened.append(tab); });
+    const OpenOptionsTab openOptions = [&](int tab) { opened.append(tab); };
     struct Case {
         QVariant organisation, abn, gst;
         QList<MsgAnswer> answers;
@@ -264,8 +262,7 @@ TEST_F(ConfigDatabaseTest, KeyBusinessSettingsAreAskedForUntilCancel) {
         ScriptedPrompter prompter;
         for (MsgAnswer a : c.answers)
             prompter.answer(a);
-        Recordset rs = config.OpenRecordset("Config", RecordsetType::Table);
-        PromptForKeyConfigValues(rs);
+        PromptForKeyConfigValues(ConfigStore(config), openOptions);
         QStringList asked;
         for (const auto& p : prompter.prompts()) {
             asked.append(p.text);
@@ -280,15 +277,14 @@ TEST_F(ConfigDatabaseTest, KeyBusinessSettingsAreAskedForUntilCancel) {
 
 TEST_F(ConfigDatabaseTest, SettingsSavedInTheOptionsAreNotAskedForAgain) {
     ASSERT_TRUE(UpdateConfigTable(config));
-    SetOpenOptionsTab([&](int) {
+    const OpenOptionsTab openOptions = [&](int) {
         set("Organisation", "Smash");
         set("ABN", "12 345");
-    });
+    };
     ScriptedPrompter prompter;
     prompter.answer(MsgAnswer::Yes);
     prompter.answer(MsgAnswer::No);
-    Recordset rs = config.OpenRecordset("Config", RecordsetType::Table);
-    PromptForKeyConfigValues(rs);
+    PromptForKeyConfigValues(ConfigStore(config), openOptions);
     ASSERT_EQ(prompter.prompts().size(), 2);
     EXPECT_EQ(prompter.prompts()[0].text, kOrganisationQuestion);
     EXPECT_EQ(prompter.prompts()[1].text, kGstQuestion);

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/LocalArchive.h"
 #include "core/RuntimeError.h"
+#include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
@@ -11,7 +12,6 @@
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LocalArchiveCommands.h"
-#include "shell/OptionsWriter.h"
 #include "shell/SampleWorkshopCommands.h"
 #include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
@@ -428,14 +428,13 @@ TEST_F(Opener, NoProgressWindowStaysBehindTheOptionsOpenedFromTheSettingsQuestio
     setRevision(delivered, "009.000");
     setConfig("Organisation", QVariant());
     QStringList progressShown;
-    SetOpenOptionsTab([&progressShown](int) {
+    main->SetOptionsTabOpener([&progressShown](int) {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (qobject_cast<frmProgress*>(window) && window->isVisible())
                 progressShown.append(window->windowTitle());
     });
     prompter.answer(MsgAnswer::Yes);
     EXPECT_TRUE(OpenTavrinDatabase(*main, delivered));
-    SetOpenOptionsTab({});
     EXPECT_TRUE(
         prompter.last().text.startsWith("You do not have details set for your organisation."));
     EXPECT_TRUE(progressShown.isEmpty()) << progressShown.join(", ").toStdString();
@@ -482,10 +481,10 @@ TEST_F(Opener, AnOptionsSaveCutShortIsFinishedWhenItsDatabaseOpens) {
         Database quote = Database::Open(delivered);
         quote.connection()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Markup "
                                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-        EXPECT_THROW(
-            OptionsWriter(*app.ConfigDB, quote)
-                .Save({{QStringLiteral("GST"), 12.5}}, {{QStringLiteral("NewMarkup"), 30.0}}),
-            RuntimeError);
+        EXPECT_THROW(ConfigStore(*app.ConfigDB)
+                         .Save({{QStringLiteral("GST"), 12.5}}, quote,
+                               {{QStringLiteral("NewMarkup"), 30.0}}),
+                     RuntimeError);
         quote.connection()->exec(QStringLiteral("DROP TRIGGER refuse"));
         quote.Close();
     }
@@ -496,5 +495,5 @@ TEST_F(Opener, AnOptionsSaveCutShortIsFinishedWhenItsDatabaseOpens) {
                                                    RecordsetType::Snapshot);
     EXPECT_EQ(markup.Fields(0).Value().toDouble(), 30.0);
     markup.Close();
-    EXPECT_FALSE(OptionsWriter(*app.ConfigDB, *app.TavrinDB).FinishPendingMarkup());
+    EXPECT_FALSE(ConfigStore(*app.ConfigDB).FinishPendingMarkup(*app.TavrinDB));
 }

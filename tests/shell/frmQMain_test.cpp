@@ -91,71 +91,73 @@ struct EnablingCase {
     bool databaseOpen;
 };
 
-const EnablingCase kMenuCases[] = {
-    {"mnuLogonQMain", true, true, true},
-    {"mnuChangePwd", false, true, true},
-    {"mnuUsersQMain", false, true, true},
-    {"mnuOpenDBQMain", false, true, false},
-    {"mnuCloseDBQMain", false, false, true},
-    {"mnuQuoteQMain", false, false, true},
-    {"mnuExitQMain", true, true, true},
-    {"mnuDatabaseQMain", false, true, false},
-    {"mnuEstimatedJobs", false, false, true},
-    {"mnuCurrentJobsQMain", false, false, true},
-    {"mnuOutstandingAccQMain", false, false, true},
-    {"mnuPaidAccQMain", false, false, true},
-    {"mnuBrowseQMain", false, false, true},
-    {"mnuQuoteWizardQMain", false, false, true},
-    {"mnuStatsQMain", false, false, true},
-    {"mnuBackupDBQMain", false, true, false},
-    {"mnuRestoreDBQMain", false, true, false},
-    {"mnuRepairDBQMain", false, true, false},
-    {"mnuCompactDBQMain", false, true, false},
-    {"mnuDataBaseRecoveryWizardQMain", false, true, false},
-    {"mnuRestoreLastKnownWorkingDatabase", false, true, false},
-    {"mnuCalculatorQMain", true, true, true},
-    {"mnuDOSShellQMain", true, true, true},
-    {"mnuOptionsQMain", false, false, true},
-    {"mnuUserManual", true, true, true},
-    {"mnuQuickStartGuide", true, true, true},
-    {"mnuSampleWorkshop", false, true, true},
-    {"mnuAboutQMain", true, true, true},
-};
-
 const EnablingCase kToolbarCases[] = {
     {"Open", false, true, false},  {"Browser", false, false, true}, {"Quoting", false, false, true},
     {"Stats", false, false, true}, {"Wizard", false, false, true},  {"Options", false, false, true},
     {"Help", true, true, true},
 };
 
+// What the user can choose in each menu of the menu bar: the captions of the items shown and not
+// greyed, a submenu's items after its own caption and " > ".
+QStringList usableItems(const QMenu* menu, const QString& prefix = QString()) {
+    QStringList usable;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+            continue;
+        const QString caption = prefix + QString(action->text()).remove(QLatin1Char('&'));
+        usable.append(caption);
+        if (action->menu())
+            usable += usableItems(action->menu(), caption + QStringLiteral(" > "));
+    }
+    return usable;
+}
+
 TEST_F(MainWindowTest, EveryCommandFollowsLogonAndTheOpenDatabase) {
     attachAll();
-    QAction* utilities = main->findChild<QMenu*>("mnuDatabaseUtilities")->menuAction();
-    auto check = [&](int state) {
-        for (const EnablingCase& c : kMenuCases) {
-            const bool expected = state == 0 ? c.nobody : state == 1 ? c.loggedOn : c.databaseOpen;
-            EXPECT_EQ(enabled(c.name), expected) << c.name << " in state " << state;
-        }
+    const QString lastDatabase = folder.filePath("TAVRIN2.MDB");
+    auto usable = [&](const char* menu) {
+        return usableItems(main->findChild<QMenu*>(QString::fromLatin1(menu)));
+    };
+    auto check = [&](int state, const QList<QStringList>& menus) {
+        EXPECT_EQ(usable("mnuFile"), menus[0]) << "state " << state;
+        EXPECT_EQ(usable("mnuView"), menus[1]) << "state " << state;
+        EXPECT_EQ(usable("mnuTools"), menus[2]) << "state " << state;
+        EXPECT_EQ(usable("mnuHelp"), menus[3]) << "state " << state;
         for (const EnablingCase& c : kToolbarCases) {
             const bool expected = state == 0 ? c.nobody : state == 1 ? c.loggedOn : c.databaseOpen;
             EXPECT_EQ(main->ToolbarButton(c.name)->isEnabled(), expected)
                 << "button " << c.name << " in state " << state;
         }
-        EXPECT_EQ(utilities->isEnabled(), state == 1);
     };
+    const QStringList helpAlways = {"User Manual", "Quick Start Guide"};
+    const QStringList nobody[] = {{"Logon", "Exit"},
+                                  {},
+                                  {"Calculator", "Command Prompt"},
+                                  helpAlways + QStringList{"About Orlenta Tavrin"}};
+    const QStringList helpLoggedOn =
+        helpAlways + QStringList{"Open Sample Workshop", "About Orlenta Tavrin"};
 
-    check(0);
+    check(0, {std::begin(nobody), std::end(nobody)});
     main->LogonComplete("super");
-    EXPECT_EQ(main->MenuItem("mnuLogonQMain")->text(), "&Logoff");
-    check(1);
+    check(1, {{"Logoff", "Change Password", "Users", "Open Database", "Exit", lastDatabase},
+              {},
+              {"Database Utilities", "Database Utilities > Backup", "Database Utilities > Restore",
+               "Database Utilities > Repair Database", "Database Utilities > Compact Database",
+               "Database Utilities > Database Recovery Wizard",
+               "Database Utilities > Restore Last Known Working Database From Local Archive",
+               "Calculator", "Command Prompt"},
+              helpLoggedOn});
     app.TavrinDB = makeDatabase("TAVRIN2.MDB");
     main->RefreshCommandStates();
-    check(2);
+    check(2, {{"Logoff", "Change Password", "Users", "Close Database", "Quoting", "Exit"},
+              {"Quoted Jobs", "Authorised Jobs", "Invoiced Accounts", "Paid Accounts"},
+              {"Database Browser", "Quote Wizard", "Stats", "Calculator", "Command Prompt",
+               "Options..."},
+              helpLoggedOn});
     app.TavrinDB.reset();
     main->RefreshCommandStates();
     main->LogoffComplete();
-    EXPECT_EQ(main->MenuItem("mnuLogonQMain")->text(), "&Logon");
-    check(0);
+    check(0, {std::begin(nobody), std::end(nobody)});
 }
 
 TEST_F(MainWindowTest, UsersIsForSuperOnlyAndLastDatabaseNeedsACaption) {

@@ -51,15 +51,17 @@ protected:
     std::shared_ptr<Database> quoteDatabase;
 };
 
-TEST_F(UtilityCommandsTest, TheQuoteEditorOpensTheCalculator) {
+TEST_F(UtilityCommandsTest, TheQuoteEditorOpensTheMainWindowsCalculator) {
     mdiQuoteEd editor(app);
-    AttachEditorCalculator(editor);
+    AttachEditorCalculator(editor, *main);
     editor.RefreshMenus();
     QAction* command = editor.MenuItem(QStringLiteral("mnuCalculatorQuoteEd"));
     ASSERT_TRUE(command->isEnabled());
     command->trigger();
     ASSERT_EQ(calculators().size(), 1);
     EXPECT_EQ(calculators().first()->windowTitle(), "Calculator");
+    main->MenuItem(QStringLiteral("mnuCalculatorQMain"))->trigger();
+    EXPECT_EQ(calculators().size(), 1);
 }
 
 TEST_F(UtilityCommandsTest, TheCalculatorOpensBeforeLogonAndOnlyOnce) {

@@ -1,9 +1,7 @@
-#include "shell/OptionsWriter.h"
-
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "database/Recordset.h"
 #include "database/TavrinSchema.h"
-#include "shell/ConfigDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +32,7 @@ void save(Database& config, Database& quote, const OptionSet& set) {
     QHash<QString, QVariant> markup;
     for (qsizetype i = 0; i < fields.size(); ++i)
         markup.insert(fields[i], set.markup + double(i));
-    OptionsWriter(config, quote).Save({{QStringLiteral("GST"), set.gst}}, markup);
+    ConfigStore(config).Save({{QStringLiteral("GST"), set.gst}}, quote, markup);
 }
 
 // The set the two databases hold, -1 when they hold a mix.
@@ -55,10 +53,10 @@ int heldSet(Database& config, Database& quote) {
     return -1;
 }
 
-TEST(OptionsWriterKill, Child) {
+TEST(ConfigStoreKill, Child) {
     const QString dir = qEnvironmentVariable(kChildVariable);
     if (dir.isEmpty())
-        GTEST_SKIP() << "run by OptionsWriterKill.OldOrNewNeverAMix";
+        GTEST_SKIP() << "run by ConfigStoreKill.OldOrNewNeverAMix";
     Database config = Database::Open(dir + QStringLiteral("/CONFIG.MDB"));
     Database quote = Database::Open(dir + QStringLiteral("/TAVRIN2.MDB"));
     QFile(dir + QStringLiteral("/started")).open(QIODevice::WriteOnly);
@@ -66,17 +64,17 @@ TEST(OptionsWriterKill, Child) {
         save(config, quote, kSets[round % 2]);
 }
 
-TEST(OptionsWriterKill, OldOrNewNeverAMix) {
+TEST(ConfigStoreKill, OldOrNewNeverAMix) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QString error;
-    ASSERT_TRUE(CreateDeliveredConfigDatabase(dir.filePath("CONFIG.MDB"), &error))
+    ASSERT_TRUE(ConfigStore::CreateDelivered(dir.filePath("CONFIG.MDB"), &error))
         << error.toStdString();
     ASSERT_TRUE(CreateDeliveredTavrinDatabase(dir.filePath("TAVRIN2.MDB"), &error))
         << error.toStdString();
     {
         Database config = Database::Open(dir.filePath("CONFIG.MDB"));
-        ASSERT_TRUE(UpdateConfigTable(config));
+        ConfigStore(config).Upgrade();
         Database quote = Database::Open(dir.filePath("TAVRIN2.MDB"));
         save(config, quote, kSets[0]);
     }
@@ -89,7 +87,7 @@ TEST(OptionsWriterKill, OldOrNewNeverAMix) {
         env.insert(QString::fromLatin1(kChildVariable), dir.path());
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=OptionsWriterKill.Child")});
+                    {QStringLiteral("--gtest_filter=ConfigStoreKill.Child")});
         ASSERT_TRUE(child.waitForStarted(10000));
         for (int wait = 0; wait < 1000 && !QFile::exists(dir.filePath("started")); ++wait)
             QThread::msleep(10);
@@ -101,10 +99,10 @@ TEST(OptionsWriterKill, OldOrNewNeverAMix) {
         // As the program does when it next opens the quote database.
         Database config = Database::Open(dir.filePath("CONFIG.MDB"));
         Database quote = Database::Open(dir.filePath("TAVRIN2.MDB"));
-        if (OptionsWriter(config, quote).FinishPendingMarkup())
+        if (ConfigStore(config).FinishPendingMarkup(quote))
             ++finished;
         EXPECT_NE(heldSet(config, quote), -1) << "run " << run << " left a mix";
-        EXPECT_FALSE(OptionsWriter(config, quote).FinishPendingMarkup());
+        EXPECT_FALSE(ConfigStore(config).FinishPendingMarkup(quote));
     }
     // Some kills landed between the two databases' writes.
     RecordProperty("FinishedAfterKill", finished);
