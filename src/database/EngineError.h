@@ -5,6 +5,7 @@
 #include <QString>
 
 struct sqlite3;
+struct pg_result;
 
 // Error numbers the database engine raises, with the texts it gives them.
 namespace EngineError {
@@ -40,5 +41,7 @@ QString source();
 RuntimeError make(long number, const QString& description);
 // The error for a failed SQLite call on the connection, with the statement's context.
 RuntimeError fromSqlite(sqlite3* db, int code, const QString& context = QString());
+// The error a PostgreSQL server gave for a statement (its SQLSTATE decides the number).
+RuntimeError fromServer(const pg_result* result, const QString& message);
 RuntimeError itemNotFound(const QString& name);
 } // namespace EngineError

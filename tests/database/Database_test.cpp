@@ -51,7 +51,9 @@ TEST(DatabaseOpen, BadFilesGiveEngineErrors) {
     EXPECT_EQ(engineErrorOf([&] { Database::Create(existing); }), EngineError::kDatabaseExists);
 }
 
-TEST_F(DatabaseFixture, ValuesRoundTripInTheirTypes) {
+class DatabaseTest : public EngineTest {};
+
+TEST_P(DatabaseTest, ValuesRoundTripInTheirTypes) {
     createItemTable();
     Recordset rs = db.OpenRecordset(u"Item"_s, RecordsetType::Dynaset);
     rs.AddNew();
@@ -82,9 +84,17 @@ TEST_F(DatabaseFixture, ValuesRoundTripInTheirTypes) {
     ASSERT_FALSE(raw.IsEOF());
 }
 
-TEST_F(DatabaseFixture, BoundTextKeepsEveryCharacter) {
+TEST_P(DatabaseTest, BoundTextKeepsEveryCharacter) {
     createItemTable();
-    for (const QString& name : {u"Bonnet"_s, u"Ser\u00e9 arch"_s, u"a"_s + QChar(0) + u"b"_s}) {
+    const QString withNul = u"a"_s + QChar(0) + u"b"_s;
+    if (onServer()) { // the server's text holds no NUL: refused, never cut short
+        EXPECT_EQ(
+            engineErrorOf([&] { db.Execute(u"INSERT INTO Item (Name) VALUES (?)"_s, {withNul}); }),
+            EngineError::kConversion);
+    }
+    for (const QString& name : {u"Bonnet"_s, u"Ser\u00e9 arch"_s, withNul}) {
+        if (onServer() && name == withNul)
+            continue;
         SCOPED_TRACE(name.toStdString());
         db.Execute(u"DELETE FROM Item"_s);
         db.Execute(u"INSERT INTO Item (Name) VALUES (?)"_s, {name});
@@ -95,7 +105,7 @@ TEST_F(DatabaseFixture, BoundTextKeepsEveryCharacter) {
     }
 }
 
-TEST_F(DatabaseFixture, FieldRulesRefuseViolatingWrites) {
+TEST_P(DatabaseTest, FieldRulesRefuseViolatingWrites) {
     createItemTable();
     struct Case {
         const char* what;
@@ -131,7 +141,7 @@ TEST_F(DatabaseFixture, FieldRulesRefuseViolatingWrites) {
     EXPECT_EQ(engineErrorOf([&] { addItem(u"NUT"_s, 6); }), EngineError::kDuplicateKey);
 }
 
-TEST_F(DatabaseFixture, UnknownObjectsAreEngineErrors) {
+TEST_P(DatabaseTest, UnknownObjectsAreEngineErrors) {
     createItemTable();
     EXPECT_EQ(engineErrorOf([&] { db.OpenRecordset(u"Nothing"_s); }), EngineError::kObjectNotFound);
     EXPECT_EQ(engineErrorOf([&] { db.TableDefs(u"Nothing"_s); }), EngineError::kItemNotFound);
@@ -143,7 +153,7 @@ TEST_F(DatabaseFixture, UnknownObjectsAreEngineErrors) {
               EngineError::kItemNotFound);
 }
 
-TEST_F(DatabaseFixture, TransactionsCommitOrRollBackAndNest) {
+TEST_P(DatabaseTest, TransactionsCommitOrRollBackAndNest) {
     createItemTable();
     {
         Transaction t = db.BeginTransaction();
@@ -159,4 +169,49 @@ TEST_F(DatabaseFixture, TransactionsCommitOrRollBackAndNest) {
         addItem(u"Lost"_s, 3);
     }
     EXPECT_EQ(names(db.OpenRecordset(u"Item"_s)), QStringList{u"Kept"_s});
+}
+
+TEST_P(DatabaseTest, AFailedWriteInATransactionLeavesTheRestToCommit) {
+    createItemTable();
+    Transaction t = db.BeginTransaction();
+    addItem(u"Kept"_s, 1);
+    EXPECT_EQ(engineErrorOf([&] { addItem(u"KEPT"_s, 2); }), EngineError::kDuplicateKey);
+    addItem(u"After"_s, 3);
+    t.Commit();
+    EXPECT_EQ(names(db.OpenRecordset(u"Item"_s)), (QStringList{u"Kept"_s, u"After"_s}));
+}
+
+TAVRIN_ON_EACH_ENGINE(DatabaseTest);
+
+TEST(PostgreSQLDatabase, ReopensWithItsCatalogAndRefusesWhatFilesRefuse) {
+    PostgresServer& server = PostgresServer::instance();
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const QString address = server.newDatabaseAddress();
+    {
+        Database db = Database::Create(address);
+        TableDef t = db.CreateTableDef(u"Part"_s);
+        FieldDef id = TableDef::CreateField(u"PartID"_s, FieldType::Long);
+        id.Attributes |= FieldDef::kAutoIncrement;
+        t.AppendField(id);
+        t.AppendField(TableDef::CreateField(u"Name"_s, FieldType::Text, 20));
+        t.AppendIndex({u"PrimaryKey"_s, true, true, {u"PartID"_s}});
+        db.AppendTableDef(t);
+        db.CreateQueryDef(u"qryParts"_s, u"SELECT Name FROM Part WHERE Name LIKE 'B*'"_s);
+        db.Execute(u"INSERT INTO Part (Name) VALUES ('Bolt')"_s);
+        db.Close();
+    }
+    EXPECT_EQ(engineErrorOf([&] { Database::Create(address); }), EngineError::kDatabaseExists);
+    Database db = Database::Open(address, false, true);
+    EXPECT_FALSE(db.Updatable());
+    EXPECT_EQ(db.TableDefs().size(), 1);
+    EXPECT_TRUE(db.TableDefs(u"part"_s).Field(u"PartID"_s).isAutoIncrement());
+    EXPECT_EQ(db.TableDefs(u"Part"_s).Field(u"Name"_s).Size, 20);
+    Recordset rs = db.OpenRecordset(u"qryParts"_s);
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+    EXPECT_EQ(engineErrorOf([&] { db.Execute(u"DELETE FROM Part"_s); }), EngineError::kReadOnly);
+    db.Close();
+
+    QString missing = server.newDatabaseAddress();
+    EXPECT_EQ(engineErrorOf([&] { Database::Open(missing); }), EngineError::kFileNotFound);
 }
