@@ -66,12 +66,14 @@ qint64 Database::Execute(const QString& sql, const QVariantList& values) {
     if (isSchemaStatement(sql)) {
         c.exec(sql);
         // Catalog entries of tables that are gone would describe a later table of that name.
-        c.exec(
-            QStringLiteral("DELETE FROM __catalog_fields WHERE table_name NOT IN (SELECT name FROM "
-                           "sqlite_master WHERE type = 'table')"));
-        c.exec(QStringLiteral(
-            "DELETE FROM __catalog_indexes WHERE table_name NOT IN (SELECT name FROM "
-            "sqlite_master WHERE type = 'table')"));
+        const QString tables =
+            c.isServer() ? QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                          "current_schema()")
+                         : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+        c.exec(QStringLiteral("DELETE FROM __catalog_fields WHERE table_name NOT IN (%1)")
+                   .arg(tables));
+        c.exec(QStringLiteral("DELETE FROM __catalog_indexes WHERE table_name NOT IN (%1)")
+                   .arg(tables));
         c.refresh();
         return 0;
     }

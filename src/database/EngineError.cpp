@@ -94,7 +94,8 @@ RuntimeError fromServer(const pg_result* result, const QString& message) {
         return v ? QString::fromUtf8(v) : QString();
     };
     const QString state = field(PG_DIAG_SQLSTATE);
-    const QString text = message.trimmed();
+    const QString primary = field(PG_DIAG_MESSAGE_PRIMARY);
+    const QString text = primary.isEmpty() ? message.trimmed() : primary;
     if (state == QLatin1String("23514"))
         return fromCheck(QStringLiteral("CHECK constraint failed: ") +
                          field(PG_DIAG_CONSTRAINT_NAME));

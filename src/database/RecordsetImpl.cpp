@@ -320,16 +320,19 @@ void RecordsetImpl::finishReading() {
 
 bool RecordsetImpl::loadRow(qint64 position) {
     const qint64 key = m_keys[size_t(position)];
-    Connection& c = connection();
-    const QString rowKey = c.rowKey();
-    const QString head = QStringLiteral("SELECT %1 AS __rid, %2 FROM ")
-                             .arg(rowKey, c.allColumns(c.requireTable(m_source.table)));
-    const bool direct = m_source.tableType || m_source.sql.startsWith(head);
-    if (m_fetchSql.isEmpty())
+    if (m_fetchSql.isEmpty()) {
+        Connection& c = connection();
+        const QString rowKey = c.rowKey();
+        const QString head = QStringLiteral("SELECT %1 AS __rid, %2 FROM ")
+                                 .arg(rowKey, c.allColumns(c.requireTable(m_source.table)));
+        m_fetchDirect = m_source.tableType || m_source.sql.startsWith(head);
         m_fetchSql =
-            direct ? head + QStringLiteral("%1 WHERE %2 = ?")
-                                .arg(Connection::quoted(m_source.table), rowKey)
-                   : QStringLiteral("SELECT * FROM (%1) AS __q WHERE __rid = ?").arg(m_source.sql);
+            m_fetchDirect
+                ? head + QStringLiteral("%1 WHERE %2 = ?")
+                             .arg(Connection::quoted(m_source.table), rowKey)
+                : QStringLiteral("SELECT * FROM (%1) AS __q WHERE __rid = ?").arg(m_source.sql);
+    }
+    const bool direct = m_fetchDirect;
     const QString& sql = m_fetchSql;
     QVariantList params;
     if (!direct)

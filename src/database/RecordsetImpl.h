@@ -183,6 +183,7 @@ private:
     };
     QHash<QString, FindStatement> m_findSql; // by criteria text
     QString m_fetchSql;
+    bool m_fetchDirect = false; // m_fetchSql reads the table itself, with no parameters
     QByteArray m_lastModified;
     bool m_noMatch = false;
     QString m_filter;

@@ -1,6 +1,8 @@
 #include "database/ServerConnection.h"
 
+#include "core/Clock.h"
 #include "database/EngineError.h"
+#include "database/ValueCodec.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -76,6 +78,15 @@ void ServerConnection::control(const QString& sql) {
 
 ServerResult ServerConnection::exec(const QString& sql, const QVariantList& stored) {
     const QByteArray& text = numbered(sql);
+    if (text.contains("jet_now()") || text.contains("jet_date()") || text.contains("jet_time()")) {
+        // "Now" is the program's, as on SQLite, not the server's.
+        const QDateTime now = Clock::now();
+        run(QByteArrayLiteral("SELECT set_config('tavrin.now', $1, false)"),
+            {QString::number(
+                ValueCodec::toDays(QDateTime(
+                    now.date(), QTime(0, 0).addSecs(now.time().msecsSinceStartOfDay() / 1000))),
+                'g', 17)});
+    }
     if (!inTransaction())
         return run(text, stored);
     run(QByteArrayLiteral("SAVEPOINT __statement"), {});
