@@ -8,8 +8,14 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 enum class TestEngine { SQLite, PostgreSQL };
+
+inline void PrintTo(TestEngine engine, std::ostream* out) {
+    *out << (engine == TestEngine::SQLite ? "SQLite" : "PostgreSQL");
+}
 
 // A fresh database in a temporary folder, with a small typed table "Item".
 class DatabaseFixture : public ::testing::Test {
