@@ -209,7 +209,8 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool exclusive
 
 std::shared_ptr<Connection> Connection::openServer(const QString& address, bool readOnly) {
     std::shared_ptr<Connection> c(new Connection);
-    c->m_path = address;
+    // The name shown and kept never holds a password.
+    c->m_path = ServerConnection::displayName(address);
     c->m_readOnly = readOnly;
     c->m_server = std::make_unique<ServerConnection>(address);
     try {
@@ -244,10 +245,15 @@ void Connection::createServer(const QString& address) {
         db.control(QStringLiteral("COMMIT"));
     } catch (const RuntimeError&) {
         // Nothing half-made is left behind.
-        ServerConnection admin(ServerConnection::maintenanceAddress(address));
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name)));
+        dropServerDatabase(address);
         throw;
     }
+}
+
+void Connection::dropServerDatabase(const QString& address) {
+    ServerConnection admin(ServerConnection::maintenanceAddress(address));
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                   .arg(quoted(ServerConnection::databaseName(address))));
 }
 
 void Connection::create(const QString& path) {

@@ -58,6 +58,8 @@ public:
     static std::shared_ptr<Connection> open(const QString& path, bool exclusive, bool readOnly);
     // A new empty database: a file, or a database on a server with the catalog and functions.
     static void create(const QString& path);
+    // Drops a server database (open connections to it are ended); nothing when it is missing.
+    static void dropServerDatabase(const QString& address);
     ~Connection() override;
 
     const QString& path() const { return m_path; }

@@ -214,4 +214,14 @@ TEST(PostgreSQLDatabase, ReopensWithItsCatalogAndRefusesWhatFilesRefuse) {
 
     QString missing = server.newDatabaseAddress();
     EXPECT_EQ(engineErrorOf([&] { Database::Open(missing); }), EngineError::kFileNotFound);
+
+    // A password in the address is neither shown nor kept in the name.
+    db = Database::Open(address + u"&password=secret"_s);
+    EXPECT_EQ(db.Name(), address);
+    db.Close();
+    try {
+        Database::Open(missing + u"&password=secret"_s);
+    } catch (const RuntimeError& e) {
+        EXPECT_FALSE(e.description().contains(u"secret"_s)) << e.description().toStdString();
+    }
 }

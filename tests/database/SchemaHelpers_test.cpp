@@ -26,10 +26,12 @@ public:
 };
 } // namespace
 
-class SchemaHelpersTest : public DatabaseFixture {
+class SchemaHelpersTest : public EngineTest {
 protected:
     void SetUp() override {
-        DatabaseFixture::SetUp();
+        EngineTest::SetUp();
+        if (HasFatalFailure())
+            return;
         createItemTable();
         TableDef other = db.CreateTableDef(u"Config"_s);
         other.AppendField(TableDef::CreateField(u"Code"_s, FieldType::Integer));
@@ -42,7 +44,7 @@ protected:
     RecordingErrorReporter reporter;
 };
 
-TEST_F(SchemaHelpersTest, LookupsCompareNamesExactly) {
+TEST_P(SchemaHelpersTest, LookupsCompareNamesExactly) {
     EXPECT_TRUE(TableExists(db, u"Item"_s));
     EXPECT_FALSE(TableExists(db, u"item"_s));
     EXPECT_TRUE(IndexExists(db.TableDefs(u"Item"_s), u"PrimaryKey"_s));
@@ -64,7 +66,7 @@ TEST_F(SchemaHelpersTest, LookupsCompareNamesExactly) {
     EXPECT_EQ(reporter.reports().at(0).handlerOrProcedure, u"IsFieldInTable:ErrorHandler"_s);
 }
 
-TEST_F(SchemaHelpersTest, CountsRecordsAndOrdinals) {
+TEST_P(SchemaHelpersTest, CountsRecordsAndOrdinals) {
     EXPECT_EQ(GetNumberOfRecordsInRecordSet(db, u"Item"_s), 0);
     addItem(u"A"_s, 1);
     addItem(u"B"_s, 2);
@@ -83,7 +85,7 @@ TEST_F(SchemaHelpersTest, CountsRecordsAndOrdinals) {
     EXPECT_EQ(GetFieldOrdinalPosition(u"Price"_s, nullptr), -1);
 }
 
-TEST_F(SchemaHelpersTest, AddFieldToTableAddsOnceAndRefusesNonTextZeroLength) {
+TEST_P(SchemaHelpersTest, AddFieldToTableAddsOnceAndRefusesNonTextZeroLength) {
     addItem(u"A"_s, 1);
     bool already = true;
     EXPECT_TRUE(AddFieldToTable(db, u"Item"_s, u"Code"_s, FieldType::Text, 10, u"'(none)'"_s, true,
@@ -118,7 +120,7 @@ TEST_F(SchemaHelpersTest, AddFieldToTableAddsOnceAndRefusesNonTextZeroLength) {
     EXPECT_EQ(db.TableDefs(u"Item"_s).RecordCount(), 1);
 }
 
-TEST_F(SchemaHelpersTest, ReadOnlyDatabaseRefusesFieldChanges) {
+TEST_P(SchemaHelpersTest, ReadOnlyDatabaseRefusesFieldChanges) {
     db.Close();
     db = Database::Open(path, false, true);
     EXPECT_FALSE(
@@ -131,7 +133,7 @@ TEST_F(SchemaHelpersTest, ReadOnlyDatabaseRefusesFieldChanges) {
               "not updatable."_s.arg(path));
 }
 
-TEST_F(SchemaHelpersTest, ModifyFieldKeepsValuesAsTheNewTypeAndMovesItLast) {
+TEST_P(SchemaHelpersTest, ModifyFieldKeepsValuesAsTheNewTypeAndMovesItLast) {
     Recordset cfg = db.OpenRecordset(u"Config"_s);
     for (const QVariant& v : {QVariant(7), QVariant(-12), QVariant()}) {
         cfg.AddNew();
@@ -183,7 +185,7 @@ TEST_F(SchemaHelpersTest, ModifyFieldKeepsValuesAsTheNewTypeAndMovesItLast) {
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
-TEST_F(SchemaHelpersTest, SetFieldValueEditsTheFirstRecord) {
+TEST_P(SchemaHelpersTest, SetFieldValueEditsTheFirstRecord) {
     EXPECT_FALSE(SetFieldValue(db, u"Config"_s, u"Code"_s, 5)); // no record
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports().at(0).handlerOrProcedure, u"SetFieldValue:FieldEditError"_s);
@@ -195,3 +197,5 @@ TEST_F(SchemaHelpersTest, SetFieldValueEditsTheFirstRecord) {
     rs.MoveNext();
     EXPECT_EQ(rs.Fields(u"Code"_s).Value().toInt(), 2);
 }
+
+TAVRIN_ON_EACH_ENGINE(SchemaHelpersTest);
