@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/FileHelpers.h"
 #include "database/EngineError.h"
+#include "database/NetworkFileSystem.h"
 #include "database/Recordset.h"
 #include "database/RecordsetImpl.h"
 #include "database/ServerConnection.h"
@@ -12,6 +13,7 @@
 #include "database/ValueCodec.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -59,6 +61,11 @@ const QString kServerRowKey = QStringLiteral("__rid");
 
 QString key(const QString& name) {
     return name.toLower();
+}
+
+bool& networkFilesAllowedFlag() {
+    static bool allowed = false;
+    return allowed;
 }
 
 // Lock files are shared by every connection of this process to the same file.
@@ -175,6 +182,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool exclusive
     if (!info.exists() || info.isDir())
         throw EngineError::make(EngineError::kFileNotFound,
                                 QStringLiteral("Could not find file '%1'.").arg(path));
+    const bool onNetwork = checkNetworkFile(path);
     std::shared_ptr<Connection> c(new Connection);
     c->m_path = path;
     c->m_readOnly = readOnly;
@@ -189,7 +197,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool exclusive
         throw error;
     }
     try {
-        c->configure(exclusive);
+        c->configure(exclusive || onNetwork, onNetwork);
         c->ensureCatalog();
         c->refresh();
     } catch (const RuntimeError& e) {
@@ -205,6 +213,30 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool exclusive
     }
     c->createLockFile();
     return c;
+}
+
+void Connection::setNetworkFilesAllowed(bool allowed) {
+    networkFilesAllowedFlag() = allowed;
+}
+
+bool Connection::networkFilesAllowed() {
+    return networkFilesAllowedFlag();
+}
+
+bool Connection::checkNetworkFile(const QString& path) {
+    const QString network = NetworkFileSystem::of(path);
+    if (network.isEmpty())
+        return false;
+    if (!networkFilesAllowed())
+        throw EngineError::make(
+            EngineError::kNetworkFile,
+            QStringLiteral("The database '%1' is in a folder on a network file system (%2), "
+                           "where a database file used from more than one computer is "
+                           "damaged. Keep it on this computer, or keep the workshop's quotes in "
+                           "a server database for several workstations. To open it for one user "
+                           "only, start the program with --allow-network-file.")
+                .arg(QDir::toNativeSeparators(path), network));
+    return true;
 }
 
 std::shared_ptr<Connection> Connection::openServer(const QString& address, bool readOnly) {
@@ -264,6 +296,7 @@ void Connection::create(const QString& path) {
     if (QFileInfo::exists(path))
         throw EngineError::make(EngineError::kDatabaseExists,
                                 QStringLiteral("Database '%1' already exists.").arg(path));
+    const bool onNetwork = checkNetworkFile(path);
     // The file is made first, for its owner alone; the engine takes an empty file as a new
     // database, and its journals follow the file's mode.
     CreateOwnerOnlyFile(path);
@@ -271,7 +304,8 @@ void Connection::create(const QString& path) {
     int rc =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, onNetwork ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL",
+                          nullptr, nullptr, nullptr);
     for (const char* ddl : kCatalogDdl)
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(db, ddl, nullptr, nullptr, nullptr);
@@ -323,7 +357,7 @@ sqlite3* Connection::handle() const {
     return m_db;
 }
 
-void Connection::configure(bool exclusive) {
+void Connection::configure(bool exclusive, bool rollbackJournal) {
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     registerDialectFunctions(m_db);
@@ -336,7 +370,10 @@ void Connection::configure(bool exclusive) {
         s.step();
     }
     if (!m_readOnly) {
-        Statement s = prepare(QStringLiteral("PRAGMA journal_mode=WAL"), false);
+        // The write-ahead journal's shared memory does not reach across a network.
+        Statement s = prepare(rollbackJournal ? QStringLiteral("PRAGMA journal_mode=DELETE")
+                                              : QStringLiteral("PRAGMA journal_mode=WAL"),
+                              false);
         s.step();
     }
     exec(QStringLiteral("PRAGMA synchronous=FULL"));

@@ -53,6 +53,11 @@ public:
         QString sql;
     };
 
+    // A file on a network file system opens (or is made) only when allowed, with a rollback
+    // journal and exclusive locking: for one user (the --allow-network-file option).
+    static void setNetworkFilesAllowed(bool allowed);
+    static bool networkFilesAllowed();
+
     // True while this process has the file open.
     static bool isOpenHere(const QString& path);
     static std::shared_ptr<Connection> open(const QString& path, bool exclusive, bool readOnly);
@@ -145,7 +150,9 @@ private:
     static void createServer(const QString& address);
     void readServerTables(QMap<QString, TableInfo>& tables);
     QString createTableSql(const QString& name, const QList<FieldDef>& fields) const;
-    void configure(bool exclusive);
+    void configure(bool exclusive, bool rollbackJournal);
+    // Refuses a file on a network file system unless allowed; true when it is on one.
+    static bool checkNetworkFile(const QString& path);
     void ensureCatalog();
     void requireWritable() const;
     void writeTableCatalog(const TableInfo& info);

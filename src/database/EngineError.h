@@ -35,6 +35,7 @@ constexpr long kOverflow = 3349;
 constexpr long kConversion = 3421;
 constexpr long kSyntax = 3075;
 constexpr long kRepairFailed = 3052;
+constexpr long kNetworkFile = 3050; // a file database on a network file system
 
 // The source every engine error carries.
 QString source();

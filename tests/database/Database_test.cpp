@@ -1,9 +1,12 @@
 #include "DatabaseFixture.h"
 
+#include "database/Connection.h"
 #include "database/EngineError.h"
+#include "database/NetworkFileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -224,4 +227,41 @@ TEST(PostgreSQLDatabase, ReopensWithItsCatalogAndRefusesWhatFilesRefuse) {
     } catch (const RuntimeError& e) {
         EXPECT_FALSE(e.description().contains(u"secret"_s)) << e.description().toStdString();
     }
+}
+
+TEST(NetworkFileDatabase, IsRefusedUnlessAllowedAndThenOpensForOneUserWithoutAWriteAheadLog) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"TAVRIN2.MDB"_s);
+    Database::Create(path).Close();
+    EXPECT_EQ(NetworkFileSystem::of(path), QString()); // a local folder
+    NetworkFileSystem::setCheckForTesting([](const QString&) { return u"nfs"_s; });
+    const auto restore = qScopeGuard([] {
+        NetworkFileSystem::setCheckForTesting({});
+        Connection::setNetworkFilesAllowed(false);
+    });
+    try {
+        Database::Open(path);
+        ADD_FAILURE() << "opened on a network file system";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), EngineError::kNetworkFile);
+        EXPECT_TRUE(e.description().contains(u"network file system (nfs)"_s))
+            << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(u"--allow-network-file"_s));
+    }
+    const QString fresh = dir.filePath(u"NEW.MDB"_s);
+    EXPECT_EQ(engineErrorOf([&] { Database::Create(fresh); }), EngineError::kNetworkFile);
+    EXPECT_FALSE(QFile::exists(fresh));
+
+    Connection::setNetworkFilesAllowed(true);
+    Database db = Database::Open(path);
+    auto pragma = [&](const QString& name) {
+        Statement s = db.connection()->prepare(u"PRAGMA "_s + name, false);
+        s.step();
+        return s.read(0, FieldType::Text).toString();
+    };
+    EXPECT_EQ(pragma(u"journal_mode"_s), u"delete"_s);
+    EXPECT_EQ(pragma(u"locking_mode"_s), u"exclusive"_s);
+    db.CreateQueryDef(u"qryWritten"_s, u"SELECT 1 AS One"_s);
+    EXPECT_FALSE(QFile::exists(path + u"-wal"_s));
+    db.Close();
 }
