@@ -694,14 +694,14 @@ void Connection::refresh() {
             continue;
         if (m_server) {
             Statement p = prepare(QStringLiteral(
-                "SELECT column_name, data_type, is_nullable FROM information_schema.columns "
-                "WHERE table_schema = current_schema() AND table_name = ? AND column_name <> "
-                "'__rid' ORDER BY ordinal_position"));
+                "SELECT attname, format_type(atttypid, atttypmod), attnotnull FROM pg_attribute "
+                "WHERE attrelid = to_regclass(quote_ident(?)) AND attnum > 0 AND NOT attisdropped "
+                "AND attname <> '__rid' ORDER BY attnum"));
             p.bindAll({it->name});
             while (p.step()) {
                 FieldDef f = inferField(p.read(0, FieldType::Text).toString(),
                                         p.read(1, FieldType::Text).toString(), false);
-                f.Required = p.read(2, FieldType::Text).toString() == QLatin1String("NO");
+                f.Required = p.integer(2) != 0;
                 f.SourceTable = it->name;
                 it->fields.append(f);
             }

@@ -70,10 +70,13 @@ qint64 Database::Execute(const QString& sql, const QVariantList& values) {
             c.isServer() ? QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
                                           "current_schema()")
                          : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
-        c.exec(QStringLiteral("DELETE FROM __catalog_fields WHERE table_name NOT IN (%1)")
-                   .arg(tables));
-        c.exec(QStringLiteral("DELETE FROM __catalog_indexes WHERE table_name NOT IN (%1)")
-                   .arg(tables));
+        // (On a server the names compare as stored: table names are exact there.)
+        const QString name = c.isServer() ? QStringLiteral("table_name COLLATE \"C\"")
+                                          : QStringLiteral("table_name");
+        c.exec(
+            QStringLiteral("DELETE FROM __catalog_fields WHERE %1 NOT IN (%2)").arg(name, tables));
+        c.exec(
+            QStringLiteral("DELETE FROM __catalog_indexes WHERE %1 NOT IN (%2)").arg(name, tables));
         c.refresh();
         return 0;
     }
