@@ -6,6 +6,7 @@
 #include "core/InstalledData.h"
 #include "core/ProgramFolder.h"
 #include "database/ConfigStore.h"
+#include "database/Connection.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "mail/EmailCrystalReport.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     ErrorReporter::install(&reporter);
 
     ProgramFolder::setPath(ProgramFolder::resolve(QApplication::arguments()));
+    Connection::setNetworkFilesAllowed(
+        QApplication::arguments().contains(QStringLiteral("--allow-network-file")));
     QString error;
     if (!ProgramFolder::prepare(DeliveredFiles(), &error)) {
         ReportStartupError(error, QStringLiteral("Startup Error"), false);

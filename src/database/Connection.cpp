@@ -3,13 +3,17 @@
 #include "core/Clock.h"
 #include "core/FileHelpers.h"
 #include "database/EngineError.h"
+#include "database/NetworkFileSystem.h"
 #include "database/Recordset.h"
 #include "database/RecordsetImpl.h"
+#include "database/ServerConnection.h"
+#include "database/ServerFunctions.h"
 #include "database/SqlTranslator.h"
 #include "database/TableDef.h"
 #include "database/ValueCodec.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -35,8 +39,33 @@ const char* const kCatalogDdl[] = {
     "sql TEXT NOT NULL)",
 };
 
+// The same catalog on a server; text compared without regard to case there too.
+const char* const kServerCatalogDdl[] = {
+    "CREATE TABLE IF NOT EXISTS __catalog_fields (table_name text COLLATE nocase NOT NULL, "
+    "field_name text COLLATE nocase NOT NULL, ordinal integer NOT NULL, type integer NOT NULL, "
+    "size integer NOT NULL, attributes integer NOT NULL, required integer NOT NULL, "
+    "allow_zero_length integer NOT NULL, default_value text, "
+    "PRIMARY KEY (table_name, field_name))",
+    "CREATE TABLE IF NOT EXISTS __catalog_indexes (table_name text COLLATE nocase NOT NULL, "
+    "index_name text COLLATE nocase NOT NULL, is_primary integer NOT NULL, "
+    "is_unique integer NOT NULL, fields text NOT NULL, PRIMARY KEY (table_name, index_name))",
+    "CREATE TABLE IF NOT EXISTS __catalog_relations (name text COLLATE nocase PRIMARY KEY, "
+    "table_name text NOT NULL, foreign_table text NOT NULL, attributes integer NOT NULL, "
+    "fields text NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS __catalog_queries (name text COLLATE nocase PRIMARY KEY, "
+    "sql text NOT NULL)",
+};
+
+// The hidden row key every table on a server has.
+const QString kServerRowKey = QStringLiteral("__rid");
+
 QString key(const QString& name) {
     return name.toLower();
+}
+
+bool& networkFilesAllowedFlag() {
+    static bool allowed = false;
+    return allowed;
 }
 
 // Lock files are shared by every connection of this process to the same file.
@@ -147,10 +176,13 @@ QString Connection::quoted(const QString& identifier) {
 }
 
 std::shared_ptr<Connection> Connection::open(const QString& path, bool exclusive, bool readOnly) {
+    if (ServerConnection::isServerAddress(path))
+        return openServer(path, readOnly);
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         throw EngineError::make(EngineError::kFileNotFound,
                                 QStringLiteral("Could not find file '%1'.").arg(path));
+    const bool onNetwork = checkNetworkFile(path);
     std::shared_ptr<Connection> c(new Connection);
     c->m_path = path;
     c->m_readOnly = readOnly;
@@ -165,7 +197,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool exclusive
         throw error;
     }
     try {
-        c->configure(exclusive);
+        c->configure(exclusive || onNetwork, onNetwork);
         c->ensureCatalog();
         c->refresh();
     } catch (const RuntimeError& e) {
@@ -183,10 +215,88 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool exclusive
     return c;
 }
 
+void Connection::setNetworkFilesAllowed(bool allowed) {
+    networkFilesAllowedFlag() = allowed;
+}
+
+bool Connection::networkFilesAllowed() {
+    return networkFilesAllowedFlag();
+}
+
+bool Connection::checkNetworkFile(const QString& path) {
+    const QString network = NetworkFileSystem::of(path);
+    if (network.isEmpty())
+        return false;
+    if (!networkFilesAllowed())
+        throw EngineError::make(
+            EngineError::kNetworkFile,
+            QStringLiteral("The database '%1' is in a folder on a network file system (%2), "
+                           "where a database file used from more than one computer is "
+                           "damaged. Keep it on this computer, or keep the workshop's quotes in "
+                           "a server database for several workstations. To open it for one user "
+                           "only, start the program with --allow-network-file.")
+                .arg(QDir::toNativeSeparators(path), network));
+    return true;
+}
+
+std::shared_ptr<Connection> Connection::openServer(const QString& address, bool readOnly) {
+    std::shared_ptr<Connection> c(new Connection);
+    // The name shown and kept never holds a password.
+    c->m_path = ServerConnection::displayName(address);
+    c->m_readOnly = readOnly;
+    c->m_server = std::make_unique<ServerConnection>(address);
+    try {
+        if (readOnly)
+            c->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        c->refresh();
+    } catch (const RuntimeError&) {
+        c->close();
+        throw;
+    }
+    return c;
+}
+
+void Connection::createServer(const QString& address) {
+    const QString name = ServerConnection::databaseName(address);
+    if (name.isEmpty())
+        throw EngineError::make(
+            EngineError::kInvalidArgument,
+            QStringLiteral("'%1' names no database.").arg(ServerConnection::displayName(address)));
+    {
+        ServerConnection admin(ServerConnection::maintenanceAddress(address));
+        admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                       .arg(quoted(name)));
+    }
+    try {
+        ServerConnection db(address);
+        db.control(QStringLiteral("BEGIN"));
+        for (const QString& ddl : serverFunctionDdl())
+            db.exec(ddl);
+        for (const char* ddl : kServerCatalogDdl)
+            db.exec(QString::fromLatin1(ddl));
+        db.control(QStringLiteral("COMMIT"));
+    } catch (const RuntimeError&) {
+        // Nothing half-made is left behind.
+        dropServerDatabase(address);
+        throw;
+    }
+}
+
+void Connection::dropServerDatabase(const QString& address) {
+    ServerConnection admin(ServerConnection::maintenanceAddress(address));
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                   .arg(quoted(ServerConnection::databaseName(address))));
+}
+
 void Connection::create(const QString& path) {
+    if (ServerConnection::isServerAddress(path)) {
+        createServer(path);
+        return;
+    }
     if (QFileInfo::exists(path))
         throw EngineError::make(EngineError::kDatabaseExists,
                                 QStringLiteral("Database '%1' already exists.").arg(path));
+    const bool onNetwork = checkNetworkFile(path);
     // The file is made first, for its owner alone; the engine takes an empty file as a new
     // database, and its journals follow the file's mode.
     CreateOwnerOnlyFile(path);
@@ -194,7 +304,8 @@ void Connection::create(const QString& path) {
     int rc =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, onNetwork ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL",
+                          nullptr, nullptr, nullptr);
     for (const char* ddl : kCatalogDdl)
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(db, ddl, nullptr, nullptr, nullptr);
@@ -212,6 +323,14 @@ Connection::~Connection() {
 }
 
 void Connection::close() {
+    if (m_server) {
+        for (RecordsetImpl* rs : std::as_const(m_readers))
+            rs->detach();
+        m_readers.clear();
+        m_depth = 0;
+        m_server.reset(); // an open transaction ends with the connection, rolled back
+        return;
+    }
     if (!m_db)
         return;
     for (RecordsetImpl* rs : std::as_const(m_readers))
@@ -229,6 +348,8 @@ void Connection::close() {
 }
 
 sqlite3* Connection::handle() const {
+    if (m_server)
+        return nullptr;
     if (!m_db)
         throw EngineError::make(EngineError::kInvalidOperation,
                                 QStringLiteral("Operation is not allowed when the object is "
@@ -236,7 +357,7 @@ sqlite3* Connection::handle() const {
     return m_db;
 }
 
-void Connection::configure(bool exclusive) {
+void Connection::configure(bool exclusive, bool rollbackJournal) {
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     registerDialectFunctions(m_db);
@@ -249,7 +370,10 @@ void Connection::configure(bool exclusive) {
         s.step();
     }
     if (!m_readOnly) {
-        Statement s = prepare(QStringLiteral("PRAGMA journal_mode=WAL"), false);
+        // The write-ahead journal's shared memory does not reach across a network.
+        Statement s = prepare(rollbackJournal ? QStringLiteral("PRAGMA journal_mode=DELETE")
+                                              : QStringLiteral("PRAGMA journal_mode=WAL"),
+                              false);
         s.step();
     }
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -279,7 +403,51 @@ void Connection::requireWritable() const {
                                                "read-only."));
 }
 
+QString Connection::rowKey() const {
+    return m_server ? kServerRowKey : QStringLiteral("rowid");
+}
+
+QString Connection::allColumns(const TableInfo& table) const {
+    if (!m_server)
+        return QStringLiteral("*");
+    QStringList cols;
+    for (const FieldDef& f : table.fields)
+        cols.append(quoted(f.Name));
+    return cols.join(QStringLiteral(", "));
+}
+
+qint64 Connection::nextNumber(const QString& table, const FieldDef& field) {
+    if (m_server) {
+        Statement s = prepare(
+            QStringLiteral("SELECT greatest((SELECT CASE WHEN is_called THEN last_value + 1 ELSE "
+                           "last_value END FROM %1), (SELECT coalesce(max(%2), 0) + 1 FROM %3))")
+                .arg(sequenceOf(table, field.Name), quoted(field.Name), quoted(table)));
+        s.step();
+        return s.integer(0);
+    }
+    Statement s = prepare(QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence "
+                                         "WHERE name = ?), 0), coalesce((SELECT max(rowid) FROM "
+                                         "%1), 0)) + 1")
+                              .arg(quoted(table)));
+    s.bindAll({table});
+    s.step();
+    return s.integer(0);
+}
+
+qint64 Connection::insertRow(const QString& sql, const QVariantList& stored) {
+    if (m_server) {
+        ServerResult r =
+            m_server->exec(sql + QStringLiteral(" RETURNING ") + kServerRowKey, stored);
+        r.next();
+        return r.integer(0);
+    }
+    run(sql, stored);
+    return sqlite3_last_insert_rowid(m_db);
+}
+
 Statement Connection::prepare(const QString& sql, bool cache) {
+    if (m_server)
+        return Statement(m_server.get(), sql);
     sqlite3* db = handle();
     if (cache) {
         const auto it = m_cache.constFind(sql);
@@ -325,6 +493,8 @@ void Connection::exec(const QString& sql) {
 }
 
 qint64 Connection::run(const QString& sql, const QVariantList& stored) {
+    if (m_server)
+        return m_server->exec(sql, stored).affected();
     Statement s = prepare(sql);
     s.bindAll(stored);
     while (s.step()) {
@@ -343,6 +513,7 @@ PreparedSql prepared(const TranslatedSql& t) {
     p.resultColumns = t.resultColumns;
     p.singleSourceTable = t.singleSourceTable;
     p.sourceFieldOfColumn = t.sourceFieldOfColumn;
+    p.sourceTableOfColumn = t.sourceTableOfColumn;
     return p;
 }
 } // namespace
@@ -351,7 +522,8 @@ PreparedSql Connection::translate(const QString& dialectSql) const {
     const auto it = m_translations.constFind(dialectSql);
     if (it != m_translations.constEnd())
         return it.value();
-    PreparedSql p = prepared(translateStatement(dialectSql, *this));
+    PreparedSql p = prepared(translateStatement(
+        dialectSql, *this, m_server ? SqlTarget::PostgreSQL : SqlTarget::SQLite));
     if (m_translations.size() > 500)
         m_translations.clear();
     m_translations.insert(dialectSql, p);
@@ -366,7 +538,8 @@ PreparedSql Connection::translateCondition(const QString& expression,
     const auto it = m_conditions.constFind(cacheKey);
     if (it != m_conditions.constEnd())
         return it.value();
-    PreparedSql p = prepared(::translateCondition(expression, scope, *this));
+    PreparedSql p = prepared(::translateCondition(
+        expression, scope, *this, m_server ? SqlTarget::PostgreSQL : SqlTarget::SQLite));
     if (m_conditions.size() > 500)
         m_conditions.clear();
     m_conditions.insert(cacheKey, p);
@@ -375,7 +548,13 @@ PreparedSql Connection::translateCondition(const QString& expression,
 
 void Connection::begin() {
     settleReaders();
-    exec(QStringLiteral("SAVEPOINT tx%1").arg(m_depth + 1));
+    // A server has no savepoint outside a transaction.
+    if (m_server && m_depth == 0)
+        m_server->control(QStringLiteral("BEGIN"));
+    else if (m_server)
+        m_server->control(QStringLiteral("SAVEPOINT tx%1").arg(m_depth + 1));
+    else
+        exec(QStringLiteral("SAVEPOINT tx%1").arg(m_depth + 1));
     ++m_depth;
 }
 
@@ -384,7 +563,12 @@ void Connection::commit() {
         throw EngineError::make(EngineError::kInvalidOperation,
                                 QStringLiteral("Commit without a transaction."));
     settleReaders();
-    exec(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
+    if (m_server && m_depth == 1)
+        m_server->control(QStringLiteral("COMMIT"));
+    else if (m_server)
+        m_server->control(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
+    else
+        exec(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
     --m_depth;
 }
 
@@ -393,8 +577,15 @@ void Connection::rollback() {
         throw EngineError::make(EngineError::kInvalidOperation,
                                 QStringLiteral("Rollback without a transaction."));
     settleReaders();
-    exec(QStringLiteral("ROLLBACK TO SAVEPOINT tx%1").arg(m_depth));
-    exec(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
+    if (m_server && m_depth == 1) {
+        m_server->control(QStringLiteral("ROLLBACK"));
+    } else if (m_server) {
+        m_server->control(QStringLiteral("ROLLBACK TO SAVEPOINT tx%1").arg(m_depth));
+        m_server->control(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
+    } else {
+        exec(QStringLiteral("ROLLBACK TO SAVEPOINT tx%1").arg(m_depth));
+        exec(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
+    }
     --m_depth;
     refresh();
 }
@@ -417,22 +608,27 @@ void Connection::unregisterReader(RecordsetImpl* rs) {
 void Connection::refresh() {
     QMap<QString, TableInfo> tables;
     {
-        Statement s = prepare(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
-            "ESCAPE '!' AND name NOT LIKE '!_!_%' ESCAPE '!'"));
+        Statement s = prepare(
+            m_server ? QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                      "current_schema() AND left(tablename, 2) <> '__'")
+                     : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                      "name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name NOT LIKE "
+                                      "'!_!_%' ESCAPE '!'"));
         while (s.step()) {
             TableInfo t;
-            t.name =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            t.name = s.read(0, FieldType::Text).toString();
             tables.insert(key(t.name), t);
         }
     }
     bool hasCatalog = false;
     {
-        Statement s = prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
-                                             "'__catalog_fields'"));
+        Statement s =
+            prepare(m_server ? QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = "
+                                              "current_schema() AND tablename = '__catalog_fields'")
+                             : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                              "'__catalog_fields'"));
         s.step();
-        hasCatalog = sqlite3_column_int(s.get(), 0) > 0;
+        hasCatalog = s.integer(0) > 0;
     }
     m_queries.clear();
     m_relations.clear();
@@ -441,53 +637,51 @@ void Connection::refresh() {
             "SELECT table_name, field_name, type, size, attributes, required, allow_zero_length, "
             "default_value FROM __catalog_fields ORDER BY table_name, ordinal"));
         while (f.step()) {
-            auto it = tables.find(key(ValueCodec::read(f.get(), 0, FieldType::Text).toString()));
+            auto it = tables.find(key(f.read(0, FieldType::Text).toString()));
             if (it == tables.end())
                 continue;
             FieldDef d;
-            d.Name = ValueCodec::read(f.get(), 1, FieldType::Text).toString();
-            d.Type = FieldType(sqlite3_column_int(f.get(), 2));
-            d.Size = sqlite3_column_int(f.get(), 3);
-            d.Attributes = sqlite3_column_int(f.get(), 4);
-            d.Required = sqlite3_column_int(f.get(), 5) != 0;
-            d.AllowZeroLength = sqlite3_column_int(f.get(), 6) != 0;
-            d.DefaultValue = ValueCodec::read(f.get(), 7, FieldType::Text).toString();
+            d.Name = f.read(1, FieldType::Text).toString();
+            d.Type = FieldType(int(f.integer(2)));
+            d.Size = int(f.integer(3));
+            d.Attributes = int(f.integer(4));
+            d.Required = int(f.integer(5)) != 0;
+            d.AllowZeroLength = int(f.integer(6)) != 0;
+            d.DefaultValue = f.read(7, FieldType::Text).toString();
             d.SourceTable = it->name;
             it->fields.append(d);
         }
         Statement i = prepare(QStringLiteral("SELECT table_name, index_name, is_primary, "
                                              "is_unique, fields FROM __catalog_indexes"));
         while (i.step()) {
-            auto it = tables.find(key(ValueCodec::read(i.get(), 0, FieldType::Text).toString()));
+            auto it = tables.find(key(i.read(0, FieldType::Text).toString()));
             if (it == tables.end())
                 continue;
             IndexDef d;
-            d.Name = ValueCodec::read(i.get(), 1, FieldType::Text).toString();
-            d.Primary = sqlite3_column_int(i.get(), 2) != 0;
-            d.Unique = sqlite3_column_int(i.get(), 3) != 0 || d.Primary;
-            d.Fields = ValueCodec::read(i.get(), 4, FieldType::Text)
-                           .toString()
-                           .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            d.Name = i.read(1, FieldType::Text).toString();
+            d.Primary = int(i.integer(2)) != 0;
+            d.Unique = int(i.integer(3)) != 0 || d.Primary;
+            d.Fields =
+                i.read(4, FieldType::Text).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
             it->indexes.append(d);
         }
         Statement q = prepare(QStringLiteral("SELECT name, sql FROM __catalog_queries"));
         while (q.step()) {
             QueryInfo d;
-            d.name = ValueCodec::read(q.get(), 0, FieldType::Text).toString();
-            d.sql = ValueCodec::read(q.get(), 1, FieldType::Text).toString();
+            d.name = q.read(0, FieldType::Text).toString();
+            d.sql = q.read(1, FieldType::Text).toString();
             m_queries.insert(key(d.name), d);
         }
         Statement r = prepare(QStringLiteral("SELECT name, table_name, foreign_table, "
                                              "attributes, fields FROM __catalog_relations"));
         while (r.step()) {
             Relation d;
-            d.Name = ValueCodec::read(r.get(), 0, FieldType::Text).toString();
-            d.Table = ValueCodec::read(r.get(), 1, FieldType::Text).toString();
-            d.ForeignTable = ValueCodec::read(r.get(), 2, FieldType::Text).toString();
-            d.Attributes = sqlite3_column_int(r.get(), 3);
-            const QStringList pairs = ValueCodec::read(r.get(), 4, FieldType::Text)
-                                          .toString()
-                                          .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            d.Name = r.read(0, FieldType::Text).toString();
+            d.Table = r.read(1, FieldType::Text).toString();
+            d.ForeignTable = r.read(2, FieldType::Text).toString();
+            d.Attributes = int(r.integer(3));
+            const QStringList pairs =
+                r.read(4, FieldType::Text).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
             for (const QString& p : pairs)
                 d.Fields.append(
                     {p.section(QLatin1Char('='), 0, 0), p.section(QLatin1Char('='), 1)});
@@ -498,16 +692,31 @@ void Connection::refresh() {
     for (auto it = tables.begin(); it != tables.end(); ++it) {
         if (!it->fields.isEmpty())
             continue;
+        if (m_server) {
+            Statement p = prepare(QStringLiteral(
+                "SELECT attname, format_type(atttypid, atttypmod), attnotnull FROM pg_attribute "
+                "WHERE attrelid = to_regclass(quote_ident(?)) AND attnum > 0 AND NOT attisdropped "
+                "AND attname <> '__rid' ORDER BY attnum"));
+            p.bindAll({it->name});
+            while (p.step()) {
+                FieldDef f = inferField(p.read(0, FieldType::Text).toString(),
+                                        p.read(1, FieldType::Text).toString(), false);
+                f.Required = p.integer(2) != 0;
+                f.SourceTable = it->name;
+                it->fields.append(f);
+            }
+            continue;
+        }
         Statement p = prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(it->name)), false);
         QList<FieldDef> inferred;
         int keys = 0;
         while (p.step()) {
-            const QString name = ValueCodec::read(p.get(), 1, FieldType::Text).toString();
-            const QString declared = ValueCodec::read(p.get(), 2, FieldType::Text).toString();
-            const bool pk = sqlite3_column_int(p.get(), 5) > 0;
+            const QString name = p.read(1, FieldType::Text).toString();
+            const QString declared = p.read(2, FieldType::Text).toString();
+            const bool pk = int(p.integer(5)) > 0;
             keys += pk ? 1 : 0;
             FieldDef f = inferField(name, declared, pk);
-            f.Required = sqlite3_column_int(p.get(), 3) != 0;
+            f.Required = int(p.integer(3)) != 0;
             f.SourceTable = it->name;
             inferred.append(f);
         }
@@ -622,6 +831,65 @@ QString Connection::columnDefinition(const FieldDef& field) {
     return def;
 }
 
+QStringList Connection::serverChecks(const FieldDef& field) {
+    const QString q = quoted(field.Name);
+    QStringList checks;
+    auto check = [&](const QString& kind, const QString& condition) {
+        checks.append(QStringLiteral("CONSTRAINT %1 CHECK (%2)")
+                          .arg(quoted(kind + QLatin1Char(':') + field.Name), condition));
+    };
+    // The server checks them in the order of their names: r, s, t, z.
+    if (field.Required)
+        check(QStringLiteral("r"), q + QStringLiteral(" IS NOT NULL"));
+    if (field.Type == FieldType::Text && field.Size > 0)
+        check(QStringLiteral("s"), QStringLiteral("length(%1) <= %2").arg(q).arg(field.Size));
+    if (field.Type == FieldType::Boolean)
+        check(QStringLiteral("t"), QStringLiteral("%1 IN (-1, 0)").arg(q));
+    if (field.Type == FieldType::Byte)
+        check(QStringLiteral("t"), QStringLiteral("%1 BETWEEN 0 AND 255").arg(q));
+    if (field.isText() && !field.AllowZeroLength)
+        check(QStringLiteral("z"), q + QStringLiteral(" <> ''"));
+    return checks;
+}
+
+QString Connection::serverColumnDefinition(const FieldDef& field, bool withChecks) {
+    QString type;
+    switch (field.Type) {
+    case FieldType::Boolean:
+    case FieldType::Byte:
+    case FieldType::Integer:
+        type = QStringLiteral("smallint");
+        break;
+    case FieldType::Long:
+        type = QStringLiteral("integer");
+        break;
+    case FieldType::Currency:
+        type = QStringLiteral("bigint"); // ten-thousandths, exact
+        break;
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::DateTime:
+        type = QStringLiteral("double precision");
+        break;
+    case FieldType::Text:
+    case FieldType::Memo:
+        type = QStringLiteral("text COLLATE nocase");
+        break;
+    case FieldType::LongBinary:
+        type = QStringLiteral("bytea");
+        break;
+    }
+    QString def = quoted(field.Name) + QLatin1Char(' ') + type;
+    if (field.isAutoIncrement())
+        return def + QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY");
+    if (const auto d = defaultStorage(field, false))
+        def += QStringLiteral(" DEFAULT ") + sqlLiteral(*d);
+    if (withChecks)
+        for (const QString& c : serverChecks(field))
+            def += QLatin1Char(' ') + c;
+    return def;
+}
+
 std::optional<QVariant> Connection::defaultStorage(const FieldDef& field, bool withFunctions) {
     const QString text = field.DefaultValue.trimmed();
     if (text.isEmpty() || field.isAutoIncrement())
@@ -668,7 +936,7 @@ QString Connection::sqliteIndexName(const QString& table, const QString& index) 
 
 void Connection::createIndexes(const TableInfo& info) {
     for (const IndexDef& index : info.indexes) {
-        if (index.Fields.size() == 1) {
+        if (index.Fields.size() == 1 && !m_server) {
             const FieldDef* f = info.field(index.Fields.first());
             if (f && f->isAutoIncrement())
                 continue; // the row key itself
@@ -757,14 +1025,18 @@ void validateTable(const Connection::TableInfo& info) {
     }
 }
 
-QString createTableSql(const QString& name, const QList<FieldDef>& fields) {
-    QStringList cols;
-    for (const FieldDef& f : fields)
-        cols.append(Connection::columnDefinition(f));
-    return QStringLiteral("CREATE TABLE %1 (%2)")
-        .arg(Connection::quoted(name), cols.join(QStringLiteral(", ")));
-}
 } // namespace
+
+QString Connection::createTableSql(const QString& name, const QList<FieldDef>& fields) const {
+    QStringList cols;
+    if (m_server)
+        cols.append(kServerRowKey + QStringLiteral(" bigint GENERATED BY DEFAULT AS IDENTITY "
+                                                   "PRIMARY KEY"));
+    for (const FieldDef& f : fields)
+        cols.append(m_server ? serverColumnDefinition(f) : columnDefinition(f));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(quoted(name), cols.join(QStringLiteral(", ")));
+}
 
 void Connection::createTable(const TableDef& def) {
     requireWritable();
@@ -823,6 +1095,10 @@ void Connection::rebuildTable(const TableInfo& before, const TableInfo& after,
         into.append(quoted(f.Name));
         from.append(quoted(src));
     }
+    if (m_server) {
+        rebuildServerTable(before, after, into, from);
+        return;
+    }
     qint64 sequence = -1;
     {
         Statement s = prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
@@ -856,6 +1132,63 @@ void Connection::rebuildTable(const TableInfo& before, const TableInfo& after,
     writeTableCatalog(after);
 }
 
+void Connection::rebuildServerTable(const TableInfo& before, const TableInfo& after,
+                                    const QStringList& into, const QStringList& from) {
+    const QString temp = QStringLiteral("__rebuild_") + before.name;
+    // The numbers given so far: a new table goes on after the highest of them.
+    QHash<QString, qint64> numbered;
+    for (const FieldDef& f : before.fields) {
+        if (!f.isAutoIncrement())
+            continue;
+        Statement s = prepare(
+            QStringLiteral("SELECT greatest((SELECT CASE WHEN is_called THEN last_value ELSE 0 END "
+                           "FROM %1), (SELECT coalesce(max(%2), 0) FROM %3))")
+                .arg(sequenceOf(before.name, f.Name), quoted(f.Name), quoted(before.name)));
+        s.step();
+        numbered.insert(f.Name.toLower(), s.integer(0));
+    }
+    QStringList cols;
+    cols.append(kServerRowKey + QStringLiteral(" bigint GENERATED BY DEFAULT AS IDENTITY "
+                                               "PRIMARY KEY"));
+    for (const FieldDef& f : after.fields)
+        cols.append(serverColumnDefinition(f, false));
+    exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(temp), cols.join(QStringLiteral(", "))));
+    exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+             .arg(quoted(temp), (QStringList{kServerRowKey} + into).join(QStringLiteral(", ")),
+                  (QStringList{kServerRowKey} + from).join(QStringLiteral(", ")),
+                  quoted(before.name)));
+    exec(QStringLiteral("DROP TABLE %1").arg(quoted(before.name)));
+    exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(after.name)));
+    // Rows already there are kept as they are; new writes meet the rules.
+    for (const FieldDef& f : after.fields)
+        for (const QString& c : serverChecks(f))
+            exec(QStringLiteral("ALTER TABLE %1 ADD %2 NOT VALID").arg(quoted(after.name), c));
+    exec(QStringLiteral("SELECT setval(%1, (SELECT coalesce(max(%2), 0) + 1 FROM %3), false)")
+             .arg(QStringLiteral("'%1'").arg(sequenceOf(after.name, kServerRowKey)), kServerRowKey,
+                  quoted(after.name)));
+    for (const FieldDef& f : after.fields) {
+        if (!f.isAutoIncrement())
+            continue;
+        const qint64 last = std::max(numbered.value(f.Name.toLower()), qint64(0));
+        Statement s = prepare(
+            QStringLiteral("SELECT setval('%1', greatest(?, (SELECT coalesce(max(%2), 0) FROM %3)) "
+                           "+ 1, false)")
+                .arg(sequenceOf(after.name, f.Name), quoted(f.Name), quoted(after.name)));
+        s.bindAll({last});
+        s.step();
+    }
+    createIndexes(after);
+    writeTableCatalog(after);
+}
+
+QString Connection::sequenceOf(const QString& table, const QString& field) {
+    Statement s = prepare(QStringLiteral("SELECT pg_get_serial_sequence(?, ?)"));
+    s.bindAll({quoted(table), field});
+    if (!s.step() || s.read(0, FieldType::Text).toString().isEmpty())
+        throw EngineError::itemNotFound(field);
+    return s.read(0, FieldType::Text).toString();
+}
+
 void Connection::addField(const QString& tableName, FieldDef field) {
     requireWritable();
     const TableInfo before = requireTable(tableName);
@@ -871,7 +1204,13 @@ void Connection::addField(const QString& tableName, FieldDef field) {
     validateTable(after);
     changeSchema([&] {
         bool altered = false;
-        if (!field.isAutoIncrement()) {
+        if (m_server && !field.isAutoIncrement() &&
+            (!field.Required || defaultStorage(field, false))) {
+            exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                     .arg(quoted(before.name), serverColumnDefinition(field)));
+            writeTableCatalog(after);
+            altered = true;
+        } else if (!field.isAutoIncrement() && !m_server) {
             // In place when the engine can; otherwise (a required field over existing rows)
             // by rebuilding the table.
             Statement s = prepare(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
@@ -1014,7 +1353,11 @@ void Connection::saveQuery(const QString& name, const QString& sql, bool mustBeN
         throw EngineError::itemNotFound(name);
     translate(sql); // refuses a text the engine cannot run
     settleReaders();
-    run(QStringLiteral("INSERT OR REPLACE INTO __catalog_queries (name, sql) VALUES (?, ?)"),
+    run(m_server
+            ? QStringLiteral("INSERT INTO __catalog_queries (name, sql) VALUES (?, ?) ON CONFLICT "
+                             "(name) DO UPDATE SET sql = excluded.sql")
+            : QStringLiteral("INSERT OR REPLACE INTO __catalog_queries (name, sql) VALUES (?, "
+                             "?)"),
         {name, sql});
     refresh();
 }

@@ -20,6 +20,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class RecordsetImpl;
+class ServerConnection;
 class TableDef;
 
 // A statement ready for SQLite: its text and what is known about its parameters and result.
@@ -32,10 +33,12 @@ struct PreparedSql {
     QList<ColumnInfo> resultColumns;
     QString singleSourceTable;
     QStringList sourceFieldOfColumn;
+    QStringList sourceTableOfColumn;
 };
 
-// An open database file: the SQLite connection, the catalog read from the file, cached
-// statements, transactions and the recordsets open on it.
+// An open database: a SQLite file or a PostgreSQL server database (named by its connection
+// string, postgresql://host:port/database), the catalog read from it, cached statements,
+// transactions and the recordsets open on it.
 class Connection : public SchemaLookup, public std::enable_shared_from_this<Connection> {
 public:
     struct TableInfo {
@@ -50,17 +53,34 @@ public:
         QString sql;
     };
 
+    // A file on a network file system opens (or is made) only when allowed, with a rollback
+    // journal and exclusive locking: for one user (the --allow-network-file option).
+    static void setNetworkFilesAllowed(bool allowed);
+    static bool networkFilesAllowed();
+
     // True while this process has the file open.
     static bool isOpenHere(const QString& path);
     static std::shared_ptr<Connection> open(const QString& path, bool exclusive, bool readOnly);
+    // A new empty database: a file, or a database on a server with the catalog and functions.
     static void create(const QString& path);
+    // Drops a server database (open connections to it are ended); nothing when it is missing.
+    static void dropServerDatabase(const QString& address);
     ~Connection() override;
 
     const QString& path() const { return m_path; }
     bool readOnly() const { return m_readOnly; }
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
+    bool isServer() const { return m_server != nullptr; }
     void close();
+    // The SQLite connection; null for a server database.
     sqlite3* handle() const;
+    // The column that keys a row in recordsets, and a table's columns without it.
+    QString rowKey() const;
+    QString allColumns(const TableInfo& table) const;
+    // The number the next new row's auto-increment field will get.
+    qint64 nextNumber(const QString& table, const FieldDef& field);
+    // Runs an INSERT and gives the new row's key.
+    qint64 insertRow(const QString& sql, const QVariantList& stored);
 
     // Statements: cached ones go back to the cache when released. The idle ones are forgotten
     // when the cache holds this many.
@@ -112,6 +132,9 @@ public:
 
     // The column description of a field (SQL DDL with its rule checks).
     static QString columnDefinition(const FieldDef& field);
+    // The same on a server; its rule checks apart, as ALTER TABLE clauses.
+    static QString serverColumnDefinition(const FieldDef& field, bool withChecks = true);
+    static QStringList serverChecks(const FieldDef& field);
     static QString quoted(const QString& identifier);
     // The stored default of a field when its default expression is a constant (or, with
     // functions, Now() and Date()).
@@ -123,7 +146,13 @@ public:
 
 private:
     Connection() = default;
-    void configure(bool exclusive);
+    static std::shared_ptr<Connection> openServer(const QString& address, bool readOnly);
+    static void createServer(const QString& address);
+    void readServerTables(QMap<QString, TableInfo>& tables);
+    QString createTableSql(const QString& name, const QList<FieldDef>& fields) const;
+    void configure(bool exclusive, bool rollbackJournal);
+    // Refuses a file on a network file system unless allowed; true when it is on one.
+    static bool checkNetworkFile(const QString& path);
     void ensureCatalog();
     void requireWritable() const;
     void writeTableCatalog(const TableInfo& info);
@@ -131,12 +160,17 @@ private:
     void changeSchema(const std::function<void()>& change);
     void rebuildTable(const TableInfo& before, const TableInfo& after,
                       const QHash<QString, QString>& sourceOfField);
+    void rebuildServerTable(const TableInfo& before, const TableInfo& after,
+                            const QStringList& into, const QStringList& from);
+    // The sequence numbering a server table's field, quoted for SQL.
+    QString sequenceOf(const QString& table, const QString& field);
     void createIndexes(const TableInfo& info);
     static QString sqliteIndexName(const QString& table, const QString& index);
     void createLockFile();
     void removeLockFile();
 
     sqlite3* m_db = nullptr;
+    std::unique_ptr<ServerConnection> m_server;
     QString m_path;
     QString m_lockPath;
     bool m_ownsLock = false;

@@ -66,12 +66,17 @@ qint64 Database::Execute(const QString& sql, const QVariantList& values) {
     if (isSchemaStatement(sql)) {
         c.exec(sql);
         // Catalog entries of tables that are gone would describe a later table of that name.
+        const QString tables =
+            c.isServer() ? QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                          "current_schema()")
+                         : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+        // (On a server the names compare as stored: table names are exact there.)
+        const QString name = c.isServer() ? QStringLiteral("table_name COLLATE \"C\"")
+                                          : QStringLiteral("table_name");
         c.exec(
-            QStringLiteral("DELETE FROM __catalog_fields WHERE table_name NOT IN (SELECT name FROM "
-                           "sqlite_master WHERE type = 'table')"));
-        c.exec(QStringLiteral(
-            "DELETE FROM __catalog_indexes WHERE table_name NOT IN (SELECT name FROM "
-            "sqlite_master WHERE type = 'table')"));
+            QStringLiteral("DELETE FROM __catalog_fields WHERE %1 NOT IN (%2)").arg(name, tables));
+        c.exec(
+            QStringLiteral("DELETE FROM __catalog_indexes WHERE %1 NOT IN (%2)").arg(name, tables));
         c.refresh();
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "database/EngineError.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace EngineError {
@@ -85,6 +86,49 @@ RuntimeError fromSqlite(sqlite3* db, int code, const QString& context) {
     default:
         return make(kGeneral, where);
     }
+}
+
+RuntimeError fromServer(const pg_result* result, const QString& message) {
+    auto field = [&](int code) {
+        const char* v = result ? PQresultErrorField(result, code) : nullptr;
+        return v ? QString::fromUtf8(v) : QString();
+    };
+    const QString state = field(PG_DIAG_SQLSTATE);
+    const QString primary = field(PG_DIAG_MESSAGE_PRIMARY);
+    const QString text = primary.isEmpty() ? message.trimmed() : primary;
+    if (state == QLatin1String("23514"))
+        return fromCheck(QStringLiteral("CHECK constraint failed: ") +
+                         field(PG_DIAG_CONSTRAINT_NAME));
+    if (state == QLatin1String("23502"))
+        return fromCheck(QStringLiteral("NOT NULL constraint failed: r:") +
+                         field(PG_DIAG_COLUMN_NAME));
+    if (state == QLatin1String("23505"))
+        return make(kDuplicateKey,
+                    QStringLiteral("The changes you requested to the table were not successful "
+                                   "because they would create duplicate values in the index, "
+                                   "primary key, or relationship (%1).")
+                        .arg(text));
+    if (state == QLatin1String("22001"))
+        return make(kFieldTooSmall, text);
+    if (state == QLatin1String("22003"))
+        return make(kOverflow, QStringLiteral("Overflow (%1).").arg(text));
+    if (state == QLatin1String("22P02"))
+        return make(kConversion, QStringLiteral("Data type conversion error (%1).").arg(text));
+    if (state == QLatin1String("25006"))
+        return make(
+            kReadOnly,
+            QStringLiteral("Cannot update. Database or object is read-only (%1).").arg(text));
+    if (state == QLatin1String("42P04"))
+        return make(kDatabaseExists, text);
+    if (state == QLatin1String("3D000"))
+        return make(kFileNotFound, text);
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01") ||
+        state == QLatin1String("55P03"))
+        return make(kLocked,
+                    QStringLiteral("Could not use the database; it is locked by another user "
+                                   "(%1).")
+                        .arg(text));
+    return make(kGeneral, text);
 }
 
 } // namespace EngineError

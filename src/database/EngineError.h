@@ -5,6 +5,7 @@
 #include <QString>
 
 struct sqlite3;
+struct pg_result;
 
 // Error numbers the database engine raises, with the texts it gives them.
 namespace EngineError {
@@ -34,11 +35,14 @@ constexpr long kOverflow = 3349;
 constexpr long kConversion = 3421;
 constexpr long kSyntax = 3075;
 constexpr long kRepairFailed = 3052;
+constexpr long kNetworkFile = 3050; // a file database on a network file system
 
 // The source every engine error carries.
 QString source();
 RuntimeError make(long number, const QString& description);
 // The error for a failed SQLite call on the connection, with the statement's context.
 RuntimeError fromSqlite(sqlite3* db, int code, const QString& context = QString());
+// The error a PostgreSQL server gave for a statement (its SQLSTATE decides the number).
+RuntimeError fromServer(const pg_result* result, const QString& message);
 RuntimeError itemNotFound(const QString& name);
 } // namespace EngineError

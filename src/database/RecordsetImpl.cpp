@@ -91,14 +91,19 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openTable(std::shared_ptr<Connecti
         QStringList cols;
         for (const QString& f : found->Fields)
             cols.append(Connection::quoted(f));
-        cols.append(QStringLiteral("rowid"));
+        cols.append(connection->rowKey());
         order = QStringLiteral(" ORDER BY ") + cols.join(QStringLiteral(", "));
         s.index = found->Name;
+    } else if (connection->isServer()) {
+        // A server keeps no order of its own: the order rows were added in, as on SQLite.
+        order = QStringLiteral(" ORDER BY ") + connection->rowKey();
     }
-    s.sql = (s.keyed ? QStringLiteral("SELECT rowid AS __rid, * FROM %1")
-                     : QStringLiteral("SELECT * FROM %1"))
-                .arg(Connection::quoted(info.name)) +
-            order;
+    const QString all = connection->allColumns(info);
+    s.sql =
+        (s.keyed ? QStringLiteral("SELECT %1 AS __rid, %2 FROM %3").arg(connection->rowKey(), all)
+                 : QStringLiteral("SELECT %1 FROM %2").arg(all))
+            .arg(Connection::quoted(info.name)) +
+        order;
     return std::make_shared<RecordsetImpl>(std::move(connection), std::move(s));
 }
 
@@ -158,6 +163,8 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openSql(std::shared_ptr<Connection
     s.type = type;
     s.parameters = bindParameters(p, positional, named);
     s.resultTypes = p.resultColumns;
+    s.resultFields = p.sourceFieldOfColumn;
+    s.resultTables = p.sourceTableOfColumn;
     const QString sql = p.sql.trimmed();
     const Connection::TableInfo* table =
         p.singleSourceTable.isEmpty() ? nullptr : connection->table(p.singleSourceTable);
@@ -168,7 +175,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openSql(std::shared_ptr<Connection
         type != RecordsetType::ForwardOnly) {
         s.keyed = true;
         s.table = table->name;
-        s.sql = QStringLiteral("SELECT rowid AS __rid, ") + sql.mid(7);
+        s.sql = QStringLiteral("SELECT %1 AS __rid, ").arg(connection->rowKey()) + sql.mid(7);
     } else {
         s.sql = sql; // joins and summaries are read-only
     }
@@ -207,8 +214,34 @@ void RecordsetImpl::startReading() {
     c.registerReader(this);
 }
 
-void RecordsetImpl::readColumnsFromStatement(const Statement& statement) {
+void RecordsetImpl::readColumnsFromStatement(Statement& statement) {
     sqlite3_stmt* s = statement.get();
+    if (!s) {
+        // A server's statement: the columns as the translation knows them.
+        const int n = statement.columnCount();
+        for (int i = m_offset; i < n; ++i) {
+            const int at = i - m_offset;
+            Column col;
+            col.name = at < m_source.resultTypes.size() ? m_source.resultTypes.at(at).name
+                                                        : statement.columnName(i);
+            const QString table = m_source.resultTables.value(at);
+            const QString field = m_source.resultFields.value(at);
+            if (!table.isEmpty() && !field.isEmpty()) {
+                if (const Connection::TableInfo* t = connection().table(table)) {
+                    if (const FieldDef* f = t->field(field)) {
+                        col.type = f->Type;
+                        col.size = f->Size;
+                        col.sourceField = f->Name;
+                        col.sourceTable = t->name;
+                    }
+                }
+            }
+            if (!col.type && at < m_source.resultTypes.size())
+                col.type = m_source.resultTypes.at(at).type;
+            m_source.columns.append(col);
+        }
+        return;
+    }
     const int n = sqlite3_column_count(s);
     for (int i = m_offset; i < n; ++i) {
         Column col;
@@ -248,14 +281,13 @@ bool RecordsetImpl::fetchUpTo(qint64 index) {
             stopReading();
             break;
         }
-        sqlite3_stmt* s = m_reader->get();
         if (m_source.keyed) {
-            m_keys.push_back(sqlite3_column_int64(s, 0));
+            m_keys.push_back(m_reader->integer(0));
         } else if (!m_keepsRows) {
             ++m_rowCount; // the row stays in the statement
         } else {
             for (int i = 0; i < m_source.columns.size(); ++i)
-                m_values.push_back(ValueCodec::read(s, i + m_offset, m_source.columns.at(i).type));
+                m_values.push_back(m_reader->read(i + m_offset, m_source.columns.at(i).type));
             ++m_rowCount;
         }
         m_readerRow = count() - 1;
@@ -273,14 +305,13 @@ void RecordsetImpl::finishReading() {
         if (m_readerRow >= 0 && m_readerRow == m_pos) {
             m_valuesFrom = m_pos;
             for (int i = 0; i < m_source.columns.size(); ++i)
-                m_values.push_back(
-                    ValueCodec::read(m_reader->get(), i + m_offset, m_source.columns.at(i).type));
+                m_values.push_back(m_reader->read(i + m_offset, m_source.columns.at(i).type));
         }
     }
     if (m_source.keyed && m_readerRow == m_pos && m_pos >= 0 && m_currentLoadedFor != m_pos) {
         QVector<QVariant> row(m_source.columns.size());
         for (int i = 0; i < row.size(); ++i)
-            row[i] = ValueCodec::read(m_reader->get(), i + m_offset, m_source.columns.at(i).type);
+            row[i] = m_reader->read(i + m_offset, m_source.columns.at(i).type);
         m_current = row;
         m_currentLoadedFor = m_pos;
     }
@@ -289,13 +320,19 @@ void RecordsetImpl::finishReading() {
 
 bool RecordsetImpl::loadRow(qint64 position) {
     const qint64 key = m_keys[size_t(position)];
-    const bool direct = m_source.tableType ||
-                        m_source.sql.startsWith(QLatin1String("SELECT rowid AS __rid, * FROM "));
-    if (m_fetchSql.isEmpty())
-        m_fetchSql = direct
-                         ? QStringLiteral("SELECT rowid AS __rid, * FROM %1 WHERE rowid = ?")
-                               .arg(Connection::quoted(m_source.table))
-                         : QStringLiteral("SELECT * FROM (%1) WHERE __rid = ?").arg(m_source.sql);
+    if (m_fetchSql.isEmpty()) {
+        Connection& c = connection();
+        const QString rowKey = c.rowKey();
+        const QString head = QStringLiteral("SELECT %1 AS __rid, %2 FROM ")
+                                 .arg(rowKey, c.allColumns(c.requireTable(m_source.table)));
+        m_fetchDirect = m_source.tableType || m_source.sql.startsWith(head);
+        m_fetchSql =
+            m_fetchDirect
+                ? head + QStringLiteral("%1 WHERE %2 = ?")
+                             .arg(Connection::quoted(m_source.table), rowKey)
+                : QStringLiteral("SELECT * FROM (%1) AS __q WHERE __rid = ?").arg(m_source.sql);
+    }
+    const bool direct = m_fetchDirect;
     const QString& sql = m_fetchSql;
     QVariantList params;
     if (!direct)
@@ -307,7 +344,7 @@ bool RecordsetImpl::loadRow(qint64 position) {
         return false;
     QVector<QVariant> row(m_source.columns.size());
     for (int i = 0; i < row.size(); ++i)
-        row[i] = ValueCodec::read(s.get(), i + m_offset, m_source.columns.at(i).type);
+        row[i] = s.read(i + m_offset, m_source.columns.at(i).type);
     m_current = row;
     m_currentLoadedFor = position;
     return true;
@@ -478,7 +515,7 @@ qint64 RecordsetImpl::recordCount() {
         Statement s = connection().prepare(
             QStringLiteral("SELECT count(*) FROM %1").arg(Connection::quoted(m_source.table)));
         s.step();
-        return sqlite3_column_int64(s.get(), 0);
+        return s.integer(0);
     }
     return count();
 }
@@ -522,27 +559,18 @@ QVariant RecordsetImpl::value(int column) {
     if (m_mode != EditModeType::None) {
         if (column == m_pendingKeyColumn) {
             // The number the engine will give the new row.
-            const QString table = m_source.table;
-            Statement s = connection().prepare(
-                QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name "
-                               "= ?), 0), coalesce((SELECT max(rowid) FROM %1), 0)) + 1")
-                    .arg(Connection::quoted(table)));
-            s.bindAll({table});
-            s.step();
-            m_buffer[column] = int(sqlite3_column_int64(s.get(), 0));
+            m_buffer[column] = int(connection().nextNumber(m_source.table, *fieldOf(column)));
             m_pendingKeyColumn = -1;
         }
         return m_buffer.at(column);
     }
     requireCurrent();
     if (!m_keepsRows)
-        return ValueCodec::read(m_reader->get(), column + m_offset,
-                                m_source.columns.at(column).type);
+        return m_reader->read(column + m_offset, m_source.columns.at(column).type);
     if (!m_source.keyed)
         return m_values[size_t((m_pos - m_valuesFrom) * m_source.columns.size() + column)];
     if (m_reader && m_readerRow == m_pos)
-        return ValueCodec::read(m_reader->get(), column + m_offset,
-                                m_source.columns.at(column).type);
+        return m_reader->read(column + m_offset, m_source.columns.at(column).type);
     if (m_currentLoadedFor != m_pos && !loadRow(m_pos))
         throw EngineError::make(EngineError::kRecordDeleted, QStringLiteral("Record is deleted."));
     return m_current.at(column);
@@ -647,10 +675,11 @@ void RecordsetImpl::find(FindMode mode, const QString& criteria, const QVariantL
         FindStatement f;
         f.marks = p.parameterNames.size();
         if (m_source.keyed)
-            f.sql = QStringLiteral("SELECT __rid FROM (%1) WHERE %2").arg(m_source.sql, p.sql);
+            f.sql =
+                QStringLiteral("SELECT __rid FROM (%1) AS __q WHERE %2").arg(m_source.sql, p.sql);
         else
             f.sql = QStringLiteral("SELECT __pos FROM (SELECT row_number() OVER () - 1 AS __pos, "
-                                   "* FROM (%1)) WHERE %2")
+                                   "* FROM (%1) AS __q) AS __p WHERE %2")
                         .arg(m_source.sql, p.sql);
         // Bounded as the connection's statement cache is: a recordset may be searched with
         // any number of different criteria in its life.
@@ -678,7 +707,7 @@ void RecordsetImpl::find(FindMode mode, const QString& criteria, const QVariantL
         Statement s = connection().prepare(sql);
         s.bindAll(params);
         while (s.step()) {
-            const qint64 v = sqlite3_column_int64(s.get(), 0);
+            const qint64 v = s.integer(0);
             const qint64 p = m_source.keyed ? positionOfKey(v) : v;
             if (p < 0 || p >= n)
                 continue;
@@ -754,7 +783,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openFiltered(RecordsetType type) {
     s.tableType = false;
     s.index.clear();
     s.type = type == RecordsetType::Table ? RecordsetType::Dynaset : type;
-    QString sql = QStringLiteral("SELECT * FROM (%1)").arg(m_source.sql);
+    QString sql = QStringLiteral("SELECT * FROM (%1) AS __q").arg(m_source.sql);
     if (!m_filter.trimmed().isEmpty()) {
         QVariantList bound = m_filterValues;
         sql += QStringLiteral(" WHERE ") + conditionSql(m_filter, bound);
@@ -870,13 +899,12 @@ void RecordsetImpl::update() {
             QStringList sets;
             for (const QString& name : std::as_const(names))
                 sets.append(name + QStringLiteral(" = ?"));
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                      .arg(table, sets.join(QStringLiteral(", ")));
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                      .arg(table, sets.join(QStringLiteral(", ")), c.rowKey());
         }
     }
     if (adding) {
-        c.run(sql, stored);
-        const qint64 key = sqlite3_last_insert_rowid(c.handle());
+        const qint64 key = c.insertRow(sql, stored);
         m_keys.push_back(key);
         if (m_positionsValid)
             m_positions.insert(key, qint64(m_keys.size()) - 1);
@@ -909,7 +937,8 @@ void RecordsetImpl::deleteCurrent() {
     Connection& c = connection();
     c.settleReaders();
     const qint64 key = m_keys[size_t(m_pos)];
-    c.run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Connection::quoted(m_source.table)),
+    c.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+              .arg(Connection::quoted(m_source.table), c.rowKey()),
           {key});
     m_keys.erase(m_keys.begin() + m_pos);
     m_positionsValid = false;
@@ -969,23 +998,24 @@ void RecordsetImpl::seek(const QString& comparison, const QVariantList& keys) {
     QStringList order;
     for (const QString& col : cols)
         order.append(col + (descending ? QStringLiteral(" DESC") : QString()));
-    order.append(descending ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+    const QString rowKey = connection().rowKey();
+    order.append(descending ? rowKey + QStringLiteral(" DESC") : rowKey);
     const QString lhs = cols.size() == 1
                             ? cols.first()
                             : QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
     const QString rhs =
         marks.size() == 1 ? marks.first()
                           : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString sql =
-        QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3 %4 ORDER BY %5 LIMIT 1")
-            .arg(Connection::quoted(t.name), lhs, op, rhs, order.join(QStringLiteral(", ")));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4 %5 ORDER BY %6 LIMIT 1")
+                            .arg(rowKey, Connection::quoted(t.name), lhs, op, rhs,
+                                 order.join(QStringLiteral(", ")));
     qint64 key = 0;
     {
         Statement s = connection().prepare(sql);
         s.bindAll(stored);
         m_noMatch = !s.step();
         if (!m_noMatch)
-            key = sqlite3_column_int64(s.get(), 0);
+            key = s.integer(0);
     }
     if (m_noMatch)
         return;

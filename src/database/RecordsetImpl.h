@@ -37,6 +37,8 @@ public:
         QList<Column> columns;         // empty: taken from the statement
         QString index;                 // table recordsets: the index ordering them
         QList<ColumnInfo> resultTypes; // types of computed columns, by position
+        QStringList resultFields;      // per column: the base field, or "" when computed
+        QStringList resultTables;      // per column: the base table, or ""
     };
 
     RecordsetImpl(std::shared_ptr<Connection> connection, Source source);
@@ -140,7 +142,7 @@ private:
     const FieldDef* fieldOf(int column) const;
     const FieldCache& fieldCache(int column) const;
     void endEdit();
-    void readColumnsFromStatement(const Statement& statement);
+    void readColumnsFromStatement(Statement& statement);
 
     std::shared_ptr<Connection> m_connection;
     Source m_source;
@@ -181,6 +183,7 @@ private:
     };
     QHash<QString, FindStatement> m_findSql; // by criteria text
     QString m_fetchSql;
+    bool m_fetchDirect = false; // m_fetchSql reads the table itself, with no parameters
     QByteArray m_lastModified;
     bool m_noMatch = false;
     QString m_filter;

@@ -7,7 +7,6 @@
 #include "database/Statement.h"
 #include "database/ValueCodec.h"
 
-#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -232,12 +231,11 @@ bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tab
         const QString table = Connection::quoted(db.TableDefs(tableName).Name());
         std::vector<std::pair<qint64, QVariant>> rows;
         {
-            Statement s = c->prepare(
-                QStringLiteral("SELECT rowid, %1 FROM %2").arg(Connection::quoted(old.Name), table),
-                false);
+            Statement s = c->prepare(QStringLiteral("SELECT %1, %2 FROM %3")
+                                         .arg(c->rowKey(), Connection::quoted(old.Name), table),
+                                     false);
             while (s.step())
-                rows.emplace_back(sqlite3_column_int64(s.get(), 0),
-                                  ValueCodec::read(s.get(), 1, old.Type));
+                rows.emplace_back(s.integer(0), s.read(1, old.Type));
         }
         const qint64 total = qint64(rows.size());
         if (progress && total > 0) {
@@ -248,16 +246,15 @@ bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tab
                             int(total), int(total));
             progressShown = true;
         }
-        Statement update = c->prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                                          .arg(table, Connection::quoted(temp)),
+        Statement update = c->prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                          .arg(table, Connection::quoted(temp), c->rowKey()),
                                       false);
         for (qint64 i = 0; i < total; ++i) {
             if (progressShown)
                 progress->setDetail(
                     QStringLiteral("Processing record %1 of %2.").arg(i).arg(total));
             const auto& [key, value] = rows[size_t(i)];
-            ValueCodec::bind(update.get(), 1, converted(value, old.Type, target));
-            sqlite3_bind_int64(update.get(), 2, key);
+            update.bindAll({converted(value, old.Type, target), key});
             update.step();
             update.reset();
             if (progressShown)

@@ -12,6 +12,31 @@ namespace {
 const QString kSource = QStringLiteral("Tavrin database engine");
 constexpr int kMaxInlinedQueries = 64;
 constexpr int kMaxInlineDepth = 16;
+// The engine of the translation under way (translations run on one thread at a time each).
+thread_local SqlTarget tTarget = SqlTarget::SQLite;
+
+bool toServer() {
+    return tTarget == SqlTarget::PostgreSQL;
+}
+
+// Sets the target for one translation.
+class TargetScope {
+public:
+    explicit TargetScope(SqlTarget target) : m_previous(tTarget) { tTarget = target; }
+    ~TargetScope() { tTarget = m_previous; }
+    TargetScope(const TargetScope&) = delete;
+    TargetScope& operator=(const TargetScope&) = delete;
+
+private:
+    SqlTarget m_previous;
+};
+
+// A floating-point cast: REAL is single precision on the server.
+QString realCast(const QString& sql) {
+    return QStringLiteral("CAST(%1 AS %2)")
+        .arg(sql, toServer() ? QStringLiteral("double precision") : QStringLiteral("REAL"));
+}
+
 const QChar kMarkStart(0x01);
 const QChar kMarkEnd(0x02);
 
@@ -247,7 +272,9 @@ QString Translator::marker(const QString& name) {
 
 TExpr Translator::asValue(TExpr e) {
     if (e.truth) {
-        e.sql = QStringLiteral("(-(%1))").arg(e.sql);
+        // The server's comparisons give booleans, not 1/0.
+        e.sql = toServer() ? QStringLiteral("(-CAST(%1 AS integer))").arg(e.sql)
+                           : QStringLiteral("(-(%1))").arg(e.sql);
         e.truth = false;
         e.cat = Cat::Boolean;
         e.field = FieldType::Boolean;
@@ -256,7 +283,10 @@ TExpr Translator::asValue(TExpr e) {
 }
 
 TExpr Translator::asTruth(TExpr e) {
-    if (!e.truth && e.cat == Cat::Text && !e.isNull)
+    if (!e.truth && !e.isNull && e.cat == Cat::Text)
+        e.sql = toServer() ? QStringLiteral("(jet_val(%1) <> 0)").arg(e.sql)
+                           : QStringLiteral("(%1 <> 0)").arg(e.sql);
+    else if (!e.truth && !e.isNull && toServer())
         e.sql = QStringLiteral("(%1 <> 0)").arg(e.sql);
     e.truth = true;
     return e;
@@ -482,7 +512,7 @@ TExpr Translator::binary(const SqlExpr& e, Scope& scope) {
         };
         if ((plain(a) || plain(b)) && text(a) && text(b)) {
             auto side = [&](const TExpr& e) {
-                return plain(e) ? e.sql : QStringLiteral("ifnull(%1, '')").arg(e.sql);
+                return plain(e) ? e.sql : QStringLiteral("coalesce(%1, '')").arg(e.sql);
             };
             r.sql = QStringLiteral("(%1 || %2)").arg(side(a), side(b));
             r.joinedText = true;
@@ -529,7 +559,7 @@ TExpr Translator::binary(const SqlExpr& e, Scope& scope) {
     }
     if (op == "*") {
         if (a.cat == Cat::Currency && b.cat == Cat::Currency) {
-            r.sql = QStringLiteral("(CAST(%1 AS REAL) * %2 / 10000)").arg(a.sql, b.sql);
+            r.sql = QStringLiteral("(%1 * %2 / 10000)").arg(realCast(a.sql), b.sql);
             r.cat = Cat::Currency;
         } else {
             r.sql = QStringLiteral("(%1 * %2)").arg(a.sql, b.sql);
@@ -544,10 +574,10 @@ TExpr Translator::binary(const SqlExpr& e, Scope& scope) {
     }
     if (op == "/") {
         if (b.cat == Cat::Currency && a.cat != Cat::Currency) {
-            r.sql = QStringLiteral("(CAST(%1 AS REAL) * 10000 / %2)").arg(a.sql, b.sql);
+            r.sql = QStringLiteral("(%1 * 10000 / %2)").arg(realCast(a.sql), b.sql);
             r.cat = Cat::Real;
         } else {
-            r.sql = QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(a.sql, b.sql);
+            r.sql = QStringLiteral("(%1 / %2)").arg(realCast(a.sql), b.sql);
             r.cat = a.cat == Cat::Currency && b.cat != Cat::Currency ? Cat::Currency : Cat::Real;
         }
         return r;
@@ -746,7 +776,7 @@ TExpr Translator::call(const SqlExpr& e, Scope& scope) {
     r.cat = Cat::Real;
     if (fn == "CDBL" || fn == "CSNG") {
         arity(1, 1);
-        r.sql = QStringLiteral("CAST(%1 AS REAL)").arg(numArg(0));
+        r.sql = realCast(numArg(0));
         return r;
     }
     if (fn == "VAL") {
@@ -1412,12 +1442,15 @@ TranslatedSql statement(const QString& dialectSql, const SchemaLookup& schema) {
 
 } // namespace
 
-TranslatedSql translateStatement(const QString& dialectSql, const SchemaLookup& schema) {
+TranslatedSql translateStatement(const QString& dialectSql, const SchemaLookup& schema,
+                                 SqlTarget target) {
+    const TargetScope scope(target);
     return statement(dialectSql, schema);
 }
 
 TranslatedSql translateCondition(const QString& expression, const QList<ColumnInfo>& scope,
-                                 const SchemaLookup& schema) {
+                                 const SchemaLookup& schema, SqlTarget target) {
+    const TargetScope targetScope(target);
     const SqlExprPtr e = SqlParser::parseCondition(expression);
     Context ctx{schema, {}, {}, 0};
     Translator t(ctx, {});

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 // Translates the desktop engine's SQL dialect (saved queries, criteria, filters) into SQLite SQL
+// (or PostgreSQL SQL over the same storage and the same functions)
 // that matches the adapter's storage: Boolean -1/0, Currency as ten-thousandths, Date/Time as
 // days since 1899-12-30, text compared without regard to case.
 //
@@ -19,6 +20,9 @@
 //
 // Every failure throws RuntimeError with an engine error number and a description naming the
 // offending text.
+
+// The engine the SQL is written for.
+enum class SqlTarget { SQLite, PostgreSQL };
 
 struct ParameterDecl {
     QString name;
@@ -38,9 +42,10 @@ struct TranslatedSql {
 };
 
 // A whole statement: SELECT, INSERT INTO, UPDATE or DELETE, optionally after PARAMETERS.
-TranslatedSql translateStatement(const QString& dialectSql, const SchemaLookup& schema);
+TranslatedSql translateStatement(const QString& dialectSql, const SchemaLookup& schema,
+                                 SqlTarget target = SqlTarget::SQLite);
 
 // A criteria / filter / WHERE expression over the given columns (emitted as bare quoted names);
 // may hold '?' for bound values. Refuses anything that is not one expression.
 TranslatedSql translateCondition(const QString& expression, const QList<ColumnInfo>& scope,
-                                 const SchemaLookup& schema);
+                                 const SchemaLookup& schema, SqlTarget target = SqlTarget::SQLite);

@@ -3,8 +3,6 @@
 #include "database/Connection.h"
 #include "database/EngineError.h"
 
-#include <sqlite3.h>
-
 FieldDef TableDef::Field(const QString& name) const {
     for (const FieldDef& f : m_fields)
         if (f.Name.compare(name, Qt::CaseInsensitive) == 0)
@@ -114,7 +112,7 @@ qint64 TableDef::RecordCount() const {
     Statement s = m_connection->prepare(
         QStringLiteral("SELECT count(*) FROM %1").arg(Connection::quoted(m_name)));
     s.step();
-    return sqlite3_column_int64(s.get(), 0);
+    return s.integer(0);
 }
 
 void TableDef::reload() {

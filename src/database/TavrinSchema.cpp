@@ -1,7 +1,9 @@
 #include "database/TavrinSchema.h"
 
+#include "database/Connection.h"
 #include "database/Database.h"
 #include "database/EngineError.h"
+#include "database/ServerConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -421,6 +423,25 @@ bool CreateDeliveredTavrinDatabase(const QString& path, QString* error) {
             *error = reason;
         return false;
     };
+    if (ServerConnection::isServerAddress(path)) {
+        // On a server the new database is made and filled in one transaction; on failure it
+        // is dropped again.
+        bool made = false;
+        try {
+            Database db = Database::Create(path);
+            made = true;
+            Transaction t = db.BeginTransaction();
+            fillDelivered(db);
+            t.Commit();
+            db.Close();
+        } catch (const RuntimeError& e) {
+            if (made)
+                Connection::dropServerDatabase(path);
+            return fail(QStringLiteral("Unable to create the quote database '%1': %2")
+                            .arg(ServerConnection::displayName(path), e.description()));
+        }
+        return true;
+    }
     if (QFileInfo::exists(path))
         return fail(
             QStringLiteral("The file '%1' already exists.").arg(QDir::toNativeSeparators(path)));

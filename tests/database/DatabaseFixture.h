@@ -4,15 +4,34 @@
 #include "core/RuntimeError.h"
 #include "database/Database.h"
 
+#include "PostgresServer.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+
+enum class TestEngine { SQLite, PostgreSQL };
+
+inline void PrintTo(TestEngine engine, std::ostream* out) {
+    *out << (engine == TestEngine::SQLite ? "SQLite" : "PostgreSQL");
+}
 
 // A fresh database in a temporary folder, with a small typed table "Item".
 class DatabaseFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { createDatabase(TestEngine::SQLite); }
+
+    // A new file database, or a new database on the test server (which must be running).
+    void createDatabase(TestEngine engine) {
         ASSERT_TRUE(dir.isValid());
-        path = dir.filePath(QStringLiteral("TEST.MDB"));
+        if (engine == TestEngine::PostgreSQL) {
+            PostgresServer& server = PostgresServer::instance();
+            ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+            path = server.newDatabaseAddress();
+        } else {
+            path = dir.filePath(QStringLiteral("TEST.MDB"));
+        }
         db = Database::Create(path);
     }
     void TearDown() override { db.Close(); }
@@ -67,6 +86,17 @@ protected:
     QString path;
     Database db;
 };
+
+// The same tests on each engine: instantiated once per engine as SQLite/... and PostgreSQL/...
+class EngineTest : public DatabaseFixture, public ::testing::WithParamInterface<TestEngine> {
+protected:
+    void SetUp() override { createDatabase(GetParam()); }
+    bool onServer() const { return GetParam() == TestEngine::PostgreSQL; }
+};
+
+#define TAVRIN_ON_EACH_ENGINE(suite)                                                               \
+    INSTANTIATE_TEST_SUITE_P(SQLite, suite, ::testing::Values(TestEngine::SQLite));                \
+    INSTANTIATE_TEST_SUITE_P(PostgreSQL, suite, ::testing::Values(TestEngine::PostgreSQL))
 
 // Runs `action` and returns the engine error number it throws (0 when it does not throw).
 template <typename F> long engineErrorOf(F&& action) {

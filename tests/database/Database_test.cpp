@@ -1,9 +1,12 @@
 #include "DatabaseFixture.h"
 
+#include "database/Connection.h"
 #include "database/EngineError.h"
+#include "database/NetworkFileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +54,9 @@ TEST(DatabaseOpen, BadFilesGiveEngineErrors) {
     EXPECT_EQ(engineErrorOf([&] { Database::Create(existing); }), EngineError::kDatabaseExists);
 }
 
-TEST_F(DatabaseFixture, ValuesRoundTripInTheirTypes) {
+class DatabaseTest : public EngineTest {};
+
+TEST_P(DatabaseTest, ValuesRoundTripInTheirTypes) {
     createItemTable();
     Recordset rs = db.OpenRecordset(u"Item"_s, RecordsetType::Dynaset);
     rs.AddNew();
@@ -82,9 +87,17 @@ TEST_F(DatabaseFixture, ValuesRoundTripInTheirTypes) {
     ASSERT_FALSE(raw.IsEOF());
 }
 
-TEST_F(DatabaseFixture, BoundTextKeepsEveryCharacter) {
+TEST_P(DatabaseTest, BoundTextKeepsEveryCharacter) {
     createItemTable();
-    for (const QString& name : {u"Bonnet"_s, u"Ser\u00e9 arch"_s, u"a"_s + QChar(0) + u"b"_s}) {
+    const QString withNul = u"a"_s + QChar(0) + u"b"_s;
+    if (onServer()) { // the server's text holds no NUL: refused, never cut short
+        EXPECT_EQ(
+            engineErrorOf([&] { db.Execute(u"INSERT INTO Item (Name) VALUES (?)"_s, {withNul}); }),
+            EngineError::kConversion);
+    }
+    for (const QString& name : {u"Bonnet"_s, u"Ser\u00e9 arch"_s, withNul}) {
+        if (onServer() && name == withNul)
+            continue;
         SCOPED_TRACE(name.toStdString());
         db.Execute(u"DELETE FROM Item"_s);
         db.Execute(u"INSERT INTO Item (Name) VALUES (?)"_s, {name});
@@ -95,7 +108,7 @@ TEST_F(DatabaseFixture, BoundTextKeepsEveryCharacter) {
     }
 }
 
-TEST_F(DatabaseFixture, FieldRulesRefuseViolatingWrites) {
+TEST_P(DatabaseTest, FieldRulesRefuseViolatingWrites) {
     createItemTable();
     struct Case {
         const char* what;
@@ -131,7 +144,7 @@ TEST_F(DatabaseFixture, FieldRulesRefuseViolatingWrites) {
     EXPECT_EQ(engineErrorOf([&] { addItem(u"NUT"_s, 6); }), EngineError::kDuplicateKey);
 }
 
-TEST_F(DatabaseFixture, UnknownObjectsAreEngineErrors) {
+TEST_P(DatabaseTest, UnknownObjectsAreEngineErrors) {
     createItemTable();
     EXPECT_EQ(engineErrorOf([&] { db.OpenRecordset(u"Nothing"_s); }), EngineError::kObjectNotFound);
     EXPECT_EQ(engineErrorOf([&] { db.TableDefs(u"Nothing"_s); }), EngineError::kItemNotFound);
@@ -143,7 +156,7 @@ TEST_F(DatabaseFixture, UnknownObjectsAreEngineErrors) {
               EngineError::kItemNotFound);
 }
 
-TEST_F(DatabaseFixture, TransactionsCommitOrRollBackAndNest) {
+TEST_P(DatabaseTest, TransactionsCommitOrRollBackAndNest) {
     createItemTable();
     {
         Transaction t = db.BeginTransaction();
@@ -159,4 +172,96 @@ TEST_F(DatabaseFixture, TransactionsCommitOrRollBackAndNest) {
         addItem(u"Lost"_s, 3);
     }
     EXPECT_EQ(names(db.OpenRecordset(u"Item"_s)), QStringList{u"Kept"_s});
+}
+
+TEST_P(DatabaseTest, AFailedWriteInATransactionLeavesTheRestToCommit) {
+    createItemTable();
+    Transaction t = db.BeginTransaction();
+    addItem(u"Kept"_s, 1);
+    EXPECT_EQ(engineErrorOf([&] { addItem(u"KEPT"_s, 2); }), EngineError::kDuplicateKey);
+    addItem(u"After"_s, 3);
+    t.Commit();
+    EXPECT_EQ(names(db.OpenRecordset(u"Item"_s)), (QStringList{u"Kept"_s, u"After"_s}));
+}
+
+TAVRIN_ON_EACH_ENGINE(DatabaseTest);
+
+TEST(PostgreSQLDatabase, ReopensWithItsCatalogAndRefusesWhatFilesRefuse) {
+    PostgresServer& server = PostgresServer::instance();
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const QString address = server.newDatabaseAddress();
+    {
+        Database db = Database::Create(address);
+        TableDef t = db.CreateTableDef(u"Part"_s);
+        FieldDef id = TableDef::CreateField(u"PartID"_s, FieldType::Long);
+        id.Attributes |= FieldDef::kAutoIncrement;
+        t.AppendField(id);
+        t.AppendField(TableDef::CreateField(u"Name"_s, FieldType::Text, 20));
+        t.AppendIndex({u"PrimaryKey"_s, true, true, {u"PartID"_s}});
+        db.AppendTableDef(t);
+        db.CreateQueryDef(u"qryParts"_s, u"SELECT Name FROM Part WHERE Name LIKE 'B*'"_s);
+        db.Execute(u"INSERT INTO Part (Name) VALUES ('Bolt')"_s);
+        db.Close();
+    }
+    EXPECT_EQ(engineErrorOf([&] { Database::Create(address); }), EngineError::kDatabaseExists);
+    Database db = Database::Open(address, false, true);
+    EXPECT_FALSE(db.Updatable());
+    EXPECT_EQ(db.TableDefs().size(), 1);
+    EXPECT_TRUE(db.TableDefs(u"part"_s).Field(u"PartID"_s).isAutoIncrement());
+    EXPECT_EQ(db.TableDefs(u"Part"_s).Field(u"Name"_s).Size, 20);
+    Recordset rs = db.OpenRecordset(u"qryParts"_s);
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+    EXPECT_EQ(engineErrorOf([&] { db.Execute(u"DELETE FROM Part"_s); }), EngineError::kReadOnly);
+    db.Close();
+
+    QString missing = server.newDatabaseAddress();
+    EXPECT_EQ(engineErrorOf([&] { Database::Open(missing); }), EngineError::kFileNotFound);
+
+    // A password in the address is neither shown nor kept in the name.
+    db = Database::Open(address + u"&password=secret"_s);
+    EXPECT_EQ(db.Name(), address);
+    db.Close();
+    try {
+        Database::Open(missing + u"&password=secret"_s);
+    } catch (const RuntimeError& e) {
+        EXPECT_FALSE(e.description().contains(u"secret"_s)) << e.description().toStdString();
+    }
+}
+
+TEST(NetworkFileDatabase, IsRefusedUnlessAllowedAndThenOpensForOneUserWithoutAWriteAheadLog) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"TAVRIN2.MDB"_s);
+    Database::Create(path).Close();
+    EXPECT_EQ(NetworkFileSystem::of(path), QString()); // a local folder
+    NetworkFileSystem::setCheckForTesting([](const QString&) { return u"nfs"_s; });
+    const auto restore = qScopeGuard([] {
+        NetworkFileSystem::setCheckForTesting({});
+        Connection::setNetworkFilesAllowed(false);
+    });
+    try {
+        Database::Open(path);
+        ADD_FAILURE() << "opened on a network file system";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), EngineError::kNetworkFile);
+        EXPECT_TRUE(e.description().contains(u"network file system (nfs)"_s))
+            << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(u"--allow-network-file"_s));
+    }
+    const QString fresh = dir.filePath(u"NEW.MDB"_s);
+    EXPECT_EQ(engineErrorOf([&] { Database::Create(fresh); }), EngineError::kNetworkFile);
+    EXPECT_FALSE(QFile::exists(fresh));
+
+    Connection::setNetworkFilesAllowed(true);
+    Database db = Database::Open(path);
+    auto pragma = [&](const QString& name) {
+        Statement s = db.connection()->prepare(u"PRAGMA "_s + name, false);
+        s.step();
+        return s.read(0, FieldType::Text).toString();
+    };
+    EXPECT_EQ(pragma(u"journal_mode"_s), u"delete"_s);
+    EXPECT_EQ(pragma(u"locking_mode"_s), u"exclusive"_s);
+    db.CreateQueryDef(u"qryWritten"_s, u"SELECT 1 AS One"_s);
+    EXPECT_FALSE(QFile::exists(path + u"-wal"_s));
+    db.Close();
 }

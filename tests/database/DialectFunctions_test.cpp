@@ -1,5 +1,12 @@
 #include "core/Clock.h"
+#include "core/RuntimeError.h"
+#include "database/Connection.h"
+#include "database/Database.h"
 #include "database/DialectFunctions.h"
+
+#include "PostgresServer.h"
+
+#include <cmath>
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -168,6 +175,136 @@ TEST_F(DialectFunctionsTest, TextFunctionsFollowTheEngineRules) {
 }
 
 TEST_F(DialectFunctionsTest, NowAndDateComeFromTheProgramClock) {
+    Clock::setNow(QDateTime(QDate(1996, 4, 13), QTime(18, 0)));
+    EXPECT_EQ(value("SELECT jet_date()"), "35168.0");
+    EXPECT_EQ(value("SELECT jet_now()"), "35168.75");
+    EXPECT_EQ(value("SELECT jet_time()"), "0.75");
+}
+
+// The same functions made on a server database with its catalog.
+class PostgreSQLDialectFunctions : public testing::Test {
+protected:
+    void SetUp() override {
+        PostgresServer& server = PostgresServer::instance();
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        db = Database::Create(server.newDatabaseAddress());
+    }
+    void TearDown() override {
+        db.Close();
+        Clock::reset();
+    }
+
+    // As DialectFunctionsTest::value; whole floating-point values end in ".0" as SQLite writes
+    // them.
+    QString value(const QString& sql) {
+        try {
+            Statement s = db.connection()->prepare(sql, false);
+            if (!s.step())
+                return QStringLiteral("no row");
+            const QVariant v = s.read(0, std::nullopt);
+            if (v.isNull())
+                return QStringLiteral("NULL");
+            if (v.typeId() == QMetaType::Double && v.toDouble() == std::trunc(v.toDouble()))
+                return QString::number(qint64(v.toDouble())) + QStringLiteral(".0");
+            return v.toString();
+        } catch (const RuntimeError& e) {
+            return QStringLiteral("error: ") + e.description();
+        }
+    }
+
+    Database db;
+};
+
+TEST_F(PostgreSQLDialectFunctions, LikeMatchesTheDesktopWildcards) {
+    const struct {
+        const char* text;
+        const char* pattern;
+        const char* expected;
+    } cases[] = {
+        {"Smith", "sm*", "1"}, {"Smith", "S?th", "0"}, {"AB12", "AB##", "1"},
+        {"AB1X", "AB##", "0"}, {"d", "[!a-c]", "1"},   {"B", "[!a-c]", "0"},
+        {"a*b", "a[*]b", "1"}, {"axb", "a[*]b", "0"},  {"50%", "50%", "1"},
+        {"510", "5_0", "0"},   {"a.c", "a.c", "1"},    {"abc", "a.c", "0"},
+        {"(x)", "(x)", "1"},   {"", "*", "1"},         {"", "?", "0"},
+        {"ÄRGER", "är*", "1"}, {"x", "[", "error"},    {"x", "[z-a]", "error"},
+    };
+    for (const auto& c : cases) {
+        const QString got =
+            value(QStringLiteral("SELECT jet_like('%1', '%2')::int")
+                      .arg(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)));
+        if (QString::fromLatin1(c.expected) == "error")
+            EXPECT_TRUE(got.startsWith("error: Invalid pattern"))
+                << c.pattern << " " << got.toStdString();
+        else
+            EXPECT_EQ(got, QString::fromLatin1(c.expected)) << c.text << " LIKE " << c.pattern;
+    }
+    EXPECT_EQ(value("SELECT jet_like(NULL, '*')::int"), "NULL");
+    // Text fields compare without regard to case, and LIKE works on them.
+    TableDef client = db.CreateTableDef("Client");
+    client.AppendField(TableDef::CreateField("Name", FieldType::Text, 20));
+    db.AppendTableDef(client);
+    db.Execute("INSERT INTO Client (Name) VALUES ('Smith')");
+    Recordset rs =
+        db.OpenRecordset("SELECT Name FROM Client WHERE Name LIKE 'SM*' AND Name = 'smith'");
+    EXPECT_FALSE(rs.IsEOF());
+}
+
+TEST_F(PostgreSQLDialectFunctions, FormatAndTextFunctionsGiveWhatSQLiteGives) {
+    const double apr13 = double(QDate(1899, 12, 30).daysTo(QDate(1996, 4, 13)));
+    const QString d = QString::number(apr13);
+    const struct {
+        QString sql;
+        const char* expected;
+    } cases[] = {
+        {"jet_format(" + d + ", 'dd/mm/yyyy', 'D')", "13/04/1996"},
+        {"jet_format(" + d + ", 'dddd, d mmmm yyyy', 'D')", "Saturday, 13 April 1996"},
+        {"jet_format(" + d + ", 'ddd dd-mmm-yy', 'D')", "Sat 13-Apr-96"},
+        {"jet_format(" + d + ".75, 'h:mm AM/PM', 'D')", "6:00 PM"},
+        {"jet_format(" + d + ".25, 'yyyy-mm-dd hh:nn', 'D')", "1996-04-13 06:00"},
+        {"jet_format(" + d + ", '\"Date: \"yyyy', 'D')", "Date: 1996"},
+        {"jet_format(" + d + ", 'Medium Date', 'D')", "13-Apr-96"},
+        {"jet_format(" + d + ".5, '', 'D')", "13/04/1996 12:00:00 PM"},
+        {"jet_format(1234567.891, '$###,###,##0.00', 'N')", "$1,234,567.89"},
+        {"jet_format(-5, '$###,##0.00', 'N')", "-$5.00"},
+        {"jet_format(0.125, '0.00%', 'N')", "12.50%"},
+        {"jet_format(12345000, 'Currency', 'C')", "$1,234.50"},
+        {"jet_format(-12345000, 'Currency', 'C')", "($1,234.50)"},
+        {"jet_format(12345000, '', 'C')", "1234.5"},
+        {"jet_format('Smith', '>', 'T')", "SMITH"},
+        {"jet_left('abc', 5)", "abc"},
+        {"jet_right('abc', 2)", "bc"},
+        {"jet_mid('abc', 2, NULL)", "bc"},
+        {"jet_mid('abc', 4, 1)", ""},
+        {"jet_len('héllo')", "5"},
+        {"jet_instr(1, 'Smith', 'IT')", "3"},
+        {"jet_concat(NULL, NULL)", "NULL"},
+        {"jet_concat(NULL, 'é')", "é"},
+        {"jet_text(42, 'n')", "42"},
+        {"jet_text(2.5, 'T')", "2.5"},
+        {"jet_text(35168.5, 'D')", "13/04/1996 12:00:00 PM"},
+        {"jet_text(0.25, 'D')", "6:00:00 AM"},
+        {"jet_text(12345, 'C')", "1.2345"},
+        {"jet_cint(2.5)", "2"},
+        {"jet_cint(-2.5)", "-2"},
+        {"jet_round(0.125, 2)", "0.12"}, // halves to even
+        {"jet_round(3.5, 0)", "4.0"},
+        {"jet_datepart('w', 35168)", "7"},
+        {"jet_dateadd('m', 1, 35094)", "35124.0"},
+        {"jet_datediff('d', 35168, 35169.9)", "1"},
+        {"jet_dateserial(96, 4, 13)", "35168.0"},
+        {"jet_str(5)", " 5"},
+        {"jet_val('  -3.5e')", "-3.5"},
+        {"jet_val('x')", "0.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value("SELECT " + c.sql), QString::fromUtf8(c.expected)) << c.sql.toStdString();
+    for (const char* bad :
+         {"jet_mid('abc', 0, 1)", "jet_left('abc', -1)", "jet_space(-1)", "jet_cdate('tomorrow')"})
+        EXPECT_TRUE(value(QStringLiteral("SELECT %1").arg(QLatin1String(bad))).startsWith("error"))
+            << bad;
+}
+
+TEST_F(PostgreSQLDialectFunctions, NowAndDateComeFromTheProgramClock) {
     Clock::setNow(QDateTime(QDate(1996, 4, 13), QTime(18, 0)));
     EXPECT_EQ(value("SELECT jet_date()"), "35168.0");
     EXPECT_EQ(value("SELECT jet_now()"), "35168.75");

@@ -4,10 +4,12 @@
 
 using namespace Qt::StringLiterals;
 
-class QueryTest : public DatabaseFixture {
+class QueryTest : public EngineTest {
 protected:
     void SetUp() override {
-        DatabaseFixture::SetUp();
+        EngineTest::SetUp();
+        if (HasFatalFailure())
+            return;
         createItemTable();
         addItem(u"Cam"_s, 1000, 2);
         addItem(u"O'Neil"_s, 250, 4);
@@ -15,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(QueryTest, ParameterQueryOpensWithItsValuesAndRefusesWithoutThem) {
+TEST_P(QueryTest, ParameterQueryOpensWithItsValuesAndRefusesWithoutThem) {
     QueryDef q = db.CreateQueryDef(
         u"ItemsFrom"_s, u"PARAMETERS parMin Currency; SELECT * FROM Item WHERE Price >= parMin "
                         "ORDER BY Name"_s);
@@ -40,7 +42,7 @@ TEST_F(QueryTest, ParameterQueryOpensWithItsValuesAndRefusesWithoutThem) {
     EXPECT_EQ(engineErrorOf([&] { db.QueryDefs(u"ItemsFrom"_s); }), EngineError::kItemNotFound);
 }
 
-TEST_F(QueryTest, DynasetOverSingleTableQueryWithComputedColumnIsUpdatable) {
+TEST_P(QueryTest, DynasetOverSingleTableQueryWithComputedColumnIsUpdatable) {
     db.CreateQueryDef(u"ItemTotals"_s,
                       u"SELECT Item.*, Price * Qty AS Subtotal FROM Item ORDER BY Name"_s);
     Recordset rs = db.OpenRecordset(u"ItemTotals"_s, RecordsetType::Dynaset);
@@ -69,7 +71,7 @@ TEST_F(QueryTest, DynasetOverSingleTableQueryWithComputedColumnIsUpdatable) {
     EXPECT_EQ(engineErrorOf([&] { joined.Edit(); }), EngineError::kReadOnly);
 }
 
-TEST_F(QueryTest, FindWithBoundValuesAndNoMatch) {
+TEST_P(QueryTest, FindWithBoundValuesAndNoMatch) {
     Recordset rs = db.OpenRecordset(u"Item"_s);
     rs.FindFirst(u"Name = ?"_s, {u"O'Neil"_s}); // a quote inside a value just works
     ASSERT_FALSE(rs.NoMatch());
@@ -93,7 +95,7 @@ TEST_F(QueryTest, FindWithBoundValuesAndNoMatch) {
     EXPECT_EQ(snap.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
 }
 
-TEST_F(QueryTest, FilterSortAndBookmarksSurviveRequery) {
+TEST_P(QueryTest, FilterSortAndBookmarksSurviveRequery) {
     Recordset rs = db.OpenRecordset(u"Item"_s);
     rs.SetFilter(u"Price >= ?"_s, {QVariant::fromValue(Currency::fromCents(100))});
     rs.SetSort(u"[Name] DESC"_s);
@@ -119,7 +121,7 @@ TEST_F(QueryTest, FilterSortAndBookmarksSurviveRequery) {
     EXPECT_EQ(engineErrorOf([&] { rs.SetBookmark("junk"); }), 3159);
 }
 
-TEST_F(QueryTest, ExecuteBindsValuesAndReportsRowsAffected) {
+TEST_P(QueryTest, ExecuteBindsValuesAndReportsRowsAffected) {
     EXPECT_EQ(db.Execute(u"UPDATE Item SET Active = False WHERE Name = ? OR Name = ?"_s,
                          {u"o'neil"_s, u"Bolt"_s}),
               2);
@@ -130,25 +132,30 @@ TEST_F(QueryTest, ExecuteBindsValuesAndReportsRowsAffected) {
               EngineError::kObjectNotFound);
 }
 
-TEST_F(QueryTest, SchemaStatementsAndManyDistinctStatementsKeepTheCatalogRight) {
-    db.Execute(u"CREATE TABLE Extra (Code INTEGER, Label VARCHAR(20))"_s);
+TEST_P(QueryTest, SchemaStatementsAndManyDistinctStatementsKeepTheCatalogRight) {
+    // A schema statement goes to the engine as it is: a server takes its own type names.
+    db.Execute(onServer() ? u"CREATE TABLE \"Extra\" (\"Code\" integer, \"Label\" varchar(20))"_s
+                          : u"CREATE TABLE Extra (Code INTEGER, Label VARCHAR(20))"_s);
     TableDef extra = db.TableDefs(u"Extra"_s);
     EXPECT_EQ(extra.Field(u"Label"_s).Type, FieldType::Text);
     EXPECT_EQ(extra.Field(u"Label"_s).Size, 20);
-    db.Execute(u"DROP TABLE Extra"_s);
+    db.Execute(onServer() ? u"DROP TABLE \"Extra\""_s : u"DROP TABLE Extra"_s);
     EXPECT_EQ(engineErrorOf([&] { db.TableDefs(u"Extra"_s); }), EngineError::kItemNotFound);
 
-    // The dialect's type names.
-    db.Execute(u"CREATE TABLE Typed (A LONG, B CURRENCY, C DATETIME, D YESNO, E MEMO, F TEXT(30), "
-               "G SINGLE, H DOUBLE, I SHORT, J BYTE, K LONGBINARY)"_s);
-    const TableDef typed = db.TableDefs(u"Typed"_s);
+    // The dialect's type names (SQLite takes any).
+    if (!onServer())
+        db.Execute(
+            u"CREATE TABLE Typed (A LONG, B CURRENCY, C DATETIME, D YESNO, E MEMO, F TEXT(30), "
+            "G SINGLE, H DOUBLE, I SHORT, J BYTE, K LONGBINARY)"_s);
+    const TableDef typed = onServer() ? TableDef() : db.TableDefs(u"Typed"_s);
     const QList<FieldType> expected{FieldType::Long,    FieldType::Currency,  FieldType::DateTime,
                                     FieldType::Boolean, FieldType::Memo,      FieldType::Text,
                                     FieldType::Single,  FieldType::Double,    FieldType::Integer,
                                     FieldType::Byte,    FieldType::LongBinary};
-    for (int i = 0; i < expected.size(); ++i)
+    for (int i = 0; i < expected.size() && !onServer(); ++i)
         EXPECT_EQ(typed.Field(QString(QChar(u'A' + i))).Type, expected[i]) << i;
-    EXPECT_EQ(typed.Field(u"F"_s).Size, 30);
+    if (!onServer())
+        EXPECT_EQ(typed.Field(u"F"_s).Size, 30);
 
     // Criteria built with literal values each make a new statement; the engine's statement
     // cache turns over many times while recordsets stay usable.
@@ -162,3 +169,5 @@ TEST_F(QueryTest, SchemaStatementsAndManyDistinctStatementsKeepTheCatalogRight) 
     table.Seek(u"="_s, {2});
     EXPECT_EQ(table.Fields(u"Name"_s).Value().toString(), u"O'Neil"_s);
 }
+
+TAVRIN_ON_EACH_ENGINE(QueryTest);

@@ -7,17 +7,19 @@
 
 using namespace Qt::StringLiterals;
 
-class RecordsetTest : public DatabaseFixture {
+class RecordsetTest : public EngineTest {
 protected:
     void SetUp() override {
-        DatabaseFixture::SetUp();
+        EngineTest::SetUp();
+        if (HasFatalFailure())
+            return;
         createItemTable();
         for (const QString& n : {u"Cam"_s, u"Axle"_s, u"Bolt"_s, u"Door"_s})
             addItem(n, 100);
     }
 };
 
-TEST_F(RecordsetTest, NavigatesWithBofEofAndCounts) {
+TEST_P(RecordsetTest, NavigatesWithBofEofAndCounts) {
     Recordset rs = db.OpenRecordset(u"Item"_s, RecordsetType::Dynaset);
     EXPECT_FALSE(rs.IsBOF());
     EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Cam"_s);
@@ -45,7 +47,7 @@ TEST_F(RecordsetTest, NavigatesWithBofEofAndCounts) {
     EXPECT_EQ(engineErrorOf([&] { empty.MoveFirst(); }), EngineError::kNoCurrentRecord);
 }
 
-TEST_F(RecordsetTest, ForwardOnlyMovesOnlyForwardAndKeepsItsRowsThroughWrites) {
+TEST_P(RecordsetTest, ForwardOnlyMovesOnlyForwardAndKeepsItsRowsThroughWrites) {
     Recordset rs =
         db.OpenRecordset(u"SELECT Name FROM Item ORDER BY ItemID"_s, RecordsetType::ForwardOnly);
     EXPECT_EQ(rs.Type(), RecordsetType::ForwardOnly);
@@ -73,7 +75,7 @@ TEST_F(RecordsetTest, ForwardOnlyMovesOnlyForwardAndKeepsItsRowsThroughWrites) {
     EXPECT_EQ(rs.Fields(0).Value().toString(), u"Cam!"_s);
 }
 
-TEST_F(RecordsetTest, TableRecordsetSeeksOnItsIndex) {
+TEST_P(RecordsetTest, TableRecordsetSeeksOnItsIndex) {
     Recordset rs = db.OpenRecordset(u"Item"_s, RecordsetType::Table);
     EXPECT_EQ(rs.RecordCount(), 4);
     EXPECT_EQ(engineErrorOf([&] { rs.Seek(u"="_s, {u"Bolt"_s}); }), 3019);
@@ -97,7 +99,7 @@ TEST_F(RecordsetTest, TableRecordsetSeeksOnItsIndex) {
     EXPECT_EQ(engineErrorOf([&] { dyn.SetIndex(u"Name"_s); }), EngineError::kNotSupported);
 }
 
-TEST_F(RecordsetTest, EditsAddsAndDeletesThroughTheRecordset) {
+TEST_P(RecordsetTest, EditsAddsAndDeletesThroughTheRecordset) {
     Recordset rs = db.OpenRecordset(u"Item"_s);
     EXPECT_EQ(engineErrorOf([&] { rs.Fields(u"Name"_s).SetValue(u"X"_s); }),
               EngineError::kUpdateWithoutEdit);
@@ -137,7 +139,7 @@ TEST_F(RecordsetTest, EditsAddsAndDeletesThroughTheRecordset) {
               3164);
 }
 
-TEST_F(RecordsetTest, RowsDeletedElsewhereAreSkipped) {
+TEST_P(RecordsetTest, RowsDeletedElsewhereAreSkipped) {
     Recordset rs = db.OpenRecordset(u"Item"_s);
     rs.MoveLast();
     rs.MoveFirst();
@@ -147,7 +149,7 @@ TEST_F(RecordsetTest, RowsDeletedElsewhereAreSkipped) {
     EXPECT_EQ(rs.RecordCount(), 3);
 }
 
-TEST_F(RecordsetTest, AQueryWhoseFirstRowFailsLeavesTheConnectionSound) {
+TEST_P(RecordsetTest, AQueryWhoseFirstRowFailsLeavesTheConnectionSound) {
     EXPECT_NE(
         engineErrorOf([&] { db.OpenRecordset(u"SELECT * FROM Item WHERE Mid(Name, 0) = 'x'"_s); }),
         0);
@@ -157,7 +159,7 @@ TEST_F(RecordsetTest, AQueryWhoseFirstRowFailsLeavesTheConnectionSound) {
     db.Close();
 }
 
-TEST_F(RecordsetTest, FindsWithEverNewCriteriaKeepMemoryBounded) {
+TEST_P(RecordsetTest, FindsWithEverNewCriteriaKeepMemoryBounded) {
     // A long source makes each remembered find statement large.
     const QString source = u"SELECT * FROM Item WHERE Name <> '%1'"_s.arg(QString(6000, u'x'));
     Recordset rs = db.OpenRecordset(source);
@@ -176,3 +178,5 @@ TEST_F(RecordsetTest, FindsWithEverNewCriteriaKeepMemoryBounded) {
     rs.FindFirst(u"Name = 'Door'"_s);
     EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Door"_s);
 }
+
+TAVRIN_ON_EACH_ENGINE(RecordsetTest);

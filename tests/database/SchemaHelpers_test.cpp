@@ -26,10 +26,12 @@ public:
 };
 } // namespace
 
-class SchemaHelpersTest : public DatabaseFixture {
+class SchemaHelpersTest : public EngineTest {
 protected:
     void SetUp() override {
-        DatabaseFixture::SetUp();
+        EngineTest::SetUp();
+        if (HasFatalFailure())
+            return;
         createItemTable();
         TableDef other = db.CreateTableDef(u"Config"_s);
         other.AppendField(TableDef::CreateField(u"Code"_s, FieldType::Integer));
@@ -42,7 +44,7 @@ protected:
     RecordingErrorReporter reporter;
 };
 
-TEST_F(SchemaHelpersTest, LookupsCompareNamesExactly) {
+TEST_P(SchemaHelpersTest, LookupsCompareNamesExactly) {
     EXPECT_TRUE(TableExists(db, u"Item"_s));
     EXPECT_FALSE(TableExists(db, u"item"_s));
     EXPECT_TRUE(IndexExists(db.TableDefs(u"Item"_s), u"PrimaryKey"_s));
@@ -65,7 +67,7 @@ TEST_F(SchemaHelpersTest, LookupsCompareNamesExactly) {
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
-TEST_F(SchemaHelpersTest, CountsRecordsAndOrdinals) {
+TEST_P(SchemaHelpersTest, CountsRecordsAndOrdinals) {
     EXPECT_EQ(GetNumberOfRecordsInRecordSet(db, u"Item"_s), 0);
     addItem(u"A"_s, 1);
     addItem(u"B"_s, 2);
@@ -83,7 +85,7 @@ TEST_F(SchemaHelpersTest, CountsRecordsAndOrdinals) {
     EXPECT_EQ(GetFieldOrdinalPosition(u"Price"_s, nullptr), -1);
 }
 
-TEST_F(SchemaHelpersTest, AddFieldToTableAddsOnceAndRefusesNonTextZeroLength) {
+TEST_P(SchemaHelpersTest, AddFieldToTableAddsOnceAndRefusesNonTextZeroLength) {
     addItem(u"A"_s, 1);
     bool already = true;
     EXPECT_TRUE(AddFieldToTable(db, u"Item"_s, u"Code"_s, FieldType::Text, 10, u"'(none)'"_s, true,
@@ -117,7 +119,7 @@ TEST_F(SchemaHelpersTest, AddFieldToTableAddsOnceAndRefusesNonTextZeroLength) {
     EXPECT_EQ(db.TableDefs(u"Item"_s).RecordCount(), 1);
 }
 
-TEST_F(SchemaHelpersTest, ReadOnlyDatabaseRefusesFieldChanges) {
+TEST_P(SchemaHelpersTest, ReadOnlyDatabaseRefusesFieldChanges) {
     db.Close();
     db = Database::Open(path, false, true);
     SchemaError error;
@@ -130,7 +132,7 @@ TEST_F(SchemaHelpersTest, ReadOnlyDatabaseRefusesFieldChanges) {
               "not updatable."_s.arg(path));
 }
 
-TEST_F(SchemaHelpersTest, ModifyFieldKeepsValuesAsTheNewTypeAndMovesItLast) {
+TEST_P(SchemaHelpersTest, ModifyFieldKeepsValuesAsTheNewTypeAndMovesItLast) {
     Recordset cfg = db.OpenRecordset(u"Config"_s);
     for (const QVariant& v : {QVariant(7), QVariant(-12), QVariant()}) {
         cfg.AddNew();
@@ -182,7 +184,7 @@ TEST_F(SchemaHelpersTest, ModifyFieldKeepsValuesAsTheNewTypeAndMovesItLast) {
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
-TEST_F(SchemaHelpersTest, SetFieldValueEditsTheFirstRecord) {
+TEST_P(SchemaHelpersTest, SetFieldValueEditsTheFirstRecord) {
     SchemaError error;
     EXPECT_FALSE(SetFieldValue(db, u"Config"_s, u"Code"_s, 5, &error)); // no record
     EXPECT_EQ(error.handler, u"SetFieldValue:FieldEditError"_s);
@@ -194,3 +196,5 @@ TEST_F(SchemaHelpersTest, SetFieldValueEditsTheFirstRecord) {
     rs.MoveNext();
     EXPECT_EQ(rs.Fields(u"Code"_s).Value().toInt(), 2);
 }
+
+TAVRIN_ON_EACH_ENGINE(SchemaHelpersTest);

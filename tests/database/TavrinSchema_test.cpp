@@ -1,3 +1,4 @@
+#include "DatabaseFixture.h"
 #include "OldQuoteDatabase.h"
 #include "TestProgramFolder.h"
 #include "core/RuntimeError.h"
@@ -27,10 +28,15 @@ QList<QVariantList> rowsOf(Recordset rs, const QStringList& fields) {
     return rows;
 }
 
-class TavrinSchemaTest : public ::testing::Test {
+class TavrinSchemaTest : public ::testing::TestWithParam<TestEngine> {
 protected:
     void SetUp() override {
         path = folder.filePath("TAVRIN2.MDB");
+        if (GetParam() == TestEngine::PostgreSQL) {
+            PostgresServer& server = PostgresServer::instance();
+            ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+            path = server.newDatabaseAddress();
+        }
         QString error;
         ASSERT_TRUE(CreateDeliveredTavrinDatabase(path, &error)) << error.toStdString();
         db = Database::Open(path);
@@ -47,7 +53,7 @@ protected:
     Database db;
 };
 
-TEST_F(TavrinSchemaTest, DeliveredDatabaseHoldsEveryObjectAndItsStartingRecords) {
+TEST_P(TavrinSchemaTest, DeliveredDatabaseHoldsEveryObjectAndItsStartingRecords) {
     QString error;
     EXPECT_FALSE(CreateDeliveredTavrinDatabase(path, &error));
     EXPECT_TRUE(error.contains("already exists")) << error.toStdString();
@@ -87,7 +93,7 @@ TEST_F(TavrinSchemaTest, DeliveredDatabaseHoldsEveryObjectAndItsStartingRecords)
         EXPECT_EQ(db.TableDefs(empty).RecordCount(), 0) << empty;
 }
 
-TEST_F(TavrinSchemaTest, EveryDeliveredQueryOpensWithTheColumnsItsUsersRead) {
+TEST_P(TavrinSchemaTest, EveryDeliveredQueryOpensWithTheColumnsItsUsersRead) {
     OldQuoteDatabase::fill(db, 10);
     struct Case {
         const char* query;
@@ -198,7 +204,7 @@ TEST_F(TavrinSchemaTest, EveryDeliveredQueryOpensWithTheColumnsItsUsersRead) {
     }
 }
 
-TEST_F(TavrinSchemaTest, ComputedColumnsGiveTheirTextsAndAmounts) {
+TEST_P(TavrinSchemaTest, ComputedColumnsGiveTheirTextsAndAmounts) {
     OldQuoteDatabase::fill(db, 10);
     EXPECT_EQ(rowsOf(openQuery("AllClientDetails"), {"FullName"}),
               QList<QVariantList>({{QString("O'Brien, Mary")}, {QString("Smith, John")}}));
@@ -225,10 +231,12 @@ TEST_F(TavrinSchemaTest, ComputedColumnsGiveTheirTextsAndAmounts) {
     }
 }
 
-TEST_F(TavrinSchemaTest, RelationsDoNotStopDeletingARateType) {
+TEST_P(TavrinSchemaTest, RelationsDoNotStopDeletingARateType) {
     OldQuoteDatabase::fill(db, 10);
     EXPECT_EQ(db.Execute("DELETE FROM RateType WHERE Name = ?", {"Repair"}), 1);
     EXPECT_EQ(db.TableDefs("Rate").RecordCount(), 3);
 }
+
+TAVRIN_ON_EACH_ENGINE(TavrinSchemaTest);
 
 } // namespace

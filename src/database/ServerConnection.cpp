@@ -1,0 +1,180 @@
+#include "database/ServerConnection.h"
+
+#include "core/Clock.h"
+#include "database/EngineError.h"
+#include "database/ValueCodec.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVarLengthArray>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace {
+constexpr Oid kUnknown = 0;
+constexpr Oid kBytea = 17;
+constexpr Oid kInt8 = 20;
+constexpr Oid kFloat8 = 701;
+
+void ignoreNotice(void*, const char*) {}
+
+QString describe(const QString& address) {
+    return ServerConnection::displayName(address);
+}
+} // namespace
+
+ServerConnection::ServerConnection(const QString& address) {
+    m_conn = PQconnectdb(address.toUtf8().constData());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw EngineError::make(EngineError::kFileNotFound,
+                                QStringLiteral("Could not open the server database '%1' (%2).")
+                                    .arg(describe(address), message));
+    }
+    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    PQsetClientEncoding(m_conn, "UTF8");
+}
+
+ServerConnection::~ServerConnection() {
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+bool ServerConnection::inTransaction() const {
+    return PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+}
+
+const QByteArray& ServerConnection::numbered(const QString& sql) {
+    auto it = m_numbered.find(sql);
+    if (it != m_numbered.end())
+        return it.value();
+    // '?' outside quotes becomes $1, $2 ...
+    QString out;
+    out.reserve(sql.size() + 16);
+    int mark = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++mark);
+            continue;
+        }
+        out += c;
+    }
+    if (m_numbered.size() > 1000)
+        m_numbered.clear();
+    return m_numbered.insert(sql, out.toUtf8()).value();
+}
+
+void ServerConnection::control(const QString& sql) {
+    run(sql.toUtf8(), {});
+}
+
+ServerResult ServerConnection::exec(const QString& sql, const QVariantList& stored) {
+    const QByteArray& text = numbered(sql);
+    if (text.contains("jet_now()") || text.contains("jet_date()") || text.contains("jet_time()")) {
+        // "Now" is the program's, as on SQLite, not the server's.
+        const QDateTime now = Clock::now();
+        run(QByteArrayLiteral("SELECT set_config('tavrin.now', $1, false)"),
+            {QString::number(
+                ValueCodec::toDays(QDateTime(
+                    now.date(), QTime(0, 0).addSecs(now.time().msecsSinceStartOfDay() / 1000))),
+                'g', 17)});
+    }
+    if (!inTransaction())
+        return run(text, stored);
+    run(QByteArrayLiteral("SAVEPOINT __statement"), {});
+    try {
+        ServerResult r = run(text, stored);
+        run(QByteArrayLiteral("RELEASE SAVEPOINT __statement"), {});
+        return r;
+    } catch (const RuntimeError&) {
+        run(QByteArrayLiteral("ROLLBACK TO SAVEPOINT __statement"), {});
+        run(QByteArrayLiteral("RELEASE SAVEPOINT __statement"), {});
+        throw;
+    }
+}
+
+ServerResult ServerConnection::run(const QByteArray& text, const QVariantList& stored) {
+    const int n = int(stored.size());
+    std::vector<QByteArray> buffers(static_cast<size_t>(n));
+    QVarLengthArray<const char*, 16> values(n);
+    QVarLengthArray<Oid, 16> types(n);
+    QVarLengthArray<int, 16> lengths(n);
+    QVarLengthArray<int, 16> formats(n);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = stored.at(i);
+        types[i] = kUnknown;
+        lengths[i] = 0;
+        formats[i] = 0;
+        if (v.isNull() || !v.isValid()) {
+            values[i] = nullptr;
+            continue;
+        }
+        QByteArray& b = buffers[size_t(i)];
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            b = QByteArray::number(v.toLongLong());
+            types[i] = kInt8;
+            break;
+        case QMetaType::Double:
+            b = QByteArray::number(v.toDouble(), 'g', 17);
+            types[i] = kFloat8;
+            break;
+        case QMetaType::QByteArray:
+            b = v.toByteArray();
+            types[i] = kBytea;
+            formats[i] = 1;
+            lengths[i] = int(b.size());
+            break;
+        default:
+            b = v.toString().toUtf8();
+            if (b.contains('\0'))
+                throw EngineError::make(EngineError::kConversion,
+                                        QStringLiteral("Text holding a NUL character cannot be "
+                                                       "stored in a server database."));
+            break;
+        }
+        values[i] = b.constData();
+    }
+    PGresult* r = PQexecParams(m_conn, text.constData(), n, types.data(), values.data(),
+                               lengths.data(), formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return ServerResult(r);
+    const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
+    const RuntimeError error = EngineError::fromServer(r, message);
+    PQclear(r);
+    throw error;
+}
+
+bool ServerConnection::isServerAddress(const QString& name) {
+    return name.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString ServerConnection::displayName(const QString& address) {
+    QUrl url(address);
+    url.setPassword(QString());
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("password"));
+    url.setQuery(query);
+    return url.toString();
+}
+
+QString ServerConnection::maintenanceAddress(const QString& address) {
+    QUrl url(address);
+    url.setPath(QStringLiteral("/postgres"));
+    return url.toString();
+}
+
+QString ServerConnection::databaseName(const QString& address) {
+    return QUrl(address).path().mid(1);
+}

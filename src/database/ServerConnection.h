@@ -1,0 +1,43 @@
+#pragma once
+
+#include "database/ServerResult.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+struct pg_conn;
+
+// A connection to a PostgreSQL server through libpq. Statements use '?' marks for the values,
+// which travel apart from the SQL text. Every failure throws the engine's RuntimeError.
+class ServerConnection {
+public:
+    // `address` is a connection string: postgresql://host:port/database?sslmode=...
+    explicit ServerConnection(const QString& address);
+    ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    // Runs one statement with the stored values bound to its '?' marks in order. Inside a
+    // transaction a failed statement is undone alone, as on SQLite, and the transaction goes on.
+    ServerResult exec(const QString& sql, const QVariantList& stored = {});
+    // BEGIN, COMMIT, SAVEPOINT and the like.
+    void control(const QString& sql);
+    // True inside BEGIN ... COMMIT.
+    bool inTransaction() const;
+
+    // The server's name of the database, without the password.
+    static QString displayName(const QString& address);
+    // The address of the same server's maintenance database ("postgres").
+    static QString maintenanceAddress(const QString& address);
+    // The database named in the address.
+    static QString databaseName(const QString& address);
+    static bool isServerAddress(const QString& name);
+
+private:
+    const QByteArray& numbered(const QString& sql);
+    ServerResult run(const QByteArray& sql, const QVariantList& stored);
+    pg_conn* m_conn = nullptr;
+    QHash<QString, QByteArray> m_numbered;
+};
