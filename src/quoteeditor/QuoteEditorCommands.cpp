@@ -6,7 +6,6 @@
 #include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
-#include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
 #include "ui/Session.h"
 
@@ -45,6 +44,13 @@ const StatusList kLists[] = {
     {"Outstanding (Invoiced) Accounts", "Invoice date and time:", "InvoiceDate"},
     {"Paid Accounts", "Settlement date and time:", "PaidDate"}};
 
+// The View menu's lists of the editor frame.
+const std::pair<const char*, int> kListCommands[] = {
+    {"mnuEstimatedJobsQuoteEd", JobStatus::Quoted},
+    {"mnuAuthorisedJobsQuoteEd", JobStatus::Authorised},
+    {"mnuInvoicedAccountsQuoteEd", JobStatus::Invoiced},
+    {"mnuPaidAccountsQuoteEd", JobStatus::Paid}};
+
 } // namespace
 
 void SetQuoteEditorSession(Session& session) {
@@ -60,6 +66,9 @@ mdiQuoteEd* ShowQuoteEditor() {
         auto* frame = new mdiQuoteEd(*EditorSession());
         Frame() = frame;
         AttachQuoteOutputCommands(*frame, *EditorSession());
+        for (const auto& [name, status] : kListCommands)
+            frame->SetCommandHandler(QString::fromLatin1(name),
+                                     [status] { ViewQuoteList(status); });
         for (const auto& [name, setUp] : SetUps())
             setUp(*frame);
         if (!frame->MDIForm_Load())
@@ -96,42 +105,6 @@ void ViewQuoteList(int status) {
     const StatusList& l = kLists[status];
     ViewQuoteList(QString::fromLatin1(l.caption), status, status, QString::fromLatin1(l.infoText),
                   QString::fromLatin1(l.infoField));
-}
-
-bool DisplayRecordsReturned(const Session& session) {
-    if (!session.ConfigDB)
-        return false;
-    try {
-        Recordset config =
-            session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
-        if (config.IsEOF() || !config.HasField(QStringLiteral("DisplayRecordsReturned")))
-            return false;
-        return config.Fields(QStringLiteral("DisplayRecordsReturned")).Value().toBool();
-    } catch (const RuntimeError&) {
-        return false;
-    }
-}
-
-void ShowRecordsReturned(Session& session, const QString& text) {
-    try {
-        frmGenSetting dialog(QApplication::activeWindow());
-        dialog.SetupMainCaption(text + QLatin1Char('.'));
-        dialog.SetupCheckBox(QStringLiteral("Do not display this dialog again"), true, 0);
-        dialog.SetupCommandButton(0, QString(), false, false, false);
-        dialog.SetupCommandButton(1, QStringLiteral("&OK"), true, true, true);
-        dialog.exec();
-        if (!dialog.GetCancelledState() && session.ConfigDB) {
-            Recordset config =
-                session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
-            config.Edit();
-            config.Fields(QStringLiteral("DisplayRecordsReturned"))
-                .SetValue(!dialog.GetCheckBoxValue());
-            config.Update();
-        }
-    } catch (const RuntimeError& err) {
-        ReportNonCriticalError(QStringLiteral("modTavrinProcs"), err,
-                               QStringLiteral("ShowRecordsReturned:ErrorHandler"));
-    }
 }
 
 void AddQuoteEditorSetUp(const QString& name, std::function<void(mdiQuoteEd&)> setUp) {

@@ -5,7 +5,7 @@
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
 #include "database/Database.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "shell/frmGenSetting.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Session.h"
 
@@ -24,6 +24,44 @@
 namespace {
 
 const QString kModule = QStringLiteral("frmEditQuote");
+
+// Whether the configuration asks for the count of quotes listed.
+bool DisplayRecordsReturned(const Session& session) {
+    if (!session.ConfigDB)
+        return false;
+    try {
+        Recordset config =
+            session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Snapshot);
+        if (config.IsEOF() || !config.HasField(QStringLiteral("DisplayRecordsReturned")))
+            return false;
+        return config.Fields(QStringLiteral("DisplayRecordsReturned")).Value().toBool();
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
+// Shows the count with a "Do not display this dialog again" box that turns it off.
+void ShowRecordsReturned(Session& session, const QString& text) {
+    try {
+        frmGenSetting dialog(QApplication::activeWindow());
+        dialog.SetupMainCaption(text + QLatin1Char('.'));
+        dialog.SetupCheckBox(QStringLiteral("Do not display this dialog again"), true, 0);
+        dialog.SetupCommandButton(0, QString(), false, false, false);
+        dialog.SetupCommandButton(1, QStringLiteral("&OK"), true, true, true);
+        dialog.exec();
+        if (!dialog.GetCancelledState() && session.ConfigDB) {
+            Recordset config =
+                session.ConfigDB->OpenRecordset(QStringLiteral("Config"), RecordsetType::Table);
+            config.Edit();
+            config.Fields(QStringLiteral("DisplayRecordsReturned"))
+                .SetValue(!dialog.GetCheckBoxValue());
+            config.Update();
+        }
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(QStringLiteral("modTavrinProcs"), err,
+                               QStringLiteral("ShowRecordsReturned:ErrorHandler"));
+    }
+}
 
 QLineEdit* ReadOnly(const QString& name, const QString& tip) {
     auto* box = new QLineEdit;

@@ -6,7 +6,6 @@
 #include "core/QuoteCodes.h"
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
-#include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuote.h"
 #include "ui/ClipboardHelpers.h"
@@ -240,17 +239,15 @@ void mdiQuoteEd::BuildMenus() {
     struct ListItem {
         const char* name;
         const char* caption;
-        int status;
     };
-    const ListItem lists[] = {
-        {"mnuEstimatedJobsQuoteEd", "E&stimated Jobs", JobStatus::Quoted},
-        {"mnuAuthorisedJobsQuoteEd", "Au&thorised Jobs", JobStatus::Authorised},
-        {"mnuInvoicedAccountsQuoteEd", "&Invoiced Accounts", JobStatus::Invoiced},
-        {"mnuPaidAccountsQuoteEd", "&Paid Accounts", JobStatus::Paid}};
+    const ListItem lists[] = {{"mnuEstimatedJobsQuoteEd", "E&stimated Jobs"},
+                              {"mnuAuthorisedJobsQuoteEd", "Au&thorised Jobs"},
+                              {"mnuInvoicedAccountsQuoteEd", "&Invoiced Accounts"},
+                              {"mnuPaidAccountsQuoteEd", "&Paid Accounts"}};
     for (const ListItem& l : lists) {
-        const int status = l.status;
-        connect(AddItem(view, QString::fromLatin1(l.name), QString::fromLatin1(l.caption)),
-                &QAction::triggered, this, [status] { ViewQuoteList(status); });
+        const QString name = QString::fromLatin1(l.name);
+        connect(AddItem(view, name, QString::fromLatin1(l.caption)), &QAction::triggered, this,
+                [this, name] { RunHandler(name); });
     }
     connect(view, &QMenu::aboutToShow, this, &mdiQuoteEd::mnuViewQuoteEd_Click);
 
