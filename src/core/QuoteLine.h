@@ -4,7 +4,10 @@
 #include "core/QuoteCodes.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 // One line of a quote (a QuoteDetail record) as the totals, the report sections and the quote
@@ -31,10 +34,20 @@ struct QuoteLine {
 };
 Q_DECLARE_TYPEINFO(QuoteLine, Q_RELOCATABLE_TYPE);
 
+// The one mapping between a stored QuoteDetail row and a QuoteLine.
+// The fields a line carries, in the order a row is read.
+const QStringList& QuoteLineFields();
+// The line of a stored row: value(i) is the row's value of QuoteLineFields()[i]. A Null ItemID or
+// SectionPrintNumber reads as -1, other Nulls as 0 or empty.
+QuoteLine QuoteLineOf(const std::function<QVariant(int field)>& value);
+// The line's value of a field as stored (ItemID -1 is Null); Null for a field it does not carry.
+QVariant QuoteLineValue(const QuoteLine& line, const QString& field);
+// Sets one field as QuoteLineOf reads it; a field the line does not carry is left alone.
+void SetQuoteLineValue(QuoteLine& line, const QString& field, const QVariant& value);
+
 // AdjustedCharge x Units x (1 + Markup + Freight), rounded to the currency's four decimals.
 // A product past the largest amount stops there (see LineSubtotalChecked).
 Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight);
-Currency Subtotal(const QuoteLine& line);
 // The subtotal, nothing when it is past the largest amount a Currency holds.
 std::optional<Currency> LineSubtotalChecked(const QuoteLine& line);
 
