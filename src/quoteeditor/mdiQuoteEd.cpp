@@ -421,6 +421,11 @@ frmQuote* mdiQuoteEd::ActiveQuote() const {
     return qobject_cast<frmQuote*>(sub->widget());
 }
 
+QuoteDocument* mdiQuoteEd::ActiveDocument() const {
+    frmQuote* quote = ActiveQuote();
+    return quote ? &quote->Document() : nullptr;
+}
+
 frmQuote* mdiQuoteEd::ActiveQuoteOrReport(const QString& procedureName) const {
     frmQuote* quote = ActiveQuote();
     if (!quote)
@@ -999,11 +1004,10 @@ void mdiQuoteEd::ArrangeIcons() {
 }
 
 void mdiQuoteEd::AssignSectionPrintFields() {
-    frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("AssignSectionPrintFields"));
-    if (!quote)
+    if (!ActiveQuoteOrReport(QStringLiteral("AssignSectionPrintFields")))
         return;
     try {
-        quote->Document().AssignSectionPrintFields();
+        ActiveDocument()->AssignSectionPrintFields();
     } catch (const RuntimeError& err) {
         ReportError(err, QStringLiteral("AssignSectionPrintFields:ErrorHandler"));
     }

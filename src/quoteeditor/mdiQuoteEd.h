@@ -13,6 +13,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class QuoteDocument;
 class frmQuote;
 struct Session;
 
@@ -33,6 +34,9 @@ public:
     // The active quote window; with none, the no-active-quote report for the procedure.
     frmQuote* ActiveQuoteOrReport(const QString& procedureName) const;
     QList<frmQuote*> QuoteWindows() const;
+    // The quote document of the active quote window, null when there is none. Commands work on
+    // the quote through it; the window shows what the document signals.
+    QuoteDocument* ActiveDocument() const;
 
     // File.
     void NewQuote();
