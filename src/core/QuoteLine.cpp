@@ -7,53 +7,17 @@
 
 namespace {
 
-// Each field of a line: how a stored value is read into it and how it is stored.
-struct LineField {
-    const char* name;
-    void (*read)(QuoteLine&, const QVariant&);
-    QVariant (*stored)(const QuoteLine&);
-};
+const char* const kLineFields[] = {
+    "QuoteDetailID",      "QuoteID",         "ItemID", "Name",    "Type",   "Revision",
+    "AdjustedCharge",     "Units",           "Markup", "Freight", "Attrib", "RateTypeID",
+    "SectionPrintNumber", "SectionPrintText"};
 
-const LineField kLineFields[] = {
-    {"QuoteDetailID", [](QuoteLine& l, const QVariant& v) { l.quoteDetailId = v.toInt(); },
-     [](const QuoteLine& l) { return QVariant(l.quoteDetailId); }},
-    {"QuoteID", [](QuoteLine& l, const QVariant& v) { l.quoteId = v.toInt(); },
-     [](const QuoteLine& l) { return QVariant(l.quoteId); }},
-    {"ItemID", [](QuoteLine& l, const QVariant& v) { l.itemId = v.isNull() ? -1 : v.toInt(); },
-     [](const QuoteLine& l) { return l.itemId < 0 ? QVariant() : QVariant(l.itemId); }},
-    {"Name", [](QuoteLine& l, const QVariant& v) { l.name = v.toString(); },
-     [](const QuoteLine& l) { return QVariant(l.name); }},
-    {"Type", [](QuoteLine& l, const QVariant& v) { l.type = v.toInt(); },
-     [](const QuoteLine& l) { return QVariant(l.type); }},
-    {"Revision", [](QuoteLine& l, const QVariant& v) { l.revision = v.toInt(); },
-     [](const QuoteLine& l) { return QVariant(l.revision); }},
-    {"AdjustedCharge",
-     [](QuoteLine& l, const QVariant& v) {
-         l.adjustedCharge = v.isNull() ? Currency() : v.value<Currency>();
-     },
-     [](const QuoteLine& l) { return QVariant::fromValue(l.adjustedCharge); }},
-    {"Units", [](QuoteLine& l, const QVariant& v) { l.units = v.toFloat(); },
-     [](const QuoteLine& l) { return QVariant(l.units); }},
-    {"Markup", [](QuoteLine& l, const QVariant& v) { l.markup = v.toFloat(); },
-     [](const QuoteLine& l) { return QVariant(l.markup); }},
-    {"Freight", [](QuoteLine& l, const QVariant& v) { l.freight = v.toFloat(); },
-     [](const QuoteLine& l) { return QVariant(l.freight); }},
-    {"Attrib", [](QuoteLine& l, const QVariant& v) { l.attrib = v.toInt(); },
-     [](const QuoteLine& l) { return QVariant(l.attrib); }},
-    {"RateTypeID", [](QuoteLine& l, const QVariant& v) { l.rateTypeId = v.toInt(); },
-     [](const QuoteLine& l) { return QVariant(l.rateTypeId); }},
-    {"SectionPrintNumber",
-     [](QuoteLine& l, const QVariant& v) { l.sectionPrintNumber = v.isNull() ? -1 : v.toInt(); },
-     [](const QuoteLine& l) { return QVariant(l.sectionPrintNumber); }},
-    {"SectionPrintText", [](QuoteLine& l, const QVariant& v) { l.sectionPrintText = v.toString(); },
-     [](const QuoteLine& l) { return QVariant(l.sectionPrintText); }},
-};
-
-const LineField* lineField(const QString& name) {
-    for (const LineField& f : kLineFields)
-        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
-            return &f;
-    return nullptr;
+// The position of a field in QuoteLineFields(), -1 for one a line does not carry.
+int FieldIndex(const QString& name) {
+    for (int i = 0; i < int(std::size(kLineFields)); ++i)
+        if (name.compare(QLatin1String(kLineFields[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 // Units x (1 + Markup + Freight): the singles widen exactly; only the final product is rounded.
@@ -66,28 +30,54 @@ double SubtotalFactor(float units, float markup, float freight) {
 const QStringList& QuoteLineFields() {
     static const QStringList fields = [] {
         QStringList names;
-        for (const LineField& f : kLineFields)
-            names.append(QString::fromLatin1(f.name));
+        for (const char* f : kLineFields)
+            names.append(QString::fromLatin1(f));
         return names;
     }();
     return fields;
 }
 
-QuoteLine QuoteLineOf(const std::function<QVariant(int field)>& value) {
-    QuoteLine line;
-    for (int i = 0; i < int(std::size(kLineFields)); ++i)
-        kLineFields[i].read(line, value(i));
-    return line;
-}
-
-QVariant QuoteLineValue(const QuoteLine& line, const QString& field) {
-    const LineField* f = lineField(field);
-    return f ? f->stored(line) : QVariant();
+QVariant QuoteLineValue(const QuoteLine& l, const QString& field) {
+    switch (FieldIndex(field)) {
+    case 0:
+        return l.quoteDetailId;
+    case 1:
+        return l.quoteId;
+    case 2:
+        return l.itemId < 0 ? QVariant() : QVariant(l.itemId);
+    case 3:
+        return l.name;
+    case 4:
+        return l.type;
+    case 5:
+        return l.revision;
+    case 6:
+        return QVariant::fromValue(l.adjustedCharge);
+    case 7:
+        return l.units;
+    case 8:
+        return l.markup;
+    case 9:
+        return l.freight;
+    case 10:
+        return l.attrib;
+    case 11:
+        return l.rateTypeId;
+    case 12:
+        return l.sectionPrintNumber;
+    case 13:
+        return l.sectionPrintText;
+    default:
+        return {};
+    }
 }
 
 void SetQuoteLineValue(QuoteLine& line, const QString& field, const QVariant& value) {
-    if (const LineField* f = lineField(field))
-        f->read(line, value);
+    const int index = FieldIndex(field);
+    if (index < 0)
+        return;
+    line = QuoteLineOf(QuoteLineValues(
+        [&](int i) { return i == index ? value : QuoteLineValue(line, QuoteLineFields().at(i)); }));
 }
 
 Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight) {

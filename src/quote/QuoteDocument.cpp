@@ -15,9 +15,12 @@
 
 namespace {
 
-// The lines of one quote, with every field a line carries.
-QString LineSelect() {
-    return QStringLiteral("SELECT ") + QuoteLineFields().join(QStringLiteral(", ")) +
+// The lines of one quote with every field a line carries; the fields left out read as Null.
+QString LineSelect(const QStringList& leftOut) {
+    QStringList columns = QuoteLineFields();
+    for (const QString& field : leftOut)
+        columns[columns.indexOf(field)] = QStringLiteral("NULL");
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
            QStringLiteral(" FROM QuoteDetail WHERE QuoteID = ?");
 }
 
@@ -219,15 +222,29 @@ void QuoteDocument::IncrementQuoteRevisionNumber() {
     emit recordChanged();
 }
 
-QList<QuoteLine> QuoteDocument::ReadLines(const QString& where, const QVariantList& values) const {
+QList<QuoteLine> QuoteDocument::ReadLines(const QString& where, const QVariantList& values,
+                                          const QStringList& leftOut) const {
     QList<QuoteLine> out;
     QVariantList bound{m_quoteId};
     bound.append(values);
-    for (Recordset rs =
-             m_db.OpenRecordset(LineSelect() + where + QStringLiteral(" ORDER BY QuoteDetailID"),
-                                RecordsetType::ForwardOnly, bound);
-         !rs.IsEOF(); rs.MoveNext())
-        out.append(QuoteLineOf([&rs](int field) { return rs.Fields(field).Value(); }));
+    for (RowReader rows = m_db.ReadRows(
+             LineSelect(leftOut) + where + QStringLiteral(" ORDER BY QuoteDetailID"), bound);
+         rows.next();)
+        out.append(QuoteLineOf(rows));
+    return out;
+}
+
+QList<QuoteLine> QuoteDocument::AmountLines() const {
+    // In the engine's order: the totals need none.
+    QList<QuoteLine> out;
+    for (RowReader rows = m_db.ReadRows(
+             LineSelect({QStringLiteral("QuoteID"), QStringLiteral("ItemID"),
+                         QStringLiteral("Name"), QStringLiteral("Attrib"),
+                         QStringLiteral("RateTypeID"), QStringLiteral("SectionPrintNumber"),
+                         QStringLiteral("SectionPrintText")}),
+             {m_quoteId});
+         rows.next();)
+        out.append(QuoteLineOf(rows));
     return out;
 }
 
@@ -249,7 +266,7 @@ int QuoteDocument::lineCount(int view) const {
 QString QuoteDocument::checkLine(const QuoteLine& line) const {
     if (const QString refusal = LineRefusal(line); !refusal.isEmpty())
         return refusal;
-    return QuoteTotals::lineRefusal(lines(), line, gstPercent());
+    return QuoteTotals::lineRefusal(AmountLines(), line, gstPercent());
 }
 
 int QuoteDocument::NameSize() {
@@ -470,7 +487,7 @@ void QuoteDocument::AssignSectionPrintFields() {
     const QHash<qint32, QString> printNames = RateTypePrintNames();
     // The lines of each section, so that one statement writes a whole section.
     std::map<std::pair<int, QString>, QVariantList> changes;
-    for (const QuoteLine& line : lines()) {
+    for (const QuoteLine& line : ReadLines(QString(), {}, {QStringLiteral("Name")})) {
         const auto section = PrintSection::forLine(line, printNames);
         if (!section ||
             (line.sectionPrintNumber == section->number && line.sectionPrintText == section->text))
@@ -522,7 +539,7 @@ std::optional<float> QuoteDocument::gstPercent() const {
 
 QuoteTotals QuoteDocument::UpdateTotals(int view, const QSet<qint32>& selectedIds,
                                         Currency discount, Currency excess) const {
-    return QuoteTotals::calculate(lines(), view, selectedIds, gstPercent(), discount, excess);
+    return QuoteTotals::calculate(AmountLines(), view, selectedIds, gstPercent(), discount, excess);
 }
 
 QuoteTotals QuoteDocument::UpdateTotals(int view) const {

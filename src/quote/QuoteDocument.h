@@ -171,7 +171,11 @@ private:
     void StampLastModified();
     void MarkAsked(bool asked);
     void UpdateRecordFields(const QList<std::pair<QString, QVariant>>& values);
-    QList<QuoteLine> ReadLines(const QString& where, const QVariantList& values) const;
+    // The lines of this quote matching `where`; the fields left out stay empty.
+    QList<QuoteLine> ReadLines(const QString& where, const QVariantList& values,
+                               const QStringList& leftOut = {}) const;
+    // The lines with only the fields the totals read.
+    QList<QuoteLine> AmountLines() const;
     int NameSize();
     // The PrintName of each RateTypeID.
     QHash<qint32, QString> RateTypePrintNames() const;

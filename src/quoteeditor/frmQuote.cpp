@@ -1081,8 +1081,8 @@ void frmQuote::AddLabour(const QString& Description, float Hours, Currency Rate,
 }
 
 QuoteLine frmQuote::LineOfRow(int row) const {
-    return QuoteLineOf(
-        [&](int field) { return m_viewModel->value(row, QuoteLineFields().at(field)); });
+    return QuoteLineOf(QuoteLineValues(
+        [&](int field) { return m_viewModel->value(row, QuoteLineFields().at(field)); }));
 }
 
 QString frmQuote::WriteGridEdit(int row, const QString& field, const QVariant& value) {
