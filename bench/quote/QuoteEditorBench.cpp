@@ -145,7 +145,8 @@ void SectionNumberingBaseline(benchmark::State& state) {
     }
 }
 
-// A part added through the quote window as its dialog's OK adds it, then the totals shown.
+// A part added through the quote window as its dialog's OK adds it; the window shows the line
+// and the totals as the document signals the change.
 void AddLineOurs(benchmark::State& state) {
     Fixture& f = fixture();
     f.editor->EditQuote(kBigQuote);
@@ -153,7 +154,6 @@ void AddLineOurs(benchmark::State& state) {
     for (auto _ : state) {
         quote->AddPart(-1, QStringLiteral("Bumper bar"), 1, Currency::fromCents(25000), 0.25f,
                        0.05f, 0, 0, true);
-        quote->UpdateTotals();
         state.PauseTiming();
         fixture().app.TavrinDB->Execute(
             QStringLiteral("DELETE FROM QuoteDetail WHERE QuoteDetailID > ?"), {kLines});

@@ -5,19 +5,88 @@
 
 #include <cmath>
 
-Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight) {
-    // The singles widen exactly; only the final product is rounded.
-    const double factor = double(units) * (1.0 + double(markup) + double(freight));
-    return adjustedCharge.multipliedBy(factor);
+namespace {
+
+const char* const kLineFields[] = {
+    "QuoteDetailID",      "QuoteID",         "ItemID", "Name",    "Type",   "Revision",
+    "AdjustedCharge",     "Units",           "Markup", "Freight", "Attrib", "RateTypeID",
+    "SectionPrintNumber", "SectionPrintText"};
+
+// The position of a field in QuoteLineFields(), -1 for one a line does not carry.
+int FieldIndex(const QString& name) {
+    for (int i = 0; i < int(std::size(kLineFields)); ++i)
+        if (name.compare(QLatin1String(kLineFields[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
-Currency Subtotal(const QuoteLine& line) {
-    return LineSubtotal(line.adjustedCharge, line.units, line.markup, line.freight);
+// Units x (1 + Markup + Freight): the singles widen exactly; only the final product is rounded.
+double SubtotalFactor(float units, float markup, float freight) {
+    return double(units) * (1.0 + double(markup) + double(freight));
+}
+
+} // namespace
+
+const QStringList& QuoteLineFields() {
+    static const QStringList fields = [] {
+        QStringList names;
+        for (const char* f : kLineFields)
+            names.append(QString::fromLatin1(f));
+        return names;
+    }();
+    return fields;
+}
+
+QVariant QuoteLineValue(const QuoteLine& l, const QString& field) {
+    switch (FieldIndex(field)) {
+    case 0:
+        return l.quoteDetailId;
+    case 1:
+        return l.quoteId;
+    case 2:
+        return l.itemId < 0 ? QVariant() : QVariant(l.itemId);
+    case 3:
+        return l.name;
+    case 4:
+        return l.type;
+    case 5:
+        return l.revision;
+    case 6:
+        return QVariant::fromValue(l.adjustedCharge);
+    case 7:
+        return l.units;
+    case 8:
+        return l.markup;
+    case 9:
+        return l.freight;
+    case 10:
+        return l.attrib;
+    case 11:
+        return l.rateTypeId;
+    case 12:
+        return l.sectionPrintNumber;
+    case 13:
+        return l.sectionPrintText;
+    default:
+        return {};
+    }
+}
+
+void SetQuoteLineValue(QuoteLine& line, const QString& field, const QVariant& value) {
+    const int index = FieldIndex(field);
+    if (index < 0)
+        return;
+    line = QuoteLineOf(QuoteLineValues(
+        [&](int i) { return i == index ? value : QuoteLineValue(line, QuoteLineFields().at(i)); }));
+}
+
+Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight) {
+    return adjustedCharge.multipliedBy(SubtotalFactor(units, markup, freight));
 }
 
 std::optional<Currency> LineSubtotalChecked(const QuoteLine& line) {
-    const double factor = double(line.units) * (1.0 + double(line.markup) + double(line.freight));
-    return line.adjustedCharge.checkedMultipliedBy(factor);
+    return line.adjustedCharge.checkedMultipliedBy(
+        SubtotalFactor(line.units, line.markup, line.freight));
 }
 
 QString AmountTooLargeText() {

@@ -16,35 +16,19 @@
 
 namespace {
 
-const QString kLineColumns =
-    QStringLiteral("SELECT QuoteDetailID, QuoteID, ItemID, Name, Type, Revision, AdjustedCharge, "
-                   "Units, Markup, Freight, Attrib, RateTypeID, SectionPrintNumber, "
-                   "SectionPrintText FROM QuoteDetail WHERE QuoteID = ?");
+// The lines of one quote with every field a line carries; the fields left out read as Null.
+QString LineSelect(const QStringList& leftOut) {
+    QStringList columns = QuoteLineFields();
+    for (const QString& field : leftOut)
+        columns[columns.indexOf(field)] = QStringLiteral("NULL");
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM QuoteDetail WHERE QuoteID = ?");
+}
 
 QString CutName(const QString& name, int size) {
     if (size <= 0 || name.size() < size)
         return name;
     return name.left(size - 1);
-}
-
-QuoteLine LineOf(const Recordset& rs) {
-    auto value = [&](int i) { return rs.Fields(i).Value(); };
-    QuoteLine line;
-    line.quoteDetailId = value(0).toInt();
-    line.quoteId = value(1).toInt();
-    line.itemId = value(2).isNull() ? -1 : value(2).toInt();
-    line.name = value(3).toString();
-    line.type = value(4).toInt();
-    line.revision = value(5).toInt();
-    line.adjustedCharge = value(6).value<Currency>();
-    line.units = value(7).toFloat();
-    line.markup = value(8).toFloat();
-    line.freight = value(9).toFloat();
-    line.attrib = value(10).toInt();
-    line.rateTypeId = value(11).toInt();
-    line.sectionPrintNumber = value(12).isNull() ? -1 : value(12).toInt();
-    line.sectionPrintText = value(13).toString();
-    return line;
 }
 
 QString IdList(const QSet<qint32>& ids) {
@@ -235,15 +219,29 @@ void QuoteDocument::IncrementQuoteRevisionNumber() {
     emit recordChanged();
 }
 
-QList<QuoteLine> QuoteDocument::ReadLines(const QString& where, const QVariantList& values) const {
+QList<QuoteLine> QuoteDocument::ReadLines(const QString& where, const QVariantList& values,
+                                          const QStringList& leftOut) const {
     QList<QuoteLine> out;
     QVariantList bound{m_quoteId};
     bound.append(values);
-    for (Recordset rs =
-             m_db.OpenRecordset(kLineColumns + where + QStringLiteral(" ORDER BY QuoteDetailID"),
-                                RecordsetType::ForwardOnly, bound);
-         !rs.IsEOF(); rs.MoveNext())
-        out.append(LineOf(rs));
+    for (RowReader rows = m_db.ReadRows(
+             LineSelect(leftOut) + where + QStringLiteral(" ORDER BY QuoteDetailID"), bound);
+         rows.next();)
+        out.append(QuoteLineOf(rows));
+    return out;
+}
+
+QList<QuoteLine> QuoteDocument::AmountLines() const {
+    // In the engine's order: the totals need none.
+    QList<QuoteLine> out;
+    for (RowReader rows = m_db.ReadRows(
+             LineSelect({QStringLiteral("QuoteID"), QStringLiteral("ItemID"),
+                         QStringLiteral("Name"), QStringLiteral("Attrib"),
+                         QStringLiteral("RateTypeID"), QStringLiteral("SectionPrintNumber"),
+                         QStringLiteral("SectionPrintText")}),
+             {m_quoteId});
+         rows.next();)
+        out.append(QuoteLineOf(rows));
     return out;
 }
 
@@ -262,32 +260,10 @@ int QuoteDocument::lineCount(int view) const {
     return rs.Fields(0).Value().toInt();
 }
 
-QList<QuoteLine> QuoteDocument::TotalsLines(bool withIds) const {
-    // The line's id only when it is needed.
-    QList<QuoteLine> out;
-    for (RowReader rows = m_db.ReadRows(
-             QStringLiteral("SELECT Type, Revision, AdjustedCharge, Units, Markup, Freight") +
-                 (withIds ? QStringLiteral(", QuoteDetailID") : QString()) +
-                 QStringLiteral(" FROM QuoteDetail WHERE QuoteID = ?"),
-             {m_quoteId});
-         rows.next();) {
-        QuoteLine& line = out.emplaceBack();
-        line.type = int(rows.integer(0));
-        line.revision = int(rows.integer(1));
-        line.adjustedCharge = rows.currency(2);
-        line.units = float(rows.real(3));
-        line.markup = float(rows.real(4));
-        line.freight = float(rows.real(5));
-        if (withIds)
-            line.quoteDetailId = qint32(rows.integer(6));
-    }
-    return out;
-}
-
 QString QuoteDocument::checkLine(const QuoteLine& line) const {
     if (const QString refusal = LineRefusal(line); !refusal.isEmpty())
         return refusal;
-    return QuoteTotals::lineRefusal(TotalsLines(line.quoteDetailId != 0), line, gstPercent());
+    return QuoteTotals::lineRefusal(AmountLines(), line, gstPercent());
 }
 
 int QuoteDocument::NameSize() {
@@ -403,6 +379,35 @@ QuoteDocument::LineWrite QuoteDocument::WriteLine(const QuoteLine& line, LineKin
     return result;
 }
 
+QString QuoteDocument::SetLineField(qint32 quoteDetailId, const QString& field,
+                                    const QVariant& value) {
+    static const QStringList kGridFields = {QStringLiteral("Name"), QStringLiteral("Units"),
+                                            QStringLiteral("AdjustedCharge"),
+                                            QStringLiteral("Markup"), QStringLiteral("Freight")};
+    if (!kGridFields.contains(field, Qt::CaseInsensitive))
+        throw RuntimeError(3265, QStringLiteral("Item not found in this collection."),
+                           QStringLiteral("QuoteDetail"));
+    const QList<QuoteLine> found =
+        ReadLines(QStringLiteral(" AND QuoteDetailID = ?"), {quoteDetailId});
+    if (found.isEmpty())
+        throw RuntimeError(3021, QStringLiteral("No current record."),
+                           QStringLiteral("QuoteDetail"));
+    QuoteLine line = found.first();
+    SetQuoteLineValue(line, field, value);
+    if (const QString refusal = checkLine(line); !refusal.isEmpty())
+        return refusal;
+    Transaction t = m_db.BeginTransaction();
+    Recordset rs = m_db.OpenRecordset(
+        QStringLiteral("SELECT * FROM QuoteDetail WHERE QuoteDetailID = ? AND QuoteID = ?"),
+        RecordsetType::Dynaset, {quoteDetailId, m_quoteId});
+    rs.Edit();
+    rs.Fields(field).SetValue(value);
+    rs.Update();
+    t.Commit();
+    emit linesChanged();
+    return {};
+}
+
 int QuoteDocument::DeleteLines(const QSet<qint32>& quoteDetailIds) {
     return DeleteLines(quoteDetailIds, true);
 }
@@ -466,37 +471,25 @@ int QuoteDocument::MoveLines(const QSet<qint32>& quoteDetailIds, int view,
     return int(n);
 }
 
-void QuoteDocument::AssignSectionPrintFields() {
+QHash<qint32, QString> QuoteDocument::RateTypePrintNames() const {
     QHash<qint32, QString> printNames;
     for (Recordset types = m_db.OpenRecordset(
              QStringLiteral("SELECT RateTypeID, PrintName FROM RateType"), RecordsetType::Snapshot);
          !types.IsEOF(); types.MoveNext())
         printNames.insert(types.Fields(0).Value().toInt(), types.Fields(1).Value().toString());
+    return printNames;
+}
 
+void QuoteDocument::AssignSectionPrintFields() {
+    const QHash<qint32, QString> printNames = RateTypePrintNames();
     // The lines of each section, so that one statement writes a whole section.
     std::map<std::pair<int, QString>, QVariantList> changes;
-    {
-        Recordset rs = m_db.OpenRecordset(
-            QStringLiteral("SELECT QuoteDetailID, Type, Attrib, RateTypeID, SectionPrintNumber, "
-                           "SectionPrintText FROM QuoteDetail WHERE QuoteID = ? ORDER BY "
-                           "QuoteDetailID"),
-            RecordsetType::ForwardOnly, {m_quoteId});
-        const ::Field id = rs.Fields(0), type = rs.Fields(1), attrib = rs.Fields(2),
-                      rateType = rs.Fields(3), number = rs.Fields(4), text = rs.Fields(5);
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            QuoteLine line;
-            line.type = type.Value().toInt();
-            line.attrib = attrib.Value().toInt();
-            line.rateTypeId = rateType.Value().toInt();
-            const auto section = PrintSection::forLine(line, printNames);
-            if (!section)
-                continue;
-            const QVariant storedNumber = number.Value();
-            if (!storedNumber.isNull() && storedNumber.toInt() == section->number &&
-                text.Value().toString() == section->text)
-                continue;
-            changes[{section->number, section->text}].append(id.Value());
-        }
+    for (const QuoteLine& line : ReadLines(QString(), {}, {QStringLiteral("Name")})) {
+        const auto section = PrintSection::forLine(line, printNames);
+        if (!section ||
+            (line.sectionPrintNumber == section->number && line.sectionPrintText == section->text))
+            continue;
+        changes[{section->number, section->text}].append(line.quoteDetailId);
     }
     if (changes.empty())
         return;
@@ -519,21 +512,7 @@ void QuoteDocument::AssignSectionPrintFields() {
 }
 
 QList<QuoteSection> QuoteDocument::sections() const {
-    QList<QuoteSection> out;
-    for (const QuoteLine& line : lines()) {
-        auto it = std::find_if(out.begin(), out.end(), [&](const QuoteSection& s) {
-            return s.number == line.sectionPrintNumber && s.text == line.sectionPrintText;
-        });
-        if (it == out.end()) {
-            out.append(QuoteSection{line.sectionPrintNumber, line.sectionPrintText, {}});
-            it = out.end() - 1;
-        }
-        it->lines.append(line);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const QuoteSection& a, const QuoteSection& b) {
-        return a.number != b.number ? a.number < b.number : a.text < b.text;
-    });
-    return out;
+    return QuoteSection::group(lines(), RateTypePrintNames());
 }
 
 std::optional<float> QuoteDocument::gstPercent() const {
@@ -553,8 +532,7 @@ std::optional<float> QuoteDocument::gstPercent() const {
 
 QuoteTotals QuoteDocument::UpdateTotals(int view, const QSet<qint32>& selectedIds,
                                         Currency discount, Currency excess) const {
-    return QuoteTotals::calculate(TotalsLines(!selectedIds.isEmpty()), view, selectedIds,
-                                  gstPercent(), discount, excess);
+    return QuoteTotals::calculate(AmountLines(), view, selectedIds, gstPercent(), discount, excess);
 }
 
 QuoteTotals QuoteDocument::UpdateTotals(int view) const {

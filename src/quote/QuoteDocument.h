@@ -6,6 +6,7 @@
 #include "database/Recordset.h"
 #include "quote/QuoteSection.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -124,6 +125,12 @@ public:
     // line's QuoteDetailID is one more than the highest in the table (1 for an empty table); its
     // Name is cut to the field's size - 1 when it does not fit.
     LineWrite WriteLine(const QuoteLine& line, LineKind kind, bool isNewLine);
+    // Sets one field of a line, as a cell typed into the quote grid does: Name, Units,
+    // AdjustedCharge, Markup or Freight (Null empties it). The line with the value in place must
+    // pass checkLine: a refusal comes back (its text) and nothing is written. One transaction;
+    // asks no revision question and leaves LastModifiedDate as it is. Throws RuntimeError for a
+    // line that is not this quote's or another field.
+    QString SetLineField(qint32 quoteDetailId, const QString& field, const QVariant& value);
     // Deletes the lines of this quote with these ids; moves them to another view. Each asks the
     // revision question and stamps LastModifiedDate in the same transaction. Returns the number
     // of lines deleted or moved (0: nothing written, nothing asked).
@@ -135,7 +142,7 @@ public:
                   const std::function<void(int)>& moved = {});
     // Sets SectionPrintNumber and SectionPrintText of every line as PrintSection gives them.
     void AssignSectionPrintFields();
-    // The lines grouped by section, in section number order (then text), each by QuoteDetailID.
+    // The lines grouped as the documents print them (QuoteSection::group), each by QuoteDetailID.
     QList<QuoteSection> sections() const;
 
     // --- Totals.
@@ -164,9 +171,14 @@ private:
     void StampLastModified();
     void MarkAsked(bool asked);
     void UpdateRecordFields(const QList<std::pair<QString, QVariant>>& values);
-    QList<QuoteLine> ReadLines(const QString& where, const QVariantList& values) const;
-    QList<QuoteLine> TotalsLines(bool withIds) const;
+    // The lines of this quote matching `where`; the fields left out stay empty.
+    QList<QuoteLine> ReadLines(const QString& where, const QVariantList& values,
+                               const QStringList& leftOut = {}) const;
+    // The lines with only the fields the totals read.
+    QList<QuoteLine> AmountLines() const;
     int NameSize();
+    // The PrintName of each RateTypeID.
+    QHash<qint32, QString> RateTypePrintNames() const;
 
     Database& m_db;
     Database* m_config;

@@ -32,7 +32,7 @@ void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& con
         if (quote->CancelUnload())
             return;
         const qint32 id = quote->QuoteID();
-        quote->Document().AssignSectionPrintFields();
+        editor.ActiveDocument()->AssignSectionPrintFields();
 
         frmInvoice dialog(context, &editor);
         dialog.SetStatusPanel(editor.findChild<QLabel*>(QStringLiteral("StatusBarPanel1")));
@@ -56,7 +56,7 @@ void mnuPaymentsQuoteEd_Click(mdiQuoteEd& editor, const JobWorkflowContext& cont
         editor.imgSaveAddQuote_MouseUp();
         if (quote->CancelUnload())
             return;
-        quote->Document().AssignSectionPrintFields();
+        editor.ActiveDocument()->AssignSectionPrintFields();
         frmPayments window(context, *quote, &editor);
         window.exec();
         quote->ReloadQuoteRecord();
@@ -86,7 +86,7 @@ void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor) {
                    MsgIcon::Question, kProgramCaption, 2) != MsgAnswer::Yes)
             return;
         const qint32 id = quote->QuoteID();
-        quote->Document().ResetJobStatusToQuoted();
+        editor.ActiveDocument()->ResetJobStatusToQuoted();
         quote->ReloadQuoteRecord();
         MsgBox(QStringLiteral("Job status reset to ") + ReturnJobStatus(JobStatus::Quoted) +
                    QLatin1Char('.'),

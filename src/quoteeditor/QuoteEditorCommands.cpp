@@ -7,7 +7,6 @@
 #include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
-#include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
 #include "ui/Session.h"
 
@@ -46,6 +45,13 @@ const StatusList kLists[] = {
     {"Outstanding (Invoiced) Accounts", "Invoice date and time:", "InvoiceDate"},
     {"Paid Accounts", "Settlement date and time:", "PaidDate"}};
 
+// The View menu's lists of the editor frame.
+const std::pair<const char*, int> kListCommands[] = {
+    {"mnuEstimatedJobsQuoteEd", JobStatus::Quoted},
+    {"mnuAuthorisedJobsQuoteEd", JobStatus::Authorised},
+    {"mnuInvoicedAccountsQuoteEd", JobStatus::Invoiced},
+    {"mnuPaidAccountsQuoteEd", JobStatus::Paid}};
+
 } // namespace
 
 void SetQuoteEditorSession(Session& session) {
@@ -61,6 +67,9 @@ mdiQuoteEd* ShowQuoteEditor() {
         auto* frame = new mdiQuoteEd(*EditorSession());
         Frame() = frame;
         AttachQuoteOutputCommands(*frame, *EditorSession());
+        for (const auto& [name, status] : kListCommands)
+            frame->SetCommandHandler(QString::fromLatin1(name),
+                                     [status] { ViewQuoteList(status); });
         for (const auto& [name, setUp] : SetUps())
             setUp(*frame);
         if (!frame->MDIForm_Load())
@@ -97,33 +106,6 @@ void ViewQuoteList(int status) {
     const StatusList& l = kLists[status];
     ViewQuoteList(QString::fromLatin1(l.caption), status, status, QString::fromLatin1(l.infoText),
                   QString::fromLatin1(l.infoField));
-}
-
-bool DisplayRecordsReturned(const Session& session) {
-    if (!session.ConfigDB)
-        return false;
-    try {
-        return ConfigStore(*session.ConfigDB).Flag(QStringLiteral("DisplayRecordsReturned"));
-    } catch (const RuntimeError&) {
-        return false;
-    }
-}
-
-void ShowRecordsReturned(Session& session, const QString& text) {
-    try {
-        frmGenSetting dialog(QApplication::activeWindow());
-        dialog.SetupMainCaption(text + QLatin1Char('.'));
-        dialog.SetupCheckBox(QStringLiteral("Do not display this dialog again"), true, 0);
-        dialog.SetupCommandButton(0, QString(), false, false, false);
-        dialog.SetupCommandButton(1, QStringLiteral("&OK"), true, true, true);
-        dialog.exec();
-        if (!dialog.GetCancelledState() && session.ConfigDB)
-            ConfigStore(*session.ConfigDB)
-                .Save(QStringLiteral("DisplayRecordsReturned"), !dialog.GetCheckBoxValue());
-    } catch (const RuntimeError& err) {
-        ReportNonCriticalError(QStringLiteral("modTavrinProcs"), err,
-                               QStringLiteral("ShowRecordsReturned:ErrorHandler"));
-    }
 }
 
 void AddQuoteEditorSetUp(const QString& name, std::function<void(mdiQuoteEd&)> setUp) {

@@ -25,11 +25,6 @@ void ViewQuoteList(const QString& Caption, int LoStatus, int HiStatus, const QSt
 // The list of one status with its caption, info text and info field.
 void ViewQuoteList(int status);
 
-// Whether the configuration asks for the count of quotes listed.
-bool DisplayRecordsReturned(const Session& session);
-// Shows the count with a "Do not display this dialog again" box that turns it off.
-void ShowRecordsReturned(Session& session, const QString& text);
-
 // Runs on every editor frame as it is created, in the order added (other parts attach their
 // commands to it). A step added again under its name replaces the earlier one.
 void AddQuoteEditorSetUp(const QString& name, std::function<void(mdiQuoteEd&)> setUp);

@@ -45,7 +45,7 @@ void PrintQuote(mdiQuoteEd& editor, Session& session, int destination) {
             return;
         if (!session.TavrinDB)
             return;
-        quote->Document().AssignSectionPrintFields();
+        editor.ActiveDocument()->AssignSectionPrintFields();
 
         const QString number = quote->QuoteNumberText();
         QString templateName;

@@ -47,13 +47,6 @@ void SelectedLineCommands::Watch(frmQuote* quote) {
             [this, quote] { dbgQuoteDetails_SelChange(*quote); });
 }
 
-void SelectedLineCommands::Refresh(frmQuote& quote) {
-    quote.RefreshDataSources();
-    quote.ReloadQuoteRecord();
-    quote.UpdateTotals();
-    m_editor.RefreshMenus();
-}
-
 void SelectedLineCommands::DeleteFromGrid(frmQuote& quote) {
     if (!dbgQuoteDetails_BeforeDelete(quote))
         return;
@@ -63,10 +56,10 @@ void SelectedLineCommands::DeleteFromGrid(frmQuote& quote) {
         m_pendingDeleteCount = 0;
         ReportNonCriticalError(kQuoteModule, err,
                                QStringLiteral("dbgQuoteDetails_AfterDelete:ErrorHandler"));
-        Refresh(quote);
+        m_editor.RefreshMenus();
         return;
     }
-    dbgQuoteDetails_AfterDelete(quote);
+    dbgQuoteDetails_AfterDelete();
 }
 
 bool SelectedLineCommands::dbgQuoteDetails_BeforeDelete(frmQuote& quote) {
@@ -116,7 +109,7 @@ bool SelectedLineCommands::dbgQuoteDetails_BeforeDelete(frmQuote& quote) {
     return !cancel;
 }
 
-void SelectedLineCommands::dbgQuoteDetails_AfterDelete(frmQuote& quote) {
+void SelectedLineCommands::dbgQuoteDetails_AfterDelete() {
     if (m_pendingDeleteCount <= 0 || !m_deleteConfirmed)
         return;
     QString suffix;
@@ -139,7 +132,7 @@ void SelectedLineCommands::dbgQuoteDetails_AfterDelete(frmQuote& quote) {
     }
     const QString text = QString::number(m_pendingDeleteCount) + suffix;
     m_editor.DeselectAll(true);
-    Refresh(quote);
+    m_editor.RefreshMenus();
     m_pendingDeleteCount = 0;
     MsgBox(text, MsgButtons::OK, MsgIcon::Information);
 }
@@ -186,13 +179,13 @@ void SelectedLineCommands::mnuDeleteItem_Click() {
     if (ids.isEmpty())
         return;
     try {
-        quote->Document().RemoveLines(ids);
+        m_editor.ActiveDocument()->RemoveLines(ids);
     } catch (const RuntimeError& err) {
         if (err.number() != 3426)
             ReportNonCriticalError(kEditorModule, err,
                                    QStringLiteral("mnuDeleteItem_Click:ErrorHandler"));
     }
-    Refresh(*quote);
+    m_editor.RefreshMenus();
 }
 
 void SelectedLineCommands::ModifyItemType(int ViewType) {
@@ -210,14 +203,13 @@ void SelectedLineCommands::ModifyItemType(int ViewType) {
     try {
         const QSet<qint32> ids = quote->SelectedQuoteDetailIDs();
         if (!ids.isEmpty())
-            quote->Document().MoveLines(ids, ViewType, tell);
+            m_editor.ActiveDocument()->MoveLines(ids, ViewType, tell);
         if (!told)
             tell(0);
-        Refresh(*quote);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kEditorModule, err, QStringLiteral("ModifyItemType:ErrorHandler"));
-        Refresh(*quote);
     }
+    m_editor.RefreshMenus();
 }
 
 void AttachSelectedLineCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases) {

@@ -11,8 +11,8 @@ class mdiQuoteEd;
 // The commands on the lines selected in a quote window's "Assessment of Work" grid: the grid's
 // Delete key with its confirmation and report, Action | Selected Rows | Delete (F9) which asks
 // nothing, the four Move To items, and the hint shown when the user first changes the selection.
-// Lines are deleted and moved through the window's quote document, each command in one
-// transaction.
+// Lines are deleted and moved through the active quote's document, each command in one
+// transaction; the window shows what the document signals.
 class SelectedLineCommands : public QObject {
     Q_OBJECT
 public:
@@ -29,9 +29,7 @@ public:
 
 private:
     bool dbgQuoteDetails_BeforeDelete(frmQuote& quote);
-    void dbgQuoteDetails_AfterDelete(frmQuote& quote);
-    // The window shows the lines and the record as they are stored now.
-    void Refresh(frmQuote& quote);
+    void dbgQuoteDetails_AfterDelete();
 
     mdiQuoteEd& m_editor;
     QuoteEditorDatabases m_databases;

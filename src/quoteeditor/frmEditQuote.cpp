@@ -4,8 +4,9 @@
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
 #include "core/RegionalRules.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "shell/frmGenSetting.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Session.h"
 
@@ -25,6 +26,35 @@
 namespace {
 
 const QString kModule = QStringLiteral("frmEditQuote");
+
+// Whether the configuration asks for the count of quotes listed.
+bool DisplayRecordsReturned(const Session& session) {
+    if (!session.ConfigDB)
+        return false;
+    try {
+        return ConfigStore(*session.ConfigDB).Flag(QStringLiteral("DisplayRecordsReturned"));
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
+// Shows the count with a "Do not display this dialog again" box that turns it off.
+void ShowRecordsReturned(Session& session, const QString& text) {
+    try {
+        frmGenSetting dialog(QApplication::activeWindow());
+        dialog.SetupMainCaption(text + QLatin1Char('.'));
+        dialog.SetupCheckBox(QStringLiteral("Do not display this dialog again"), true, 0);
+        dialog.SetupCommandButton(0, QString(), false, false, false);
+        dialog.SetupCommandButton(1, QStringLiteral("&OK"), true, true, true);
+        dialog.exec();
+        if (!dialog.GetCancelledState() && session.ConfigDB)
+            ConfigStore(*session.ConfigDB)
+                .Save(QStringLiteral("DisplayRecordsReturned"), !dialog.GetCheckBoxValue());
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(QStringLiteral("modTavrinProcs"), err,
+                               QStringLiteral("ShowRecordsReturned:ErrorHandler"));
+    }
+}
 
 QLineEdit* ReadOnly(const QString& name, const QString& tip) {
     auto* box = new QLineEdit;

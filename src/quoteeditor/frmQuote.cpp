@@ -40,6 +40,7 @@
 #include <QPersistentModelIndex>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -375,9 +376,8 @@ void frmQuote::BuildLayout() {
     connect(dbgQuoteDetails, &QTableView::doubleClicked, this,
             [this](const QModelIndex&) { dbgQuoteDetails_DblClick(); });
     connect(m_viewModel, &RecordsetModel::inputRefused, this, &frmQuote::GridInputRefused);
-    connect(m_viewModel, &RecordsetModel::rowWritten, this, [this](int) { UpdateTotals(); });
-    m_viewModel->setEditCheck([this](int row, const QString& field, const QVariant& value) {
-        return RefusalOfGridEdit(row, field, value);
+    m_viewModel->setEditWriter([this](int row, const QString& field, const QVariant& value) {
+        return WriteGridEdit(row, field, value);
     });
     connect(m_viewModel, &RecordsetModel::editRefused, this, [](int, int, const QString& reason) {
         MsgBox(reason, MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
@@ -503,6 +503,7 @@ bool frmQuote::Form_Load() {
                 txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
                 lblJobStatus->setText(ReturnJobStatus(Status()));
             });
+            connect(m_document, &QuoteDocument::linesChanged, this, &frmQuote::ShowWrittenLines);
         }
         // Shared with the other windows: read again only when records were added or removed
         // since (the boxes' focus reads them again in any case).
@@ -535,7 +536,10 @@ QuoteDocument& frmQuote::Document() const {
 bool frmQuote::AddRecord() {
     for (int attempt = 1; attempt <= 2; ++attempt) {
         try {
-            Document().create();
+            {
+                const QScopedValueRollback loading(m_loading, true);
+                Document().create();
+            }
             RefreshDataSources();
             SwitchView(QuoteView::Estimate);
             SetUpQuoteDetailsGrid();
@@ -555,8 +559,11 @@ bool frmQuote::AddRecord() {
 }
 
 bool frmQuote::LoadQuote(qint32 quoteId) {
-    if (!Document().LoadQuote(quoteId))
-        return false;
+    {
+        const QScopedValueRollback loading(m_loading, true);
+        if (!Document().LoadQuote(quoteId))
+            return false;
+    }
     RefreshDataSources();
     SwitchView(QuoteView::Estimate);
     SetUpQuoteDetailsGrid();
@@ -725,15 +732,9 @@ void frmQuote::SetUpQuoteDetailsGrid() {
          {QStringLiteral("Markup"), QStringLiteral("Markup"), F::Percent, true},
          {QStringLiteral("Freight"), QStringLiteral("Freight"), F::Percent, true},
          {QStringLiteral("Subtotal"), QStringLiteral("Subtotal"), F::Currency, false,
-          [model = m_viewModel](int row) {
+          [this](int row) {
               // The amount the totals add, worked out as they work it out.
-              QuoteLine line;
-              line.adjustedCharge =
-                  model->value(row, QStringLiteral("AdjustedCharge")).value<Currency>();
-              line.units = model->value(row, QStringLiteral("Units")).toFloat();
-              line.markup = model->value(row, QStringLiteral("Markup")).toFloat();
-              line.freight = model->value(row, QStringLiteral("Freight")).toFloat();
-              return QVariant::fromValue(QuoteTotals::lineAmount(line));
+              return QVariant::fromValue(QuoteTotals::lineAmount(LineOfRow(row)));
           }}});
     dbgQuoteDetails->setEnabled(true);
     dbgQuoteDetails->setColumnHidden(0, true);
@@ -944,12 +945,10 @@ void frmQuote::cmdParts_Click() {
             VehicleMake(QStringLiteral("Year")), VehicleMake(QStringLiteral("Body")));
         part.exec();
         const frmPart::InterfaceData d = part.GetInterfaceData();
-        if (d.CancelFlag == 0)
-            AddPart(d.ItemID, d.Name, d.Qty, d.CostPerUnit, d.Markup, d.Freight, d.ItemType,
-                    d.ItemAttrib, true);
-        UpdateTotals();
         if (d.CancelFlag != 0)
             break;
+        AddPart(d.ItemID, d.Name, d.Qty, d.CostPerUnit, d.Markup, d.Freight, d.ItemType,
+                d.ItemAttrib, true);
     }
     setFocus();
 }
@@ -973,11 +972,9 @@ void frmQuote::cmdRates_Click() {
             break;
         labour.exec();
         const frmLabour::InterfaceData d = labour.GetInterfaceData();
-        if (d.CancelFlag == 0)
-            AddLabour(d.Description, d.Hrs, d.Rate, d.ItemType, d.RateTypeID, true);
-        UpdateTotals();
         if (d.CancelFlag != 0)
             break;
+        AddLabour(d.Description, d.Hrs, d.Rate, d.ItemType, d.RateTypeID, true);
     }
     setFocus();
 }
@@ -1007,19 +1004,13 @@ void frmQuote::AddLabour(const QString& Description, float Hours, Currency Rate,
     WriteLine(line, false, IsNewLine);
 }
 
-QString frmQuote::RefusalOfGridEdit(int row, const QString& field, const QVariant& value) {
-    const auto cell = [&](const QString& name) {
-        return name == field ? value : m_viewModel->value(row, name);
-    };
-    QuoteLine line;
-    line.quoteDetailId = cell(QStringLiteral("QuoteDetailID")).toInt();
-    line.type = cell(QStringLiteral("Type")).toInt();
-    line.revision = cell(QStringLiteral("Revision")).toInt();
-    line.adjustedCharge = cell(QStringLiteral("AdjustedCharge")).value<Currency>();
-    line.units = cell(QStringLiteral("Units")).toFloat();
-    line.markup = cell(QStringLiteral("Markup")).toFloat();
-    line.freight = cell(QStringLiteral("Freight")).toFloat();
-    return Document().checkLine(line);
+QuoteLine frmQuote::LineOfRow(int row) const {
+    return QuoteLineOf(QuoteLineValues(
+        [&](int field) { return m_viewModel->value(row, QuoteLineFields().at(field)); }));
+}
+
+QString frmQuote::WriteGridEdit(int row, const QString& field, const QVariant& value) {
+    return Document().SetLineField(LineOfRow(row).quoteDetailId, field, value);
 }
 
 void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
@@ -1044,10 +1035,8 @@ void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
         MsgBox(result.refusal, MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
         return;
     }
-    if (result.ok()) {
-        ShowWrittenLines();
+    if (result.ok())
         return;
-    }
     const QString kind = part ? QStringLiteral("part") : QStringLiteral("labour item");
     QString text;
     long code = InternalError::WRITING_QUOTEDETAIL_RECORD;
@@ -1076,13 +1065,11 @@ void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
 }
 
 void frmQuote::ShowWrittenLines() {
-    try {
-        if (m_viewModel->recordset().isOpen())
-            m_viewModel->recordset().Requery();
-        m_viewModel->refresh();
-    } catch (const RuntimeError&) {
-        RefreshDataSources();
-    }
+    if (m_loading)
+        return;
+    m_pressTarget = nullptr;
+    m_viewModel->reread();
+    UpdateTotals();
 }
 
 void frmQuote::dbgQuoteDetails_DblClick() {
@@ -1147,7 +1134,6 @@ void frmQuote::dbgQuoteDetails_DblClick() {
                                QStringLiteral("dbgQuoteDetails_DblClick:ErrorHandler"));
     }
     setFocus();
-    UpdateTotals();
 }
 
 void frmQuote::DisplayQuoteProperties() {

@@ -144,10 +144,13 @@ private:
     bool GridEvent(QObject* watched, QEvent* event);
     // Writes a line of the shown view through the document and reports how it failed.
     void WriteLine(QuoteLine line, bool part, bool isNewLine);
-    // Reads the shown view again after the document wrote its lines.
+    // Shows the view and its totals again after the document's lines changed.
     void ShowWrittenLines();
-    // Why the quote cannot take a grid edit: the row's line with the field set to the value.
-    QString RefusalOfGridEdit(int row, const QString& field, const QVariant& value);
+    // The line of a grid row.
+    QuoteLine LineOfRow(int row) const;
+    // A cell typed into the grid, written through the document: why it was refused, empty when
+    // written.
+    QString WriteGridEdit(int row, const QString& field, const QVariant& value);
 
     void BuildLayout();
     void ReadRecordIntoControls();
@@ -188,6 +191,8 @@ private:
     bool m_partsEnabled = false;
     bool m_ratesEnabled = false;
     bool m_filling = false;
+    // Loading a quote shows its lines itself.
+    bool m_loading = false;
 
     // Controls, named as the program's documents name them (each control's object name).
     QLabel* lblOrganisation;

@@ -7,7 +7,6 @@
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
 #include "quote/RecentQuotes.h"
-#include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/QuoteLists.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuote.h"
@@ -242,17 +241,15 @@ void mdiQuoteEd::BuildMenus() {
     struct ListItem {
         const char* name;
         const char* caption;
-        int status;
     };
-    const ListItem lists[] = {
-        {"mnuEstimatedJobsQuoteEd", "E&stimated Jobs", JobStatus::Quoted},
-        {"mnuAuthorisedJobsQuoteEd", "Au&thorised Jobs", JobStatus::Authorised},
-        {"mnuInvoicedAccountsQuoteEd", "&Invoiced Accounts", JobStatus::Invoiced},
-        {"mnuPaidAccountsQuoteEd", "&Paid Accounts", JobStatus::Paid}};
+    const ListItem lists[] = {{"mnuEstimatedJobsQuoteEd", "E&stimated Jobs"},
+                              {"mnuAuthorisedJobsQuoteEd", "Au&thorised Jobs"},
+                              {"mnuInvoicedAccountsQuoteEd", "&Invoiced Accounts"},
+                              {"mnuPaidAccountsQuoteEd", "&Paid Accounts"}};
     for (const ListItem& l : lists) {
-        const int status = l.status;
-        connect(AddItem(view, QString::fromLatin1(l.name), QString::fromLatin1(l.caption)),
-                &QAction::triggered, this, [status] { ViewQuoteList(status); });
+        const QString name = QString::fromLatin1(l.name);
+        connect(AddItem(view, name, QString::fromLatin1(l.caption)), &QAction::triggered, this,
+                [this, name] { RunHandler(name); });
     }
     connect(view, &QMenu::aboutToShow, this, &mdiQuoteEd::mnuViewQuoteEd_Click);
 
@@ -424,6 +421,11 @@ frmQuote* mdiQuoteEd::ActiveQuote() const {
     if (!sub || sub->isHidden())
         return nullptr;
     return qobject_cast<frmQuote*>(sub->widget());
+}
+
+QuoteDocument* mdiQuoteEd::ActiveDocument() const {
+    frmQuote* quote = ActiveQuote();
+    return quote ? &quote->Document() : nullptr;
 }
 
 frmQuote* mdiQuoteEd::ActiveQuoteOrReport(const QString& procedureName) const {
@@ -963,11 +965,10 @@ void mdiQuoteEd::ArrangeIcons() {
 }
 
 void mdiQuoteEd::AssignSectionPrintFields() {
-    frmQuote* quote = ActiveQuoteOrReport(QStringLiteral("AssignSectionPrintFields"));
-    if (!quote)
+    if (!ActiveQuoteOrReport(QStringLiteral("AssignSectionPrintFields")))
         return;
     try {
-        quote->Document().AssignSectionPrintFields();
+        ActiveDocument()->AssignSectionPrintFields();
     } catch (const RuntimeError& err) {
         ReportError(err, QStringLiteral("AssignSectionPrintFields:ErrorHandler"));
     }

@@ -15,6 +15,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QuoteLists;
+class QuoteDocument;
 class frmQuote;
 struct Session;
 
@@ -35,6 +36,9 @@ public:
     // The active quote window; with none, the no-active-quote report for the procedure.
     frmQuote* ActiveQuoteOrReport(const QString& procedureName) const;
     QList<frmQuote*> QuoteWindows() const;
+    // The quote document of the active quote window, null when there is none. Commands work on
+    // the quote through it; the window shows what the document signals.
+    QuoteDocument* ActiveDocument() const;
 
     // File.
     void NewQuote();

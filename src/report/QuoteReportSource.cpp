@@ -1,12 +1,13 @@
 #include "report/QuoteReportSource.h"
 
 #include "core/Clock.h"
-#include "core/PrintSection.h"
 #include "core/QuoteCodes.h"
 #include "core/QuoteLine.h"
 #include "core/QuoteTotals.h"
 #include "core/RegionalRules.h"
+#include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
+#include "quote/QuoteSection.h"
 #include "report/ReportValues.h"
 
 #include <QLocale>
@@ -18,13 +19,6 @@ using namespace ReportValues;
 namespace {
 const QString kQuote = QStringLiteral("Quote");
 const QString kDetail = QStringLiteral("QuoteDetail");
-const int kUnsortedSection = 1000;
-
-struct Line {
-    QVariantMap record;
-    QuoteLine line;
-    PrintSection section;
-};
 
 QString percentText(float fraction) {
     return QLocale().toString(double(fraction) * 100.0, 'f', 2) + QLatin1Char('%');
@@ -47,22 +41,6 @@ QString partTypeText(const QuoteLine& line) {
     }
 }
 
-QuoteLine lineOf(const QVariantMap& r) {
-    QuoteLine l;
-    l.quoteDetailId = r.value(QStringLiteral("QuoteDetailID")).toInt();
-    l.quoteId = r.value(QStringLiteral("QuoteID")).toInt();
-    l.name = r.value(QStringLiteral("Name")).toString();
-    l.type = r.value(QStringLiteral("Type")).toInt();
-    l.revision = r.value(QStringLiteral("Revision")).toInt();
-    l.adjustedCharge = r.value(QStringLiteral("AdjustedCharge")).value<Currency>();
-    l.units = r.value(QStringLiteral("Units")).toFloat();
-    l.markup = r.value(QStringLiteral("Markup")).toFloat();
-    l.freight = r.value(QStringLiteral("Freight")).toFloat();
-    l.attrib = r.value(QStringLiteral("Attrib")).toInt();
-    l.rateTypeId = r.value(QStringLiteral("RateTypeID")).toInt();
-    return l;
-}
-
 QVariantMap personValues(const QVariantMap& record, const QStringList& nameFields) {
     QVariantMap v = texts(record);
     QStringList parts;
@@ -81,8 +59,6 @@ double percentNumber(float fraction) {
 QString money(Currency c) {
     return FormatCurrency(c);
 }
-
-const int kAdjustmentSection = 2000;
 
 // An amount to the cent, halves away from zero.
 Currency toCents(Currency c) {
@@ -125,8 +101,9 @@ Currency costAmount(const QuoteLine& line) {
 
 struct QuoteReportSource::Quote {
     QHash<QString, QVariantMap> records; // Quote, Vehicle, VehicleType, Client, Employee
-    QList<Line> lines;
-    QList<QuoteLine> allLines; // every line of the quote, printed or not
+    QList<QuoteSection> sections;        // the printed lines
+    QList<QuoteLine> allLines;           // every line of the quote, printed or not
+    bool hasLines = false;
 };
 
 QuoteReportSource::QuoteReportSource(Database quoteDb, ReportConfig config, QVariantMap options)
@@ -155,6 +132,7 @@ QList<QuoteReportSource::Quote> QuoteReportSource::select(const SelectionFormula
         quotes = m_db.OpenRecordset(QStringLiteral("SELECT * FROM Quote ORDER BY QuoteID"),
                                     RecordsetType::ForwardOnly);
     QList<Quote> selected;
+    QuoteDocument document(m_db, nullptr);
     while (!quotes.IsEOF()) {
         Quote q;
         const QVariantMap quote = currentRecord(quotes);
@@ -180,43 +158,19 @@ QList<QuoteReportSource::Quote> QuoteReportSource::select(const SelectionFormula
         if (!formula.matches(quoteLevel))
             continue;
 
-        Recordset lines = m_db.OpenRecordset(
-            QStringLiteral("SELECT * FROM QuoteDetail WHERE QuoteID = ? ORDER BY QuoteDetailID"),
-            RecordsetType::ForwardOnly, {quote.value(QStringLiteral("QuoteID"))});
-        QHash<QString, QVariantMap> row = q.records;
-        while (!lines.IsEOF()) {
-            Line line;
-            line.record = currentRecord(lines);
-            lines.MoveNext();
-            row.insert(kDetail, line.record);
-            const QuoteLine parsed = lineOf(line.record);
-            q.allLines.append(parsed);
-            if (!formula.matches([&row](const QString& table, const QString& field) {
-                    return lookup(row, table, field);
+        if (!document.LoadQuote(quote.value(QStringLiteral("QuoteID")).toInt()))
+            continue;
+        q.allLines = document.lines();
+        QList<QuoteLine> printed;
+        for (const QuoteLine& line : std::as_const(q.allLines))
+            if (formula.matches([&](const QString& table, const QString& field) {
+                    if (table.compare(kDetail, Qt::CaseInsensitive) == 0)
+                        return std::optional<QVariant>(QuoteLineValue(line, field));
+                    return lookup(q.records, table, field);
                 }))
-                continue;
-            line.line = parsed;
-            const QVariant number = line.record.value(QStringLiteral("SectionPrintNumber"));
-            if (line.line.revision == QuoteView::Adjustment) {
-                line.section = {kAdjustmentSection, QStringLiteral("Adjustments (deducted)")};
-            } else if (!number.isNull() && number.toInt() > 0) {
-                line.section = {number.toInt(),
-                                line.record.value(QStringLiteral("SectionPrintText")).toString()};
-            } else if (line.line.type == ItemType::Labour &&
-                       !m_rateTypeNames.contains(line.line.rateTypeId)) {
-                line.section = {kUnsortedSection, QStringLiteral("Other Items")};
-            } else {
-                line.section =
-                    PrintSection::forLine(line.line, m_rateTypeNames)
-                        .value_or(PrintSection{kUnsortedSection, QStringLiteral("Other Items")});
-            }
-            q.lines.append(line);
-        }
-        std::stable_sort(q.lines.begin(), q.lines.end(), [](const Line& a, const Line& b) {
-            if (a.section.number != b.section.number)
-                return a.section.number < b.section.number;
-            return a.section.text < b.section.text;
-        });
+                printed.append(line);
+        q.hasLines = !printed.isEmpty();
+        q.sections = QuoteSection::group(printed, m_rateTypeNames);
         selected.append(q);
     }
     return selected;
@@ -313,13 +267,11 @@ QVariantMap QuoteReportSource::quoteValues(const Quote& q, bool first, DocumentT
     QList<int> views;
     QList<QuoteLine> printed;
     Currency subtotal;
-    for (qsizetype i = 0; i < q.lines.size();) {
-        const PrintSection section = q.lines[i].section;
+    for (const QuoteSection& section : q.sections) {
         QVariantList lines;
         Currency sectionTotal;
         bool labour = false;
-        for (; i < q.lines.size() && q.lines[i].section == section; ++i) {
-            const QuoteLine& l = q.lines[i].line;
+        for (const QuoteLine& l : section.lines) {
             printed.append(l);
             // Adjustment lines are taken off the job, so they print as deductions.
             const bool deducted = l.revision == QuoteView::Adjustment;
@@ -341,7 +293,7 @@ QVariantMap QuoteReportSource::quoteValues(const Quote& q, bool first, DocumentT
                                      {QStringLiteral("partType"), partTypeText(l)}});
         }
         subtotal += sectionTotal;
-        const bool adjustments = section.number == kAdjustmentSection;
+        const bool adjustments = section.number == QuoteSection::kAdjustments;
         sections.append(
             QVariantMap{{QStringLiteral("number"), section.number},
                         {QStringLiteral("heading"), section.text},
@@ -357,7 +309,7 @@ QVariantMap QuoteReportSource::quoteValues(const Quote& q, bool first, DocumentT
                         {QStringLiteral("subtotal"), money(sectionTotal)}});
     }
     v.insert(QStringLiteral("sections"), sections);
-    v.insert(QStringLiteral("hasLines"), !q.lines.isEmpty());
+    v.insert(QStringLiteral("hasLines"), q.hasLines);
     v.insert(QStringLiteral("multiView"), views.size() > 1);
 
     // The totals of exactly the printed lines: the subtotal is the sum of the printed sections,
@@ -446,17 +398,18 @@ ReportData QuoteReportSource::quotes(const QString& title, const SelectionFormul
         const qint32 quoteId = q.records.value(kQuote).value(QStringLiteral("QuoteID")).toInt();
         DocumentTotals t;
         quotes.append(quoteValues(q, quotes.isEmpty(), &t));
-        for (const Line& line : q.lines) {
-            const QuoteLine& l = line.line;
-            const bool deducted = l.revision == QuoteView::Adjustment;
-            QVariantList row{double(quoteId), line.section.text, l.name, double(l.units)};
-            if (cost)
-                row << QVariant::fromValue(l.adjustedCharge) << percentNumber(l.markup)
-                    << percentNumber(l.freight);
-            row << QVariant::fromValue(deducted ? -unitPrice(l) : unitPrice(l))
-                << QVariant::fromValue(deducted ? -QuoteTotals::lineAmount(l)
-                                                : QuoteTotals::lineAmount(l));
-            data.sheet.rows.append(row);
+        for (const QuoteSection& section : q.sections) {
+            for (const QuoteLine& l : section.lines) {
+                const bool deducted = l.revision == QuoteView::Adjustment;
+                QVariantList row{double(quoteId), section.text, l.name, double(l.units)};
+                if (cost)
+                    row << QVariant::fromValue(l.adjustedCharge) << percentNumber(l.markup)
+                        << percentNumber(l.freight);
+                row << QVariant::fromValue(deducted ? -unitPrice(l) : unitPrice(l))
+                    << QVariant::fromValue(deducted ? -QuoteTotals::lineAmount(l)
+                                                    : QuoteTotals::lineAmount(l));
+                data.sheet.rows.append(row);
+            }
         }
         const QString prefix =
             selected.size() > 1 ? QStringLiteral("Quote %1 ").arg(quoteId) : QString();
@@ -494,11 +447,14 @@ ReportData QuoteReportSource::partsBySupplier(const QString& title,
             Currency subtotal;
         };
         std::map<QString, Group> groups; // by supplier name; "" sorts first, shown last
-        for (const Line& line : q.lines) {
+        QList<QuoteLine> printed;
+        for (const QuoteSection& section : q.sections)
+            printed.append(section.lines);
+        for (const QuoteLine& line : std::as_const(printed)) {
             // Parts and extras to get in: no labour, and no deduction.
-            if (IsLabourItemType(line.line.type) || line.line.revision == QuoteView::Adjustment)
+            if (IsLabourItemType(line.type) || line.revision == QuoteView::Adjustment)
                 continue;
-            const QVariant itemId = line.record.value(QStringLiteral("ItemID"));
+            const QVariant itemId = QuoteLineValue(line, QStringLiteral("ItemID"));
             const QVariantMap item =
                 recordById(m_db, QStringLiteral("Item"), QStringLiteral("ItemID"), itemId);
             const QVariantMap supplier =
@@ -510,19 +466,19 @@ ReportData QuoteReportSource::partsBySupplier(const QString& title,
                 g.supplier = texts(supplier);
                 g.supplier.insert(QStringLiteral("exists"), !supplier.isEmpty());
             }
-            const Currency cost = costAmount(line.line);
+            const Currency cost = costAmount(line);
             g.subtotal += cost;
             all += cost;
             const QString partNo = text(item.value(QStringLiteral("SerialNumber")));
-            g.lines.append(QVariantMap{{QStringLiteral("name"), line.line.name},
+            g.lines.append(QVariantMap{{QStringLiteral("name"), line.name},
                                        {QStringLiteral("partNumber"), partNo},
-                                       {QStringLiteral("partType"), partTypeText(line.line)},
-                                       {QStringLiteral("quantity"), FormatNumber(line.line.units)},
-                                       {QStringLiteral("charge"), money(line.line.adjustedCharge)},
+                                       {QStringLiteral("partType"), partTypeText(line)},
+                                       {QStringLiteral("quantity"), FormatNumber(line.units)},
+                                       {QStringLiteral("charge"), money(line.adjustedCharge)},
                                        {QStringLiteral("amount"), money(cost)}});
-            data.sheet.rows.append({name.isEmpty() ? noSupplier : name, line.line.name, partNo,
-                                    partTypeText(line.line), double(line.line.units),
-                                    QVariant::fromValue(line.line.adjustedCharge),
+            data.sheet.rows.append({name.isEmpty() ? noSupplier : name, line.name, partNo,
+                                    partTypeText(line), double(line.units),
+                                    QVariant::fromValue(line.adjustedCharge),
                                     QVariant::fromValue(cost)});
         }
         QVariantList suppliers;

@@ -118,6 +118,32 @@ void RecordsetModel::refresh() {
     }
 }
 
+void RecordsetModel::reread() {
+    if (!m_records.isOpen() || fetchesAsScrolled()) {
+        refresh();
+        return;
+    }
+    try {
+        m_records.Requery();
+        int rows = 0;
+        if (!(m_records.IsBOF() && m_records.IsEOF())) {
+            m_records.MoveLast();
+            rows = int(m_records.RecordCount());
+            m_records.MoveFirst();
+        }
+        if (rows == m_rowCount) {
+            m_reader = m_records.Clone();
+            m_cachedRow = -1;
+            if (rows > 0)
+                emit dataChanged(index(0, 0), index(rows - 1, int(m_columns.size()) - 1));
+            return;
+        }
+    } catch (const RuntimeError&) {
+        // Bound again below.
+    }
+    refresh();
+}
+
 void RecordsetModel::bindColumns() {
     m_fieldIndex.clear();
     if (!m_records.isOpen())
@@ -391,7 +417,7 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() < m_columns.size() && m_columns.at(index.column()).editable &&
         !m_columns.at(index.column()).computed && fieldIndex(index.column()) >= 0 &&
-        m_records.isOpen() && m_records.Updatable())
+        m_records.isOpen() && (m_editWriter || m_records.Updatable()))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -449,12 +475,14 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     }
     try {
-        if (m_editCheck) {
-            if (const QString reason = m_editCheck(index.row(), column.field, *stored);
-                !reason.isEmpty()) {
+        if (m_editWriter) {
+            const QString reason = m_editWriter(index.row(), column.field, *stored);
+            if (!reason.isEmpty()) {
                 emit editRefused(index.row(), index.column(), reason);
                 return false;
             }
+            emit rowWritten(index.row());
+            return true;
         }
         if (!moveTo(index.row()))
             return false;

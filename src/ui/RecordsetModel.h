@@ -11,8 +11,9 @@
 #include <utility>
 
 // A grid, list or combo box over a recordset. Rows are read from the recordset as they are shown
-// (one row is kept for repeated reads); nothing else is copied. Edits in place are written to the
-// record at once through the bound recordset, whose current record moveTo() chooses.
+// (one row is kept for repeated reads); nothing else is copied. Edits in place are written at
+// once: by the edit writer when one is set, else to the record through the bound recordset, whose
+// current record moveTo() chooses.
 //
 // By default binding reads the whole recordset to count its rows. A model that fetches as it is
 // scrolled reads a batch of rows when bound and the next batch each time the view reaches the
@@ -49,6 +50,9 @@ public:
     Recordset& recordset() { return m_records; }
     // Reads the size and rows again after records were added or deleted through the recordset.
     void refresh();
+    // Queries the records again after they were written elsewhere: with as many rows as before
+    // the cells change in place (the views keep their selection), else as refresh().
+    void reread();
 
     // Makes the row the bound recordset's current record; false when there is no such row.
     bool moveTo(int row);
@@ -66,10 +70,12 @@ public:
     // Called with the error when writing an edit fails; by default the error is reported.
     void setWriteErrorHandler(std::function<void(const RuntimeError&)> handler);
 
-    // Asked before an edit is written, with the row, the column's field and the value read from
-    // the input: a reason refuses the edit (editRefused carries it), empty lets it through.
-    using EditCheck = std::function<QString(int row, const QString& field, const QVariant& value)>;
-    void setEditCheck(EditCheck check) { m_editCheck = std::move(check); }
+    // Writes an edit in place of the model, with the row, the column's field and the value read
+    // from the input: a reason refuses the edit (editRefused carries it), empty means written.
+    // The writer's owner reads the rows again (reread()); a RuntimeError goes to the write error
+    // handler.
+    using EditWriter = std::function<QString(int row, const QString& field, const QVariant& value)>;
+    void setEditWriter(EditWriter writer) { m_editWriter = std::move(writer); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -119,5 +125,5 @@ private:
     mutable int m_cachedRow = -1;
     mutable QVector<QVariant> m_cached;
     std::function<void(const RuntimeError&)> m_writeError;
-    EditCheck m_editCheck;
+    EditWriter m_editWriter;
 };

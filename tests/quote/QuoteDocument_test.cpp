@@ -227,6 +227,41 @@ TEST_F(QuoteDocumentTest, ValuesTheRulesRefuseAreNeverWritten) {
     EXPECT_FALSE(document->UpdateTotals(QuoteView::Estimate).overflow);
 }
 
+// A cell typed into the quote grid: one field of one line, checked as every line write is, and
+// neither a revision question nor a new LastModifiedDate.
+TEST_F(QuoteDocumentTest, AGridFieldIsWrittenAloneAndCheckedAsEveryLineIs) {
+    const qint32 id = insertQuote(JobStatus::Authorised, 2);
+    ASSERT_TRUE(document->LoadQuote(id));
+    question.answers = {RevisionQuestion::Answer::No};
+    ASSERT_TRUE(add(part(QStringLiteral("Door"), 10000, 2)).ok());
+    const QDateTime stamped = quoteField(id, QStringLiteral("LastModifiedDate")).toDateTime();
+    prompts.ResetQuoteRevisionIncrementedThisSession(id);
+    Clock::setNow(Clock::now().addDays(1));
+    const qint32 line = document->lines().first().quoteDetailId;
+    QSignalSpy linesChanged(document.get(), &QuoteDocument::linesChanged);
+
+    EXPECT_EQ(document->SetLineField(line, QStringLiteral("Units"), 3.0), QString());
+    EXPECT_EQ(document->SetLineField(line, QStringLiteral("name"), QStringLiteral("Door shell")),
+              QString());
+    EXPECT_EQ(linesChanged.count(), 2);
+    const QuoteLine written = document->lines().first();
+    EXPECT_FLOAT_EQ(written.units, 3.0f);
+    EXPECT_EQ(written.name, QStringLiteral("Door shell"));
+    EXPECT_EQ(document->UpdateTotals(QuoteView::Estimate).viewParts, Currency::fromCents(30000));
+    EXPECT_EQ(question.asked.size(), 1);
+    EXPECT_EQ(document->revisionNumber(), 2);
+    EXPECT_EQ(quoteField(id, QStringLiteral("LastModifiedDate")).toDateTime(), stamped);
+
+    // Refused: the rules' text, nothing written and nothing signalled.
+    const QStringList before = fileState();
+    EXPECT_EQ(document->SetLineField(line, QStringLiteral("Markup"), 1.5),
+              QStringLiteral("'150' is not a valid percentage."));
+    EXPECT_THROW(document->SetLineField(line, QStringLiteral("QuoteID"), 7), RuntimeError);
+    EXPECT_THROW(document->SetLineField(line + 1, QStringLiteral("Units"), 1.0), RuntimeError);
+    EXPECT_EQ(fileState(), before);
+    EXPECT_EQ(linesChanged.count(), 2);
+}
+
 TEST_F(QuoteDocumentTest, TotalsOfEveryView) {
     const qint32 id = insertQuote(JobStatus::Quoted, 0);
     ASSERT_TRUE(document->LoadQuote(id));
@@ -296,10 +331,10 @@ TEST_F(QuoteDocumentTest, SectionsAreNumberedInOneTransactionAndReadBackGrouped)
         printed.append(QString::number(s.number) + QLatin1Char(' ') + s.text + QLatin1Char(':') +
                        names.join(QLatin1Char(',')));
     }
-    EXPECT_EQ(printed, (QStringList{"-1 :Lost rate",
-                                    "3 Second hand Parts:Second hand door,Second "
+    EXPECT_EQ(printed, (QStringList{"3 Second hand Parts:Second hand door,Second "
                                     "hand door",
-                                    "5 Miscellaneous:Rags", "8 Refinishing:Paint"}));
+                                    "5 Miscellaneous:Rags", "8 Refinishing:Paint",
+                                    "1000 Other Items:Lost rate"}));
     // The missing rate type is reported once for its line at each numbering.
     int missing = 0;
     for (const auto& r : reporter.reports())

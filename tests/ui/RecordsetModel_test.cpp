@@ -116,6 +116,44 @@ TEST_F(RecordsetModelTest, ComputedColumnFollowsTheRowAndCannotBeEdited) {
     EXPECT_EQ(text(0, 1), QStringLiteral("$25.00"));
 }
 
+// An edit writer writes in place of the model (here elsewhere, as a document does), and the rows
+// read again change in place, keeping the views' selection, until rows come or go.
+TEST_F(RecordsetModelTest, AnEditWriterWritesAndTheRowsAreReadAgainInPlace) {
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    bind(kLines);
+    QStringList asked;
+    model.setEditWriter([&](int row, const QString& field, const QVariant& value) {
+        asked.append(QStringLiteral("%1 %2 %3")
+                         .arg(row)
+                         .arg(field, FormatCurrency(value.value<Currency>())));
+        if (value.value<Currency>() > Currency::fromCents(100000))
+            return QStringLiteral("Too dear.");
+        db.Execute(QStringLiteral("UPDATE Line SET Charge = ? WHERE LineID = ?"),
+                   {value, model.value(row, QStringLiteral("LineID"))});
+        model.reread();
+        return QString();
+    });
+    QSignalSpy refused(&model, &RecordsetModel::editRefused);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    EXPECT_FALSE(model.setData(model.index(1, 1), QStringLiteral("$2,000.00")));
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.first().at(2).toString(), QStringLiteral("Too dear."));
+    EXPECT_EQ(text(1, 1), QStringLiteral("$250.00"));
+    EXPECT_TRUE(model.setData(model.index(1, 1), QStringLiteral("$300.00")));
+    EXPECT_EQ(asked, (QStringList{"1 Charge $2,000.00", "1 Charge $300.00"}));
+    EXPECT_EQ(text(1, 1), QStringLiteral("$300.00"));
+    EXPECT_EQ(text(1, 3), QStringLiteral("$330.00"));
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(changed.count(), 1);
+
+    db.Execute(QStringLiteral("DELETE FROM Line WHERE LineID = 3"));
+    model.reread();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
 TEST_F(RecordsetModelTest, RefusesTextThatIsNotTheColumnsKindOfValue) {
     bind(kLines);
     QSignalSpy refused(&model, &RecordsetModel::inputRefused);
