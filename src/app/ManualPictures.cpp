@@ -195,8 +195,8 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
             *error = QStringLiteral("The sample workshop has no authorised job.");
             return false;
         }
-        frmInvoice invoice(
-            JobWorkflowContext{state.TavrinDB, state.ConfigDB, state.TavrinDBName, configPath, {}});
+        frmInvoice invoice(JobWorkflowContext{
+            state.TavrinDB, state.ConfigDB, state.TavrinDBName, configPath, {}, {}});
         invoice.SetInterfaceData(nullptr, frmInvoice::InvoiceForm,
                                  authorised.Fields(0).Value().toInt(), JobStatus::Authorised);
         invoice.show();

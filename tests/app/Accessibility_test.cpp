@@ -263,7 +263,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheJobMailAndOptionsWindowsHasItsOwnName
     mail.ConfigDB = app.ConfigDB;
     mail.ProgramFolder = folder.path();
     mail.prompter = &prompter;
-    const JobWorkflowContext job{app.TavrinDB, app.ConfigDB, app.TavrinDBName, QString(), {}};
+    const JobWorkflowContext job{app.TavrinDB, app.ConfigDB, app.TavrinDBName, QString(), {}, {}};
     const auto invoice = [job](int form) {
         auto* dialog = new frmInvoice(job);
         dialog->SetInterfaceData(nullptr, form, 1, 1);
@@ -352,7 +352,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowsHasItsOwnName) {
     {
         ASSERT_NE(editor->ActiveQuote(), nullptr);
         frmPayments payments(
-            JobWorkflowContext{app.TavrinDB, app.ConfigDB, app.TavrinDBName, QString(), {}},
+            JobWorkflowContext{app.TavrinDB, app.ConfigDB, app.TavrinDBName, QString(), {}, {}},
             *editor->ActiveQuote());
         expectNamed(&payments);
     }
@@ -376,7 +376,7 @@ TEST_F(AccessibilityTest, EveryWindowFitsASmallScreenWithItsButtonsShown) {
     QString error;
     ASSERT_TRUE(profiles.create(folder.filePath(profiles.name), &error)) << error.toStdString();
     QSettings settings(folder.filePath("user.ini"), QSettings::IniFormat);
-    const JobWorkflowContext job{app.TavrinDB, app.ConfigDB, app.TavrinDBName, QString(), {}};
+    const JobWorkflowContext job{app.TavrinDB, app.ConfigDB, app.TavrinDBName, QString(), {}, {}};
     BrowserSession session;
     session.QuoteDB = app.TavrinDB;
     session.ConfigDB = app.ConfigDB;

@@ -38,8 +38,9 @@ TEST(MailMessage, RecipientEntriesGiveEnvelopeAddressAndHeaderMailbox) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
         EXPECT_EQ(MailMessage::EnvelopeAddress(c.entry), c.envelope);
-        if (!c.header.isEmpty())
+        if (!c.header.isEmpty()) {
             EXPECT_EQ(MailMessage::HeaderMailbox(c.entry), c.header);
+        }
     }
 }
 
