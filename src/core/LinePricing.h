@@ -17,6 +17,8 @@ struct MarkupRates {
 // Pricing of part, extra and labour lines and the percentage texts their dialogs show.
 class LinePricing {
 public:
+    // Units x (1 + markup + freight): the factor a line's charge is multiplied by.
+    static double subtotalFactor(float units, float markup, float freight);
     // Cost per unit x quantity x (1 + markup + freight), to four decimals.
     static Currency partPrice(Currency costPerUnit, float quantity, float markup, float freight);
     // Hourly rate x hours, to four decimals.
@@ -35,3 +37,7 @@ public:
     // The text a custom percentage box shows for a fraction: 0.125 -> "12.5".
     static QString fractionToPercentText(float fraction);
 };
+
+// AdjustedCharge x Units x (1 + Markup + Freight), rounded to the currency's four decimals.
+// A product past the largest amount stops there (see LineSubtotalChecked).
+Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight);

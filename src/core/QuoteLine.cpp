@@ -20,11 +20,6 @@ int FieldIndex(const QString& name) {
     return -1;
 }
 
-// Units x (1 + Markup + Freight): the singles widen exactly; only the final product is rounded.
-double SubtotalFactor(float units, float markup, float freight) {
-    return double(units) * (1.0 + double(markup) + double(freight));
-}
-
 } // namespace
 
 const QStringList& QuoteLineFields() {
@@ -80,13 +75,9 @@ void SetQuoteLineValue(QuoteLine& line, const QString& field, const QVariant& va
         [&](int i) { return i == index ? value : QuoteLineValue(line, QuoteLineFields().at(i)); }));
 }
 
-Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight) {
-    return adjustedCharge.multipliedBy(SubtotalFactor(units, markup, freight));
-}
-
 std::optional<Currency> LineSubtotalChecked(const QuoteLine& line) {
     return line.adjustedCharge.checkedMultipliedBy(
-        SubtotalFactor(line.units, line.markup, line.freight));
+        LinePricing::subtotalFactor(line.units, line.markup, line.freight));
 }
 
 QString AmountTooLargeText() {

@@ -82,9 +82,6 @@ QVariant QuoteLineValue(const QuoteLine& line, const QString& field);
 // Sets one field as QuoteLineOf reads it; a field the line does not carry is left alone.
 void SetQuoteLineValue(QuoteLine& line, const QString& field, const QVariant& value);
 
-// AdjustedCharge x Units x (1 + Markup + Freight), rounded to the currency's four decimals.
-// A product past the largest amount stops there (see LineSubtotalChecked).
-Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight);
 // The subtotal, nothing when it is past the largest amount a Currency holds.
 std::optional<Currency> LineSubtotalChecked(const QuoteLine& line);
 

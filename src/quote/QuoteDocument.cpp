@@ -8,8 +8,8 @@
 #include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "quote/BusinessDetails.h"
 #include "quote/RevisionQuestion.h"
-#include "quote/SampleWorkshop.h"
 
 #include <QHash>
 #include <map>
@@ -517,11 +517,11 @@ QList<QuoteSection> QuoteDocument::sections() const {
 
 std::optional<float> QuoteDocument::gstPercent() const {
     // A quote database with its own business details (the sample workshop) has its own GST.
-    if (m_db.connection()->table(SampleWorkshop::businessTable()) == nullptr)
+    if (m_db.connection()->table(BusinessDetails::tableName()) == nullptr)
         return m_config ? ConfigStore(*m_config).Gst() : std::nullopt;
     try {
         RowReader business =
-            m_db.ReadRows(QStringLiteral("SELECT GST FROM ") + SampleWorkshop::businessTable());
+            m_db.ReadRows(QStringLiteral("SELECT GST FROM ") + BusinessDetails::tableName());
         if (!business.next() || business.isNull(0))
             return std::nullopt;
         return float(business.real(0));

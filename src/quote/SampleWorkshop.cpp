@@ -6,6 +6,7 @@
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "database/Transaction.h"
+#include "quote/BusinessDetails.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
 
@@ -501,7 +502,7 @@ void addPayments(Database& db) {
 // The sample's own letterhead, so its documents are complete without the user's business
 // settings being touched: a one-record table with the Config record's business fields.
 void addBusiness(Database& db) {
-    TableDef business(SampleWorkshop::businessTable());
+    TableDef business(BusinessDetails::tableName());
     for (const char* name : {"Organisation", "Address", "City", "PostCode", "PhoneNumber",
                              "FaxNumber", "EmailAddress", "ABN", "RBNHeading"})
         business.AppendField(
@@ -510,7 +511,7 @@ void addBusiness(Database& db) {
         business.AppendField(TableDef::CreateField(QString::fromLatin1(name), FieldType::Memo));
     business.AppendField(TableDef::CreateField(QStringLiteral("GST"), FieldType::Single));
     db.AppendTableDef(business);
-    insert(db, SampleWorkshop::businessTable(),
+    insert(db, BusinessDetails::tableName(),
            {{"Organisation", QStringLiteral("Riverina Smash Repairs")},
             {"Address", QStringLiteral("14 Docker Street")},
             {"City", QStringLiteral("Wagga Wagga")},
@@ -530,10 +531,6 @@ void addBusiness(Database& db) {
 } // namespace
 
 namespace SampleWorkshop {
-
-QString businessTable() {
-    return QStringLiteral("Business");
-}
 
 QString fileName() {
     return QStringLiteral("SAMPLE.MDB");

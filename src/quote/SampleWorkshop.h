@@ -11,10 +11,6 @@ namespace SampleWorkshop {
 // "SAMPLE.MDB", kept in the program folder.
 QString fileName();
 
-// The table in which the sample keeps its own business details and GST (the Config record's
-// fields), printed on its documents in place of the user's.
-QString businessTable();
-
 // Writes the sample quote database at `path`, replacing the sample written there before. The
 // file is built under a temporary name and renamed, so a failure leaves the old one untouched;
 // on failure returns false with the reason in `error`.

@@ -67,9 +67,11 @@ mdiQuoteEd* ShowQuoteEditor() {
         auto* frame = new mdiQuoteEd(*EditorSession());
         Frame() = frame;
         AttachQuoteOutputCommands(*frame, *EditorSession());
-        for (const auto& [name, status] : kListCommands)
-            frame->SetCommandHandler(QString::fromLatin1(name),
+        for (const auto& command : kListCommands) {
+            const int status = command.second;
+            frame->SetCommandHandler(QString::fromLatin1(command.first),
                                      [status] { ViewQuoteList(status); });
+        }
         for (const auto& [name, setUp] : SetUps())
             setUp(*frame);
         if (!frame->MDIForm_Load())

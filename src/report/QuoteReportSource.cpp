@@ -1,6 +1,7 @@
 #include "report/QuoteReportSource.h"
 
 #include "core/Clock.h"
+#include "core/LinePricing.h"
 #include "core/QuoteCodes.h"
 #include "core/QuoteLine.h"
 #include "core/QuoteTotals.h"

@@ -2,7 +2,7 @@
 
 #include "database/ConfigStore.h"
 #include "database/Connection.h"
-#include "quote/SampleWorkshop.h"
+#include "quote/BusinessDetails.h"
 
 #include <QLocale>
 
@@ -79,7 +79,7 @@ ReportConfig ReportConfig::read(Database& configDb) {
 }
 
 void ReportConfig::useBusinessOf(Database& quoteDb) {
-    const QString table = SampleWorkshop::businessTable();
+    const QString table = BusinessDetails::tableName();
     if (!quoteDb.connection()->table(table))
         return;
     Recordset rs = quoteDb.OpenRecordset(table, RecordsetType::Snapshot);

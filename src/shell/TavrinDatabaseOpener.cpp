@@ -11,7 +11,7 @@
 #include "database/Database.h"
 #include "database/Maintenance.h"
 #include "database/TavrinUpgrade.h"
-#include "quote/SampleWorkshop.h"
+#include "quote/BusinessDetails.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
@@ -214,7 +214,7 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
                 progress.window()->hide();
             // A database that prints its own business details (the sample workshop) needs
             // none of the user's.
-            if (!app.TavrinDB->connection()->table(SampleWorkshop::businessTable()))
+            if (!app.TavrinDB->connection()->table(BusinessDetails::tableName()))
                 PromptForKeyConfigValues(store, main.OptionsTabOpener());
             if (progress.window())
                 progress.window()->show();

@@ -1,3 +1,4 @@
+#include "core/LinePricing.h"
 #include "core/QuoteTotals.h"
 
 #include "RecordingErrorReporter.h"

@@ -4,8 +4,8 @@
 #include "core/InternalError.h"
 #include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"
+#include "quote/BusinessDetails.h"
 #include "quote/QuotePayments.h"
-#include "quote/SampleWorkshop.h"
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayment.h"
@@ -411,14 +411,14 @@ TEST_F(JobWorkflowTest, AQuoteDatabaseWithItsOwnBusinessDetailsPrintsATaxInvoice
     const qint32 id = insertQuote(JobStatus::Invoiced, 0);
     insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
     setConfigField(QStringLiteral("ABN"), QVariant());
-    TableDef business(SampleWorkshop::businessTable());
+    TableDef business(BusinessDetails::tableName());
     for (const char* name : {"Organisation", "ABN"})
         business.AppendField(
             TableDef::CreateField(QString::fromLatin1(name), FieldType::Text, 255));
     db().AppendTableDef(business);
     db().Execute(QStringLiteral("INSERT INTO %1 (Organisation, ABN) VALUES ('Riverina Smash "
                                 "Repairs', '51 824 753 556')")
-                     .arg(SampleWorkshop::businessTable()));
+                     .arg(BusinessDetails::tableName()));
     editor->EditQuote(id);
     const QString tax = folder.filePath(QStringLiteral("tax.pdf"));
     prompter.answer(MsgAnswer::Yes);
