@@ -20,11 +20,7 @@ ClientForm::ClientForm(Database& db) : RecordForm(db, BrowseTabs::Client) {
     AddField({.name = QStringLiteral("BillingAddress"),
               .caption = QStringLiteral("Address"),
               .length = 255});
-    AddField(
-        {.name = QStringLiteral("City"), .caption = QStringLiteral("City/Suburb"), .length = 30});
-    AddField({.name = QStringLiteral("PostalCode"),
-              .caption = QStringLiteral("Post Code"),
-              .length = 20});
+    AddSuburbAndPostCode(30, QStringLiteral("PostalCode"));
     AddField({.name = QStringLiteral("PhoneNumber"),
               .caption = QStringLiteral("Phone Number"),
               .length = 30});
@@ -39,7 +35,6 @@ ClientForm::ClientForm(Database& db) : RecordForm(db, BrowseTabs::Client) {
               .caption = QStringLiteral("Email Address"),
               .length = 255});
     SetRequired({QStringLiteral("ContactLastName")});
-    SetPostCodeFields(QStringLiteral("City"), QStringLiteral("PostalCode"));
     AddRelated(QStringLiteral("Vehicle"), QStringLiteral("ClientID"));
     SetUseCheck(QStringLiteral("SELECT VehicleID FROM Vehicle WHERE ClientID = ?"),
                 QStringLiteral("Delete client: there are vehicles associated with this client "

@@ -16,10 +16,7 @@ EmployeeForm::EmployeeForm(Database& db) : RecordForm(db, BrowseTabs::Employee) 
         {.name = QStringLiteral("Initials"), .caption = QStringLiteral("Initials"), .length = 4});
     AddField(
         {.name = QStringLiteral("Address"), .caption = QStringLiteral("Address"), .length = 255});
-    AddField(
-        {.name = QStringLiteral("City"), .caption = QStringLiteral("City/Suburb"), .length = 50});
-    AddField(
-        {.name = QStringLiteral("PostCode"), .caption = QStringLiteral("Post Code"), .length = 20});
+    AddSuburbAndPostCode(50, QStringLiteral("PostCode"));
     AddField({.name = QStringLiteral("PhoneNumber"),
               .caption = QStringLiteral("Phone Number"),
               .length = 30});
@@ -31,7 +28,6 @@ EmployeeForm::EmployeeForm(Database& db) : RecordForm(db, BrowseTabs::Employee) 
               .kind = Kind::Multi,
               .length = 255});
     SetRequired({QStringLiteral("LastName")});
-    SetPostCodeFields(QStringLiteral("City"), QStringLiteral("PostCode"));
     SetUseCheck(QStringLiteral("SELECT QuoteID FROM Quote WHERE EmployeeID = ?"),
                 QStringLiteral("Delete employee: there are quotes associated with this employee  "
                                "(QuoteID=%1).\nDelete these, then delete the employee."));

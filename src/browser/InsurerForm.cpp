@@ -11,10 +11,7 @@ InsurerForm::InsurerForm(Database& db) : RecordForm(db, BrowseTabs::Insurer) {
     AddField({.name = QStringLiteral("PostalAddress"),
               .caption = QStringLiteral("Postal Address"),
               .length = 255});
-    AddField(
-        {.name = QStringLiteral("City"), .caption = QStringLiteral("City/Suburb"), .length = 50});
-    AddField(
-        {.name = QStringLiteral("PostCode"), .caption = QStringLiteral("Post Code"), .length = 20});
+    AddSuburbAndPostCode(50, QStringLiteral("PostCode"));
     AddField({.name = QStringLiteral("PhoneNumber"),
               .caption = QStringLiteral("Phone Number"),
               .length = 30});
@@ -26,7 +23,6 @@ InsurerForm::InsurerForm(Database& db) : RecordForm(db, BrowseTabs::Insurer) {
               .caption = QStringLiteral("Email Address"),
               .length = 255});
     SetRequired({QStringLiteral("Name")});
-    SetPostCodeFields(QStringLiteral("City"), QStringLiteral("PostCode"));
 }
 
 // A new insurer's Notes start with the field's default.

@@ -239,3 +239,12 @@ RecordForm::DeleteResult RecordForm::Delete(bool selectedRecords, const QVariant
     }
     return result;
 }
+
+void RecordForm::AddSuburbAndPostCode(int suburbLength, const QString& postCodeField) {
+    AddField({.name = QStringLiteral("City"),
+              .caption = QStringLiteral("City/Suburb"),
+              .length = suburbLength});
+    AddField({.name = postCodeField, .caption = QStringLiteral("Post Code"), .length = 20});
+    m_suburbField = QStringLiteral("City");
+    m_postCodeField = postCodeField;
+}

@@ -50,16 +50,16 @@ public:
         PartName,    // text with the standard parts list beside it
     };
     struct Field {
-        QString name; // the stored field; for an unbound control the control's own name
-        QString caption;
+        QString name{}; // the stored field; for an unbound control the control's own name
+        QString caption{};
         Kind kind = Kind::Text;
-        int length = 0;    // most characters the box takes; 0: no limit of its own
-        QStringList items; // a combo's list; an option's captions
-        QString toolTip;
-        QString objectName;      // the control's name when it is not derived from table and field
-        QString target;          // the field a picker writes into
-        bool partOnly = false;   // shown only while the record's option is 0 (parts)
-        QStringList optionNames; // the option buttons' names
+        int length = 0;      // most characters the box takes; 0: no limit of its own
+        QStringList items{}; // a combo's list; an option's captions
+        QString toolTip{};
+        QString objectName{};      // the control's name when it is not derived from table and field
+        QString target{};          // the field a picker writes into
+        bool partOnly = false;     // shown only while the record's option is 0 (parts)
+        QStringList optionNames{}; // the option buttons' names
     };
     using Texts = QHash<QString, QString>;
     using Values = QHash<QString, QVariant>;
@@ -142,10 +142,8 @@ public:
 protected:
     void AddField(Field field) { m_fields.append(std::move(field)); }
     void SetRequired(const QStringList& fields) { m_required = fields; }
-    void SetPostCodeFields(const QString& suburb, const QString& postCode) {
-        m_suburbField = suburb;
-        m_postCodeField = postCode;
-    }
+    // The "City/Suburb" box (field City) and its "Post Code" box, looked up together.
+    void AddSuburbAndPostCode(int suburbLength, const QString& postCodeField);
     // The field whose change stamps LastModified.
     void SetStampedAmount(const QString& field) { m_stampedAmount = field; }
     // Values every new record is given.

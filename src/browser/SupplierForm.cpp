@@ -12,10 +12,7 @@ SupplierForm::SupplierForm(Database& db) : RecordForm(db, BrowseTabs::Supplier) 
               .length = 50});
     AddField(
         {.name = QStringLiteral("Address"), .caption = QStringLiteral("Address"), .length = 255});
-    AddField(
-        {.name = QStringLiteral("City"), .caption = QStringLiteral("City/Suburb"), .length = 50});
-    AddField(
-        {.name = QStringLiteral("PostCode"), .caption = QStringLiteral("Post Code"), .length = 20});
+    AddSuburbAndPostCode(50, QStringLiteral("PostCode"));
     AddField({.name = QStringLiteral("PhoneNumber"),
               .caption = QStringLiteral("Phone Number"),
               .length = 30});
@@ -27,7 +24,6 @@ SupplierForm::SupplierForm(Database& db) : RecordForm(db, BrowseTabs::Supplier) 
               .caption = QStringLiteral("Email Address"),
               .length = 255});
     SetRequired({QStringLiteral("Name")});
-    SetPostCodeFields(QStringLiteral("City"), QStringLiteral("PostCode"));
     AddRelated(QStringLiteral("Item"), QStringLiteral("SupplierID"));
     SetUseCheck(
         QStringLiteral("SELECT ItemID FROM Item WHERE SupplierID = ?"),

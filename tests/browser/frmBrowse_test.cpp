@@ -139,7 +139,7 @@ TEST_F(Browse, ARefusedSaveLeavesTheFocusInTheRefusedBox) {
     addClient("Adams");
     addClient("Brown");
     openBrowser();
-    const auto expectFocusIn = [this](const char* name) {
+    const auto expectFocusIn = [](const char* name) {
         QApplication::processEvents();
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);

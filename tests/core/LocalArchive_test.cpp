@@ -73,8 +73,9 @@ TEST(LocalArchive, NamesInTheProgramFolder) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(ArchiveFileName(c.name), c.archiveFile);
         EXPECT_EQ(ArchiveDatabaseName(c.name), c.databaseName);
-        if (c.name.endsWith("mdb", Qt::CaseInsensitive))
+        if (c.name.endsWith("mdb", Qt::CaseInsensitive)) {
             EXPECT_EQ(ArchiveDatabaseName(ArchiveFileName(c.name)), c.databaseName);
+        }
     }
 }
 

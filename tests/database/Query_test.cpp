@@ -154,8 +154,9 @@ TEST_P(QueryTest, SchemaStatementsAndManyDistinctStatementsKeepTheCatalogRight) 
                                     FieldType::Byte,    FieldType::LongBinary};
     for (int i = 0; i < expected.size() && !onServer(); ++i)
         EXPECT_EQ(typed.Field(QString(QChar(u'A' + i))).Type, expected[i]) << i;
-    if (!onServer())
+    if (!onServer()) {
         EXPECT_EQ(typed.Field(u"F"_s).Size, 30);
+    }
 
     // Criteria built with literal values each make a new statement; the engine's statement
     // cache turns over many times while recordsets stay usable.

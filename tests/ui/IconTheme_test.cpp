@@ -56,10 +56,12 @@ TEST(IconThemeTest, TheDesktopThemeIsUsedOnlyWhenComplete) {
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write("[Icon Theme]\nName=Test\nDirectories=scalable\n\n[scalable]\nSize=16\n"
                     "MinSize=8\nMaxSize=512\nType=Scalable\n");
-        for (const QString& name : names)
-            if (theme[0] == 'c' || name != "tools-wizard")
+        for (const QString& name : names) {
+            if (theme[0] == 'c' || name != "tools-wizard") {
                 ASSERT_TRUE(QFile::copy(":/icons/tavrin/scalable/" + name + ".svg",
                                         dir.filePath("scalable/" + name + ".svg")));
+            }
+        }
     }
     const QStringList searchPaths = QIcon::themeSearchPaths();
     QIcon::setThemeSearchPaths(searchPaths + QStringList{themes.path()});
