@@ -118,10 +118,14 @@ bool hasRelation(Database& db, const QString& name) {
     return false;
 }
 
+bool onServer(Database& db) {
+    return conn(db).isServer();
+}
+
 qint64 scalar(Database& db, const QString& sql, const QVariantList& values = {}) {
     Statement s = conn(db).prepare(sql);
     s.bindAll(values);
-    return s.step() ? sqlite3_column_int64(s.get(), 0) : 0;
+    return s.step() ? s.integer(0) : 0;
 }
 
 QString q(const QString& identifier) {
@@ -266,37 +270,53 @@ private:
 
 // Copies the rows of `from` into `to` (both SQL names) in blocks in table order, one expression
 // per target column. The column at `numberAt` (if any) is numbered 1, 2, 3 ... in that order.
+// On a server the row keys are copied too, and the numbers come from the rows' place in the
+// block after the ones already numbered.
 void copyRows(Database& db, const QString& from, const QString& to, const QStringList& columns,
               const QList<Expression>& expressions, qsizetype numberAt, qint64 total,
               StepProgress* progress) {
+    const bool server = onServer(db);
+    const QString key = conn(db).rowKey();
     std::optional<RowNumbers> numbers;
-    if (numberAt >= 0)
+    if (numberAt >= 0 && !server)
         numbers.emplace(db);
     QStringList into, select;
-    QVariantList values;
+    if (server) {
+        into.append(key);
+        select.append(key);
+    }
     for (const QString& c : columns)
         into.append(q(c));
+    // The values before the numbered column, and after it.
+    QVariantList before, after;
     for (qsizetype i = 0; i < expressions.size(); ++i) {
-        select.append(i == numberAt ? QString::fromLatin1(RowNumbers::kName) + QStringLiteral("()")
-                                    : expressions[i].sql);
-        if (i != numberAt)
-            values += expressions[i].values;
+        if (i == numberAt) {
+            select.append(server ? QStringLiteral("? + row_number() OVER (ORDER BY %1)").arg(key)
+                                 : QString::fromLatin1(RowNumbers::kName) + QStringLiteral("()"));
+            continue;
+        }
+        select.append(expressions[i].sql);
+        (numberAt >= 0 && i > numberAt ? after : before) += expressions[i].values;
     }
     const QString insert =
-        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE rowid > ? "
-                       "AND rowid <= ? ORDER BY rowid")
-            .arg(to, into.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")), from);
-    const QString boundary = QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM %1 WHERE "
-                                            "rowid > ? ORDER BY rowid LIMIT %2)")
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5 > ? "
+                       "AND %5 <= ? ORDER BY %5")
+            .arg(to, into.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")), from, key);
+    const QString boundary = QStringLiteral("SELECT max(%3) FROM (SELECT %3 FROM %1 WHERE "
+                                            "%3 > ? ORDER BY %3 LIMIT %2) AS block")
                                  .arg(from)
-                                 .arg(kRecordsPerStage);
+                                 .arg(kRecordsPerStage)
+                                 .arg(key);
     qint64 last = std::numeric_limits<qint64>::min();
     qint64 done = 0;
     while (done < total) {
         const qint64 upTo = scalar(db, boundary, {last});
         if (upTo <= last)
             break;
-        done += conn(db).run(insert, values + QVariantList{last, upTo});
+        QVariantList values = before;
+        if (server && numberAt >= 0)
+            values.append(done);
+        done += conn(db).run(insert, values + after + QVariantList{last, upTo});
         last = upTo;
         if (progress)
             progress->reached(qMin(done, total));
@@ -323,6 +343,47 @@ private:
     Database& m_db;
 };
 
+// The sequence of a server table's numbered column, quoted for SQL; empty when it has none.
+QString serverSequence(Database& db, const QString& table, const QString& column) {
+    Statement s = conn(db).prepare(QStringLiteral("SELECT pg_get_serial_sequence(?, ?)"));
+    s.bindAll({q(table), column});
+    return s.step() ? s.read(0, FieldType::Text).toString() : QString();
+}
+
+// The numbered columns of a server table (the row key and the auto-numbers), each with the
+// highest number it has given.
+QHash<QString, qint64> numbersGiven(Database& db, const QString& table) {
+    QStringList columns{conn(db).rowKey()};
+    const TableDef def = db.TableDefs(table);
+    for (const FieldDef& f : def.Fields())
+        if (f.isAutoIncrement())
+            columns.append(f.Name);
+    QHash<QString, qint64> given;
+    for (const QString& c : columns) {
+        const QString sequence = serverSequence(db, table, c);
+        if (sequence.isEmpty())
+            continue;
+        given.insert(c, scalar(db, QStringLiteral("SELECT CASE WHEN is_called THEN last_value "
+                                                  "ELSE 0 END FROM %1")
+                                       .arg(sequence)));
+    }
+    return given;
+}
+
+// A rebuilt server table numbers on after the old one's numbers and its own rows.
+void continueNumbers(Database& db, const QString& table, const QHash<QString, qint64>& given) {
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        const QString sequence = serverSequence(db, table, it.key());
+        if (sequence.isEmpty())
+            continue;
+        scalar(db,
+               QStringLiteral("SELECT setval('%1', greatest(?, (SELECT coalesce(max(%2), 0) FROM "
+                              "%3)) + 1, false)")
+                   .arg(sequence, q(it.key()), q(table)),
+               {it.value()});
+    }
+}
+
 // Builds the table again with the fields of `shape`, keeping the order of the rows and the
 // auto-number; its indexes are made after the rows are in. The old table is set aside under a
 // scratch name outside the catalog and its rows are copied once.
@@ -331,15 +392,17 @@ void copyIntoNewShape(Context& ctx, const TableDef& shape, const Rebuild& how,
     Database& db = ctx.db;
     const QString name = shape.Name();
     const qint64 total = db.TableDefs(name).RecordCount();
-    const bool numbered =
-        scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
-                                  "'sqlite_sequence'")) > 0;
-    const qint64 sequence =
-        numbered ? scalar(db,
+    const bool server = onServer(db);
+    qint64 sequence = -1;
+    QHash<QString, qint64> serverNumbers;
+    if (server)
+        serverNumbers = numbersGiven(db, name);
+    else if (scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                       "'sqlite_sequence'")) > 0)
+        sequence = scalar(db,
                           QStringLiteral("SELECT coalesce((SELECT seq FROM sqlite_sequence "
                                          "WHERE name = ?), -1)"),
-                          {name})
-                 : -1;
+                          {name});
 
     QStringList columns;
     QList<Expression> expressions;
@@ -354,7 +417,7 @@ void copyIntoNewShape(Context& ctx, const TableDef& shape, const Rebuild& how,
     conn(db).exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(old));
     conn(db).exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(name), old));
     // A stand-in under the old name lets the catalog drop the old definition.
-    conn(db).exec(QStringLiteral("CREATE TABLE %1 (x)").arg(q(name)));
+    conn(db).exec(QStringLiteral("CREATE TABLE %1 (x integer)").arg(q(name)));
     db.DeleteTableDef(name);
 
     TableDef target(name);
@@ -362,13 +425,16 @@ void copyIntoNewShape(Context& ctx, const TableDef& shape, const Rebuild& how,
         target.AppendField(f);
     db.AppendTableDef(target);
     {
+        // A server checks every row: the rules are cheap there next to the copy itself.
         std::optional<UncheckedWrites> unchecked;
-        if (!how.checked)
+        if (!how.checked && !server)
             unchecked.emplace(db);
         copyRows(db, old, q(name), columns, expressions, numberAt, total, progress);
     }
     conn(db).exec(QStringLiteral("DROP TABLE %1").arg(old));
-    if (sequence >= 0)
+    if (server)
+        continueNumbers(db, name, serverNumbers);
+    else if (sequence >= 0)
         conn(db).run(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
                      {sequence, name});
     ctx.pendingIndexes[name] = shape.Indexes();
@@ -583,8 +649,9 @@ void ConvertQuoteOLEFieldsToText(Context& ctx, qint64 count) {
     QStringList sets;
     for (const QString& pic : objects)
         sets.append(q(pic) + QStringLiteral(" = ?"));
-    const QString update = QStringLiteral("UPDATE Quote SET %1 WHERE QuoteID = ?")
-                               .arg(sets.join(QStringLiteral(", ")));
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                               .arg(q(QStringLiteral("Quote")), sets.join(QStringLiteral(", ")),
+                                    q(QStringLiteral("QuoteID")));
     for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
         QVariantList values;
         for (const QString& path : it.value())
@@ -777,11 +844,15 @@ void AddClientNameIndex(Context& ctx) {
 class LargeWorkSettings {
 public:
     explicit LargeWorkSettings(Database& db) : m_db(db) {
+        if (onServer(m_db))
+            return;
         m_cacheSize = scalar(m_db, QStringLiteral("PRAGMA cache_size"));
         conn(m_db).exec(QStringLiteral("PRAGMA cache_size = -131072"));
         conn(m_db).exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     }
     ~LargeWorkSettings() {
+        if (onServer(m_db))
+            return;
         try {
             conn(m_db).exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
             conn(m_db).exec(QStringLiteral("PRAGMA temp_store = DEFAULT"));

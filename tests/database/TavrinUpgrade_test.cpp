@@ -1,3 +1,4 @@
+#include "DatabaseFixture.h"
 #include "OldQuoteDatabase.h"
 #include "TestProgramFolder.h"
 #include "core/RuntimeError.h"
@@ -94,9 +95,18 @@ private:
 class TavrinUpgradeTest : public ::testing::Test {
 protected:
     QString path(const QString& name) { return folder.filePath(name); }
-    Database delivered() {
-        const QString p = path("DELIVERED.MDB");
-        if (!QFile::exists(p)) {
+    // A file in the program folder, or a database not made yet on the test server.
+    QString place(TestEngine engine, const QString& name) {
+        if (engine == TestEngine::SQLite)
+            return path(name);
+        PostgresServer& server = PostgresServer::instance();
+        EXPECT_TRUE(server.isRunning()) << server.error().toStdString();
+        return server.newDatabaseAddress();
+    }
+    Database delivered(TestEngine engine = TestEngine::SQLite) {
+        QString& p = deliveredAt[engine == TestEngine::SQLite ? 0 : 1];
+        if (p.isEmpty()) {
+            p = place(engine, "DELIVERED.MDB");
             QString error;
             EXPECT_TRUE(CreateDeliveredTavrinDatabase(p, &error)) << error.toStdString();
         }
@@ -111,6 +121,7 @@ protected:
     }
 
     TestProgramFolder folder;
+    QString deliveredAt[2];
     Log log;
     RecordingSink shared{&log, QStringLiteral("shared ")};
 };
@@ -122,13 +133,15 @@ QVariantList column(Database& db, const QString& sql, const QString& field) {
     return values;
 }
 
-class EveryOlderRevision : public TavrinUpgradeTest,
-                           public ::testing::WithParamInterface<const char*> {};
+class EveryOlderRevision
+    : public TavrinUpgradeTest,
+      public ::testing::WithParamInterface<std::tuple<const char*, TestEngine>> {};
 
 TEST_P(EveryOlderRevision, EndsAtTheCurrentStructureWithItsRecordsKeptAndConverted) {
-    const QString revision = GetParam();
+    const QString revision = std::get<0>(GetParam());
+    const TestEngine engine = std::get<1>(GetParam());
     const int r = OldQuoteDatabase::revisionNumber(revision);
-    const QString file = path("OLD.MDB");
+    const QString file = place(engine, "OLD.MDB");
     OldQuoteDatabase::build(file, revision);
     Database db = Database::Open(file);
     ASSERT_EQ(ReadTavrinRevision(db), revision);
@@ -139,7 +152,7 @@ TEST_P(EveryOlderRevision, EndsAtTheCurrentStructureWithItsRecordsKeptAndConvert
     EXPECT_EQ(result.revision, "010.000");
     EXPECT_EQ(ReadTavrinRevision(db), "010.000");
 
-    Database current = delivered();
+    Database current = delivered(engine);
     EXPECT_EQ(describe(db), describe(current));
 
     // Quote lines: numbered in table order when the key was not a Long; older labour kinds
@@ -197,11 +210,20 @@ TEST_P(EveryOlderRevision, EndsAtTheCurrentStructureWithItsRecordsKeptAndConvert
                {ids.last().toInt() + 1});
     EXPECT_EQ(column(db, "SELECT * FROM QuoteDetail WHERE Name = 'New'", "SectionPrintNumber"),
               QVariantList{-1});
+    // New records of rebuilt tables number on from the kept ones.
+    db.Execute("INSERT INTO Quote (VehicleID, EmployeeID) VALUES (1, 1)");
+    EXPECT_EQ(column(db, quotes, "QuoteID").last(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Revisions, EveryOlderRevision,
-                         ::testing::Values("001.000", "002.000", "003.000", "004.000", "005.000",
-                                           "006.000", "007.000", "008.000", "009.000"));
+const auto kOlderRevisions =
+    ::testing::Values("001.000", "002.000", "003.000", "004.000", "005.000", "006.000", "007.000",
+                      "008.000", "009.000");
+INSTANTIATE_TEST_SUITE_P(SQLite, EveryOlderRevision,
+                         ::testing::Combine(kOlderRevisions,
+                                            ::testing::Values(TestEngine::SQLite)));
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, EveryOlderRevision,
+                         ::testing::Combine(kOlderRevisions,
+                                            ::testing::Values(TestEngine::PostgreSQL)));
 
 TEST_F(TavrinUpgradeTest, CurrentDatabaseGoesThroughEveryStepUnchanged) {
     Database db = delivered();
@@ -368,7 +390,11 @@ TEST_F(TavrinUpgradeTest, UnknownRevisionOrMissingInfoChangesNothing) {
     EXPECT_EQ(upgrade(db, "009.000").status, TavrinUpgradeResult::Status::InvalidRevision);
 }
 
-TEST_F(TavrinUpgradeTest, FailureInTheMiddleLeavesTheFileAsItWas) {
+class UpgradeOnEachEngine : public TavrinUpgradeTest,
+                            public ::testing::WithParamInterface<TestEngine> {};
+TAVRIN_ON_EACH_ENGINE(UpgradeOnEachEngine);
+
+TEST_P(UpgradeOnEachEngine, FailureInTheMiddleLeavesTheDatabaseAsItWas) {
     struct Case {
         const char* revision;
         std::function<void(Database&)> damage;
@@ -390,7 +416,7 @@ TEST_F(TavrinUpgradeTest, FailureInTheMiddleLeavesTheFileAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.revision);
-        const QString file = path(QString("FAIL%1.MDB").arg(c.revision));
+        const QString file = place(GetParam(), QString("FAIL%1.MDB").arg(c.revision));
         OldQuoteDatabase::build(file, c.revision);
         Database db = Database::Open(file);
         c.damage(db);
