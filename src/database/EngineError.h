@@ -36,6 +36,11 @@ constexpr long kConversion = 3421;
 constexpr long kSyntax = 3075;
 constexpr long kRepairFailed = 3052;
 constexpr long kNetworkFile = 3050; // a file database on a network file system
+// Connecting to a server: no password given where one is needed, the password refused, the
+// server not reached.
+constexpr long kPasswordNeeded = 3031;
+constexpr long kPasswordRefused = 3029;
+constexpr long kServerUnreachable = 3151;
 
 // The source every engine error carries.
 QString source();

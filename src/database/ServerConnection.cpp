@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "database/EngineError.h"
+#include "database/ServerAddress.h"
 #include "database/ValueCodec.h"
 
 #include <QUrl>
@@ -21,17 +22,60 @@ void ignoreNotice(void*, const char*) {}
 QString describe(const QString& address) {
     return ServerConnection::displayName(address);
 }
+
+// Why a connection failed, in words for the user. libpq gives its reasons as text only.
+RuntimeError connectionError(pg_conn* conn, const QString& address) {
+    const QString message = QString::fromUtf8(PQerrorMessage(conn)).simplified();
+    const ServerAddress a = ServerAddress::parse(address).value_or(ServerAddress());
+    const QString user = a.user.isEmpty() ? QString::fromUtf8(PQuser(conn)) : a.user;
+    const QString shown = a.database.isEmpty() ? describe(address) : a.toString();
+    if (PQconnectionNeedsPassword(conn))
+        return EngineError::make(EngineError::kPasswordNeeded,
+                                 QStringLiteral("The server database '%1' needs the password of "
+                                                "user '%2'.")
+                                     .arg(shown, user));
+    if (message.contains(QLatin1String("password authentication failed")))
+        return EngineError::make(EngineError::kPasswordRefused,
+                                 QStringLiteral("The server refused the password of user '%1' "
+                                                "for the server database '%2'.")
+                                     .arg(user, shown));
+    if (!a.database.isEmpty() &&
+        message.contains(QStringLiteral("database \"%1\" does not exist").arg(a.database)))
+        return EngineError::make(
+            EngineError::kFileNotFound,
+            QStringLiteral("The server has no database '%1' (%2).").arg(a.database, shown));
+    static const char* const unreachable[] = {"Connection refused",
+                                              "could not translate host name",
+                                              "timeout expired",
+                                              "No route to host",
+                                              "Network is unreachable",
+                                              "No such file or directory",
+                                              "server closed the connection",
+                                              "Connection timed out"};
+    for (const char* reason : unreachable)
+        if (message.contains(QLatin1String(reason)))
+            return EngineError::make(EngineError::kServerUnreachable,
+                                     QStringLiteral("The database server of '%1' cannot be "
+                                                    "reached (%2). Check that the server computer "
+                                                    "is on and its name and port are right.")
+                                         .arg(shown, message));
+    return EngineError::make(
+        EngineError::kFileNotFound,
+        QStringLiteral("Could not open the server database '%1' (%2).").arg(shown, message));
+}
 } // namespace
 
 ServerConnection::ServerConnection(const QString& address) {
-    m_conn = PQconnectdb(address.toUtf8().constData());
+    // A server that does not answer is given up after a while; the address may say otherwise.
+    const QByteArray dbname = address.toUtf8();
+    const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char* const values[] = {"15", dbname.constData(), nullptr};
+    m_conn = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        const RuntimeError error = connectionError(m_conn, address);
         PQfinish(m_conn);
         m_conn = nullptr;
-        throw EngineError::make(EngineError::kFileNotFound,
-                                QStringLiteral("Could not open the server database '%1' (%2).")
-                                    .arg(describe(address), message));
+        throw error;
     }
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     PQsetClientEncoding(m_conn, "UTF8");

@@ -13,6 +13,8 @@
 namespace {
 constexpr int kPort = 5432; // the socket is in a private folder: no other server shares it
 const char* const kUser = "tavrin";
+const char* const kPasswordUser = "tavrin_pw";
+const char* const kPassword = "workshop-secret";
 
 // The server programs of the newest PostgreSQL installed.
 QString serverBinDir() {
@@ -61,6 +63,21 @@ PostgresServer::PostgresServer() : m_dir(QDir::tempPath() + QStringLiteral("/tav
               QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")},
              120000))
         return;
+    {
+        // The password user signs in with its password; everyone else is trusted.
+        QFile hba(m_data + QStringLiteral("/pg_hba.conf"));
+        if (!hba.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("Cannot read the server's pg_hba.conf.");
+            return;
+        }
+        const QByteArray rules = hba.readAll();
+        hba.close();
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            hba.write(QByteArray("local all ") + kPasswordUser + " scram-sha-256\n" + rules) < 0) {
+            m_error = QStringLiteral("Cannot write the server's pg_hba.conf.");
+            return;
+        }
+    }
     const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c fsync=off "
                                            "-c full_page_writes=off -c synchronous_commit=off")
                                 .arg(m_dir.path())
@@ -76,7 +93,23 @@ PostgresServer::PostgresServer() : m_dir(QDir::tempPath() + QStringLiteral("/tav
             m_error += QLatin1Char('\n') + QString::fromLocal8Bit(log.readAll());
         return;
     }
+    if (!run(QStringLiteral("psql"),
+             {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(kPort),
+              QStringLiteral("-U"), QString::fromLatin1(kUser), QStringLiteral("-d"),
+              QStringLiteral("postgres"), QStringLiteral("-c"),
+              QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'")
+                  .arg(QString::fromLatin1(kPasswordUser), QString::fromLatin1(kPassword))},
+             30000))
+        return;
     m_running = true;
+}
+
+QString PostgresServer::passwordUser() {
+    return QString::fromLatin1(kPasswordUser);
+}
+
+QString PostgresServer::passwordOfPasswordUser() {
+    return QString::fromLatin1(kPassword);
 }
 
 PostgresServer::~PostgresServer() {
@@ -116,13 +149,13 @@ bool PostgresServer::run(const QString& tool, const QStringList& arguments, int 
     return false;
 }
 
-QString PostgresServer::newDatabaseAddress() {
+QString PostgresServer::newDatabaseAddress(const QString& user) {
     return QStringLiteral("postgresql:///tavrin_test_%1_%2?host=%3&port=%4&user=%5")
         .arg(QCoreApplication::applicationPid())
         .arg(++m_databases)
         .arg(m_dir.path())
         .arg(kPort)
-        .arg(QString::fromLatin1(kUser));
+        .arg(user.isEmpty() ? QString::fromLatin1(kUser) : user);
 }
 
 QString PostgresServer::adminAddress() const {

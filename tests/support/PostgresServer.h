@@ -18,8 +18,12 @@ public:
     bool isRunning() const { return m_running; }
     // Why the server is not running, with the tools' output.
     const QString& error() const { return m_error; }
-    // The address of a database name not used before on this server (the database is not made).
-    QString newDatabaseAddress();
+    // The address of a database name not used before on this server (the database is not made),
+    // for the server's own user or the one given.
+    QString newDatabaseAddress(const QString& user = QString());
+    // A user that must give its password (scram-sha-256) and may create databases.
+    static QString passwordUser();
+    static QString passwordOfPasswordUser();
     // The address of the server's maintenance database.
     QString adminAddress() const;
 
