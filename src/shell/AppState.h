@@ -2,6 +2,7 @@
 
 #include "ui/Session.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -19,6 +20,10 @@ struct AppState : Session {
     bool ProgramEnded = false;
     // The last step of ending the program; tests replace it to stay alive.
     std::function<void(int)> Quit;
+
+    // Passwords of server databases typed in this run, by connection string: in memory only,
+    // never stored or shown.
+    QHash<QString, QString> ServerPasswords;
 
     AppState();
 };

@@ -10,12 +10,14 @@
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/Maintenance.h"
+#include "database/ServerAddress.h"
 #include "database/TavrinUpgrade.h"
 #include "quote/BusinessDetails.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/LocalArchiveCommands.h"
+#include "shell/ServerDatabaseCommands.h"
 #include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
 #include "ui/FilePrompts.h"
@@ -112,10 +114,12 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
     app.TavrinDBName.clear();
     if (path.isEmpty())
         return Outcome::Failed;
-    app.TavrinDBName = GetShortPath(GetAbsolutePath(path));
+    // A server database is named by its connection string, which never holds a password.
+    const std::optional<ServerAddress> server = ServerAddress::parse(path);
+    app.TavrinDBName = server ? server->toString() : GetShortPath(GetAbsolutePath(path));
     const QString name = app.TavrinDBName;
 
-    if (name.isEmpty() || !FileExists(name)) {
+    if (!server && (name.isEmpty() || !FileExists(name))) {
         MsgBox(QStringLiteral("Unable to open database '") + name +
                    QStringLiteral("': the filename is invalid."),
                MsgButtons::OK, MsgIcon::Warning);
@@ -126,51 +130,75 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
     ProgressWindowSink progress(&main);
     QString revision;
     try {
-        // Steps 3 and 4: compaction and open. Their errors offer the recovery wizard.
-        try {
-            if (!app.ConfigDB)
-                throw RuntimeError(91, QStringLiteral("The configuration database is not open."));
-            // Nothing is written to a file that is not a quote database.
-            RequireProgramDatabase(name, QStringLiteral("Info"));
-            if (askAutoCompaction(*app.ConfigDB, &main)) {
-                ProgressWindowSink compacting(&main);
-                compacting.begin(QStringLiteral("Compacting Tavrin database '") + name +
-                                     QStringLiteral("'."),
-                                 5, 5);
-                compacting.setDetail(kPatience);
-                RuntimeError failure;
-                const bool compacted = CompactDB(name, &compacting, &failure);
-                compacting.end();
-                if (!compacted) {
-                    ReportNonCriticalError(
-                        kModule, failure,
-                        QStringLiteral("OpenTavrinDatabase:AutoCompactError: error compacting "
-                                       "Tavrin database '") +
-                            name + QStringLiteral("': ") + failure.description() +
-                            QStringLiteral(". The compact database on startup option will be "
-                                           "disabled."));
-                    disableAutoCompaction(*app.ConfigDB);
+        if (server) {
+            // A server's failures are its own (no password, no server, no such database): said
+            // as they are, with no recovery wizard for a file.
+            try {
+                if (!WithServerPassword(app, &main, *server, [&](const QString& connection) {
+                        app.TavrinDB = std::make_shared<Database>(Database::Open(connection));
+                    })) {
                     forgetDatabase(app, progress);
                     return Outcome::Failed;
                 }
+                app.TavrinDB->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table).Close();
+            } catch (const RuntimeError& err) {
+                releaseTavrinDB(app);
+                progress.end();
+                MsgBox(QStringLiteral("Error opening database '") + name + QStringLiteral("' (") +
+                           QString::number(err.number()) + QStringLiteral("): ") +
+                           err.description(),
+                       MsgButtons::OK, MsgIcon::Warning);
+                forgetDatabase(app, progress);
+                return Outcome::Failed;
             }
-            QCoreApplication::processEvents();
-            app.TavrinDB = std::make_shared<Database>(Database::Open(name));
-            app.TavrinDB->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table).Close();
-        } catch (const RuntimeError& err) {
-            const QString question =
-                QStringLiteral("Error opening database '") + name + QStringLiteral("' (") +
-                QString::number(err.number()) + QStringLiteral("): ") + err.description() +
-                QStringLiteral("\r\n\r\n") +
-                QStringLiteral(
-                    "Do you want to open the Database Recovery Wizard to recover the database?");
-            releaseTavrinDB(app);
-            progress.end();
-            if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes &&
-                RunDatabaseRecoveryWizard(name, &main))
-                return Outcome::Retry;
-            forgetDatabase(app, progress);
-            return Outcome::Failed;
+        } else {
+            // Steps 3 and 4: compaction and open. Their errors offer the recovery wizard.
+            try {
+                if (!app.ConfigDB)
+                    throw RuntimeError(91,
+                                       QStringLiteral("The configuration database is not open."));
+                // Nothing is written to a file that is not a quote database.
+                RequireProgramDatabase(name, QStringLiteral("Info"));
+                if (askAutoCompaction(*app.ConfigDB, &main)) {
+                    ProgressWindowSink compacting(&main);
+                    compacting.begin(QStringLiteral("Compacting Tavrin database '") + name +
+                                         QStringLiteral("'."),
+                                     5, 5);
+                    compacting.setDetail(kPatience);
+                    RuntimeError failure;
+                    const bool compacted = CompactDB(name, &compacting, &failure);
+                    compacting.end();
+                    if (!compacted) {
+                        ReportNonCriticalError(
+                            kModule, failure,
+                            QStringLiteral("OpenTavrinDatabase:AutoCompactError: error compacting "
+                                           "Tavrin database '") +
+                                name + QStringLiteral("': ") + failure.description() +
+                                QStringLiteral(". The compact database on startup option will be "
+                                               "disabled."));
+                        disableAutoCompaction(*app.ConfigDB);
+                        forgetDatabase(app, progress);
+                        return Outcome::Failed;
+                    }
+                }
+                QCoreApplication::processEvents();
+                app.TavrinDB = std::make_shared<Database>(Database::Open(name));
+                app.TavrinDB->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table).Close();
+            } catch (const RuntimeError& err) {
+                const QString question = QStringLiteral("Error opening database '") + name +
+                                         QStringLiteral("' (") + QString::number(err.number()) +
+                                         QStringLiteral("): ") + err.description() +
+                                         QStringLiteral("\r\n\r\n") +
+                                         QStringLiteral("Do you want to open the Database Recovery "
+                                                        "Wizard to recover the database?");
+                releaseTavrinDB(app);
+                progress.end();
+                if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes &&
+                    RunDatabaseRecoveryWizard(name, &main))
+                    return Outcome::Retry;
+                forgetDatabase(app, progress);
+                return Outcome::Failed;
+            }
         }
 
         // Steps 5 to 7: the upgrade.
@@ -208,7 +236,7 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
         store.FinishPendingMarkup(*app.TavrinDB);
         {
             if (rememberAsLast)
-                store.Save(QStringLiteral("DatabaseName"), GetShortPath(name));
+                store.Save(QStringLiteral("DatabaseName"), server ? name : GetShortPath(name));
             // The questions may open the Options window: no progress window stays behind it.
             if (progress.window())
                 progress.window()->hide();
@@ -225,7 +253,7 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
         }
         progress.advance();
         flushToFile(*app.TavrinDB);
-        if (UpdateLocalDatabaseArchive(name, config) < 0) {
+        if (!server && UpdateLocalDatabaseArchive(name, config) < 0) {
             forgetDatabase(app, progress);
             return Outcome::Failed;
         }
@@ -244,7 +272,7 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
     // Step 9: enable the quote commands.
     progress.end();
     if (rememberAsLast)
-        main.SetLastDatabaseCaption(path);
+        main.SetLastDatabaseCaption(server ? name : path);
     main.RefreshCommandStates();
     return Outcome::Opened;
 }
@@ -312,7 +340,8 @@ bool CloseTavrinDatabase(frmQMain& main) {
             flushToFile(*app.TavrinDB);
         } catch (const RuntimeError&) {
         }
-        if (app.ConfigDB)
+        // The local archive keeps copies of database files.
+        if (app.ConfigDB && !ServerAddress::parse(name))
             UpdateLocalDatabaseArchive(name, *app.ConfigDB);
         progress.advance();
         progress.end();
@@ -326,7 +355,8 @@ bool CloseTavrinDatabase(frmQMain& main) {
 void mnuOpenDBQMain_Click(frmQMain& main) {
     QString start = ProgramFolder::filePath(QStringLiteral("TAVRIN2.MDB"));
     QAction* last = main.MenuItem(QStringLiteral("mnuDatabaseQMain"));
-    if (last && last->isEnabled() && !main.LastDatabaseCaption().isEmpty())
+    if (last && last->isEnabled() && !main.LastDatabaseCaption().isEmpty() &&
+        !ServerAddress::parse(main.LastDatabaseCaption()))
         start = main.LastDatabaseCaption();
     const QString file =
         OpenFile(QStringLiteral("Select database to open"), kDatabaseFileFilter, false, start);
@@ -342,6 +372,8 @@ void InstallDatabaseCommands(frmQMain& window) {
     AppState& app = window.State();
     window.SetCommandHandler(QStringLiteral("mnuOpenDBQMain"),
                              [&window] { mnuOpenDBQMain_Click(window); });
+    window.SetCommandHandler(QStringLiteral("mnuOpenServerDBQMain"),
+                             [&window] { mnuOpenServerDBQMain_Click(window); });
     window.SetCommandHandler(QStringLiteral("mnuDatabaseQMain"),
                              [&window] { mnuDatabaseQMain_Click(window); });
     window.SetCommandHandler(QStringLiteral("mnuCloseDBQMain"),

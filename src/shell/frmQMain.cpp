@@ -115,6 +115,8 @@ void frmQMain::BuildMenus() {
     mnuFile->addSeparator();
     AddCommand(mnuFile, QStringLiteral("mnuOpenDBQMain"), QStringLiteral("&Open Database"),
                QKeySequence(Qt::CTRL | Qt::Key_O), Need::LoggedOnNoDatabase);
+    AddCommand(mnuFile, QStringLiteral("mnuOpenServerDBQMain"),
+               QStringLiteral("&Server database\u2026"), {}, Need::LoggedOnNoDatabase);
     AddCommand(mnuFile, QStringLiteral("mnuCloseDBQMain"), QStringLiteral("&Close Database"), {},
                Need::Database);
     mnuFile->addSeparator();

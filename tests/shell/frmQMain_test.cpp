@@ -22,14 +22,26 @@
 
 namespace {
 
-const QStringList kAttachedCommands = {
-    "mnuLogonQMain",      "mnuChangePwd",      "mnuUsersQMain",
-    "mnuOpenDBQMain",     "mnuCloseDBQMain",   "mnuQuoteQMain",
-    "mnuDatabaseQMain",   "mnuBrowseQMain",    "mnuQuoteWizardQMain",
-    "mnuStatsQMain",      "mnuBackupDBQMain",  "mnuRestoreDBQMain",
-    "mnuRepairDBQMain",   "mnuCompactDBQMain", "mnuDataBaseRecoveryWizardQMain",
-    "mnuCalculatorQMain", "mnuOptionsQMain",   "mnuRestoreLastKnownWorkingDatabase",
-    "mnuSampleWorkshop"};
+const QStringList kAttachedCommands = {"mnuLogonQMain",
+                                       "mnuChangePwd",
+                                       "mnuUsersQMain",
+                                       "mnuOpenDBQMain",
+                                       "mnuOpenServerDBQMain",
+                                       "mnuCloseDBQMain",
+                                       "mnuQuoteQMain",
+                                       "mnuDatabaseQMain",
+                                       "mnuBrowseQMain",
+                                       "mnuQuoteWizardQMain",
+                                       "mnuStatsQMain",
+                                       "mnuBackupDBQMain",
+                                       "mnuRestoreDBQMain",
+                                       "mnuRepairDBQMain",
+                                       "mnuCompactDBQMain",
+                                       "mnuDataBaseRecoveryWizardQMain",
+                                       "mnuCalculatorQMain",
+                                       "mnuOptionsQMain",
+                                       "mnuRestoreLastKnownWorkingDatabase",
+                                       "mnuSampleWorkshop"};
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -139,7 +151,8 @@ TEST_F(MainWindowTest, EveryCommandFollowsLogonAndTheOpenDatabase) {
 
     check(0, {std::begin(nobody), std::end(nobody)});
     main->LogonComplete("super");
-    check(1, {{"Logoff", "Change Password", "Users", "Open Database", "Exit", lastDatabase},
+    check(1, {{"Logoff", "Change Password", "Users", "Open Database", "Server database\u2026",
+               "Exit", lastDatabase},
               {},
               {"Database Utilities", "Database Utilities > Backup", "Database Utilities > Restore",
                "Database Utilities > Repair Database", "Database Utilities > Compact Database",
