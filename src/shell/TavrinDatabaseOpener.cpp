@@ -130,75 +130,68 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
     ProgressWindowSink progress(&main);
     QString revision;
     try {
-        if (server) {
-            // A server's failures are its own (no password, no server, no such database): said
-            // as they are, with no recovery wizard for a file.
-            try {
+        // Steps 3 and 4: compaction and open. A file's errors offer the recovery wizard; a
+        // server's (no password, no server, no such database) are said as they are.
+        try {
+            if (!app.ConfigDB)
+                throw RuntimeError(91, QStringLiteral("The configuration database is not open."));
+            // Nothing is written to a file that is not a quote database.
+            if (!server)
+                RequireProgramDatabase(name, QStringLiteral("Info"));
+            if (!server && askAutoCompaction(*app.ConfigDB, &main)) {
+                ProgressWindowSink compacting(&main);
+                compacting.begin(QStringLiteral("Compacting Tavrin database '") + name +
+                                     QStringLiteral("'."),
+                                 5, 5);
+                compacting.setDetail(kPatience);
+                RuntimeError failure;
+                const bool compacted = CompactDB(name, &compacting, &failure);
+                compacting.end();
+                if (!compacted) {
+                    ReportNonCriticalError(
+                        kModule, failure,
+                        QStringLiteral("OpenTavrinDatabase:AutoCompactError: error compacting "
+                                       "Tavrin database '") +
+                            name + QStringLiteral("': ") + failure.description() +
+                            QStringLiteral(". The compact database on startup option will be "
+                                           "disabled."));
+                    disableAutoCompaction(*app.ConfigDB);
+                    forgetDatabase(app, progress);
+                    return Outcome::Failed;
+                }
+            }
+            QCoreApplication::processEvents();
+            if (server) {
                 if (!WithServerPassword(app, &main, *server, [&](const QString& connection) {
                         app.TavrinDB = std::make_shared<Database>(Database::Open(connection));
                     })) {
                     forgetDatabase(app, progress);
                     return Outcome::Failed;
                 }
-                app.TavrinDB->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table).Close();
-            } catch (const RuntimeError& err) {
-                releaseTavrinDB(app);
-                progress.end();
-                MsgBox(QStringLiteral("Error opening database '") + name + QStringLiteral("' (") +
-                           QString::number(err.number()) + QStringLiteral("): ") +
-                           err.description(),
-                       MsgButtons::OK, MsgIcon::Warning);
-                forgetDatabase(app, progress);
-                return Outcome::Failed;
-            }
-        } else {
-            // Steps 3 and 4: compaction and open. Their errors offer the recovery wizard.
-            try {
-                if (!app.ConfigDB)
-                    throw RuntimeError(91,
-                                       QStringLiteral("The configuration database is not open."));
-                // Nothing is written to a file that is not a quote database.
-                RequireProgramDatabase(name, QStringLiteral("Info"));
-                if (askAutoCompaction(*app.ConfigDB, &main)) {
-                    ProgressWindowSink compacting(&main);
-                    compacting.begin(QStringLiteral("Compacting Tavrin database '") + name +
-                                         QStringLiteral("'."),
-                                     5, 5);
-                    compacting.setDetail(kPatience);
-                    RuntimeError failure;
-                    const bool compacted = CompactDB(name, &compacting, &failure);
-                    compacting.end();
-                    if (!compacted) {
-                        ReportNonCriticalError(
-                            kModule, failure,
-                            QStringLiteral("OpenTavrinDatabase:AutoCompactError: error compacting "
-                                           "Tavrin database '") +
-                                name + QStringLiteral("': ") + failure.description() +
-                                QStringLiteral(". The compact database on startup option will be "
-                                               "disabled."));
-                        disableAutoCompaction(*app.ConfigDB);
-                        forgetDatabase(app, progress);
-                        return Outcome::Failed;
-                    }
-                }
-                QCoreApplication::processEvents();
+            } else {
                 app.TavrinDB = std::make_shared<Database>(Database::Open(name));
-                app.TavrinDB->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table).Close();
-            } catch (const RuntimeError& err) {
-                const QString question = QStringLiteral("Error opening database '") + name +
-                                         QStringLiteral("' (") + QString::number(err.number()) +
-                                         QStringLiteral("): ") + err.description() +
-                                         QStringLiteral("\r\n\r\n") +
-                                         QStringLiteral("Do you want to open the Database Recovery "
-                                                        "Wizard to recover the database?");
-                releaseTavrinDB(app);
-                progress.end();
-                if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes &&
-                    RunDatabaseRecoveryWizard(name, &main))
-                    return Outcome::Retry;
+            }
+            app.TavrinDB->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table).Close();
+        } catch (const RuntimeError& err) {
+            const QString question =
+                QStringLiteral("Error opening database '") + name + QStringLiteral("' (") +
+                QString::number(err.number()) + QStringLiteral("): ") + err.description() +
+                QStringLiteral("\r\n\r\n") +
+                QStringLiteral(
+                    "Do you want to open the Database Recovery Wizard to recover the database?");
+            releaseTavrinDB(app);
+            progress.end();
+            if (server) {
+                MsgBox(question.section(QStringLiteral("\r\n"), 0, 0), MsgButtons::OK,
+                       MsgIcon::Warning);
                 forgetDatabase(app, progress);
                 return Outcome::Failed;
             }
+            if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes &&
+                RunDatabaseRecoveryWizard(name, &main))
+                return Outcome::Retry;
+            forgetDatabase(app, progress);
+            return Outcome::Failed;
         }
 
         // Steps 5 to 7: the upgrade.
