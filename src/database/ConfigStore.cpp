@@ -4,6 +4,7 @@
 #include "database/Database.h"
 #include "database/Recordset.h"
 #include "database/RowReader.h"
+#include "database/ServerConnection.h"
 #include "database/Transaction.h"
 
 #include <QFileInfo>
@@ -184,6 +185,9 @@ int FirstRecentPlace(const Recordset& config) {
 }
 
 QString QuoteKey(const Database& quote) {
+    // A server database is known by its connection string, a file by its full path.
+    if (ServerConnection::isServerAddress(quote.Name()))
+        return quote.Name();
     const QFileInfo file(quote.Name());
     const QString canonical = file.canonicalFilePath();
     return canonical.isEmpty() ? file.absoluteFilePath() : canonical;

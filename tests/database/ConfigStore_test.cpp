@@ -1,7 +1,11 @@
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
+#include "database/TavrinSchema.h"
 
+#include "PostgresServer.h"
+
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -95,6 +99,32 @@ TEST_F(ConfigStoreTest, APlainLogonAccountIsKeptOnce) {
     store.AddPlainLogonAccount("bob@mail.example:587");
     store.AddPlainLogonAccount("ann@mail.example:25");
     EXPECT_EQ(store.Text("PlainLogonAccounts"), "ann@mail.example:25\nbob@mail.example:587");
+}
+
+// The markups a save left pending for a server database are found again by its connection
+// string, whatever the working folder is then.
+class PostgreSQLConfigStore : public ConfigStoreTest {};
+
+TEST_F(PostgreSQLConfigStore, MarkupsLeftPendingForAServerDatabaseAreFinishedAtItsNextOpen) {
+    PostgresServer& server = PostgresServer::instance();
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const QString address = server.newDatabaseAddress();
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(address, &error)) << error.toStdString();
+    {
+        // The quote database refuses the write: the markups stay pending.
+        Database readOnly = Database::Open(address, false, true);
+        EXPECT_THROW(store.Save({}, readOnly, {{"NewMarkup", 30.0}}), RuntimeError);
+    }
+    const QString before = QDir::currentPath();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    Database quote = Database::Open(address);
+    const bool finished = store.FinishPendingMarkup(quote);
+    QDir::setCurrent(before);
+    EXPECT_TRUE(finished);
+    Recordset markup = quote.OpenRecordset("Markup", RecordsetType::Table);
+    EXPECT_EQ(markup.Fields("NewMarkup").Value().toDouble(), 30.0);
 }
 
 } // namespace
