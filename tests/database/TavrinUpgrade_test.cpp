@@ -135,10 +135,10 @@ QVariantList column(Database& db, const QString& sql, const QString& field) {
 
 class EveryOlderRevision
     : public TavrinUpgradeTest,
-      public ::testing::WithParamInterface<std::tuple<const char*, TestEngine>> {};
+      public ::testing::WithParamInterface<std::tuple<std::string, TestEngine>> {};
 
 TEST_P(EveryOlderRevision, EndsAtTheCurrentStructureWithItsRecordsKeptAndConverted) {
-    const QString revision = std::get<0>(GetParam());
+    const QString revision = QString::fromStdString(std::get<0>(GetParam()));
     const TestEngine engine = std::get<1>(GetParam());
     const int r = OldQuoteDatabase::revisionNumber(revision);
     const QString file = place(engine, "OLD.MDB");
@@ -216,8 +216,8 @@ TEST_P(EveryOlderRevision, EndsAtTheCurrentStructureWithItsRecordsKeptAndConvert
 }
 
 const auto kOlderRevisions =
-    ::testing::Values("001.000", "002.000", "003.000", "004.000", "005.000", "006.000", "007.000",
-                      "008.000", "009.000");
+    ::testing::Values<std::string>("001.000", "002.000", "003.000", "004.000", "005.000", "006.000",
+                                   "007.000", "008.000", "009.000");
 INSTANTIATE_TEST_SUITE_P(SQLite, EveryOlderRevision,
                          ::testing::Combine(kOlderRevisions,
                                             ::testing::Values(TestEngine::SQLite)));
