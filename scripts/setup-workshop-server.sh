@@ -63,9 +63,9 @@ fi
 [[ $EUID -eq 0 ]] || fail "run it as root (sudo)"
 
 # 1. The server.
-if ! command -v pg_lsclusters >/dev/null; then
-    echo "Installing postgresql..."
-    DEBIAN_FRONTEND=noninteractive apt-get install -y postgresql ssl-cert openssl
+if ! command -v pg_lsclusters >/dev/null || ! command -v openssl >/dev/null; then
+    echo "Installing postgresql and openssl..."
+    DEBIAN_FRONTEND=noninteractive apt-get install -y postgresql openssl
 fi
 read -r VERSION CLUSTER _ < <(pg_lsclusters --no-header | head -n 1) ||
     fail "no PostgreSQL cluster found (pg_lsclusters shows none)"
@@ -113,9 +113,14 @@ if [[ -z "$cert" || "$cert" == */ssl-cert-snakeoil.pem || ! -f "$cert" ]]; then
     if [[ ! -f "$cert" || ! -f "$key" ]]; then
         name=$(hostname --fqdn 2>/dev/null || hostname)
         short=$(hostname)
+        # Workstations may name the server by its name or by one of its addresses.
+        names="DNS:$name,DNS:$short,DNS:localhost,IP:127.0.0.1"
+        for address in $(hostname --all-ip-addresses 2>/dev/null); do
+            names+=",IP:$address"
+        done
         echo "Making a TLS certificate for $name..."
         openssl req -new -x509 -days 3650 -nodes -newkey rsa:3072 -subj "/CN=$name" \
-            -addext "subjectAltName=DNS:$name,DNS:$short,DNS:localhost" \
+            -addext "subjectAltName=$names" \
             -keyout "$key" -out "$cert" 2>/dev/null
         chown postgres:postgres "$cert" "$key"
         chmod 0644 "$cert"
