@@ -59,7 +59,7 @@ QString person(const QString& last, const QString& first) {
 }
 
 // Parts that are not empty, joined.
-QString line(const QStringList& parts) {
+QString joinedLine(const QStringList& parts) {
     QStringList kept;
     for (const QString& p : parts)
         if (!p.trimmed().isEmpty())
@@ -96,9 +96,10 @@ QList<SearchMatch> RecordSearch::Find(const QString& typed) const {
             const QString t = typed.trimmed();
             if (number.match(t).hasMatch()) {
                 const qint64 id = t.toLongLong();
-                RowReader exact = m_db.ReadRows(
-                    QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteID = ?"), {id});
-                if (exact.next()) {
+                Statement exact = m_db.connection()->prepare(
+                    QStringLiteral("SELECT \"QuoteID\" FROM \"Quote\" WHERE \"QuoteID\" = ?"));
+                exact.bindAll({id});
+                if (exact.step()) {
                     keys.removeAll(id);
                     keys.prepend(id);
                     keys = keys.mid(0, m_perGroup);
@@ -123,7 +124,7 @@ QList<qint64> RecordSearch::FindKeys(SearchMatch::Kind kind, const QStringList& 
             values.append(likePattern(word));
         }
         Statement s = c.prepare(QStringLiteral("SELECT r.\"%1\" FROM \"%2\" r WHERE %3 ORDER BY "
-                                               "r.\"%1\" DESC LIMIT %4")
+                                               "r.\"%1\" LIMIT %4")
                                     .arg(SearchIndex::Key(k), SearchIndex::Table(k),
                                          conditions.join(QStringLiteral(" AND ")))
                                     .arg(m_perGroup));
@@ -147,10 +148,9 @@ QList<qint64> RecordSearch::FindKeys(SearchMatch::Kind kind, const QStringList& 
         conditions.prepend(QStringLiteral("%1 MATCH ?").arg(index));
         values.prepend(indexed.join(QLatin1Char(' ')));
     }
-    Statement s =
-        c.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid DESC LIMIT %3")
-                      .arg(index, conditions.join(QStringLiteral(" AND ")))
-                      .arg(m_perGroup));
+    Statement s = c.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT %3")
+                                .arg(index, conditions.join(QStringLiteral(" AND ")))
+                                .arg(m_perGroup));
     s.bindAll(values);
     QList<qint64> keys;
     while (s.step())
@@ -161,53 +161,57 @@ QList<qint64> RecordSearch::FindKeys(SearchMatch::Kind kind, const QStringList& 
 QList<SearchMatch> RecordSearch::Describe(SearchMatch::Kind kind, const QList<qint64>& keys) const {
     if (keys.isEmpty())
         return {};
+    // Plain SQL with quoted names: the same text serves either engine.
     QString sql;
     switch (kind) {
     case SearchMatch::Kind::Client:
-        sql = QStringLiteral("SELECT ClientID, ContactLastName, ContactFirstName, PhoneNumber "
-                             "FROM Client WHERE ClientID IN (%1)");
+        sql = QStringLiteral("SELECT \"ClientID\", \"ContactLastName\", \"ContactFirstName\", "
+                             "\"PhoneNumber\" FROM \"Client\" WHERE \"ClientID\" IN (%1)");
         break;
     case SearchMatch::Kind::Vehicle:
-        sql = QStringLiteral("SELECT v.VehicleID, v.Plate, t.Make, t.Model, v.Chassis FROM "
-                             "Vehicle AS v LEFT JOIN VehicleType AS t ON v.VehicleTypeID = "
-                             "t.VehicleTypeID WHERE v.VehicleID IN (%1)");
+        sql = QStringLiteral("SELECT v.\"VehicleID\", v.\"Plate\", t.\"Make\", t.\"Model\", "
+                             "v.\"Chassis\" FROM \"Vehicle\" v LEFT JOIN \"VehicleType\" t ON "
+                             "v.\"VehicleTypeID\" = t.\"VehicleTypeID\" WHERE v.\"VehicleID\" IN "
+                             "(%1)");
         break;
     case SearchMatch::Kind::Quote:
-        sql = QStringLiteral("SELECT q.QuoteID, c.ContactLastName, c.ContactFirstName, v.Plate, "
-                             "q.ClaimNo, q.Assessor FROM (Quote AS q LEFT JOIN Vehicle AS v ON "
-                             "q.VehicleID = v.VehicleID) LEFT JOIN Client AS c ON v.ClientID = "
-                             "c.ClientID WHERE q.QuoteID IN (%1)");
+        sql = QStringLiteral("SELECT q.\"QuoteID\", c.\"ContactLastName\", "
+                             "c.\"ContactFirstName\", v.\"Plate\", q.\"ClaimNo\", "
+                             "q.\"Assessor\" FROM \"Quote\" q LEFT JOIN \"Vehicle\" v ON "
+                             "q.\"VehicleID\" = v.\"VehicleID\" LEFT JOIN \"Client\" c ON "
+                             "v.\"ClientID\" = c.\"ClientID\" WHERE q.\"QuoteID\" IN (%1)");
         break;
     case SearchMatch::Kind::Insurer:
-        sql = QStringLiteral("SELECT InsurerID, Name FROM Insurer WHERE InsurerID IN (%1)");
+        sql = QStringLiteral("SELECT \"InsurerID\", \"Name\" FROM \"Insurer\" WHERE "
+                             "\"InsurerID\" IN (%1)");
         break;
     }
     QVariantList values;
     for (const qint64 key : keys)
         values.append(key);
+    Statement rows = m_db.connection()->prepare(sql.arg(marks(keys.size())));
+    rows.bindAll(values);
+    auto text = [&rows](int column) { return rows.read(column, FieldType::Text).toString(); };
     QHash<qint64, QString> texts;
-    for (RowReader rows = m_db.ReadRows(sql.arg(marks(keys.size())), values); rows.next();) {
-        QString text;
+    while (rows.step()) {
+        QString line;
         switch (kind) {
         case SearchMatch::Kind::Client:
-            text = line({person(rows.text(1), rows.text(2)), rows.text(3)});
+            line = joinedLine({person(text(1), text(2)), text(3)});
             break;
         case SearchMatch::Kind::Vehicle:
-            text = line(
-                {rows.text(1), (rows.text(2) + QLatin1Char(' ') + rows.text(3)), rows.text(4)});
+            line = joinedLine({text(1), text(2) + QLatin1Char(' ') + text(3), text(4)});
             break;
         case SearchMatch::Kind::Quote:
-            text =
-                line({QStringLiteral("Quote ") + QString::number(rows.integer(0)),
-                      person(rows.text(1), rows.text(2)), rows.text(3),
-                      rows.text(4).isEmpty() ? QString() : QStringLiteral("Claim ") + rows.text(4),
-                      rows.text(5)});
+            line = joinedLine(
+                {QStringLiteral("Quote ") + text(0), person(text(1), text(2)), text(3),
+                 text(4).isEmpty() ? QString() : QStringLiteral("Claim ") + text(4), text(5)});
             break;
         case SearchMatch::Kind::Insurer:
-            text = rows.text(1);
+            line = text(1);
             break;
         }
-        texts.insert(rows.integer(0), text);
+        texts.insert(rows.read(0, FieldType::Long).toLongLong(), line);
     }
     QList<SearchMatch> matches;
     for (const qint64 key : keys)

@@ -19,8 +19,8 @@ struct SearchMatch {
 // vehicles (registration, VIN/chassis, make and model), quotes (number, claim number,
 // assessor) and insurers from what the user typed. Each word typed must appear somewhere in the
 // record; a typed phone number is compared by its digits. The matches come grouped by kind in
-// that order, newest record first, at most `perGroup` of each kind; a quote whose number is the
-// number typed comes first in its group.
+// that order, each group in the order of its keys (the index's own order, the fastest to read),
+// at most `perGroup` of each kind; a quote whose number is the number typed comes first.
 //
 // On a file the words are looked up in the full-text index (SearchIndex); on a server database
 // the record tables are searched with the server's case-insensitive ILIKE.
@@ -39,7 +39,7 @@ public:
     static QString GroupCaption(SearchMatch::Kind kind);
 
 private:
-    // The keys of one kind's matches, newest first.
+    // The keys of one kind's matches, in key order.
     QList<qint64> FindKeys(SearchMatch::Kind kind, const QStringList& words) const;
     QList<SearchMatch> Describe(SearchMatch::Kind kind, const QList<qint64>& keys) const;
 

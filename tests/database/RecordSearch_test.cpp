@@ -67,8 +67,8 @@ TEST_F(RecordSearchTest, FindsEachKindByItsFields) {
         const char* typed;
         Found expected;
     } cases[] = {
-        // Any part of a name, in any case, newest first; every word must match.
-        {"smi", {{Kind::Client, 4}, {Kind::Client, 1}, {Kind::Quote, 3}}},
+        // Any part of a name, in any case; every word must match.
+        {"smi", {{Kind::Client, 1}, {Kind::Client, 4}, {Kind::Quote, 3}}},
         {"john SMITH", {{Kind::Client, 1}}},
         {"brien", {{Kind::Client, 2}}},
         // Short words are compared too.
@@ -82,7 +82,7 @@ TEST_F(RecordSearchTest, FindsEachKindByItsFields) {
         {"abc123", {{Kind::Vehicle, 1}}},
         {"ABC 123", {{Kind::Vehicle, 1}}},
         {"E72001", {{Kind::Vehicle, 1}}},
-        {"toyota corolla", {{Kind::Vehicle, 3}, {Kind::Vehicle, 1}}},
+        {"toyota corolla", {{Kind::Vehicle, 1}, {Kind::Vehicle, 3}}},
         // Claim number, assessor; insurer names.
         {"CL-77", {{Kind::Quote, 1}}},
         {"jones", {{Kind::Quote, 1}}},
@@ -107,14 +107,14 @@ TEST_F(RecordSearchTest, QuoteWithTheTypedNumberComesFirst) {
         return ids;
     };
     EXPECT_EQ(quotes("2", 8), QList<qint64>({2, 12}));
-    EXPECT_EQ(quotes("1", 3), QList<qint64>({1, 12, 11}));
+    EXPECT_EQ(quotes("1", 3), QList<qint64>({1, 10, 11}));
     EXPECT_EQ(quotes("99", 3), QList<qint64>());
 }
 
 TEST_F(RecordSearchTest, LinesShowEachRecordAndGroupsAreLimited) {
     const QList<SearchMatch> found = RecordSearch(db, 1).Find("smi");
     ASSERT_EQ(found.size(), 2);
-    EXPECT_EQ(found[0], (SearchMatch{Kind::Client, 4, "Smithers, Anna"}));
+    EXPECT_EQ(found[0], (SearchMatch{Kind::Client, 1, "Smith, John \u2014 0412 345 678"}));
     EXPECT_EQ(found[1], (SearchMatch{Kind::Quote, 3,
                                      "Quote 3 \u2014 Li, Wei \u2014 LI 1 \u2014 "
                                      "Sam Smith"}));
@@ -134,9 +134,9 @@ TEST_F(RecordSearchTest, EditedAndDeletedRecordsAreFoundAsTheyNowAre) {
 
     db.Execute("UPDATE VehicleType SET Model = 'Camry' WHERE VehicleTypeID = 1");
     EXPECT_EQ(find("corolla"), Found());
-    EXPECT_EQ(find("camry"), Found({{Kind::Vehicle, 3}, {Kind::Vehicle, 1}}));
+    EXPECT_EQ(find("camry"), Found({{Kind::Vehicle, 1}, {Kind::Vehicle, 3}}));
     db.Execute("UPDATE Vehicle SET VehicleTypeID = 2, Plate = 'NEW 1' WHERE VehicleID = 3");
-    EXPECT_EQ(find("commodore"), Found({{Kind::Vehicle, 3}, {Kind::Vehicle, 2}}));
+    EXPECT_EQ(find("commodore"), Found({{Kind::Vehicle, 2}, {Kind::Vehicle, 3}}));
     EXPECT_EQ(find("new1"), Found({{Kind::Vehicle, 3}}));
 
     db.Execute("UPDATE Quote SET Assessor = 'Kim Lau' WHERE QuoteID = 1");
