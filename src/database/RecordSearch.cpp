@@ -118,9 +118,19 @@ QList<qint64> RecordSearch::FindKeys(SearchMatch::Kind kind, const QStringList& 
     QVariantList values;
     if (c.isServer()) {
         // Every word somewhere in the record's text, in any case.
-        const QString text = SearchIndex::Words(k, QStringLiteral("r"));
+        const QString text = SearchIndex::Words(k, QStringLiteral("r"), true);
         for (const QString& word : words) {
-            conditions.append(QStringLiteral("(%1) ILIKE ?").arg(text));
+            if (kind == SearchMatch::Kind::Vehicle) {
+                // The make and model are those of the vehicle's type.
+                conditions.append(
+                    QStringLiteral("((%1) ILIKE ? OR r.\"VehicleTypeID\" IN (SELECT "
+                                   "t.\"VehicleTypeID\" FROM \"VehicleType\" t "
+                                   "WHERE (%2) ILIKE ?))")
+                        .arg(text, SearchIndex::TypeWords(QStringLiteral("t"), true)));
+                values.append(likePattern(word));
+            } else {
+                conditions.append(QStringLiteral("(%1) ILIKE ?").arg(text));
+            }
             values.append(likePattern(word));
         }
         Statement s = c.prepare(QStringLiteral("SELECT r.\"%1\" FROM \"%2\" r WHERE %3 ORDER BY "

@@ -1,5 +1,6 @@
 #include "database/SearchIndex.h"
 
+#include "core/RuntimeError.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 
@@ -116,6 +117,42 @@ bool inPlace(Connection& c, const SchemaObject& object) {
     return s.step() && s.read(0, FieldType::Text).toString() == object.sql;
 }
 
+// The trigram indexes over the texts the server's search compares.
+bool ensureOnServer(Connection& c) {
+    using namespace SearchIndex;
+    struct ServerIndex {
+        QString name, table, expression;
+    };
+    QList<ServerIndex> wanted;
+    for (int kind = 0; kind < kKinds; ++kind)
+        wanted.append({Index(kind), Table(kind), Words(kind, QString(), true)});
+    wanted.append({QStringLiteral("__search_vehicletype"), QStringLiteral("VehicleType"),
+                   TypeWords(QString(), true)});
+    const bool complete = std::all_of(wanted.begin(), wanted.end(), [&](const ServerIndex& x) {
+        Statement s = c.prepare(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname "
+                                               "= current_schema() AND indexname = ?"),
+                                false);
+        s.bindAll({x.name});
+        return s.step() && s.read(0, FieldType::Long).toLongLong() > 0;
+    });
+    if (complete)
+        return false;
+    // Without the extension (a server that refuses it) the search reads the tables instead.
+    c.begin();
+    try {
+        c.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        for (const ServerIndex& x : wanted)
+            c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" USING gin ((%3) "
+                                  "gin_trgm_ops)")
+                       .arg(x.name, x.table, x.expression));
+        c.commit();
+    } catch (const RuntimeError&) {
+        c.rollback();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace SearchIndex {
@@ -130,25 +167,39 @@ QString Key(int kind) {
     return QString::fromLatin1(kindAt(kind).key);
 }
 
-QString Words(int kind, const QString& row) {
-    auto col = [&](const char* name) {
-        return row + QStringLiteral(".\"") + QString::fromLatin1(name) + QLatin1Char('"');
-    };
+namespace {
+
+QString column(const QString& row, const char* name, bool server) {
+    return (row.isEmpty() ? QString() : row + QLatin1Char('.')) + QLatin1Char('"') +
+           QString::fromLatin1(name) + QLatin1Char('"') +
+           (server ? QStringLiteral(" COLLATE \"default\"") : QString());
+}
+
+} // namespace
+
+QString TypeWords(const QString& row, bool server) {
+    return joined({text(column(row, "Make", server)), text(column(row, "Model", server))});
+}
+
+QString Words(int kind, const QString& row, bool server) {
+    auto col = [&](const char* name) { return column(row, name, server); };
     switch (kind) {
     case Client:
         return joined({text(col("ContactFirstName")), text(col("ContactLastName")),
                        digits(col("PhoneNumber")), digits(col("FaxNumber"))});
-    case Vehicle:
-        return joined({text(col("Plate")),
-                       QStringLiteral("replace(%1, ' ', '')").arg(text(col("Plate"))),
-                       text(col("Chassis")),
-                       QStringLiteral("coalesce((SELECT coalesce(t.\"Make\", '') || ' ' || "
-                                      "coalesce(t.\"Model\", '') FROM \"VehicleType\" t WHERE "
-                                      "t.\"VehicleTypeID\" = %1), '')")
-                           .arg(col("VehicleTypeID"))});
+    case Vehicle: {
+        QStringList parts = {text(col("Plate")),
+                             QStringLiteral("replace(%1, ' ', '')").arg(text(col("Plate"))),
+                             text(col("Chassis"))};
+        if (!server)
+            parts.append(QStringLiteral("coalesce((SELECT %1 FROM \"VehicleType\" t WHERE "
+                                        "t.\"VehicleTypeID\" = %2), '')")
+                             .arg(TypeWords(QStringLiteral("t"), false), col("VehicleTypeID")));
+        return joined(parts);
+    }
     case Quote:
-        return joined({QStringLiteral("CAST(%1 AS TEXT)").arg(col("QuoteID")), text(col("ClaimNo")),
-                       text(col("Assessor"))});
+        return joined({QStringLiteral("CAST(%1 AS TEXT)").arg(column(row, "QuoteID", false)),
+                       text(col("ClaimNo")), text(col("Assessor"))});
     default:
         return text(col("Name"));
     }
@@ -157,7 +208,7 @@ QString Words(int kind, const QString& row) {
 bool Ensure(Database& db) {
     Connection& c = *db.connection();
     if (c.isServer())
-        return false;
+        return ensureOnServer(c);
     for (const char* table : {"Client", "Vehicle", "VehicleType", "Quote", "Insurer"})
         if (!c.table(QString::fromLatin1(table)))
             return false;

@@ -9,6 +9,7 @@ class Database;
 // rowid, kept current by triggers on the record tables. A record's text holds a client's names
 // and the digits of the phone and fax numbers; a vehicle's registration (also without spaces),
 // VIN/chassis, make and model; a quote's number, claim number and assessor; an insurer's name.
+// A server database has GIN trigram indexes over the same texts instead.
 namespace SearchIndex {
 
 // The kinds, in the order the search shows its groups.
@@ -19,13 +20,18 @@ constexpr int kKinds = 4;
 QString Index(int kind);
 QString Table(int kind);
 QString Key(int kind);
-// The text of a record as SQL over the record table's row named `row` (identifiers quoted,
-// valid on either engine).
-QString Words(int kind, const QString& row);
+// The text of a record as SQL over the record table's row named `row` (none: the columns
+// unqualified), for a file or (with `server`) for a server database, where the text columns take
+// the database's plain collation (the case-insensitive one of the columns allows no substring
+// search) and a vehicle's text leaves out the make and model: those are TypeWords of its type.
+QString Words(int kind, const QString& row, bool server = false);
+QString TypeWords(const QString& row, bool server);
 
 // Builds the index and its triggers where any of them is missing or differs from what this
-// program makes, filled from the records; nothing when all are in place or on a server.
-// Runs inside the caller's transaction. True when it built the index. Throws RuntimeError.
+// program makes, filled from the records; nothing when all are in place. On a server it makes
+// the trigram indexes (pg_trgm) over the same texts that the server's ILIKE search uses; a
+// server that refuses the extension is searched without them. Runs inside the caller's
+// transaction. True when it built the index. Throws RuntimeError.
 bool Ensure(Database& db);
 
 } // namespace SearchIndex

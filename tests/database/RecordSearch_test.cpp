@@ -1,4 +1,5 @@
 #include "OldQuoteDatabase.h"
+#include "PostgresServer.h"
 #include "TestProgramFolder.h"
 
 #include "database/Connection.h"
@@ -7,6 +8,7 @@
 #include "database/TavrinSchema.h"
 #include "database/TavrinUpgrade.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,8 +19,8 @@ using Found = QList<std::pair<Kind, qint64>>;
 // Clients 1 to 4, vehicles 1 to 3, quotes 1 to 3, insurers 1 and 2.
 class RecordSearchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const QString path = folder.filePath("TAVRIN2.MDB");
+    void SetUp() override { fill(folder.filePath("TAVRIN2.MDB")); }
+    void fill(const QString& path) {
         QString error;
         ASSERT_TRUE(CreateDeliveredTavrinDatabase(path, &error)) << error.toStdString();
         db = Database::Open(path);
@@ -62,7 +64,8 @@ protected:
     Database db;
 };
 
-TEST_F(RecordSearchTest, FindsEachKindByItsFields) {
+// The same words find the same records on either engine.
+void ExpectEachKindFoundByItsFields(const std::function<Found(const QString&)>& find) {
     const struct {
         const char* typed;
         Found expected;
@@ -94,6 +97,37 @@ TEST_F(RecordSearchTest, FindsEachKindByItsFields) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(find(QString::fromUtf8(c.typed)), c.expected) << c.typed;
+}
+
+TEST_F(RecordSearchTest, FindsEachKindByItsFields) {
+    ExpectEachKindFoundByItsFields([this](const QString& typed) { return find(typed); });
+}
+
+// The server searches the record tables themselves.
+class PostgreSQLRecordSearch : public RecordSearchTest {
+protected:
+    void SetUp() override {
+        PostgresServer& server = PostgresServer::instance();
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        fill(server.newDatabaseAddress());
+    }
+};
+
+TEST_F(PostgreSQLRecordSearch, FindsEachKindByItsFieldsAndAsTheyNowAre) {
+    // A new database comes with the trigram indexes the search uses.
+    Statement indexes = db.connection()->prepare(
+        "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname LIKE "
+        "'!_!_search!_%' ESCAPE '!'",
+        false);
+    ASSERT_TRUE(indexes.step());
+    EXPECT_EQ(indexes.read(0, FieldType::Long).toLongLong(), 5);
+    EXPECT_FALSE(SearchIndex::Ensure(db));
+    ExpectEachKindFoundByItsFields([this](const QString& typed) { return find(typed); });
+    db.Execute("UPDATE Client SET ContactLastName = 'Smyth' WHERE ClientID = 1");
+    EXPECT_EQ(find("john smith"), Found());
+    EXPECT_EQ(find("SMYTH"), Found({{Kind::Client, 1}}));
+    EXPECT_EQ(RecordSearch(db).Find("CL-77").value(0).text,
+              "Quote 1 \u2014 Smyth, John \u2014 ABC 123 \u2014 Claim CL-7701 \u2014 Peter Jones");
 }
 
 TEST_F(RecordSearchTest, QuoteWithTheTypedNumberComesFirst) {
