@@ -108,7 +108,9 @@ void SearchBox::SearchNow() {
 void SearchBox::ShowResults() {
     const int rows = qMin(m_list->count(), 20);
     const int rowHeight = qMax(m_list->sizeHintForRow(0), fontMetrics().height());
-    const int width = qMax(this->width(), fontMetrics().averageCharWidth() * 70);
+    // Wide enough for a quote's line, not the whole width of a wide window.
+    const int chars = fontMetrics().averageCharWidth();
+    const int width = qMax(qMin(this->width(), chars * 100), chars * 60);
     QPoint at = mapToGlobal(QPoint(0, height()));
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();

@@ -63,11 +63,12 @@ protected:
             return nullptr;
         QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_K));
         // Going to another window's box waits for that window to become active.
-        QTest::qWaitFor([] { return qobject_cast<SearchBox*>(QApplication::focusWidget()); });
-        auto* box = qobject_cast<SearchBox*>(QApplication::focusWidget());
-        EXPECT_NE(box, nullptr);
-        if (!box)
+        const bool focused = QTest::qWaitFor(
+            [] { return qobject_cast<SearchBox*>(QApplication::focusWidget()) != nullptr; });
+        EXPECT_TRUE(focused);
+        if (!focused)
             return nullptr;
+        auto* box = qobject_cast<SearchBox*>(QApplication::focusWidget());
         QTest::keyClicks(box, typed);
         return box;
     }
