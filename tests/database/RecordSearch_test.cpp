@@ -3,11 +3,13 @@
 #include "TestProgramFolder.h"
 
 #include "database/Connection.h"
+#include "database/Maintenance.h"
 #include "database/RecordSearch.h"
 #include "database/SearchIndex.h"
 #include "database/TavrinSchema.h"
 #include "database/TavrinUpgrade.h"
 
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -234,6 +236,38 @@ TEST(SearchIndexUpgrade, TableRebuildKeepsTheOtherTablesTriggersWorking) {
     db.Execute("INSERT INTO VehicleType (Make, Model) VALUES ('Mazda', 'Bongo')");
     db.Execute("INSERT INTO Vehicle (VehicleTypeID, Plate) VALUES (1, 'MZ1')");
     EXPECT_EQ(RecordSearch(db).Find("bongo").value(0).id, 1);
+}
+
+TEST(SearchIndexUpgrade, RepairedDamagedFileGetsTheIndexAgainWhenOpened) {
+    TestProgramFolder folder;
+    const QString path = folder.filePath("TAVRIN2.MDB");
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(path, &error)) << error.toStdString();
+    {
+        Database db = Database::Open(path);
+        Transaction t = db.BeginTransaction();
+        for (int i = 0; i < 3000; ++i)
+            db.Execute("INSERT INTO Client (ContactLastName, Notes) VALUES (?, ?)",
+                       {QStringLiteral("Client%1").arg(i), QString(200, QChar(u'a' + i % 26))});
+        t.Commit();
+    }
+    // A tenth of the pages overwritten, from 30% of the way in.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pages = file.size() / 4096;
+    for (qint64 p = pages * 3 / 10; p < pages * 4 / 10; ++p) {
+        file.seek(p * 4096);
+        file.write(QByteArray(4096, '\x5a'));
+    }
+    file.close();
+
+    RepairDatabase(path);
+    Database db = Database::Open(path);
+    ASSERT_TRUE(UpgradeTavrinDatabase(db, ReadTavrinRevision(db), nullptr, {}).ok());
+    EXPECT_FALSE(SearchIndex::Ensure(db));
+    const QList<SearchMatch> found = RecordSearch(db, 1).Find("client1");
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].kind, Kind::Client);
 }
 
 } // namespace
