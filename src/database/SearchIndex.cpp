@@ -4,6 +4,7 @@
 #include "database/Connection.h"
 #include "database/Database.h"
 
+#include <QDir>
 #include <QList>
 #include <QStringList>
 #include <algorithm>
@@ -205,7 +206,7 @@ QString Words(int kind, const QString& row, bool server) {
     }
 }
 
-bool Ensure(Database& db) {
+bool Ensure(Database& db, const std::function<std::unique_ptr<ProgressSink>()>& progress) {
     Connection& c = *db.connection();
     if (c.isServer())
         return ensureOnServer(c);
@@ -235,10 +236,24 @@ bool Ensure(Database& db) {
             continue;
         c.exec(o.sql);
     }
-    for (int kind = 0; kind < kKinds; ++kind)
+    std::unique_ptr<ProgressSink> display = progress ? progress() : nullptr;
+    if (display)
+        display->begin(QStringLiteral("Building the search index of database '%1'.")
+                           .arg(QDir::toNativeSeparators(db.Name())),
+                       kKinds, kKinds);
+    static const char* const kIndexing[kKinds] = {"Indexing the clients.", "Indexing the vehicles.",
+                                                  "Indexing the quotes.", "Indexing the insurers."};
+    for (int kind = 0; kind < kKinds; ++kind) {
+        if (display)
+            display->setDetail(QString::fromLatin1(kIndexing[kind]));
         c.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (rowid, words) SELECT r.%2, %3 FROM %4 r "
                               "WHERE r.%2 IS NOT NULL")
                    .arg(Index(kind), Key(kind), Words(kind, QStringLiteral("r")), Table(kind)));
+        if (display)
+            display->advance();
+    }
+    if (display)
+        display->end();
     for (const SchemaObject& o : wanted)
         if (o.type == QLatin1String("trigger"))
             c.exec(o.sql);

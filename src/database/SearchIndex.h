@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/ProgressSink.h"
+
 #include <QString>
+#include <functional>
+#include <memory>
 
 class Database;
 
@@ -31,7 +35,8 @@ QString TypeWords(const QString& row, bool server);
 // program makes, filled from the records; nothing when all are in place. On a server it makes
 // the trigram indexes (pg_trgm) over the same texts that the server's ILIKE search uses; a
 // server that refuses the extension is searched without them. Runs inside the caller's
-// transaction. True when it built the index. Throws RuntimeError.
-bool Ensure(Database& db);
+// transaction. True when it built the index. Throws RuntimeError. `progress`, when given, makes
+// the display shown while a file's index is built (one stage per kind of record).
+bool Ensure(Database& db, const std::function<std::unique_ptr<ProgressSink>()>& progress = {});
 
 } // namespace SearchIndex

@@ -778,7 +778,7 @@ void AddClientNameIndex(Context& ctx) {
 // keep it current; made again whenever a part of it is missing (a rebuilt table loses its
 // triggers).
 void AddSearchIndex(Context& ctx) {
-    SearchIndex::Ensure(ctx.db);
+    SearchIndex::Ensure(ctx.db, ctx.progress);
 }
 
 // A larger page cache and scratch tables in memory while the upgrade copies large tables.
