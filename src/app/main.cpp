@@ -1,6 +1,7 @@
 #include "browser/BrowserAddressPicker.h"
 #include "browser/BrowserCommands.h"
 #include "browser/QuoteWizard.h"
+#include "browser/SearchCommands.h"
 #include "catalogue/MasterPartsList.h"
 #include "core/ErrorReporter.h"
 #include "core/InstalledData.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
         return browser;
     };
     DatabaseBrowserHost& browsers = AttachDatabaseBrowser(window, browserSession);
+    AttachSearch(window, browsers, [&session] { return session.TavrinDB; });
     MailPassword mailPassword;
     const auto mailSession = [&session, &prompter, &mailPassword, &browsers] {
         MailSession mail;

@@ -4,10 +4,10 @@
 #include "browser/BrowserForms.h"
 #include "browser/RecordFormView.h"
 #include "browser/RecordSelection.h"
-#include "database/ConfigStore.h"
 #include "catalogue/frmQueryBuilder.h"
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
+#include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "printing/PrintCrystalReport.h"
 #include "printing/ReportEngine.h"
@@ -873,6 +873,25 @@ bool frmBrowse::SetInitialTab(int iTabNumber) {
         return false;
     sstBrowse->setCurrentIndex(iTabNumber);
     return m_mode == iTabNumber;
+}
+
+bool frmBrowse::ShowRecord(int tab, const QVariant& key) {
+    if (!m_loaded || !BrowseTabs::IsRecordTab(tab))
+        return false;
+    if (m_mode != tab) {
+        sstBrowse->setCurrentIndex(tab);
+        if (m_mode != tab)
+            return false;
+    }
+    try {
+        if (!CheckAndSave(tab))
+            return false;
+        current()->ShowKey(key);
+    } catch (const RuntimeError& err) {
+        Report(err, QStringLiteral("ShowRecord:ErrorHandler"));
+        return false;
+    }
+    return true;
 }
 
 void frmBrowse::ClickNewButton() {

@@ -47,6 +47,9 @@ public:
     int RecordState() const;
 
     bool SetInitialTab(int iTabNumber);
+    // Shows the record with the key on a record tab, after saving the one being edited; false
+    // when the browser stayed where it was (a refused save, a failure reported).
+    bool ShowRecord(int tab, const QVariant& key);
     void SetOwnerVehicleValue(const QString& sValue) { m_ownerKeys = sValue; }
     void ClickNewButton();
     // Closes the browser for the window that opened it, whatever UnloadState says; a record

@@ -1124,7 +1124,16 @@ void Connection::rebuildTable(const TableInfo& before, const TableInfo& after,
     }
     exec(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
     exec(QStringLiteral("DROP TABLE %1").arg(quoted(before.name)));
-    exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(after.name)));
+    // Triggers on other tables may name this one: they are left as they are, not checked
+    // against a schema in which the table is missing for a moment.
+    exec(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    try {
+        exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(after.name)));
+    } catch (...) {
+        exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+        throw;
+    }
+    exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
     if (sequence >= 0)
         run(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
             {sequence, after.name});

@@ -341,7 +341,8 @@ void RepairDatabase(const QString& path) {
                 {
                     Statement s = from.prepare(QStringLiteral(
                         "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
-                        "name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY type = 'index'"));
+                        "name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name NOT LIKE '!_!_search!_%' "
+                        "ESCAPE '!' ORDER BY type = 'index'"));
                     while (s.step()) {
                         if (text(s.get(), 0) == QLatin1String("table"))
                             tables.append({text(s.get(), 1), text(s.get(), 2)});
@@ -351,6 +352,7 @@ void RepairDatabase(const QString& path) {
                 }
                 to.exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
                 to.exec(QStringLiteral("BEGIN"));
+                // The search index is left behind: opening the database builds it again.
                 for (const auto& [name, sql] : tables) {
                     to.exec(sql);
                     copyRows(from, to, name);

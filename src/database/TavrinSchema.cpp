@@ -3,6 +3,7 @@
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/EngineError.h"
+#include "database/SearchIndex.h"
 #include "database/ServerConnection.h"
 
 #include <QDir>
@@ -355,6 +356,7 @@ void fillDelivered(Database& db) {
         db.CreateQueryDef(q.name, q.sql);
     for (const auto& q : TavrinSchema::programQueries())
         db.CreateQueryDef(q.name, q.sql);
+    SearchIndex::Ensure(db);
 
     const TavrinSchema::MarkupDefaults m;
     db.Execute(

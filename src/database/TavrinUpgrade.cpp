@@ -3,6 +3,7 @@
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/EngineError.h"
+#include "database/SearchIndex.h"
 #include "database/TavrinSchema.h"
 
 #include <QDir>
@@ -840,6 +841,13 @@ void AddClientNameIndex(Context& ctx) {
         QStringList{QStringLiteral("ContactLastName"), QStringLiteral("ContactFirstName")});
 }
 
+// The search box's index over clients, vehicles, quotes and insurers, with the triggers that
+// keep it current; made again whenever a part of it is missing (a rebuilt table loses its
+// triggers).
+void AddSearchIndex(Context& ctx) {
+    SearchIndex::Ensure(ctx.db, ctx.progress);
+}
+
 // A larger page cache and scratch tables in memory while the upgrade copies large tables.
 class LargeWorkSettings {
 public:
@@ -981,6 +989,8 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
 
         finishDeferredRebuilds(ctx);
         makePendingIndexes(ctx);
+        step = QStringLiteral("AddSearchIndex");
+        AddSearchIndex(ctx);
         step = QStringLiteral("WriteTavrinRevision");
         if (reached != revision)
             WriteTavrinRevision(db, reached);

@@ -274,10 +274,13 @@ TEST_F(TavrinUpgradeTest, StepsThatWorkThroughRecordsShowTheirOwnProgress) {
                            "step begin Updating 'Rate Type' fields in the 'Rate' table in "
                            "database '" +
                                name + "'. | 3 3",
-                           "step detail Processing record 3 of 3.", "step end"})
+                           "step detail Processing record 3 of 3.", "step end",
+                           "step begin Building the search index of database '" + name + "'. | 4 4",
+                           "step end"})
                   .join('\n')
                   .toStdString());
     EXPECT_TRUE(log.events.contains("step detail Processing Quote record 3 of 3."));
+    EXPECT_TRUE(log.events.contains("step detail Indexing the vehicles."));
     EXPECT_EQ(log.events.count("shared advance"), 8);
 }
 
