@@ -9,16 +9,24 @@
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
 
+#include <cmath>
+
 namespace {
 
+// The status dates are read as whole days since 30 December 1899 (Int gives a number, not a date
+// and time): the board needs only the day, and many rows are read.
 const QString kCards = QStringLiteral(
-    "SELECT Quote.QuoteID, Quote.Status, Quote.Date, Quote.AuthDate, Quote.InvoiceDate, "
-    "Quote.PaidDate, Client.ContactFirstName, Client.ContactLastName, Vehicle.Plate, "
-    "VehicleType.Make, VehicleType.Model, Vehicle.Insurer, Quote.EmployeeID, Quote.Discount, "
-    "Quote.Excess FROM ((Quote LEFT JOIN Vehicle ON Vehicle.VehicleID = Quote.VehicleID) "
-    "LEFT JOIN Client ON Client.ClientID = Vehicle.ClientID) "
+    "SELECT Quote.QuoteID, Quote.Status, Int(Quote.Date), Int(Quote.AuthDate), "
+    "Int(Quote.InvoiceDate), Int(Quote.PaidDate), Client.ContactFirstName, Client.ContactLastName, "
+    "Vehicle.Plate, VehicleType.Make, VehicleType.Model, Vehicle.Insurer, Quote.EmployeeID, "
+    "Quote.Discount, Quote.Excess FROM ((Quote LEFT JOIN Vehicle ON Vehicle.VehicleID = "
+    "Quote.VehicleID) LEFT JOIN Client ON Client.ClientID = Vehicle.ClientID) "
     "LEFT JOIN VehicleType ON VehicleType.VehicleTypeID = Vehicle.VehicleTypeID "
     "WHERE Quote.Status BETWEEN 0 AND 3");
+
+QDate DayOf(double days) {
+    return QDate(1899, 12, 30).addDays(qint64(std::floor(days)));
+}
 
 QString Joined(const QString& a, const QString& b) {
     return (a.trimmed() + QLatin1Char(' ') + b.trimmed()).trimmed();
@@ -54,8 +62,8 @@ QList<JobCard> JobBoard::cards(const JobBoardFilter& filter) const {
         card.status = int(rows.integer(1));
         const int dateColumn = 2 + card.status;
         if (!rows.isNull(dateColumn))
-            card.statusDate = QDateTime::fromString(rows.text(dateColumn), Qt::ISODateWithMs);
-        const QDate day = card.statusDate.date();
+            card.statusDate = DayOf(rows.real(dateColumn));
+        const QDate day = card.statusDate;
         if ((filter.from.isValid() && (!day.isValid() || day < filter.from)) ||
             (filter.to.isValid() && (!day.isValid() || day > filter.to)))
             continue;
@@ -96,7 +104,7 @@ JobFigures JobBoard::figures(const JobCard& card) const {
 std::optional<int> JobBoard::age(const JobCard& card, const QDate& today) {
     if (!card.statusDate.isValid())
         return std::nullopt;
-    return int(card.statusDate.date().daysTo(today));
+    return int(card.statusDate.daysTo(today));
 }
 
 QStringList JobBoard::insurers() const {

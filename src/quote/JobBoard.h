@@ -3,7 +3,6 @@
 #include "core/Currency.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -15,8 +14,8 @@ class Database;
 struct JobCard {
     qint32 quoteId = 0;
     int status = 0;
-    // The date of the status (Date, AuthDate, InvoiceDate or PaidDate); null when not stamped.
-    QDateTime statusDate;
+    // The day of the status (Date, AuthDate, InvoiceDate or PaidDate); null when not stamped.
+    QDate statusDate;
     QString client;
     QString plate;
     QString makeModel;

@@ -138,7 +138,7 @@ void JobBoardModel::SortCards() {
             return qint64(m_figures[i]->balance.raw());
         case Age:
             // Unstamped dates sort as the oldest.
-            return c.statusDate.isValid() ? -c.statusDate.toMSecsSinceEpoch()
+            return c.statusDate.isValid() ? -c.statusDate.toJulianDay()
                                           : std::numeric_limits<qint64>::max();
         default:
             return qint64(c.quoteId);
