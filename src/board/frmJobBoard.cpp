@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -116,7 +117,7 @@ void frmJobBoard::BuildControls() {
     filters->addWidget(dtpFrom);
     filters->addWidget(new QLabel(QStringLiteral("to"), this));
     filters->addWidget(dtpTo);
-    chkAllPaid = new QCheckBox(QStringLiteral("All &paid jobs"), this);
+    chkAllPaid = new QCheckBox(QStringLiteral("All paid &jobs"), this);
     chkAllPaid->setObjectName(QStringLiteral("chkAllPaid"));
     chkAllPaid->setToolTip(QStringLiteral("Unchecked: the jobs paid in the last 30 days"));
     filters->addWidget(chkAllPaid);
@@ -281,9 +282,12 @@ void frmJobBoard::Reload() {
         if (m_views[size_t(s)]->hasFocus())
             focusStatus = s;
     }
+    // Read afresh each time: the GST may have changed in the options since.
     QList<JobCard> cards;
     try {
-        cards = m_board->cards(Filter());
+        auto board = std::make_unique<JobBoard>(*m_shown, m_session.ConfigDB.get());
+        cards = board->cards(Filter());
+        m_board = std::move(board);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("Reload:ErrorHandler"));
         return;
@@ -402,6 +406,8 @@ void frmJobBoard::MoveToColumn(int from, int to) {
         if (row < 0)
             row = rows - 1;
         target->setCurrentIndex(m_models[size_t(to)]->index(row, 0));
+        // One card in hand on the whole board.
+        m_views[size_t(from)]->selectionModel()->clearSelection();
     }
     target->setFocus(Qt::OtherFocusReason);
 }
