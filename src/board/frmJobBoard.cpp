@@ -232,6 +232,10 @@ void frmJobBoard::DatabaseChanged() {
     LoadFilterLists();
     setVisible(true);
     Reload();
+    // Ready for the arrows.
+    m_views[JobStatus::Quoted]->setFocus(Qt::OtherFocusReason);
+    if (m_models[JobStatus::Quoted]->rowCount() > 0)
+        m_views[JobStatus::Quoted]->setCurrentIndex(m_models[JobStatus::Quoted]->index(0, 0));
 }
 
 void frmJobBoard::LoadFilterLists() {
@@ -275,12 +279,15 @@ void frmJobBoard::Reload() {
         return;
     // The card in hand stays in hand when it is still shown.
     int focusStatus = -1;
+    int selectedStatus = -1;
     std::array<qint32, JobBoard::kStatusCount> current{};
     for (int s = 0; s < JobBoard::kStatusCount; ++s) {
-        current[size_t(s)] =
-            m_models[size_t(s)]->quoteIdAt(m_views[size_t(s)]->currentIndex().row());
-        if (m_views[size_t(s)]->hasFocus())
+        QListView* view = m_views[size_t(s)];
+        current[size_t(s)] = m_models[size_t(s)]->quoteIdAt(view->currentIndex().row());
+        if (view->hasFocus())
             focusStatus = s;
+        if (view->selectionModel()->hasSelection())
+            selectedStatus = s;
     }
     // Read afresh each time: the GST may have changed in the options since.
     QList<JobCard> cards;
@@ -298,7 +305,9 @@ void frmJobBoard::Reload() {
         model->setCards(m_board.get(), cards, today);
         const int row = model->rowOf(current[size_t(s)]);
         if (row >= 0)
-            m_views[size_t(s)]->setCurrentIndex(model->index(row, 0));
+            m_views[size_t(s)]->selectionModel()->setCurrentIndex(
+                model->index(row, 0), s == selectedStatus ? QItemSelectionModel::ClearAndSelect
+                                                          : QItemSelectionModel::NoUpdate);
     }
     if (focusStatus >= 0 && !m_views[size_t(focusStatus)]->currentIndex().isValid() &&
         m_models[size_t(focusStatus)]->rowCount() > 0)
