@@ -148,6 +148,10 @@ void frmJobBoard::BuildControls() {
         m_captions[size_t(status)] = caption;
         auto* model = new JobBoardModel(status, this);
         m_models[size_t(status)] = model;
+        connect(model, &JobBoardModel::readFailed, this, [model] {
+            ReportNonCriticalError(kModule, model->lastError(),
+                                   QStringLiteral("ShowFigures:ErrorHandler"));
+        });
         auto* view = new QListView(this);
         view->setObjectName(QString::fromLatin1(kColumnNames[status]));
         view->setModel(model);
@@ -275,7 +279,7 @@ JobBoardFilter frmJobBoard::Filter() const {
 
 void frmJobBoard::Reload() {
     m_reload.stop();
-    if (!m_board)
+    if (!m_board || !m_shown->isOpen())
         return;
     // The card in hand stays in hand when it is still shown.
     int focusStatus = -1;

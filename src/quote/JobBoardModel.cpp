@@ -15,6 +15,7 @@ void JobBoardModel::setCards(const JobBoard* board, const QList<JobCard>& cards,
     beginResetModel();
     m_board = board;
     m_today = today;
+    m_error = RuntimeError();
     m_cards.clear();
     for (const JobCard& card : cards)
         if (card.status == m_status)
@@ -35,11 +36,18 @@ qint32 JobBoardModel::quoteIdAt(int row) const {
     return row >= 0 && size_t(row) < m_cards.size() ? m_cards[size_t(row)].quoteId : 0;
 }
 
-JobFigures JobBoardModel::figuresAt(int row) const {
+std::optional<JobFigures> JobBoardModel::figuresAt(int row) const {
     std::optional<JobFigures>& f = m_figures[size_t(row)];
-    if (!f)
-        f = m_board ? m_board->figures(m_cards[size_t(row)]) : JobFigures{};
-    return *f;
+    if (f || !m_board || m_error.isSet())
+        return f;
+    try {
+        f = m_board->figures(m_cards[size_t(row)]);
+    } catch (const RuntimeError& err) {
+        m_error = err;
+        QMetaObject::invokeMethod(const_cast<JobBoardModel*>(this), &JobBoardModel::readFailed,
+                                  Qt::QueuedConnection);
+    }
+    return f;
 }
 
 int JobBoardModel::rowCount(const QModelIndex& parent) const {
@@ -76,9 +84,10 @@ QVariant JobBoardModel::data(const QModelIndex& index, int role) const {
     case Insurer:
         return card.insurer;
     case Total:
-        return FormatCurrency(figuresAt(index.row()).total);
     case Balance:
-        return FormatCurrency(figuresAt(index.row()).balance);
+        if (const auto f = figuresAt(index.row()))
+            return FormatCurrency(column == Total ? f->total : f->balance);
+        return QString();
     case Age:
         if (const auto days = JobBoard::age(card, m_today))
             return QString::number(*days);
@@ -133,9 +142,9 @@ void JobBoardModel::SortCards() {
         case Insurer:
             return c.insurer.toLower();
         case Total:
-            return qint64(m_figures[i]->total.raw());
+            return m_figures[i] ? qint64(m_figures[i]->total.raw()) : qint64(0);
         case Balance:
-            return qint64(m_figures[i]->balance.raw());
+            return m_figures[i] ? qint64(m_figures[i]->balance.raw()) : qint64(0);
         case Age:
             // Unstamped dates sort as the oldest.
             return c.statusDate.isValid() ? -c.statusDate.toJulianDay()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RuntimeError.h"
 #include "quote/JobBoard.h"
 
 #include <QAbstractTableModel>
@@ -9,6 +10,8 @@
 
 // One column of the job board: the cards of one job status as rows. The money of a row is read
 // when the row is first shown (or when the rows are sorted by it) and kept until the cards change.
+// A failure to read it leaves the row's money empty and is signalled (readFailed) once per set of
+// cards, since views ask for data where nothing may throw.
 class JobBoardModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -26,7 +29,10 @@ public:
     int rowOf(qint32 quoteId) const;
     qint32 quoteIdAt(int row) const;
     const JobCard& cardAt(int row) const { return m_cards[size_t(row)]; }
-    JobFigures figuresAt(int row) const;
+    // Nothing when the money could not be read.
+    std::optional<JobFigures> figuresAt(int row) const;
+    // The failure readFailed() told of.
+    const RuntimeError& lastError() const { return m_error; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,6 +40,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+signals:
+    void readFailed();
 
 private:
     void SortCards();
@@ -43,6 +52,7 @@ private:
     QDate m_today;
     std::vector<JobCard> m_cards;
     mutable std::vector<std::optional<JobFigures>> m_figures;
+    mutable RuntimeError m_error;
     int m_sortColumn = QuoteNumber;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

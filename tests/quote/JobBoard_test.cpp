@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 
 namespace {
@@ -190,6 +191,21 @@ TEST_F(JobBoardTest, AColumnModelShowsItsStatusAndSortsByMoney) {
     model.setCards(&board, board.cards({}), Clock::today());
     EXPECT_EQ(model.quoteIdAt(0), bigger);
     EXPECT_EQ(model.rowOf(quoted), 1);
+}
+
+TEST_F(JobBoardTest, MoneyThatCannotBeReadIsLeftEmptyAndToldOnce) {
+    const JobBoard board(db, &config);
+    JobBoardModel model(JobStatus::Quoted);
+    QSignalSpy failed(&model, &JobBoardModel::readFailed);
+    model.setCards(&board, board.cards({}), Clock::today());
+    db.Close();
+    EXPECT_EQ(model.index(0, JobBoardModel::Total).data().toString(), QString());
+    model.sort(JobBoardModel::Balance);
+    EXPECT_EQ(model.index(0, JobBoardModel::Balance).data().toString(), QString());
+    EXPECT_EQ(model.index(0, JobBoardModel::Client).data().toString(),
+              QStringLiteral("Jane Citizen"));
+    QTRY_COMPARE(failed.count(), 1);
+    EXPECT_TRUE(model.lastError().isSet());
 }
 
 TEST_F(JobBoardTest, WritesOfAQuoteAreToldToItsDatabaseAndLoadingIsNot) {
