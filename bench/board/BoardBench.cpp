@@ -1,6 +1,7 @@
 // The job board of 100,000 quotes shown: the window reading the quotes, filling its four columns
 // and painting the cards in view (ours), against the plain SQL that fetches what it shows: every
-// card's texts, and the lines and payments of the cards in view (baseline).
+// card's texts, and the lines and payments of the cards in view (baseline). Once as the board
+// opens (the jobs paid in the last 30 days) and once with every paid job.
 #include "board/frmJobBoard.h"
 #include "core/Clock.h"
 #include "core/ErrorReporter.h"
@@ -26,8 +27,6 @@ constexpr int kQuotes = 100000;
 constexpr int kLinesPerQuote = 6;
 constexpr int kClients = 20000;
 constexpr int kVehicleTypes = 500;
-// The cards a column shows on a laptop screen.
-constexpr int kCardsInView = 10;
 
 void Run(sqlite3* handle, const QString& sql) {
     char* error = nullptr;
@@ -35,8 +34,8 @@ void Run(sqlite3* handle, const QString& sql) {
         qFatal("%s\n%s", error, qPrintable(sql));
 }
 
-// A busy workshop's quotes over three years up to today, in every status, with their lines and
-// the payments of the invoiced and paid jobs.
+// A busy workshop's quotes over three years up to today: all but the last 2,000 paid, those in
+// every status; with their lines and the payments of the invoiced and paid jobs.
 struct Workshop {
     QTemporaryDir folder;
     Session app;
@@ -65,15 +64,17 @@ struct Workshop {
                                   "Insurer) SELECT i, i, 1 + i % %1, 'P' || i, 'Insurer ' || (i % "
                                   "12) FROM s")
                        .arg(kVehicleTypes));
-        Run(h, series.arg(kQuotes) +
-                   QStringLiteral(
-                       "INSERT INTO Quote (QuoteID, VehicleID, EmployeeID, Date, Status, AuthDate, "
-                       "InvoiceDate, PaidDate, Excess, Discount) SELECT i, 1 + i % %1, 1, d, "
-                       "st, d + 1, d + 5, d + 9, (i % 3) * 100, 0 FROM (SELECT i, i % 4 AS st, "
-                       "%2 - 1095.0 * (%3 - i) / %3 AS d FROM s)")
-                       .arg(kClients)
-                       .arg(today, 0, 'f', 1)
-                       .arg(kQuotes));
+        Run(h,
+            series.arg(kQuotes) +
+                QStringLiteral(
+                    "INSERT INTO Quote (QuoteID, VehicleID, EmployeeID, Date, Status, AuthDate, "
+                    "InvoiceDate, PaidDate, Excess, Discount) SELECT i, 1 + i % %1, 1, d, "
+                    "st, d + 1, d + 5, d + 9, (i % 3) * 100, 0 FROM (SELECT i, CASE WHEN i <= %3 - "
+                    "2000 THEN 3 ELSE i % 4 END AS st, "
+                    "%2 - 1095.0 * (%3 - i) / %3 AS d FROM s)")
+                    .arg(kClients)
+                    .arg(today, 0, 'f', 1)
+                    .arg(kQuotes));
         Run(h, series.arg(kQuotes * kLinesPerQuote) +
                    QStringLiteral("INSERT INTO QuoteDetail (QuoteDetailID, QuoteID, Revision, "
                                   "Type, Name, Units, AdjustedCharge, Markup, Freight) SELECT i, 1 "
@@ -82,15 +83,15 @@ struct Workshop {
                        .arg(kLinesPerQuote));
         Run(h, series.arg(kQuotes) +
                    QStringLiteral("INSERT INTO Payment (QuoteID, Amount, PaymentDate) SELECT i, "
-                                  "2000000, %1 FROM s WHERE i % 4 >= 2")
-                       .arg(today, 0, 'f', 1));
+                                  "2000000, %1 FROM s WHERE i <= %2 - 2000 OR i % 4 >= 2")
+                       .arg(today, 0, 'f', 1)
+                       .arg(kQuotes));
         Run(h, QStringLiteral("COMMIT"));
         Run(h, QStringLiteral("ANALYZE"));
 
         board = std::make_unique<frmJobBoard>(app);
         board->resize(1366, 700);
         board->DatabaseChanged();
-        board->findChild<QCheckBox*>(QStringLiteral("chkAllPaid"))->setChecked(true);
         board->show();
     }
 };
@@ -100,8 +101,9 @@ Workshop& workshop() {
     return w;
 }
 
-void BoardOurs(benchmark::State& state) {
+void BoardOurs(benchmark::State& state, bool allPaid) {
     frmJobBoard& board = *workshop().board;
+    board.findChild<QCheckBox*>(QStringLiteral("chkAllPaid"))->setChecked(allPaid);
     int cards = 0;
     for (auto _ : state) {
         board.Reload();
@@ -124,38 +126,44 @@ int Fetch(sqlite3_stmt* statement) {
     return rows;
 }
 
-void BoardBaseline(benchmark::State& state) {
+// The cards of the first ten quotes of each status, and their lines and payments.
+void BoardBaseline(benchmark::State& state, bool allPaid) {
     sqlite3* h = workshop().app.TavrinDB->connection()->handle();
-    const char* cardsSql =
-        "SELECT Quote.QuoteID, Quote.Status, Quote.Date, Quote.AuthDate, Quote.InvoiceDate, "
-        "Quote.PaidDate, Client.ContactFirstName, Client.ContactLastName, Vehicle.Plate, "
-        "VehicleType.Make, VehicleType.Model, Vehicle.Insurer, Quote.EmployeeID, Quote.Discount, "
-        "Quote.Excess FROM Quote LEFT JOIN Vehicle ON Vehicle.VehicleID = Quote.VehicleID "
-        "LEFT JOIN Client ON Client.ClientID = Vehicle.ClientID LEFT JOIN VehicleType ON "
-        "VehicleType.VehicleTypeID = Vehicle.VehicleTypeID WHERE Quote.Status BETWEEN 0 AND 3 "
-        "ORDER BY Quote.Status, Quote.QuoteID";
+    const QByteArray cardsSql =
+        QByteArray("SELECT Quote.QuoteID, Quote.Status, Quote.Date, Quote.AuthDate, "
+                   "Quote.InvoiceDate, Quote.PaidDate, Client.ContactFirstName, "
+                   "Client.ContactLastName, Vehicle.Plate, VehicleType.Make, VehicleType.Model, "
+                   "Vehicle.Insurer, Quote.EmployeeID, Quote.Discount, Quote.Excess FROM Quote "
+                   "LEFT JOIN Vehicle ON Vehicle.VehicleID = Quote.VehicleID LEFT JOIN Client ON "
+                   "Client.ClientID = Vehicle.ClientID LEFT JOIN VehicleType ON "
+                   "VehicleType.VehicleTypeID = Vehicle.VehicleTypeID WHERE Quote.Status BETWEEN "
+                   "0 AND 3") +
+        (allPaid ? "" : " AND (Quote.Status <> 3 OR Quote.PaidDate >= ?1)") +
+        " ORDER BY Quote.Status, Quote.QuoteID";
+    const char* inView = " WHERE QuoteID IN (SELECT QuoteID FROM Quote WHERE Status = ?1 ORDER "
+                         "BY QuoteID LIMIT 10)";
     sqlite3_stmt* cards = nullptr;
     sqlite3_stmt* lines = nullptr;
     sqlite3_stmt* payments = nullptr;
-    sqlite3_prepare_v2(h, cardsSql, -1, &cards, nullptr);
+    sqlite3_prepare_v2(h, cardsSql.constData(), -1, &cards, nullptr);
     sqlite3_prepare_v2(h,
-                       "SELECT Type, Revision, AdjustedCharge, Units, Markup, Freight FROM "
-                       "QuoteDetail WHERE QuoteID = ?",
+                       (QByteArray("SELECT Type, Revision, AdjustedCharge, Units, Markup, Freight "
+                                   "FROM QuoteDetail") +
+                        inView)
+                           .constData(),
                        -1, &lines, nullptr);
-    sqlite3_prepare_v2(h, "SELECT Amount FROM Payment WHERE QuoteID = ?", -1, &payments, nullptr);
+    sqlite3_prepare_v2(h, (QByteArray("SELECT QuoteID, Amount FROM Payment") + inView).constData(),
+                       -1, &payments, nullptr);
+    if (!allPaid)
+        sqlite3_bind_double(cards, 1, ValueCodec::toDays(Clock::today().addDays(-30).startOfDay()));
     int shown = 0;
     for (auto _ : state) {
         shown = Fetch(cards);
-        // The first cards of each column: quotes 4, 8 ... are quoted, 1, 5 ... authorised and so
-        // on.
         for (int status = 0; status < 4; ++status) {
-            for (int n = 0; n < kCardsInView; ++n) {
-                const qint64 id = (status == 0 ? 4 : status) + 4 * n;
-                sqlite3_bind_int64(lines, 1, id);
-                Fetch(lines);
-                sqlite3_bind_int64(payments, 1, id);
-                Fetch(payments);
-            }
+            sqlite3_bind_int(lines, 1, status);
+            Fetch(lines);
+            sqlite3_bind_int(payments, 1, status);
+            Fetch(payments);
         }
     }
     sqlite3_finalize(cards);
@@ -166,8 +174,16 @@ void BoardBaseline(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BoardBaseline)->Name("Board/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(BoardOurs)->Name("Board/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BoardBaseline, opened, false)
+    ->Name("Board/baseline")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BoardOurs, opened, false)->Name("Board/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BoardBaseline, allPaid, true)
+    ->Name("Board/baseline/all_paid")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BoardOurs, allPaid, true)
+    ->Name("Board/ours/all_paid")
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
