@@ -69,6 +69,7 @@ QList<JobCard> JobBoard::cards(const JobBoardFilter& filter) const {
             continue;
         card.quoteId = qint32(rows.integer(0));
         card.client = Joined(rows.text(6), rows.text(7));
+        card.clientSortName = Joined(rows.text(7), rows.text(6));
         card.plate = rows.text(8);
         card.makeModel = Joined(rows.text(9), rows.text(10));
         card.insurer = rows.text(11);

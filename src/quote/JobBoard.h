@@ -16,7 +16,8 @@ struct JobCard {
     int status = 0;
     // The day of the status (Date, AuthDate, InvoiceDate or PaidDate); null when not stamped.
     QDate statusDate;
-    QString client;
+    QString client;         // "first last"
+    QString clientSortName; // "last first", as lists of clients are ordered
     QString plate;
     QString makeModel;
     QString insurer;

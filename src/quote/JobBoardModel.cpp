@@ -134,7 +134,7 @@ void JobBoardModel::SortCards() {
         const JobCard& c = m_cards[i];
         switch (m_sortColumn) {
         case Client:
-            return c.client.toLower();
+            return c.clientSortName.toLower();
         case Registration:
             return c.plate.toLower();
         case Vehicle:

@@ -184,6 +184,11 @@ TEST_F(JobBoardTest, AColumnModelShowsItsStatusAndSortsByMoney) {
     EXPECT_EQ(text(0, JobBoardModel::Age), QStringLiteral("3"));
     EXPECT_EQ(text(1, JobBoardModel::Client), QStringLiteral("Bob Builder"));
 
+    // Clients by last name: Builder before Citizen, though Jane comes before Zoe.
+    db.Execute(QStringLiteral("UPDATE Client SET ContactFirstName = 'Zoe' WHERE ClientID = 2"));
+    model.setCards(&board, board.cards({}), Clock::today());
+    model.sort(JobBoardModel::Client, Qt::AscendingOrder);
+    EXPECT_EQ(model.quoteIdAt(0), bigger);
     model.sort(JobBoardModel::Balance, Qt::DescendingOrder);
     EXPECT_EQ(model.quoteIdAt(0), bigger);
     EXPECT_EQ(text(0, JobBoardModel::Balance), FormatCurrency(Currency::fromCents(55000)));
