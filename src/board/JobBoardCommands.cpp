@@ -3,6 +3,7 @@
 #include "board/frmJobBoard.h"
 #include "shell/frmQMain.h"
 
+#include <QLayout>
 #include <QScreen>
 
 void AttachJobBoard(frmQMain& main, Session& session) {
@@ -20,7 +21,10 @@ void AttachJobBoard(frmQMain& main, Session& session) {
             main.resize(main.width(),
                         available.height() - (main.frameGeometry().height() - main.height()));
         } else {
-            main.resize(main.width(), main.minimumSizeHint().height());
+            // Back to the bar it starts as, once the layouts know the board is gone.
+            main.centralWidget()->layout()->activate();
+            main.layout()->activate();
+            main.resize(main.width(), main.sizeHint().height());
         }
     });
 }

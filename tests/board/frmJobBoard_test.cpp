@@ -1,11 +1,15 @@
 #include "../quoteeditor/QuoteEditorFixture.h"
 #include "ModalDialogHelper.h"
 #include "ReportTemplateFolder.h"
+#include "board/JobBoardCommands.h"
 #include "board/frmJobBoard.h"
+#include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"
 #include "quote/JobBoardModel.h"
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/frmInvoice.h"
+#include "shell/AppState.h"
+#include "shell/frmQMain.h"
 
 #include <QAbstractItemView>
 #include <QListView>
@@ -165,6 +169,41 @@ TEST_F(JobBoardWindowTest, TheSampleWorkshopIsMarked) {
     EXPECT_EQ(Control<QLabel>(board.get(), QStringLiteral("lblDatabaseName"))->text(),
               QStringLiteral("SAMPLE.MDB"));
     EXPECT_TRUE(Control<QLabel>(board.get(), QStringLiteral("lblSample"))->isVisible());
+}
+
+TEST(JobBoardHomeScreenTest, TheMainWindowShowsTheBoardWhileADatabaseIsOpen) {
+    TestProgramFolder folder;
+    ProgramFolder::setPath(folder.path());
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppState app;
+    frmQMain main(app);
+    AttachJobBoard(main, app);
+    main.show();
+    const int bar = main.height();
+    auto* board = main.findChild<frmJobBoard*>();
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->isHidden());
+
+    const QString path = folder.filePath(QStringLiteral("TAVRIN2.MDB"));
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(path, &error)) << error.toStdString();
+    app.TavrinDB = std::make_shared<Database>(Database::Open(path));
+    app.TavrinDBName = path;
+    main.RefreshCommandStates();
+    EXPECT_FALSE(board->isHidden());
+    const int tall = main.height();
+    EXPECT_GT(tall, bar);
+    EXPECT_EQ(Control<QLabel>(board, QStringLiteral("lblDatabaseName"))->text(),
+              QStringLiteral("TAVRIN2.MDB"));
+
+    app.TavrinDB->Close();
+    app.TavrinDB.reset();
+    main.RefreshCommandStates();
+    EXPECT_TRUE(board->isHidden());
+    // A bar again, as start-up sizes it.
+    EXPECT_LT(main.height(), tall);
+    EXPECT_EQ(main.height(), main.sizeHint().height());
+    app.IsShuttingDown = true;
 }
 
 } // namespace
