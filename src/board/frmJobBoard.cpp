@@ -7,6 +7,7 @@
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
+#include "database/ServerConnection.h"
 #include "quote/JobBoardModel.h"
 #include "quote/QuoteChangeNotifier.h"
 #include "quote/QuoteDocument.h"
@@ -42,9 +43,17 @@ const char* const kColumnNames[JobBoard::kStatusCount] = {"lstQuoted", "lstAutho
                                                           "lstInvoiced", "lstPaid"};
 
 // The name a header shows for the open database: a file's name, or a server database's name
-// (never the rest of its connection text).
+// without the password its address may hold.
 QString DatabaseName(const QString& path) {
+    if (ServerConnection::isServerAddress(path))
+        return ServerConnection::displayName(path);
     return QFileInfo(path).fileName();
+}
+
+QString DatabaseToolTip(const QString& path) {
+    if (ServerConnection::isServerAddress(path))
+        return ServerConnection::displayName(path);
+    return QDir::toNativeSeparators(path);
 }
 
 bool IsSampleWorkshop(const QString& path) {
@@ -224,7 +233,7 @@ void frmJobBoard::DatabaseChanged() {
     lblDatabaseName->setText(DatabaseName(m_session.TavrinDBName));
     lblDatabaseName->setToolTip(IsSampleWorkshop(m_session.TavrinDBName)
                                     ? QStringLiteral("The sample workshop")
-                                    : QDir::toNativeSeparators(m_session.TavrinDBName));
+                                    : DatabaseToolTip(m_session.TavrinDBName));
     lblSample->setVisible(IsSampleWorkshop(m_session.TavrinDBName));
     const QDate today = Clock::today();
     {

@@ -171,6 +171,14 @@ TEST_F(JobBoardWindowTest, TheSampleWorkshopIsMarked) {
     EXPECT_TRUE(Control<QLabel>(board.get(), QStringLiteral("lblSample"))->isVisible());
 }
 
+TEST_F(JobBoardWindowTest, AServerDatabasesPasswordIsNeverShown) {
+    app.TavrinDBName = QStringLiteral("postgresql://ann:s3cret@db.example:5432/workshop");
+    showBoard();
+    const QLabel* name = Control<QLabel>(board.get(), QStringLiteral("lblDatabaseName"));
+    EXPECT_EQ(name->text(), QStringLiteral("postgresql://ann@db.example:5432/workshop"));
+    EXPECT_FALSE(name->toolTip().contains(QStringLiteral("s3cret")));
+}
+
 TEST(JobBoardHomeScreenTest, TheMainWindowShowsTheBoardWhileADatabaseIsOpen) {
     TestProgramFolder folder;
     ProgramFolder::setPath(folder.path());
