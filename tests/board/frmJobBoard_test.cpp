@@ -137,7 +137,7 @@ TEST_F(JobBoardWindowTest, AJobCardFromTheMenuKeyRunsTheJobWorkflowAndMovesTheCa
     EXPECT_TRUE(ids(JobStatus::Quoted).isEmpty());
 }
 
-TEST_F(JobBoardWindowTest, ArrowsMoveBetweenColumnsAndEnterOpensTheQuoteOnce) {
+TEST_F(JobBoardWindowTest, ArrowsMoveBetweenColumnsAndEnterOrADoubleClickOpensTheQuote) {
     const qint32 quoted = quote(JobStatus::Quoted, 1);
     const qint32 authorised = quote(JobStatus::Authorised, 2);
     showBoard();
@@ -158,6 +158,16 @@ TEST_F(JobBoardWindowTest, ArrowsMoveBetweenColumnsAndEnterOpensTheQuoteOnce) {
     column(JobStatus::Quoted)->setFocus();
     QTest::keyClick(column(JobStatus::Quoted), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(QuoteEditor()->QuoteWindows().size(), 1);
+
+    // A double click opens the card's quote too (QTest's double click is the second click
+    // alone).
+    QListView* view = column(JobStatus::Authorised);
+    const QRect card = view->visualRect(board->Column(JobStatus::Authorised)->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, card.center());
+    ASSERT_TRUE(QuoteEditor()->ActiveQuote());
+    EXPECT_EQ(QuoteEditor()->ActiveQuote()->QuoteID(), authorised);
+    EXPECT_EQ(QuoteEditor()->QuoteWindows().size(), 2);
 }
 
 TEST_F(JobBoardWindowTest, TheSampleWorkshopIsMarked) {
