@@ -1,9 +1,11 @@
 // The user's steps on ten years of a busy workshop's data, each through the program's own code
 // (ours) against the plain SQL that fetches exactly what the step shows (baseline): opening a
 // quote into its window and its vehicle list, the quote finder's first screen and its last row,
-// the browser's moves and finding on clients and vehicles, and the statistics for a year.
+// the browser's moves and finding on clients and vehicles, the statistics for a year and the
+// job board.
 #include "ScaleDatabase.h"
 
+#include "board/frmJobBoard.h"
 #include "browser/BrowseTabs.h"
 #include "browser/BrowserSession.h"
 #include "browser/RecordFinder.h"
@@ -15,6 +17,7 @@
 #include "database/Database.h"
 #include "database/TavrinUpgrade.h"
 #include "database/ValueCodec.h"
+#include "quote/JobBoardModel.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
@@ -24,6 +27,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -518,6 +522,48 @@ void VehicleFindBaseline(benchmark::State& state) {
     }
 }
 
+// --- The job board, every paid job shown ---
+
+void BoardOurs(benchmark::State& state) {
+    frmJobBoard board(workshop().app);
+    board.resize(1366, 700);
+    board.DatabaseChanged();
+    board.findChild<QCheckBox*>(QStringLiteral("chkAllPaid"))->setChecked(true);
+    board.show();
+    int cards = 0;
+    for (auto _ : state) {
+        board.Reload();
+        benchmark::DoNotOptimize(board.grab());
+    }
+    for (int status = JobStatus::Quoted; status <= JobStatus::Paid; ++status)
+        cards += board.Column(status)->rowCount();
+    state.counters["cards"] = cards;
+}
+
+// Every card's texts, and the lines and payments of the first ten cards of each column.
+void BoardBaseline(benchmark::State& state) {
+    workshop();
+    for (auto _ : state) {
+        Fetch("SELECT Quote.QuoteID, Quote.Status, Quote.Date, Quote.AuthDate, "
+              "Quote.InvoiceDate, Quote.PaidDate, Client.ContactFirstName, "
+              "Client.ContactLastName, Vehicle.Plate, VehicleType.Make, VehicleType.Model, "
+              "Vehicle.Insurer, Quote.EmployeeID, Quote.Discount, Quote.Excess FROM Quote LEFT "
+              "JOIN Vehicle ON Vehicle.VehicleID = Quote.VehicleID LEFT JOIN Client ON "
+              "Client.ClientID = Vehicle.ClientID LEFT JOIN VehicleType ON "
+              "VehicleType.VehicleTypeID = Vehicle.VehicleTypeID WHERE Quote.Status BETWEEN 0 "
+              "AND 3 ORDER BY Quote.Status, Quote.QuoteID");
+        for (int status = JobStatus::Quoted; status <= JobStatus::Paid; ++status) {
+            Fetch("SELECT Type, Revision, AdjustedCharge, Units, Markup, Freight FROM QuoteDetail "
+                  "WHERE QuoteID IN (SELECT QuoteID FROM Quote WHERE Status = ?1 ORDER BY "
+                  "QuoteID LIMIT 10)",
+                  {status});
+            Fetch("SELECT QuoteID, Amount FROM Payment WHERE QuoteID IN (SELECT QuoteID FROM "
+                  "Quote WHERE Status = ?1 ORDER BY QuoteID LIMIT 10)",
+                  {status});
+        }
+    }
+}
+
 // --- Statistics for a year ---
 
 const QDate kStatsStart(2024, 1, 1);
@@ -569,6 +615,7 @@ STEP("VehicleLast", VehicleLastOurs, VehicleLastBaseline);
 STEP("VehicleNext", VehicleNextOurs, VehicleNextBaseline);
 STEP("VehicleFind", VehicleFindOurs, VehicleFindBaseline);
 STEP("StatsYear", StatsYearOurs, StatsYearBaseline);
+STEP("Board", BoardOurs, BoardBaseline);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,3 +1,4 @@
+#include "board/JobBoardCommands.h"
 #include "browser/BrowserAddressPicker.h"
 #include "browser/BrowserCommands.h"
 #include "browser/QuoteWizard.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     AttachUserCommands(window, session);
     AttachSampleWorkshop(window, QApplication::arguments().contains(QStringLiteral("--sample")));
     AttachQuoteEditor(window, session);
+    AttachJobBoard(window, session);
     AddQuoteEditorSetUp(QStringLiteral("delete"), [&session](mdiQuoteEd& editor) {
         AttachQuoteDeletionCommands(editor, {[&session] { return session.TavrinDB; },
                                              [&session] { return session.ConfigDB; }});

@@ -2,6 +2,7 @@
 
 #include "core/ProgressSink.h"
 #include "database/Database.h"
+#include "quote/QuoteChangeNotifier.h"
 
 #include <QList>
 
@@ -15,6 +16,7 @@ bool QuoteDeletion::DeleteQuote(qint32 quoteId) {
     if (n == 0)
         return false; // rolled back: lines without a quote record are not this command's to delete
     t.Commit();
+    QuoteChangeNotifier::of(m_db).notifyQuoteChanged(quoteId);
     return true;
 }
 

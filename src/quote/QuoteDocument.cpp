@@ -9,9 +9,11 @@
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "quote/BusinessDetails.h"
+#include "quote/QuoteChangeNotifier.h"
 #include "quote/RevisionQuestion.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 #include <map>
 
 namespace {
@@ -46,7 +48,15 @@ QString linkField(int slot) {
 } // namespace
 
 QuoteDocument::QuoteDocument(Database& quotes, Database* config, QObject* parent)
-    : QObject(parent), m_db(quotes), m_config(config) {}
+    : QObject(parent), m_db(quotes), m_config(config) {
+    // Every write signals one of these; loading a quote signals them too but changes nothing.
+    const auto written = [this] {
+        if (!m_loading)
+            QuoteChangeNotifier::of(m_db).notifyQuoteChanged(m_quoteId);
+    };
+    connect(this, &QuoteDocument::recordChanged, this, written);
+    connect(this, &QuoteDocument::linesChanged, this, written);
+}
 
 QuoteDocument::~QuoteDocument() = default;
 
@@ -79,6 +89,7 @@ qint32 QuoteDocument::create() {
         t.Commit();
     }
     LoadQuote(id);
+    QuoteChangeNotifier::of(m_db).notifyQuoteChanged(id);
     return id;
 }
 
@@ -89,6 +100,7 @@ bool QuoteDocument::LoadQuote(qint32 quoteId) {
         return false;
     m_record = record;
     m_quoteId = quoteId;
+    const QScopedValueRollback loading(m_loading, true);
     emit recordChanged();
     emit linesChanged();
     return true;

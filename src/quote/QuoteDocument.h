@@ -161,6 +161,7 @@ signals:
     void recordChanged();
     // Lines were added, changed, deleted, moved or given sections.
     void linesChanged();
+    // Each write is also told to the database's QuoteChangeNotifier.
 
 private:
     int DeleteLines(const QSet<qint32>& quoteDetailIds, bool markChanged);
@@ -187,4 +188,5 @@ private:
     qint32 m_quoteId = 0;
     Recordset m_record;
     int m_nameSize = 0;
+    bool m_loading = false;
 };

@@ -4,6 +4,7 @@
 #include "core/RegionalRules.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
+#include "quote/QuoteChangeNotifier.h"
 #include "quote/QuoteDocument.h"
 
 #include <QDateTime>
@@ -92,6 +93,7 @@ qint32 QuotePayments::Add(const Payment& payment) {
     const qint32 id = table.Fields(QStringLiteral("PaymentID")).Value().toInt();
     table.Close();
     t.Commit();
+    QuoteChangeNotifier::of(m_db).notifyQuoteChanged(m_quoteId);
     return id;
 }
 
@@ -101,6 +103,8 @@ bool QuotePayments::Delete(qint32 paymentId) {
         m_db.Execute(QStringLiteral("DELETE FROM Payment WHERE PaymentID = ? AND QuoteID = ?"),
                      {paymentId, m_quoteId});
     t.Commit();
+    if (n > 0)
+        QuoteChangeNotifier::of(m_db).notifyQuoteChanged(m_quoteId);
     return n > 0;
 }
 

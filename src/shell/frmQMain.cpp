@@ -330,6 +330,15 @@ void frmQMain::RefreshCommandStates() {
 
     for (auto it = m_toolbarCommand.cbegin(); it != m_toolbarCommand.cend(); ++it)
         ToolbarButton(it.key())->setEnabled(IsCommandAvailable(it.value()));
+    emit CommandStatesRefreshed();
+}
+
+void frmQMain::SetHomeScreen(QWidget* home) {
+    if (m_home)
+        m_home->deleteLater();
+    m_home = home;
+    if (home)
+        static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(home, 1);
 }
 
 void frmQMain::LogonComplete(const QString& uid) {

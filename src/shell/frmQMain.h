@@ -45,6 +45,9 @@ public:
     // Enables every menu item and toolbar button for the present state: who is logged on and
     // whether a quote database is open. Call after either changes.
     void RefreshCommandStates();
+    // Puts a widget under the program's name, filling the rest of the window (not owned until
+    // then). The window shows it while it is visible.
+    void SetHomeScreen(QWidget* home);
 
     // A user has logged on / the user has logged off.
     void LogonComplete(const QString& uid);
@@ -73,6 +76,8 @@ public:
 
 signals:
     void LogonStateChanged(bool loggedOn);
+    // The commands were enabled for the present state (after a logon, an open or a close ...).
+    void CommandStatesRefreshed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -114,5 +119,6 @@ private:
     QToolBar* tbrToolbar = nullptr;
     QList<QIcon> imglstToolbar;
     QLabel* lblProgramVersion = nullptr;
+    QWidget* m_home = nullptr;
     QTimer tmrTimeUpdate;
 };

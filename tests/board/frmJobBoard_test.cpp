@@ -1,0 +1,227 @@
+#include "../quoteeditor/QuoteEditorFixture.h"
+#include "ModalDialogHelper.h"
+#include "ReportTemplateFolder.h"
+#include "board/JobBoardCommands.h"
+#include "board/frmJobBoard.h"
+#include "core/ProgramFolder.h"
+#include "core/QuoteCodes.h"
+#include "quote/JobBoardModel.h"
+#include "quoteeditor/JobWorkflowCommands.h"
+#include "quoteeditor/frmInvoice.h"
+#include "shell/AppState.h"
+#include "shell/frmQMain.h"
+
+#include <QAbstractItemView>
+#include <QListView>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+// The board on the editor fixture's database (Jane Citizen's Toyota, insured with "Policy 55 with
+// Insure Co", and Bob Builder's Ford, uninsured), with the quote editor opened as the program
+// opens it and the job workflow attached to it.
+class JobBoardWindowTest : public QuoteEditorTest {
+protected:
+    void SetUp() override {
+        QuoteEditorTest::SetUp();
+        // The board opens the program's own editor frame.
+        app.IsShuttingDown = true;
+        delete editor.data();
+        app.IsShuttingDown = false;
+        ASSERT_TRUE(SeedReportTemplates(folder.path()));
+        app.ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
+        setConfigField(QStringLiteral("ABN"), QStringLiteral("12 345 678 901"));
+        AttachJobWorkflow([this] {
+            return JobWorkflowContext{app.TavrinDB,     app.ConfigDB, app.TavrinDBName,
+                                      app.ConfigDBName, {},           {}};
+        });
+    }
+    void TearDown() override {
+        board.reset();
+        editor = QuoteEditor();
+        QuoteEditorTest::TearDown();
+    }
+
+    qint32 quote(int status, qint32 vehicle) {
+        const qint32 id = insertQuote(status, 0);
+        db().Execute(
+            QStringLiteral("UPDATE Quote SET VehicleID = ?, AuthDate = ? WHERE QuoteID = ?"),
+            {vehicle, Clock::now(), id});
+        return id;
+    }
+    void showBoard() {
+        board = std::make_unique<frmJobBoard>(app);
+        board->resize(1200, 700);
+        board->DatabaseChanged();
+        board->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
+    }
+    QListView* column(int status) { return board->ColumnView(status); }
+    QList<qint32> ids(int status) {
+        QList<qint32> out;
+        for (int row = 0; row < board->Column(status)->rowCount(); ++row)
+            out.append(board->Column(status)->quoteIdAt(row));
+        return out;
+    }
+    // Clicks the quote's card.
+    void clickCard(int status, qint32 id) {
+        QListView* view = column(status);
+        const QRect card =
+            view->visualRect(board->Column(status)->index(board->Column(status)->rowOf(id), 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card.center());
+    }
+    static void pick(QComboBox* combo, int row) {
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    ScriptedPrompter prompter;
+    std::unique_ptr<frmJobBoard> board;
+};
+
+TEST_F(JobBoardWindowTest, PickingAnInsurerInTheListLeavesThatInsurersJobs) {
+    const qint32 insured = quote(JobStatus::Quoted, 1);
+    const qint32 uninsured = quote(JobStatus::Quoted, 2);
+    const qint32 authorised = quote(JobStatus::Authorised, 1);
+    showBoard();
+    EXPECT_EQ(Control<QLabel>(board.get(), QStringLiteral("lblDatabaseName"))->text(),
+              QStringLiteral("TAVRIN2.MDB"));
+    EXPECT_FALSE(Control<QLabel>(board.get(), QStringLiteral("lblSample"))->isVisible());
+    EXPECT_EQ(ids(JobStatus::Quoted), (QList<qint32>{insured, uninsured}));
+
+    auto* insurers = Control<QComboBox>(board.get(), QStringLiteral("cmbInsurer"));
+    ASSERT_EQ(insurers->count(), 2);
+    EXPECT_EQ(insurers->itemText(1), QStringLiteral("Policy 55 with Insure Co"));
+    pick(insurers, 1);
+    QTRY_COMPARE(ids(JobStatus::Quoted), QList<qint32>{insured});
+    EXPECT_EQ(ids(JobStatus::Authorised), QList<qint32>{authorised});
+    pick(insurers, 0);
+    QTRY_COMPARE(ids(JobStatus::Quoted), (QList<qint32>{insured, uninsured}));
+}
+
+TEST_F(JobBoardWindowTest, AJobCardFromTheMenuKeyRunsTheJobWorkflowAndMovesTheCard) {
+    const qint32 id = quote(JobStatus::Quoted, 1);
+    showBoard();
+    clickCard(JobStatus::Quoted, id);
+    prompter.answer(MsgAnswer::Yes);
+    bool invoiceShown = false;
+    ModalDialogHelper::onNextShown<QMenu>([](QMenu* menu) {
+        auto* item = menu->findChild<QAction*>(QStringLiteral("mnuJobCardBoard"));
+        ASSERT_TRUE(item);
+        EXPECT_FALSE(
+            menu->findChild<QAction*>(QStringLiteral("mnuResetJobStatusBoard"))->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    });
+    ModalDialogHelper::onNextShown<frmInvoice>([&invoiceShown](frmInvoice* d) {
+        invoiceShown = true;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Job Card"));
+        QRadioButton* statusOnly = d->optGroupPrint[3];
+        QTest::mouseClick(statusOnly, Qt::LeftButton, {}, QPoint(8, statusOnly->height() / 2));
+        QTest::mouseClick(d->cmdAction1, Qt::LeftButton);
+        QTest::mouseClick(d->cmdClose, Qt::LeftButton);
+    });
+    QTest::keyClick(column(JobStatus::Quoted), Qt::Key_Menu);
+    EXPECT_TRUE(invoiceShown);
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.prompts()[0].text,
+              QStringLiteral("Job status will be changed from Quoted to Authorised.\r\n\r\n"
+                             "Continue?"));
+    EXPECT_EQ(prompter.prompts()[0].caption, QStringLiteral("Orlenta Tavrin"));
+    EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Authorised);
+    QTRY_COMPARE(ids(JobStatus::Authorised), QList<qint32>{id});
+    EXPECT_TRUE(ids(JobStatus::Quoted).isEmpty());
+}
+
+TEST_F(JobBoardWindowTest, ArrowsMoveBetweenColumnsAndEnterOrADoubleClickOpensTheQuote) {
+    const qint32 quoted = quote(JobStatus::Quoted, 1);
+    const qint32 authorised = quote(JobStatus::Authorised, 2);
+    showBoard();
+    clickCard(JobStatus::Quoted, quoted);
+    QTest::keyClick(column(JobStatus::Quoted), Qt::Key_Right);
+    ASSERT_TRUE(column(JobStatus::Authorised)->hasFocus());
+    EXPECT_EQ(column(JobStatus::Authorised)->currentIndex().row(),
+              board->Column(JobStatus::Authorised)->rowOf(authorised));
+    QTest::keyClick(column(JobStatus::Authorised), Qt::Key_Left);
+    ASSERT_TRUE(column(JobStatus::Quoted)->hasFocus());
+
+    QTest::keyClick(column(JobStatus::Quoted), Qt::Key_Return);
+    ASSERT_TRUE(QuoteEditor());
+    ASSERT_TRUE(QuoteEditor()->ActiveQuote());
+    EXPECT_EQ(QuoteEditor()->ActiveQuote()->QuoteID(), quoted);
+    // Its open window is brought forward, not a second one opened.
+    board->activateWindow();
+    column(JobStatus::Quoted)->setFocus();
+    QTest::keyClick(column(JobStatus::Quoted), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QuoteEditor()->QuoteWindows().size(), 1);
+
+    // A double click opens the card's quote too (QTest's double click is the second click
+    // alone).
+    QListView* view = column(JobStatus::Authorised);
+    const QRect card = view->visualRect(board->Column(JobStatus::Authorised)->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, card.center());
+    ASSERT_TRUE(QuoteEditor()->ActiveQuote());
+    EXPECT_EQ(QuoteEditor()->ActiveQuote()->QuoteID(), authorised);
+    EXPECT_EQ(QuoteEditor()->QuoteWindows().size(), 2);
+}
+
+TEST_F(JobBoardWindowTest, TheSampleWorkshopIsMarked) {
+    const QString sample = folder.filePath(QStringLiteral("SAMPLE.MDB"));
+    ASSERT_TRUE(QFile::copy(app.TavrinDBName, sample));
+    app.TavrinDB = std::make_shared<Database>(Database::Open(sample));
+    app.TavrinDBName = sample;
+    showBoard();
+    EXPECT_EQ(Control<QLabel>(board.get(), QStringLiteral("lblDatabaseName"))->text(),
+              QStringLiteral("SAMPLE.MDB"));
+    EXPECT_TRUE(Control<QLabel>(board.get(), QStringLiteral("lblSample"))->isVisible());
+}
+
+TEST_F(JobBoardWindowTest, AServerDatabasesPasswordIsNeverShown) {
+    app.TavrinDBName = QStringLiteral("postgresql://ann:s3cret@db.example:5432/workshop");
+    showBoard();
+    const QLabel* name = Control<QLabel>(board.get(), QStringLiteral("lblDatabaseName"));
+    EXPECT_EQ(name->text(), QStringLiteral("postgresql://ann@db.example:5432/workshop"));
+    EXPECT_FALSE(name->toolTip().contains(QStringLiteral("s3cret")));
+}
+
+TEST(JobBoardHomeScreenTest, TheMainWindowShowsTheBoardWhileADatabaseIsOpen) {
+    TestProgramFolder folder;
+    ProgramFolder::setPath(folder.path());
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppState app;
+    frmQMain main(app);
+    AttachJobBoard(main, app);
+    main.show();
+    const int bar = main.height();
+    auto* board = main.findChild<frmJobBoard*>();
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->isHidden());
+
+    const QString path = folder.filePath(QStringLiteral("TAVRIN2.MDB"));
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(path, &error)) << error.toStdString();
+    app.TavrinDB = std::make_shared<Database>(Database::Open(path));
+    app.TavrinDBName = path;
+    main.RefreshCommandStates();
+    EXPECT_FALSE(board->isHidden());
+    const int tall = main.height();
+    EXPECT_GT(tall, bar);
+    EXPECT_EQ(Control<QLabel>(board, QStringLiteral("lblDatabaseName"))->text(),
+              QStringLiteral("TAVRIN2.MDB"));
+
+    app.TavrinDB->Close();
+    app.TavrinDB.reset();
+    main.RefreshCommandStates();
+    EXPECT_TRUE(board->isHidden());
+    // A bar again, as start-up sizes it.
+    EXPECT_LT(main.height(), tall);
+    EXPECT_EQ(main.height(), main.sizeHint().height());
+    app.IsShuttingDown = true;
+}
+
+} // namespace
