@@ -23,13 +23,13 @@
 namespace {
 
 const QStringList kAttachedCommands = {
-    "mnuLogonQMain",      "mnuChangePwd",      "mnuUsersQMain",
-    "mnuOpenDBQMain",     "mnuCloseDBQMain",   "mnuQuoteQMain",
-    "mnuDatabaseQMain",   "mnuBrowseQMain",    "mnuQuoteWizardQMain",
-    "mnuStatsQMain",      "mnuBackupDBQMain",  "mnuRestoreDBQMain",
-    "mnuRepairDBQMain",   "mnuCompactDBQMain", "mnuDataBaseRecoveryWizardQMain",
-    "mnuCalculatorQMain", "mnuOptionsQMain",   "mnuRestoreLastKnownWorkingDatabase",
-    "mnuSampleWorkshop"};
+    "mnuLogonQMain",      "mnuChangePwd",         "mnuUsersQMain",
+    "mnuOpenDBQMain",     "mnuCloseDBQMain",      "mnuQuoteQMain",
+    "mnuDatabaseQMain",   "mnuBrowseQMain",       "mnuQuoteWizardQMain",
+    "mnuStatsQMain",      "mnuBackupDBQMain",     "mnuRestoreDBQMain",
+    "mnuRepairDBQMain",   "mnuCompactDBQMain",    "mnuDataBaseRecoveryWizardQMain",
+    "mnuCalculatorQMain", "mnuOptionsQMain",      "mnuRestoreLastKnownWorkingDatabase",
+    "mnuSampleWorkshop",  "mnuCopyToServerQMain", "mnuCopyToFileQMain"};
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -151,8 +151,8 @@ TEST_F(MainWindowTest, EveryCommandFollowsLogonAndTheOpenDatabase) {
     main->RefreshCommandStates();
     check(2, {{"Logoff", "Change Password", "Users", "Close Database", "Quoting", "Exit"},
               {"Quoted Jobs", "Authorised Jobs", "Invoiced Accounts", "Paid Accounts"},
-              {"Database Browser", "Quote Wizard", "Stats", "Calculator", "Command Prompt",
-               "Options..."},
+              {"Database Browser", "Quote Wizard", "Stats", "Copy Quote Database to Server…",
+               "Calculator", "Command Prompt", "Options..."},
               helpLoggedOn});
     app.TavrinDB.reset();
     main->RefreshCommandStates();
