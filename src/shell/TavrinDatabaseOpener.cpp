@@ -10,6 +10,8 @@
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/Maintenance.h"
+#include "database/ServerConnection.h"
+#include "database/ServerMaintenance.h"
 #include "database/TavrinUpgrade.h"
 #include "quote/BusinessDetails.h"
 #include "shell/AppState.h"
@@ -139,7 +141,17 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
                                  5, 5);
                 compacting.setDetail(kPatience);
                 RuntimeError failure;
-                const bool compacted = CompactDB(name, &compacting, &failure);
+                bool compacted = true;
+                if (ServerConnection::isServerAddress(name)) {
+                    try {
+                        CompactServerDatabase(name);
+                    } catch (const RuntimeError& err) {
+                        failure = err;
+                        compacted = false;
+                    }
+                } else {
+                    compacted = CompactDB(name, &compacting, &failure);
+                }
                 compacting.end();
                 if (!compacted) {
                     ReportNonCriticalError(
@@ -346,8 +358,10 @@ void InstallDatabaseCommands(frmQMain& window) {
                              [&window] { mnuDatabaseQMain_Click(window); });
     window.SetCommandHandler(QStringLiteral("mnuCloseDBQMain"),
                              [&window] { CloseTavrinDatabase(window); });
-    window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"), mnuCompactDBQMain_Click);
-    window.SetCommandHandler(QStringLiteral("mnuRepairDBQMain"), mnuRepairDBQMain_Click);
+    window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"),
+                             [&window] { mnuCompactDBQMain_Click(window.LastDatabaseCaption()); });
+    window.SetCommandHandler(QStringLiteral("mnuRepairDBQMain"),
+                             [&window] { mnuRepairDBQMain_Click(window.LastDatabaseCaption()); });
     window.SetCommandHandler(QStringLiteral("mnuDataBaseRecoveryWizardQMain"),
                              [&window] { mnuDataBaseRecoveryWizardQMain_Click(&window); });
     window.SetCommandHandler(QStringLiteral("mnuRestoreLastKnownWorkingDatabase"),
