@@ -1,0 +1,122 @@
+#include "core/QuoteCodes.h"
+#include "database/Database.h"
+#include "database/TavrinSchema.h"
+#include "quote/QuoteDocument.h"
+
+#include "PostgresServer.h"
+#include "TestFiles.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+// The other workstation: a second copy of this program, told through these variables.
+const char* const kAddressVariable = "TAVRIN_WORKSTATION_ADDRESS";
+const char* const kNumbersVariable = "TAVRIN_WORKSTATION_NUMBERS";
+constexpr int kQuotesEach = 500;
+
+// The numbers of the quotes one workstation creates.
+QList<qint32> createQuotes(Database& db) {
+    QuoteDocument document(db, nullptr);
+    QList<qint32> numbers;
+    for (int i = 0; i < kQuotesEach; ++i)
+        numbers.append(document.create());
+    return numbers;
+}
+} // namespace
+
+TEST(QuoteCreatingWorkstation, Child) {
+    const QString address = qEnvironmentVariable(kAddressVariable);
+    if (address.isEmpty())
+        GTEST_SKIP() << "run by PostgreSQLTwoWorkstations.QuotesCreatedAtOnceGetNumbersOfTheirOwn";
+    Database db = Database::Open(address);
+    QStringList numbers;
+    for (qint32 n : createQuotes(db))
+        numbers.append(QString::number(n));
+    writeFile(qEnvironmentVariable(kNumbersVariable), numbers.join(u'\n').toUtf8());
+}
+
+class PostgreSQLTwoWorkstations : public testing::Test {
+protected:
+    void SetUp() override {
+        PostgresServer& server = PostgresServer::instance();
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        address = server.newDatabaseAddress();
+        QString error;
+        ASSERT_TRUE(CreateDeliveredTavrinDatabase(address, &error)) << error.toStdString();
+        here = Database::Open(address);
+        there = Database::Open(address);
+    }
+
+    QString address;
+    Database here;
+    Database there;
+};
+
+TEST_F(PostgreSQLTwoWorkstations, QuotesCreatedAtOnceGetNumbersOfTheirOwn) {
+    QTemporaryDir dir;
+    const QString numbersFile = dir.filePath("numbers");
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kAddressVariable, address);
+    environment.insert(kNumbersVariable, numbersFile);
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=QuoteCreatingWorkstation.Child"});
+    ASSERT_TRUE(other.waitForStarted());
+    const QList<qint32> mine = createQuotes(here);
+    ASSERT_TRUE(other.waitForFinished(600000));
+    ASSERT_EQ(other.exitCode(), 0);
+
+    QSet<qint32> all(mine.begin(), mine.end());
+    for (const QByteArray& line : readFile(numbersFile).split('\n'))
+        all.insert(line.toInt());
+    EXPECT_EQ(all.size(), 2 * kQuotesEach);
+    EXPECT_FALSE(all.contains(0));
+    EXPECT_EQ(here.TableDefs("Quote").RecordCount(), 2 * kQuotesEach);
+}
+
+TEST_F(PostgreSQLTwoWorkstations, ALineChangedOrDeletedElsewhereIsNotOverwritten) {
+    QuoteDocument mine(here, nullptr);
+    const qint32 quote = mine.create();
+    QuoteLine line;
+    line.quoteId = quote;
+    line.name = "Bumper bar";
+    line.units = 1.0f;
+    line.adjustedCharge = Currency::fromCents(10000);
+    ASSERT_TRUE(mine.WriteLine(line, QuoteDocument::LineKind::Part, true).ok());
+    const QuoteLine shown = mine.lines().first();
+
+    // The other workstation changes the price after this one read the line.
+    QuoteDocument theirs(there, nullptr);
+    ASSERT_TRUE(theirs.LoadQuote(quote));
+    ASSERT_EQ(theirs.SetLineField(shown, "AdjustedCharge",
+                                  QVariant::fromValue(Currency::fromCents(25000))),
+              QString());
+
+    int refreshed = 0;
+    QObject::connect(&mine, &QuoteDocument::linesChanged, [&refreshed] { ++refreshed; });
+    EXPECT_EQ(mine.SetLineField(shown, "Units", 3.0f),
+              "This line was changed at another workstation after it was shown here, so your "
+              "change was not saved. The line now shows its current values.");
+    EXPECT_EQ(refreshed, 1);
+    const QuoteLine now = mine.lines().first();
+    EXPECT_EQ(now.adjustedCharge, Currency::fromCents(25000));
+    EXPECT_EQ(now.units, 1.0f);
+
+    // Read again, the change goes in.
+    EXPECT_EQ(mine.SetLineField(now, "Units", 3.0f), QString());
+    EXPECT_EQ(theirs.lines().first().units, 3.0f);
+
+    // Deleted at the other workstation (with the whole quote).
+    there.Execute("DELETE FROM QuoteDetail WHERE QuoteID = ?", {quote});
+    there.Execute("DELETE FROM Quote WHERE QuoteID = ?", {quote});
+    EXPECT_EQ(mine.SetLineField(mine.lines().isEmpty() ? now : mine.lines().first(), "Units", 5.0f),
+              "This line was deleted at another workstation after it was shown here, so your "
+              "change was not saved.");
+}
