@@ -358,6 +358,7 @@ QuoteDocument::LineWrite QuoteDocument::WriteLine(const QuoteLine& line, LineKin
         return result;
     }
     Transaction t = m_db.BeginTransaction();
+    HoldQuote();
     bool addNew = isNewLine;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         result.failure = TryWriteLine(line, kind, addNew, result.id);
@@ -408,6 +409,16 @@ QString QuoteDocument::SetLineField(qint32 quoteDetailId, const QString& field,
     return {};
 }
 
+void QuoteDocument::HoldQuote() {
+    if (m_db.Execute(QStringLiteral("UPDATE Quote SET QuoteID = QuoteID WHERE QuoteID = ?"),
+                     {m_quoteId}) == 0)
+        throw RuntimeError(3167,
+                           QStringLiteral("Quote %1 was deleted at another workstation; its "
+                                          "window can no longer change it.")
+                               .arg(m_quoteId),
+                           QStringLiteral("Quote"));
+}
+
 namespace {
 // The values a user sees and types of a line; its report section is left out (printing at
 // another workstation sets it).
@@ -422,6 +433,7 @@ bool sameLine(const QuoteLine& a, const QuoteLine& b) {
 QString QuoteDocument::SetLineField(const QuoteLine& shown, const QString& field,
                                     const QVariant& value) {
     Transaction t = m_db.BeginTransaction();
+    HoldQuote();
     // Holds the line (a write to it waits for this transaction) before it is compared.
     m_db.Execute(QStringLiteral("UPDATE QuoteDetail SET QuoteDetailID = QuoteDetailID WHERE "
                                 "QuoteDetailID = ? AND QuoteID = ?"),

@@ -177,6 +177,9 @@ private:
     void MarkAsked(bool asked);
     void UpdateRecordFields(const QList<std::pair<QString, QVariant>>& values);
     // The lines of this quote matching `where`; the fields left out stay empty.
+    // Inside a write's transaction: holds the quote's record until it ends, so a deletion at
+    // another workstation waits; throws 3167 when the quote is gone already.
+    void HoldQuote();
     QList<QuoteLine> ReadLines(const QString& where, const QVariantList& values,
                                const QStringList& leftOut = {}) const;
     // The lines with only the fields the totals read.

@@ -1,4 +1,5 @@
 #include "core/QuoteCodes.h"
+#include "core/RuntimeError.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "quote/QuoteDocument.h"
@@ -11,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,10 +115,30 @@ TEST_F(PostgreSQLTwoWorkstations, ALineChangedOrDeletedElsewhereIsNotOverwritten
     EXPECT_EQ(mine.SetLineField(now, "Units", 3.0f), QString());
     EXPECT_EQ(theirs.lines().first().units, 3.0f);
 
-    // Deleted at the other workstation (with the whole quote).
+    // The line deleted at the other workstation, then the whole quote: nothing is written for
+    // it any more, not even a new line.
     there.Execute("DELETE FROM QuoteDetail WHERE QuoteID = ?", {quote});
-    there.Execute("DELETE FROM Quote WHERE QuoteID = ?", {quote});
-    EXPECT_EQ(mine.SetLineField(mine.lines().isEmpty() ? now : mine.lines().first(), "Units", 5.0f),
+    EXPECT_EQ(mine.SetLineField(now, "Units", 5.0f),
               "This line was deleted at another workstation after it was shown here, so your "
               "change was not saved.");
+    there.Execute("DELETE FROM Quote WHERE QuoteID = ?", {quote});
+    const QString gone = QStringLiteral("Quote %1 was deleted at another workstation; its window "
+                                        "can no longer change it.")
+                             .arg(quote);
+    for (const auto& write : std::initializer_list<std::function<void()>>{
+             [&] { mine.SetLineField(now, "Units", 5.0f); },
+             [&] { mine.WriteLine(line, QuoteDocument::LineKind::Part, true); }}) {
+        try {
+            write();
+            ADD_FAILURE() << "written to a deleted quote";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), 3167);
+            EXPECT_EQ(e.description(), gone);
+        }
+    }
+    EXPECT_EQ(there
+                  .OpenRecordset("SELECT * FROM QuoteDetail WHERE QuoteID = ?",
+                                 RecordsetType::Snapshot, {quote})
+                  .RecordCount(),
+              0);
 }
