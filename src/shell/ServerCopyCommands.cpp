@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -38,9 +39,22 @@ QString countsText(const DatabaseCopy::Result& result) {
     return lines.join(QStringLiteral("\r\n"));
 }
 
+// The copy reads the open database in one transaction: nothing may write to it meanwhile.
+bool refusedWhileWindowsWrite(const AppState& app, const QString& caption) {
+    if (!app.QuoteEdActive && !app.DBBrowserActive)
+        return false;
+    MsgBox(QStringLiteral("Close the Quote Editor and the Database Browser before the quote "
+                          "database is copied."),
+           MsgButtons::OK, MsgIcon::Information, caption);
+    return true;
+}
+
 // Runs the copy with its progress window; false when it failed (reported) or was stopped.
 bool copyWithProgress(frmQMain& main, Database& source, const QString& destination,
                       const QString& shownDestination, const QString& handler) {
+    // No command of the main window runs while the copy lets events through.
+    main.setEnabled(false);
+    const auto enable = qScopeGuard([&main] { main.setEnabled(true); });
     try {
         ProgressWindowSink progress(&main, true);
         const DatabaseCopy::Result result = DatabaseCopy::Copy(source, destination, &progress);
@@ -71,7 +85,8 @@ bool copyWithProgress(frmQMain& main, Database& source, const QString& destinati
 
 void mnuCopyToServerQMain_Click(frmQMain& main) {
     AppState& app = main.State();
-    if (!app.TavrinDB || app.TavrinDB->connection()->isServer())
+    if (!app.TavrinDB || app.TavrinDB->connection()->isServer() ||
+        refusedWhileWindowsWrite(app, kToServerCaption))
         return;
     std::optional<QString> typed = Prompter::instance().input(
         QStringLiteral("The new server database to copy the quote "
@@ -104,7 +119,8 @@ void mnuCopyToServerQMain_Click(frmQMain& main) {
 
 void mnuCopyToFileQMain_Click(frmQMain& main) {
     AppState& app = main.State();
-    if (!app.TavrinDB || !app.TavrinDB->connection()->isServer())
+    if (!app.TavrinDB || !app.TavrinDB->connection()->isServer() ||
+        refusedWhileWindowsWrite(app, kToFileCaption))
         return;
     const QString chosen =
         OpenFile(kToFileCaption, kDatabaseFileFilter, true, ProgramFolder::path());

@@ -146,9 +146,25 @@ TEST_F(ServerCopy, AddressesThatAreNotNewServerDatabasesAreRefused) {
     EXPECT_NO_THROW(Database::Open(taken).Close());
 }
 
+TEST_F(ServerCopy, NoCopyWhileTheEditorOrBrowserCanWrite) {
+    for (bool* open : {&app.QuoteEdActive, &app.DBBrowserActive}) {
+        *open = true;
+        prompter.clear();
+        prompter.answer(MsgAnswer::OK);
+        run("mnuCopyToServerQMain");
+        ASSERT_EQ(prompter.prompts().size(), 1);
+        EXPECT_EQ(prompter.last().text, "Close the Quote Editor and the Database Browser before "
+                                        "the quote database is copied.");
+        EXPECT_EQ(prompter.last().caption, "Copy Quote Database to Server");
+        *open = false;
+    }
+}
+
 TEST_F(ServerCopy, StopInTheProgressWindowLeavesNoServerDatabase) {
     const QString address = server().newDatabaseAddress();
-    ModalDialogHelper::onNextShown<frmProgress>([](frmProgress* progress) {
+    bool mainDisabled = false;
+    ModalDialogHelper::onNextShown<frmProgress>([this, &mainDisabled](frmProgress* progress) {
+        mainDisabled = !main->isEnabled();
         QTest::mouseClick(progress->findChild<QPushButton*>("cmdStop"), Qt::LeftButton);
     });
     prompter.answerInput(address).answer(MsgAnswer::OK);
@@ -157,6 +173,8 @@ TEST_F(ServerCopy, StopInTheProgressWindowLeavesNoServerDatabase) {
                                         ServerConnection::displayName(address) + "' was not made.");
     EXPECT_ANY_THROW(Database::Open(address));
     EXPECT_TRUE(reporter.reports().isEmpty());
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(main->isEnabled());
 }
 
 TEST_F(ServerCopy, ACopyToFileNeverReplacesAFile) {
