@@ -359,6 +359,9 @@ QuoteDocument::LineWrite QuoteDocument::WriteLine(const QuoteLine& line, LineKin
     }
     Transaction t = m_db.BeginTransaction();
     HoldQuote();
+    // A new line's number follows the highest one: workstations take them one at a time.
+    if (isNewLine)
+        m_db.Execute(QStringLiteral("UPDATE Info SET Revision = Revision"));
     bool addNew = isNewLine;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         result.failure = TryWriteLine(line, kind, addNew, result.id);

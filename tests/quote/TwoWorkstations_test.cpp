@@ -19,7 +19,9 @@ namespace {
 // The other workstation: a second copy of this program, told through these variables.
 const char* const kAddressVariable = "TAVRIN_WORKSTATION_ADDRESS";
 const char* const kNumbersVariable = "TAVRIN_WORKSTATION_NUMBERS";
+const char* const kLinesOfVariable = "TAVRIN_WORKSTATION_LINES_OF";
 constexpr int kQuotesEach = 500;
+constexpr int kLinesEach = 100;
 
 // The numbers of the quotes one workstation creates.
 QList<qint32> createQuotes(Database& db) {
@@ -29,15 +31,43 @@ QList<qint32> createQuotes(Database& db) {
         numbers.append(document.create());
     return numbers;
 }
+
+// The ids of the lines one workstation adds to a quote; 0 for a write that failed.
+QList<qint32> addLines(Database& db, qint32 quote) {
+    QuoteDocument document(db, nullptr);
+    QList<qint32> ids;
+    if (!document.LoadQuote(quote))
+        return ids;
+    for (int i = 0; i < kLinesEach; ++i) {
+        QuoteLine line;
+        line.quoteId = quote;
+        line.name = QStringLiteral("Panel %1").arg(i);
+        line.units = 1.0f;
+        line.adjustedCharge = Currency::fromCents(100 + i);
+        const QuoteDocument::LineWrite written =
+            document.WriteLine(line, QuoteDocument::LineKind::Part, true);
+        ids.append(written.ok() ? written.id : 0);
+    }
+    return ids;
+}
+
+// What the other workstation did, one number a line.
+QList<qint32> numbersIn(const QString& file) {
+    QList<qint32> numbers;
+    for (const QByteArray& line : readFile(file).split('\n'))
+        numbers.append(line.toInt());
+    return numbers;
+}
 } // namespace
 
 TEST(QuoteCreatingWorkstation, Child) {
     const QString address = qEnvironmentVariable(kAddressVariable);
     if (address.isEmpty())
-        GTEST_SKIP() << "run by PostgreSQLTwoWorkstations.QuotesCreatedAtOnceGetNumbersOfTheirOwn";
+        GTEST_SKIP() << "run by the PostgreSQLTwoWorkstations tests";
     Database db = Database::Open(address);
+    const QString linesOf = qEnvironmentVariable(kLinesOfVariable);
     QStringList numbers;
-    for (qint32 n : createQuotes(db))
+    for (qint32 n : linesOf.isEmpty() ? createQuotes(db) : addLines(db, linesOf.toInt()))
         numbers.append(QString::number(n));
     writeFile(qEnvironmentVariable(kNumbersVariable), numbers.join(u'\n').toUtf8());
 }
@@ -54,6 +84,20 @@ protected:
         there = Database::Open(address);
     }
 
+    // Starts the other workstation; it writes what it did to `numbersFile`.
+    void startOther(QProcess& other, const QString& numbersFile, const QString& linesOf = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kAddressVariable, address);
+        environment.insert(kNumbersVariable, numbersFile);
+        if (!linesOf.isEmpty())
+            environment.insert(kLinesOfVariable, linesOf);
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=QuoteCreatingWorkstation.Child"});
+        ASSERT_TRUE(other.waitForStarted());
+    }
+
     QString address;
     Database here;
     Database there;
@@ -63,24 +107,42 @@ TEST_F(PostgreSQLTwoWorkstations, QuotesCreatedAtOnceGetNumbersOfTheirOwn) {
     QTemporaryDir dir;
     const QString numbersFile = dir.filePath("numbers");
     QProcess other;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kAddressVariable, address);
-    environment.insert(kNumbersVariable, numbersFile);
-    other.setProcessEnvironment(environment);
-    other.setProcessChannelMode(QProcess::ForwardedChannels);
-    other.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=QuoteCreatingWorkstation.Child"});
-    ASSERT_TRUE(other.waitForStarted());
+    startOther(other, numbersFile);
     const QList<qint32> mine = createQuotes(here);
     ASSERT_TRUE(other.waitForFinished(600000));
     ASSERT_EQ(other.exitCode(), 0);
 
     QSet<qint32> all(mine.begin(), mine.end());
-    for (const QByteArray& line : readFile(numbersFile).split('\n'))
-        all.insert(line.toInt());
+    for (qint32 n : numbersIn(numbersFile))
+        all.insert(n);
     EXPECT_EQ(all.size(), 2 * kQuotesEach);
     EXPECT_FALSE(all.contains(0));
     EXPECT_EQ(here.TableDefs("Quote").RecordCount(), 2 * kQuotesEach);
+}
+
+TEST_F(PostgreSQLTwoWorkstations, LinesAddedAtOnceGetNumbersOfTheirOwn) {
+    for (const bool sameQuote : {true, false}) {
+        const qint32 quote = QuoteDocument(here, nullptr).create();
+        const qint32 theirQuote = sameQuote ? quote : QuoteDocument(here, nullptr).create();
+        QTemporaryDir dir;
+        const QString numbersFile = dir.filePath("numbers");
+        QProcess other;
+        startOther(other, numbersFile, QString::number(theirQuote));
+        const QList<qint32> mine = addLines(here, quote);
+        ASSERT_TRUE(other.waitForFinished(600000));
+        ASSERT_EQ(other.exitCode(), 0);
+
+        const QList<qint32> theirs = numbersIn(numbersFile);
+        QSet<qint32> all(mine.begin(), mine.end());
+        all.unite(QSet<qint32>(theirs.begin(), theirs.end()));
+        EXPECT_FALSE(all.contains(0)) << "a line write failed";
+        EXPECT_EQ(all.size(), 2 * kLinesEach) << (sameQuote ? "one quote" : "two quotes");
+        for (qint32 q : {quote, theirQuote}) {
+            QuoteDocument document(here, nullptr);
+            ASSERT_TRUE(document.LoadQuote(q));
+            EXPECT_EQ(document.lines().size(), (sameQuote ? 2 : 1) * kLinesEach);
+        }
+    }
 }
 
 TEST_F(PostgreSQLTwoWorkstations, ALineChangedOrDeletedElsewhereIsNotOverwritten) {
