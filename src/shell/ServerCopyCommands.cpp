@@ -77,7 +77,7 @@ bool copyWithProgress(frmQMain& main, Database& source, const QString& destinati
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, handler,
                                QStringLiteral("Nothing was made at '") + shownDestination +
-                                   QStringLiteral("'."));
+                                   QStringLiteral("'"));
         return false;
     }
 }

@@ -142,7 +142,7 @@ TEST_F(ServerCopy, AddressesThatAreNotNewServerDatabasesAreRefused) {
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "mnuCopyToServerQMain_Click:ErrorHandler");
     EXPECT_EQ(reporter.reports()[0].text,
-              "Nothing was made at '" + ServerConnection::displayName(taken) + "'.");
+              "Nothing was made at '" + ServerConnection::displayName(taken) + "'");
     EXPECT_NO_THROW(Database::Open(taken).Close());
 }
 
