@@ -25,6 +25,7 @@
 #include "shell/LogonDefaults.h"
 #include "shell/PasswordDatabase.h"
 #include "shell/SampleWorkshopCommands.h"
+#include "shell/ServerCopyCommands.h"
 #include "shell/ShellErrorReporter.h"
 #include "shell/StartUp.h"
 #include "shell/TavrinDatabaseOpener.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     Session& session = state;
     frmQMain window(state);
     InstallDatabaseCommands(window);
+    InstallServerCopyCommands(window);
     AttachUserCommands(window, session);
     AttachSampleWorkshop(window, QApplication::arguments().contains(QStringLiteral("--sample")));
     AttachQuoteEditor(window, session);

@@ -434,6 +434,21 @@ qint64 Connection::nextNumber(const QString& table, const FieldDef& field) {
     return s.integer(0);
 }
 
+void Connection::setNextNumber(const QString& table, const FieldDef& field, qint64 next) {
+    if (m_server) {
+        run(QStringLiteral("SELECT setval('%1', greatest(?, (SELECT coalesce(max(%2), 0) + 1 FROM "
+                           "%3)), false)")
+                .arg(sequenceOf(table, field.Name), quoted(field.Name), quoted(table)),
+            {next});
+        return;
+    }
+    run(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table});
+    run(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, max(?, coalesce((SELECT "
+                       "max(rowid) FROM %1), 0))")
+            .arg(quoted(table)),
+        {table, next - 1});
+}
+
 qint64 Connection::insertRow(const QString& sql, const QVariantList& stored) {
     if (m_server) {
         ServerResult r =

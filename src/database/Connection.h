@@ -79,6 +79,9 @@ public:
     QString allColumns(const TableInfo& table) const;
     // The number the next new row's auto-increment field will get.
     qint64 nextNumber(const QString& table, const FieldDef& field);
+    // Makes `next` the number the next new row gets (never one at or below the highest there),
+    // as after rows were written with their numbers given.
+    void setNextNumber(const QString& table, const FieldDef& field, qint64 next);
     // Runs an INSERT and gives the new row's key.
     qint64 insertRow(const QString& sql, const QVariantList& stored);
 

@@ -370,6 +370,10 @@ QuoteDocument::LineWrite QuoteDocument::WriteLine(const QuoteLine& line, LineKin
         return result;
     }
     Transaction t = m_db.BeginTransaction();
+    HoldQuote();
+    // A new line's number follows the highest one: workstations take them one at a time.
+    if (isNewLine)
+        m_db.Execute(QStringLiteral("UPDATE Info SET Revision = Revision"));
     bool addNew = isNewLine;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         result.failure = TryWriteLine(line, kind, addNew, result.id);
@@ -418,6 +422,53 @@ QString QuoteDocument::SetLineField(qint32 quoteDetailId, const QString& field,
     t.Commit();
     emit linesChanged();
     return {};
+}
+
+void QuoteDocument::HoldQuote() {
+    if (m_db.Execute(QStringLiteral("UPDATE Quote SET QuoteID = QuoteID WHERE QuoteID = ?"),
+                     {m_quoteId}) == 0)
+        throw RuntimeError(3167,
+                           QStringLiteral("Quote %1 was deleted at another workstation; its "
+                                          "window can no longer change it.")
+                               .arg(m_quoteId),
+                           QStringLiteral("Quote"));
+}
+
+namespace {
+// The values a user sees and types of a line; its report section is left out (printing at
+// another workstation sets it).
+bool sameLine(const QuoteLine& a, const QuoteLine& b) {
+    return a.quoteDetailId == b.quoteDetailId && a.quoteId == b.quoteId && a.itemId == b.itemId &&
+           a.name == b.name && a.type == b.type && a.revision == b.revision &&
+           a.adjustedCharge == b.adjustedCharge && a.units == b.units && a.markup == b.markup &&
+           a.freight == b.freight && a.attrib == b.attrib && a.rateTypeId == b.rateTypeId;
+}
+} // namespace
+
+QString QuoteDocument::SetLineField(const QuoteLine& shown, const QString& field,
+                                    const QVariant& value) {
+    Transaction t = m_db.BeginTransaction();
+    HoldQuote();
+    // Holds the line (a write to it waits for this transaction) before it is compared.
+    m_db.Execute(QStringLiteral("UPDATE QuoteDetail SET QuoteDetailID = QuoteDetailID WHERE "
+                                "QuoteDetailID = ? AND QuoteID = ?"),
+                 {shown.quoteDetailId, m_quoteId});
+    const QList<QuoteLine> found =
+        ReadLines(QStringLiteral(" AND QuoteDetailID = ?"), {shown.quoteDetailId});
+    if (found.isEmpty() || !sameLine(found.first(), shown)) {
+        t.Rollback();
+        emit linesChanged();
+        return found.isEmpty()
+                   ? QStringLiteral("This line was deleted at another workstation after it was "
+                                    "shown here, so your change was not saved.")
+                   : QStringLiteral("This line was changed at another workstation after it was "
+                                    "shown here, so your change was not saved. The line now "
+                                    "shows its current values.");
+    }
+    const QString refusal = SetLineField(shown.quoteDetailId, field, value);
+    if (refusal.isEmpty())
+        t.Commit();
+    return refusal;
 }
 
 int QuoteDocument::DeleteLines(const QSet<qint32>& quoteDetailIds) {

@@ -131,6 +131,11 @@ public:
     // asks no revision question and leaves LastModifiedDate as it is. Throws RuntimeError for a
     // line that is not this quote's or another field.
     QString SetLineField(qint32 quoteDetailId, const QString& field, const QVariant& value);
+    // The same for the line as a view shows it: when another workstation changed or deleted the
+    // line after it was read, nothing is written, the reason comes back and linesChanged tells
+    // every view to show the line as it now is. The line is held against other writers from the
+    // check to the write.
+    QString SetLineField(const QuoteLine& shown, const QString& field, const QVariant& value);
     // Deletes the lines of this quote with these ids; moves them to another view. Each asks the
     // revision question and stamps LastModifiedDate in the same transaction. Returns the number
     // of lines deleted or moved (0: nothing written, nothing asked).
@@ -173,6 +178,9 @@ private:
     void MarkAsked(bool asked);
     void UpdateRecordFields(const QList<std::pair<QString, QVariant>>& values);
     // The lines of this quote matching `where`; the fields left out stay empty.
+    // Inside a write's transaction: holds the quote's record until it ends, so a deletion at
+    // another workstation waits; throws 3167 when the quote is gone already.
+    void HoldQuote();
     QList<QuoteLine> ReadLines(const QString& where, const QVariantList& values,
                                const QStringList& leftOut = {}) const;
     // The lines with only the fields the totals read.

@@ -1010,7 +1010,7 @@ QuoteLine frmQuote::LineOfRow(int row) const {
 }
 
 QString frmQuote::WriteGridEdit(int row, const QString& field, const QVariant& value) {
-    return Document().SetLineField(LineOfRow(row).quoteDetailId, field, value);
+    return Document().SetLineField(LineOfRow(row), field, value);
 }
 
 void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {

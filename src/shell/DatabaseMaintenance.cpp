@@ -8,6 +8,8 @@
 #include "core/ProgressSink.h"
 #include "core/Prompter.h"
 #include "database/Maintenance.h"
+#include "database/ServerConnection.h"
+#include "database/ServerMaintenance.h"
 #include "shell/LocalArchiveCommands.h"
 #include "shell/frmDatabaseRecoveryOptions.h"
 #include "ui/FilePrompts.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 const QString kDatabaseFileFilter = QStringLiteral("DataBase Files (*.MDB)|*.MDB");
 
@@ -239,7 +242,73 @@ bool RunDatabaseRecoveryWizard(const QString& targetPath, QWidget* parent) {
     return FileExists(target);
 }
 
-void mnuCompactDBQMain_Click() {
+bool CompactServerDB(const QString& address, const QString& handler) {
+    try {
+        CompactServerDatabase(address);
+        MsgBox(QStringLiteral("Database '") + ServerConnection::displayName(address) +
+                   QStringLiteral("' successfully compacted."),
+               MsgButtons::OK, MsgIcon::Information);
+        return true;
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, handler);
+        return false;
+    }
+}
+
+bool RepairServerDB(const QString& address, const QString& handler) {
+    const QString shown = ServerConnection::displayName(address);
+    try {
+        const ServerRepairReport report = RepairServerDatabase(address);
+        if (!report.problems.isEmpty()) {
+            MsgBox(QStringLiteral("The server database '") + shown +
+                       QStringLiteral("' is damaged where rebuilding its indexes cannot mend "
+                                      "it:\r\n\r\n") +
+                       report.problems.mid(0, 20).join(QStringLiteral("\r\n")) +
+                       QStringLiteral("\r\n\r\nRestore it from its archive or a backup."),
+                   MsgButtons::OK, MsgIcon::Warning);
+            return false;
+        }
+        MsgBox(QStringLiteral("Database '") + shown + QStringLiteral("' successfully repaired.") +
+                   (report.checked
+                        ? QString()
+                        : QStringLiteral(" Its indexes were rebuilt; the server's integrity "
+                                         "checks (the amcheck extension) are not available to "
+                                         "this user, so its tables were not checked.")),
+               MsgButtons::OK, MsgIcon::Information);
+        return true;
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, handler);
+        return false;
+    }
+}
+
+namespace {
+// Yes: the last database, a server database; No: a file; Cancel: nothing.
+std::optional<bool> offerServerDatabase(const QString& lastDatabase, const QString& action) {
+    if (!ServerConnection::isServerAddress(lastDatabase))
+        return false;
+    switch (MsgBox(action + QStringLiteral(" the server database '") +
+                       ServerConnection::displayName(lastDatabase) +
+                       QStringLiteral("'? Click No to choose a database file instead."),
+                   MsgButtons::YesNoCancel, MsgIcon::Question)) {
+    case MsgAnswer::Yes:
+        return true;
+    case MsgAnswer::No:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+} // namespace
+
+void mnuCompactDBQMain_Click(const QString& lastDatabase) {
+    const std::optional<bool> server = offerServerDatabase(lastDatabase, QStringLiteral("Compact"));
+    if (!server)
+        return;
+    if (*server) {
+        CompactServerDB(lastDatabase, QStringLiteral("mnuCompactDBQMain_Click:ErrorHandler"));
+        return;
+    }
     const QString file = OpenFile(QStringLiteral("Select a database to compact"),
                                   kDatabaseFileFilter, false, ProgramFolder::path());
     if (file.isEmpty())
@@ -249,7 +318,14 @@ void mnuCompactDBQMain_Click() {
                MsgButtons::OK, MsgIcon::Information);
 }
 
-void mnuRepairDBQMain_Click() {
+void mnuRepairDBQMain_Click(const QString& lastDatabase) {
+    const std::optional<bool> server = offerServerDatabase(lastDatabase, QStringLiteral("Repair"));
+    if (!server)
+        return;
+    if (*server) {
+        RepairServerDB(lastDatabase, QStringLiteral("mnuRepairDBQMain_Click:ErrorHandler"));
+        return;
+    }
     const QString file = OpenFile(QStringLiteral("Select a database to repair"),
                                   kDatabaseFileFilter, false, ProgramFolder::path());
     if (file.isEmpty())

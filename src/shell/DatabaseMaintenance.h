@@ -39,9 +39,15 @@ bool RunDatabaseRecoveryWizard(const QString& targetPath, QWidget* parent = null
 using BackupRestoreHandler = std::function<bool(const QString& fileName)>;
 void SetBackupRestoreHandler(BackupRestoreHandler handler);
 
-// The Tools | Database Utilities commands.
-void mnuCompactDBQMain_Click();
-void mnuRepairDBQMain_Click();
+// Compacts (VACUUM (ANALYZE)) or repairs (REINDEX and the server's integrity checks) a server
+// database and shows the outcome; failures are reported under the handler given. True on success.
+bool CompactServerDB(const QString& address, const QString& handler);
+bool RepairServerDB(const QString& address, const QString& handler);
+
+// The Tools | Database Utilities commands. When the last database opened is a server database,
+// compaction and repair first offer that one (No: a file is chosen as before).
+void mnuCompactDBQMain_Click(const QString& lastDatabase = QString());
+void mnuRepairDBQMain_Click(const QString& lastDatabase = QString());
 void mnuDataBaseRecoveryWizardQMain_Click(QWidget* parent);
 
 // The database file filter of the open-file dialogs.

@@ -11,6 +11,8 @@
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/Maintenance.h"
+#include "database/ServerConnection.h"
+#include "database/ServerMaintenance.h"
 #include "ui/ReportedDuration.h"
 #include "ui/Session.h"
 
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
+#include <climits>
 
 namespace {
 const QString kModule = QStringLiteral("frmQMain");
@@ -38,6 +42,15 @@ int warnedCopy(const QString& source, const QString& target, const QString& show
                    QStringLiteral("."),
                MsgButtons::OK, MsgIcon::Warning);
     return result;
+}
+
+bool onServer(const QString& database) {
+    return ServerConnection::isServerAddress(database);
+}
+
+// A server database's archive is its dump, made and restored by the server's tools.
+int archiveSize(const QString& file) {
+    return int(std::min<qint64>(QFileInfo(file).size(), INT_MAX));
 }
 
 bool reportedEmptyName(const QString& database, const QString& procedure) {
@@ -64,6 +77,33 @@ bool mayReplaceArchive(const QString& database) {
                                      "Database From Local Archive brings it back."),
                   MsgButtons::YesNo, MsgIcon::Warning, kProgramCaption, 2) == MsgAnswer::Yes;
 }
+
+// The dump archived last goes back to the server database it was made of: the last database
+// opened (Config.DatabaseName), whose name it carries.
+void restoreServerArchive(Database& config, const QString& archive) {
+    const QString address = ConfigStore(config).Text(QStringLiteral("DatabaseName"));
+    if (!onServer(address) ||
+        QFileInfo(ServerDumpFileName(ArchiveFolder(), address)) != QFileInfo(archive)) {
+        MsgBox(QStringLiteral("The archive '") + archive +
+                   QStringLiteral("' is of a server database other than the last one opened. "
+                                  "Open that server database once, then restore it."),
+               MsgButtons::OK, MsgIcon::Warning);
+        return;
+    }
+    const QString shown = ServerConnection::displayName(address);
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    if (MsgBox(QStringLiteral("Warning: This function will OVERWRITE the server database '") +
+                   shown + QStringLiteral("' with its archive '") + archive +
+                   QStringLiteral("', last written on: ") + GetFileDateLastModified(archive) +
+                   QStringLiteral(".") + crlf2 + QStringLiteral("This cannot be undone.") + crlf2 +
+                   QStringLiteral("Proceed with restore?"),
+               MsgButtons::YesNo, MsgIcon::Question, kProgramCaption, 2) != MsgAnswer::Yes)
+        return;
+    if (DecompressAndRestoreArchiveDatabase(address) >= 0)
+        MsgBox(QStringLiteral("Database '") + shown +
+                   QStringLiteral("' successfully restored from local archive."),
+               MsgButtons::OK, MsgIcon::Information);
+}
 } // namespace
 
 int CompressAndArchiveDatabase(const QString& database) {
@@ -73,6 +113,11 @@ int CompressAndArchiveDatabase(const QString& database) {
         if (!QDir().mkpath(ArchiveFolder()))
             throw RuntimeError(76, QStringLiteral("Path not found: '") + ArchiveFolder() +
                                        QStringLiteral("'"));
+        if (onServer(database)) {
+            const QString dump = ServerDumpFileName(ArchiveFolder(), database);
+            DumpServerDatabase(database, dump);
+            return archiveSize(dump);
+        }
         const QString source = QDir::toNativeSeparators(QFileInfo(database).absoluteFilePath());
         const QString archive = ArchiveFileName(database);
         if (!Connection::isOpenHere(source))
@@ -93,6 +138,17 @@ int CompressAndArchiveDatabase(const QString& database) {
 int DecompressAndRestoreArchiveDatabase(const QString& database) {
     if (reportedEmptyName(database, QStringLiteral("DecompressAndRestoreArchiveDatabase")))
         return LzError::Unknown;
+    if (onServer(database)) {
+        try {
+            const QString dump = ServerDumpFileName(ArchiveFolder(), database);
+            RestoreServerDatabase(dump, database);
+            return archiveSize(dump);
+        } catch (const RuntimeError& err) {
+            ReportNonCriticalError(
+                kModule, err, QStringLiteral("DecompressAndRestoreArchiveDatabase:ErrorHandler"));
+            return LzError::Unknown;
+        }
+    }
     const QString target = ArchiveDatabaseName(database);
     QString copy;
     try {
@@ -113,11 +169,13 @@ int DecompressAndRestoreArchiveDatabase(const QString& database) {
 
 int UpdateLocalDatabaseArchive(const QString& database, Database& config) {
     try {
-        if (!mayReplaceArchive(database))
+        if (!onServer(database) && !mayReplaceArchive(database))
             return -1;
         const int result = CompressAndArchiveDatabase(database);
         if (result >= 0)
-            ConfigStore(config).Save(kLastArchived, ArchiveFileName(database));
+            ConfigStore(config).Save(
+                kLastArchived, onServer(database) ? ServerDumpFileName(ArchiveFolder(), database)
+                                                  : ArchiveFileName(database));
         return result;
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(
@@ -150,6 +208,10 @@ void mnuRestoreLastKnownWorkingDatabase_Click(const Session& session) {
         const QString archive = lastArchivedDatabaseName(*session.ConfigDB);
         if (archive.isEmpty() || !FileExists(archive))
             return;
+        if (archive.endsWith(QStringLiteral(".DUMP"), Qt::CaseInsensitive)) {
+            restoreServerArchive(*session.ConfigDB, archive);
+            return;
+        }
         const QString database = ArchiveDatabaseName(archive);
         if (FileExists(database)) {
             const QDateTime modified = FileLastModified(database);

@@ -6,7 +6,9 @@ class Database;
 struct Session;
 
 // The local archive's commands. The copying itself is core/LocalArchive's; here its failures are
-// shown and reported, and a restored file takes the place of the working copy in one swap.
+// shown and reported, and a restored file takes the place of the working copy in one swap. The
+// archive of a server database (postgresql://...) is its dump, Archive/<database>.DUMP, restored
+// into a new server database that replaces it only when whole.
 
 // Copies the database file to its archive. Returns ArchiveCopy's result (after showing the LZ
 // library's error when it failed), or -255 on an error (reported).

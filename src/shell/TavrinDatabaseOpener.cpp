@@ -371,8 +371,10 @@ void InstallDatabaseCommands(frmQMain& window) {
                              [&window] { mnuDatabaseQMain_Click(window); });
     window.SetCommandHandler(QStringLiteral("mnuCloseDBQMain"),
                              [&window] { CloseTavrinDatabase(window); });
-    window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"), mnuCompactDBQMain_Click);
-    window.SetCommandHandler(QStringLiteral("mnuRepairDBQMain"), mnuRepairDBQMain_Click);
+    window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"),
+                             [&window] { mnuCompactDBQMain_Click(window.LastDatabaseCaption()); });
+    window.SetCommandHandler(QStringLiteral("mnuRepairDBQMain"),
+                             [&window] { mnuRepairDBQMain_Click(window.LastDatabaseCaption()); });
     window.SetCommandHandler(QStringLiteral("mnuDataBaseRecoveryWizardQMain"),
                              [&window] { mnuDataBaseRecoveryWizardQMain_Click(&window); });
     window.SetCommandHandler(QStringLiteral("mnuRestoreLastKnownWorkingDatabase"),

@@ -6,6 +6,7 @@
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
+#include "database/Connection.h"
 #include "database/Database.h"
 #include "shell/AppState.h"
 #include "shell/ProgramVersion.h"
@@ -150,6 +151,10 @@ void frmQMain::BuildMenus() {
     AddCommand(mnuTools, QStringLiteral("mnuStatsQMain"), QStringLiteral("&Stats"), {},
                Need::Database);
     mnuTools->addSeparator();
+    AddCommand(mnuTools, QStringLiteral("mnuCopyToServerQMain"),
+               QStringLiteral("Copy Quote Database to &Server\u2026"), {}, Need::FileDatabase);
+    AddCommand(mnuTools, QStringLiteral("mnuCopyToFileQMain"),
+               QStringLiteral("Copy to &File\u2026"), {}, Need::ServerDatabase);
     mnuDatabaseUtilities = mnuTools->addMenu(QStringLiteral("Database &Utilities"));
     mnuDatabaseUtilities->setObjectName(QStringLiteral("mnuDatabaseUtilities"));
     AddCommand(mnuDatabaseUtilities, QStringLiteral("mnuBackupDBQMain"), QStringLiteral("&Backup"),
@@ -308,6 +313,10 @@ bool frmQMain::IsCommandAvailable(const QString& name) const {
         return loggedOn && !databaseOpen;
     case Need::Database:
         return loggedOn && databaseOpen;
+    case Need::FileDatabase:
+    case Need::ServerDatabase:
+        return loggedOn && databaseOpen &&
+               m_state.TavrinDB->connection()->isServer() == (command.need == Need::ServerDatabase);
     }
     return false;
 }

@@ -84,7 +84,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Need { Always, LoggedOn, LoggedOnNoDatabase, Database, Super };
+    enum class Need {
+        Always,
+        LoggedOn,
+        LoggedOnNoDatabase,
+        Database,
+        FileDatabase,
+        ServerDatabase,
+        Super
+    };
     struct Command {
         QAction* action;
         Need need;

@@ -3,6 +3,8 @@
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
+#include "database/ServerConnection.h"
+#include "database/ServerMaintenance.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/StartUp.h"
 #include "shell/frmQMain.h"
@@ -31,6 +33,17 @@ void mnuBackupDBQMain_Click(frmQMain& main, const BackupCommandContext& context)
         !step(context.ClosePassword, name + QStringLiteral("PwdCloseErrorHandler")))
         return;
     QString quoteDatabase = context.LastDatabase ? context.LastDatabase() : QString();
+    if (ServerConnection::isServerAddress(quoteDatabase)) {
+        // A server database goes into the backup as its dump, made in the program folder.
+        const QString dump = ServerDumpFileName(context.Manager.ProgramFolder, quoteDatabase);
+        if (!step([&] { DumpServerDatabase(quoteDatabase, dump); },
+                  name + QStringLiteral("BackupErrorHandler"))) {
+            step(context.OpenConfig, name + QStringLiteral("ConfigOpenErrorHandler"));
+            step(context.OpenPassword, name + QStringLiteral("PwdOpenErrorHandler"));
+            return;
+        }
+        quoteDatabase = dump;
+    }
     if (!quoteDatabase.isEmpty())
         quoteDatabase = QDir::toNativeSeparators(QFileInfo(quoteDatabase).absoluteFilePath());
     if (quoteDatabase.isEmpty() || !QFileInfo(quoteDatabase).isFile())
@@ -63,10 +76,20 @@ void mnuRestoreDBQMain_Click(frmQMain& main, const BackupCommandContext& context
     if (!step(context.CloseConfig, name + QStringLiteral("ConfigCloseErrorHandler")) ||
         !step(context.ClosePassword, name + QStringLiteral("PwdCloseErrorHandler")))
         return;
+    // The last database on a server comes back from its dump in the backup.
+    const QString server = context.LastDatabase ? context.LastDatabase() : QString();
+    const QString dump = ServerConnection::isServerAddress(server)
+                             ? ServerDumpFileName(context.Manager.ProgramFolder, server)
+                             : QString();
     step(
         [&] {
-            RunBackupManager(context.Manager, context.Manager.ProgramFolder,
-                             QStringLiteral("*.MDB"), false, &main);
+            const bool restored = RunBackupManager(context.Manager, context.Manager.ProgramFolder,
+                                                   dump.isEmpty() ? QStringLiteral("*.MDB")
+                                                                  : QStringLiteral("*.MDB;") +
+                                                                        QFileInfo(dump).fileName(),
+                                                   false, &main);
+            if (restored && !dump.isEmpty())
+                RestoreServerDatabase(dump, server);
         },
         name + QStringLiteral("RestoreErrorHandler"));
     ShowRestartNotice(main);

@@ -12,7 +12,9 @@ struct BackupCommandContext {
     frmBackup::Context Manager;
     QString PasswordDBName;
     QString ConfigDBName;
-    // The last quote database opened (the last-database item's caption); may be empty.
+    // The last quote database opened (the last-database item's caption); may be empty. A server
+    // database is backed up as its dump (ServerDumpFileName in the program folder) and a restore
+    // brings it back from there into the server.
     std::function<QString()> LastDatabase;
     // Close and reopen the configuration and password databases; each throws RuntimeError.
     std::function<void()> CloseConfig;

@@ -41,7 +41,9 @@ const QStringList kAttachedCommands = {"mnuLogonQMain",
                                        "mnuCalculatorQMain",
                                        "mnuOptionsQMain",
                                        "mnuRestoreLastKnownWorkingDatabase",
-                                       "mnuSampleWorkshop"};
+                                       "mnuSampleWorkshop",
+                                       "mnuCopyToServerQMain",
+                                       "mnuCopyToFileQMain"};
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -164,8 +166,8 @@ TEST_F(MainWindowTest, EveryCommandFollowsLogonAndTheOpenDatabase) {
     main->RefreshCommandStates();
     check(2, {{"Logoff", "Change Password", "Users", "Close Database", "Quoting", "Exit"},
               {"Quoted Jobs", "Authorised Jobs", "Invoiced Accounts", "Paid Accounts"},
-              {"Database Browser", "Quote Wizard", "Stats", "Calculator", "Command Prompt",
-               "Options..."},
+              {"Database Browser", "Quote Wizard", "Stats", "Copy Quote Database to Server…",
+               "Calculator", "Command Prompt", "Options..."},
               helpLoggedOn});
     app.TavrinDB.reset();
     main->RefreshCommandStates();

@@ -1,6 +1,10 @@
 #include "utilities/BackupCommands.h"
 
 #include "core/ProgramFolder.h"
+#include "database/Connection.h"
+#include "database/Database.h"
+#include "database/ServerConnection.h"
+#include "database/TavrinSchema.h"
 #include "shell/AppState.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/frmDatabaseRecoveryOptions.h"
@@ -8,6 +12,8 @@
 
 #include "BackupFixture.h"
 #include "ModalDialogHelper.h"
+#include "PostgresServer.h"
+#include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
 
 #include <QAction>
@@ -36,7 +42,7 @@ protected:
             context.Manager = {program(), root.filePath("temp"), settings.get()};
             context.PasswordDBName = database("PASSWD.MDB");
             context.ConfigDBName = database("CONFIG.MDB");
-            context.LastDatabase = [] { return QString(); };
+            context.LastDatabase = [this] { return lastDatabase; };
             context.CloseConfig = [this] { calls << "close config"; };
             context.ClosePassword = [this] { calls << "close password"; };
             context.OpenConfig = [this] { calls << "open config"; };
@@ -78,6 +84,7 @@ protected:
     std::unique_ptr<frmQMain> main;
     QStringList calls;
     QString shownTitle;
+    QString lastDatabase;
 };
 
 TEST_F(BackupCommandsTest, BackupClosesTheDatabasesCopiesThemAndRecordsTheTime) {
@@ -132,6 +139,46 @@ TEST_F(BackupCommandsTest, RestoreAsksThenRestoresAndEndsTheProgram) {
     EXPECT_EQ(shownTitle, QStringLiteral("&Restore"));
     for (const QString& name : kDatabases)
         EXPECT_EQ(value(database(name)), QStringLiteral("old ") + name);
+}
+
+TEST_F(BackupCommandsTest, AServerDatabaseIsBackedUpAsItsDumpAndRestoredIntoTheServer) {
+    PostgresServer& server = PostgresServer::instance();
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    lastDatabase = server.newDatabaseAddress();
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(lastDatabase, &error)) << error.toStdString();
+    const auto rateTypes = [this] {
+        return Database::Open(lastDatabase).TableDefs("RateType").RecordCount();
+    };
+    const qint64 delivered = rateTypes();
+    const QString dump = ServerConnection::databaseName(lastDatabase) + ".DUMP";
+
+    prompter.answer(MsgAnswer::OK);
+    runManagerOnce();
+    main->MenuItem(QStringLiteral("mnuBackupDBQMain"))->trigger();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Backup successful."));
+    EXPECT_TRUE(QFileInfo(generation() + QDir::separator() + dump).isFile());
+    EXPECT_FALSE(QFileInfo(generation() + QDir::separator() + "TAVRIN2.MDB").exists());
+
+    Database::Open(lastDatabase).Execute("DELETE FROM RateType");
+    prompter.clear();
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK).answer(MsgAnswer::OK);
+    runManagerOnce();
+    main->MenuItem(QStringLiteral("mnuRestoreDBQMain"))->trigger();
+    ASSERT_EQ(prompter.prompts().size(), 3);
+    EXPECT_EQ(prompter.prompts()[1].text, QStringLiteral("Restore successful."));
+    EXPECT_EQ(rateTypes(), delivered);
+
+    // A server that cannot be reached: the backup is reported and not made, the databases reopen.
+    Connection::dropServerDatabase(lastDatabase);
+    calls.clear();
+    RecordingErrorReporter reporter;
+    main->MenuItem(QStringLiteral("mnuBackupDBQMain"))->trigger();
+    ASSERT_EQ(reporter.reports().size(), 1);
+    EXPECT_EQ(reporter.reports()[0].handlerOrProcedure,
+              "mnuBackupDBQMain_Click:BackupErrorHandler");
+    EXPECT_EQ(calls,
+              QStringList({"close config", "close password", "open config", "open password"}));
 }
 
 TEST_F(BackupCommandsTest, RecoveryOptionThreeAndTheStartUpRestoreBringBackOneFile) {

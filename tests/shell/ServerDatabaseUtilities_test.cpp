@@ -1,0 +1,121 @@
+#include "core/LocalArchive.h"
+#include "database/ConfigStore.h"
+#include "database/Connection.h"
+#include "database/Database.h"
+#include "database/ServerConnection.h"
+#include "database/TavrinSchema.h"
+#include "shell/AppState.h"
+#include "shell/ConfigDatabase.h"
+#include "shell/DatabaseMaintenance.h"
+#include "shell/LocalArchiveCommands.h"
+
+#include "PostgresServer.h"
+#include "RecordingErrorReporter.h"
+#include "ScriptedPrompter.h"
+#include "TestProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The database utilities and the local archive on a server database.
+class ServerDatabaseUtilities : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server().isRunning()) << server().error().toStdString();
+        QString error;
+        ASSERT_TRUE(CreateDeliveredTavrinDatabase(address, &error)) << error.toStdString();
+        QDir(home.path()).mkdir("Archive");
+        app.ConfigDB = std::make_shared<Database>(Database::Create(home.filePath("CONFIG.MDB")));
+        ASSERT_TRUE(UpdateConfigTable(*app.ConfigDB));
+    }
+    void TearDown() override { app.ConfigDB->Close(); }
+
+    static PostgresServer& server() { return PostgresServer::instance(); }
+
+    qint64 rateTypes() { return Database::Open(address).TableDefs("RateType").RecordCount(); }
+
+    TestProgramFolder home;
+    const QString address = server().newDatabaseAddress();
+    const QString shown = ServerConnection::displayName(address);
+    ScriptedPrompter prompter;
+    RecordingErrorReporter reporter;
+    AppState app;
+};
+
+TEST_F(ServerDatabaseUtilities, CompactAndRepairOfferTheLastServerDatabaseFirst) {
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    mnuCompactDBQMain_Click(address);
+    EXPECT_EQ(prompter.prompts()[0].text, "Compact the server database '" + shown +
+                                              "'? Click No to choose a database file instead.");
+    EXPECT_EQ(prompter.prompts()[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(prompter.last().text, "Database '" + shown + "' successfully compacted.");
+
+    prompter.clear();
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    mnuRepairDBQMain_Click(address);
+    EXPECT_EQ(prompter.prompts()[0].text, "Repair the server database '" + shown +
+                                              "'? Click No to choose a database file instead.");
+    EXPECT_EQ(prompter.last().text, "Database '" + shown + "' successfully repaired.");
+
+    // No: the file dialog as before; Cancel: nothing.
+    prompter.clear();
+    prompter.answer(MsgAnswer::No).answerOpenFile(QString());
+    mnuCompactDBQMain_Click(address);
+    EXPECT_EQ(prompter.last().text, "Select a database to compact");
+    prompter.clear();
+    prompter.answer(MsgAnswer::Cancel);
+    mnuRepairDBQMain_Click(address);
+    EXPECT_EQ(prompter.prompts().size(), 1);
+
+    // A server that cannot be reached is reported under the command's handler.
+    Connection::dropServerDatabase(address);
+    prompter.clear();
+    prompter.answer(MsgAnswer::Yes);
+    mnuCompactDBQMain_Click(address);
+    ASSERT_EQ(reporter.reports().size(), 1);
+    EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "mnuCompactDBQMain_Click:ErrorHandler");
+}
+
+TEST_F(ServerDatabaseUtilities, TheArchiveOfAServerDatabaseIsItsDumpAndRestoresInItsPlace) {
+    const qint64 delivered = rateTypes();
+    ASSERT_GT(UpdateLocalDatabaseArchive(address, *app.ConfigDB), 0);
+    const QString dump =
+        QDir(ArchiveFolder()).filePath(ServerConnection::databaseName(address) + ".DUMP");
+    EXPECT_TRUE(QFileInfo(dump).isFile());
+    ConfigStore store(*app.ConfigDB);
+    EXPECT_EQ(store.Text("LastArchivedDatabaseName"), dump);
+    EXPECT_TRUE(GetRestoreLastWorkingDatabaseMenuItemEnabledState(app));
+
+    Database::Open(address).Execute("DELETE FROM RateType");
+
+    // The archive belongs to the last database opened; another one is not overwritten with it.
+    store.Save("DatabaseName", server().newDatabaseAddress());
+    prompter.answer(MsgAnswer::OK);
+    mnuRestoreLastKnownWorkingDatabase_Click(app);
+    EXPECT_TRUE(prompter.last().text.startsWith("The archive '" + dump +
+                                                "' is of a server database other than the last"));
+    EXPECT_EQ(rateTypes(), 0);
+
+    store.Save("DatabaseName", address);
+    prompter.clear();
+    prompter.answer(MsgAnswer::No);
+    mnuRestoreLastKnownWorkingDatabase_Click(app);
+    EXPECT_TRUE(prompter.last().text.startsWith(
+        "Warning: This function will OVERWRITE the server database '" + shown + "'"));
+    EXPECT_EQ(prompter.last().defaultButton, 2);
+    EXPECT_EQ(rateTypes(), 0);
+
+    prompter.clear();
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    mnuRestoreLastKnownWorkingDatabase_Click(app);
+    EXPECT_EQ(prompter.last().text,
+              "Database '" + shown + "' successfully restored from local archive.");
+    EXPECT_EQ(rateTypes(), delivered);
+    EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+} // namespace
