@@ -16,6 +16,7 @@
 #include "mail/frmEmailDetails.h"
 #include "quote/SampleWorkshop.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
@@ -119,12 +120,12 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         return frmOptions::Context{state.ConfigDB, state.TavrinDB, ProgramFolder::path(),
                                    [&state] { return state.IsShuttingDown; }};
     };
-    AttachQuoteEditor(main, state);
-    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(main, browserSession);
+    QuoteEditorHost& editors = AttachQuoteEditor(main, state);
+    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(main, browserSession, editors);
     AttachSettings(main, optionsContext);
-    AttachQuoteWizard(main, browsers);
+    AttachQuoteWizard(main, browsers, editors);
     AttachUtilities(
-        main, [&state] { return state.TavrinDB; }, [&state] { return state.ConfigDB; });
+        main, editors, [&state] { return state.TavrinDB; }, [&state] { return state.ConfigDB; });
     main.LogonComplete(QStringLiteral("super"));
     main.SetLastDatabaseCaption(sample);
     main.RefreshCommandStates();
@@ -133,7 +134,7 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
               error))
         return false;
 
-    const QPointer<mdiQuoteEd> editor = ShowQuoteEditor();
+    const QPointer<mdiQuoteEd> editor = editors.Show();
     // The editor works on this state, so it goes first on every way out.
     const auto closeEditor = [&state, &editor] {
         state.IsShuttingDown = true;

@@ -15,6 +15,7 @@
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/QuoteDeletionCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "report/ReportTemplates.h"
 #include "settings/MailProfiles.h"
 #include "settings/SettingsCommands.h"
@@ -86,11 +87,8 @@ int main(int argc, char** argv) {
     InstallDatabaseCommands(window);
     AttachUserCommands(window, session);
     AttachSampleWorkshop(window, QApplication::arguments().contains(QStringLiteral("--sample")));
-    AttachQuoteEditor(window, session);
-    AddQuoteEditorSetUp(QStringLiteral("delete"), [&session](mdiQuoteEd& editor) {
-        AttachQuoteDeletionCommands(editor, {[&session] { return session.TavrinDB; },
-                                             [&session] { return session.ConfigDB; }});
-    });
+    QuoteEditorHost& editors = AttachQuoteEditor(window, session);
+    editors.AddSetUp(QStringLiteral("delete"), &AttachQuoteDeletionCommands);
     const BrowserSessionSource browserSession = [&session, &window, &prompter, &reporter] {
         BrowserSession browser;
         browser.QuoteDB = session.TavrinDB;
@@ -111,7 +109,7 @@ int main(int argc, char** argv) {
         };
         return browser;
     };
-    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(window, browserSession);
+    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(window, browserSession, editors);
     MailPassword mailPassword;
     const auto mailSession = [&session, &prompter, &mailPassword, &browsers] {
         MailSession mail;
@@ -125,18 +123,19 @@ int main(int argc, char** argv) {
         mail.PickEmailAddress = BrowserAddressPicker(browsers);
         return mail;
     };
-    AttachMailCommands(mailSession);
-    AttachJobWorkflow([&session, &window, mailSession] {
+    AttachMailCommands(editors, mailSession);
+    AttachJobWorkflow(editors, [&session, &window, &editors, mailSession] {
         return JobWorkflowContext{
             session.TavrinDB,
             session.ConfigDB,
             session.TavrinDBName,
             session.ConfigDBName,
-            [mailSession](QWidget* callingForm, const QString& reportFileName,
-                          const QString& selectionFormula, const QString& reportKind,
-                          const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
-                return EmailJobDocument(mailSession(), callingForm, reportFileName,
-                                        selectionFormula, reportKind, dataFiles, statusPanel);
+            [mailSession, &editors](QWidget* callingForm, const QString& reportFileName,
+                                    const QString& selectionFormula, const QString& reportKind,
+                                    const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
+                return EmailJobDocument(mailSession(), editors.Current(), callingForm,
+                                        reportFileName, selectionFormula, reportKind, dataFiles,
+                                        statusPanel);
             },
             window.OptionsTabOpener()};
     });
@@ -144,9 +143,10 @@ int main(int argc, char** argv) {
         return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),
                                    [&session] { return session.IsShuttingDown; }};
     });
-    AttachQuoteWizard(window, browsers);
+    AttachQuoteWizard(window, browsers, editors);
     AttachUtilities(
-        window, [&session] { return session.TavrinDB; }, [&session] { return session.ConfigDB; });
+        window, editors, [&session] { return session.TavrinDB; },
+        [&session] { return session.ConfigDB; });
     QSettings userSettings;
     const WindowGeometry windowGeometry(&userSettings);
     const auto backupManager = [&session, &userSettings] {

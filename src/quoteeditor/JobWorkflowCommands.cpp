@@ -8,7 +8,7 @@
 #include "database/Recordset.h"
 #include "quote/JobWorkflow.h"
 #include "quote/QuoteDocument.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayments.h"
 #include "quoteeditor/frmQuote.h"
@@ -113,8 +113,7 @@ void AttachJobWorkflowCommands(mdiQuoteEd& editor,
                              [frame] { mnuResetJobStatusToEstimatedQuoteEd_Click(*frame); });
 }
 
-void AttachJobWorkflow(std::function<JobWorkflowContext()> context) {
-    AddQuoteEditorSetUp(QStringLiteral("job workflow"), [context](mdiQuoteEd& editor) {
-        AttachJobWorkflowCommands(editor, context);
-    });
+void AttachJobWorkflow(QuoteEditorHost& editors, std::function<JobWorkflowContext()> context) {
+    editors.AddSetUp(QStringLiteral("job workflow"),
+                     [context](mdiQuoteEd& editor) { AttachJobWorkflowCommands(editor, context); });
 }

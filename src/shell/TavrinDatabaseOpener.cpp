@@ -139,7 +139,7 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
                                  5, 5);
                 compacting.setDetail(kPatience);
                 RuntimeError failure;
-                const bool compacted = CompactDB(name, &compacting, &failure);
+                const bool compacted = app.Maintenance.CompactDB(name, &compacting, &failure);
                 compacting.end();
                 if (!compacted) {
                     ReportNonCriticalError(
@@ -167,7 +167,7 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
             releaseTavrinDB(app);
             progress.end();
             if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes &&
-                RunDatabaseRecoveryWizard(name, &main))
+                app.Maintenance.RunDatabaseRecoveryWizard(name, &main))
                 return Outcome::Retry;
             forgetDatabase(app, progress);
             return Outcome::Failed;
@@ -346,10 +346,13 @@ void InstallDatabaseCommands(frmQMain& window) {
                              [&window] { mnuDatabaseQMain_Click(window); });
     window.SetCommandHandler(QStringLiteral("mnuCloseDBQMain"),
                              [&window] { CloseTavrinDatabase(window); });
-    window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"), mnuCompactDBQMain_Click);
-    window.SetCommandHandler(QStringLiteral("mnuRepairDBQMain"), mnuRepairDBQMain_Click);
-    window.SetCommandHandler(QStringLiteral("mnuDataBaseRecoveryWizardQMain"),
-                             [&window] { mnuDataBaseRecoveryWizardQMain_Click(&window); });
+    window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"),
+                             [&app] { app.Maintenance.mnuCompactDBQMain_Click(); });
+    window.SetCommandHandler(QStringLiteral("mnuRepairDBQMain"),
+                             [&app] { app.Maintenance.mnuRepairDBQMain_Click(); });
+    window.SetCommandHandler(QStringLiteral("mnuDataBaseRecoveryWizardQMain"), [&app, &window] {
+        app.Maintenance.mnuDataBaseRecoveryWizardQMain_Click(&window);
+    });
     window.SetCommandHandler(QStringLiteral("mnuRestoreLastKnownWorkingDatabase"),
                              [&app] { mnuRestoreLastKnownWorkingDatabase_Click(app); });
     window.SetRestoreLastWorkingStateProvider(

@@ -3,7 +3,7 @@
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
-#include "shell/DatabaseMaintenance.h"
+#include "shell/AppState.h"
 #include "shell/StartUp.h"
 #include "shell/frmQMain.h"
 
@@ -92,7 +92,7 @@ void AttachBackupManager(frmQMain& main, std::function<BackupCommandContext()> c
                            [&main, context] { mnuBackupDBQMain_Click(main, context()); });
     main.SetCommandHandler(QStringLiteral("mnuRestoreDBQMain"),
                            [&main, context] { mnuRestoreDBQMain_Click(main, context()); });
-    SetBackupRestoreHandler([&main, context](const QString& fileName) {
+    main.State().Maintenance.SetBackupRestoreHandler([&main, context](const QString& fileName) {
         return RestoreDatabaseFromBackup(context().Manager, fileName, &main);
     });
 }

@@ -1,6 +1,6 @@
 #include "utilities/UtilityCommands.h"
 
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/frmQMain.h"
 #include "utilities/frmCalculator.h"
@@ -10,7 +10,8 @@
 #include <QPointer>
 #include <memory>
 
-void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> quoteDatabase,
+void AttachUtilities(frmQMain& main, QuoteEditorHost& editors,
+                     std::function<std::shared_ptr<Database>()> quoteDatabase,
                      std::function<std::shared_ptr<Database>()> configDatabase) {
     const auto calculator = std::make_shared<QPointer<frmCalculator>>();
     main.SetCommandHandler(QStringLiteral("mnuCalculatorQMain"),
@@ -24,8 +25,8 @@ void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> 
         frmStats stats(*db, &main, config.get());
         stats.exec();
     });
-    AddQuoteEditorSetUp(QStringLiteral("calculator"),
-                        [&main](mdiQuoteEd& editor) { AttachEditorCalculator(editor, main); });
+    editors.AddSetUp(QStringLiteral("calculator"),
+                     [&main](mdiQuoteEd& editor) { AttachEditorCalculator(editor, main); });
 }
 
 void AttachEditorCalculator(mdiQuoteEd& editor, frmQMain& main) {
