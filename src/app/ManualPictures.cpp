@@ -116,16 +116,11 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         session.reporter = &ErrorReporter::instance();
         return session;
     };
-    const auto optionsContext = [&state] {
-        return frmOptions::Context{state.ConfigDB, state.TavrinDB, ProgramFolder::path(),
-                                   [&state] { return state.IsShuttingDown; }};
-    };
     QuoteEditorHost& editors = AttachQuoteEditor(main, state);
     DatabaseBrowserHost& browsers = AttachDatabaseBrowser(main, browserSession, editors);
-    AttachSettings(main, optionsContext);
+    AttachSettings(main);
     AttachQuoteWizard(main, browsers, editors);
-    AttachUtilities(
-        main, editors, [&state] { return state.TavrinDB; }, [&state] { return state.ConfigDB; });
+    AttachUtilities(main, editors);
     main.LogonComplete(QStringLiteral("super"));
     main.SetLastDatabaseCaption(sample);
     main.RefreshCommandStates();
@@ -205,7 +200,9 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
             return false;
     }
     QPointer<frmOptions> optionsWindow;
-    if (frmOptions* options = ShowOptions(optionsWindow, optionsContext(), 0)) {
+    const frmOptions::Context optionsContext{state.ConfigDB, state.TavrinDB, ProgramFolder::path(),
+                                             [&state] { return state.IsShuttingDown; }};
+    if (frmOptions* options = ShowOptions(optionsWindow, optionsContext, 0)) {
         const bool saved = save(options, QSize(820, 620), QDir(folder).filePath(kOptions), error);
         delete options;
         if (!saved)

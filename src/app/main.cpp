@@ -124,29 +124,18 @@ int main(int argc, char** argv) {
         return mail;
     };
     AttachMailCommands(editors, mailSession);
-    AttachJobWorkflow(editors, [&session, &window, &editors, mailSession] {
-        return JobWorkflowContext{
-            session.TavrinDB,
-            session.ConfigDB,
-            session.TavrinDBName,
-            session.ConfigDBName,
-            [mailSession, &editors](QWidget* callingForm, const QString& reportFileName,
-                                    const QString& selectionFormula, const QString& reportKind,
-                                    const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
-                return EmailJobDocument(mailSession(), editors.Current(), callingForm,
-                                        reportFileName, selectionFormula, reportKind, dataFiles,
-                                        statusPanel);
-            },
-            window.OptionsTabOpener()};
-    });
-    AttachSettings(window, [&session] {
-        return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),
-                                   [&session] { return session.IsShuttingDown; }};
-    });
+    AttachSettings(window);
+    AttachJobWorkflow(
+        editors,
+        [mailSession, &editors](QWidget* callingForm, const QString& reportFileName,
+                                const QString& selectionFormula, const QString& reportKind,
+                                const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
+            return EmailJobDocument(mailSession(), editors.Current(), callingForm, reportFileName,
+                                    selectionFormula, reportKind, dataFiles, statusPanel);
+        },
+        window.OptionsTabOpener());
     AttachQuoteWizard(window, browsers, editors);
-    AttachUtilities(
-        window, editors, [&session] { return session.TavrinDB; },
-        [&session] { return session.ConfigDB; });
+    AttachUtilities(window, editors);
     QSettings userSettings;
     const WindowGeometry windowGeometry(&userSettings);
     const auto backupManager = [&session, &userSettings] {
@@ -156,33 +145,8 @@ int main(int argc, char** argv) {
         context.Settings = &userSettings;
         return context;
     };
-    AttachBackupManager(window, [&session, &window, backupManager] {
-        BackupCommandContext context;
-        context.Manager = backupManager();
-        context.PasswordDBName = session.PasswordDBName;
-        context.ConfigDBName = session.ConfigDBName;
-        context.LastDatabase = [&window] { return window.LastDatabaseCaption(); };
-        const auto closeDatabase = [](std::shared_ptr<Database>& database) {
-            if (database)
-                database->Close();
-            database.reset();
-        };
-        context.CloseConfig = [&session, closeDatabase] { closeDatabase(session.ConfigDB); };
-        context.ClosePassword = [&session, closeDatabase] { closeDatabase(session.PasswdDB); };
-        context.OpenConfig = [&session] {
-            session.ConfigDB =
-                std::make_shared<Database>(Database::Open(session.ConfigDBName, false, false));
-        };
-        context.OpenPassword = [&session] {
-            session.PasswdDB =
-                std::make_shared<Database>(Database::Open(session.PasswordDBName, false, false));
-        };
-        context.BackupFinished = [&session](bool done) {
-            if (session.ConfigDB)
-                CheckAndUpdateLastBackupDateTime(*session.ConfigDB, done);
-        };
-        return context;
-    });
+    AttachBackupManager(
+        window, [&window, backupManager] { return SessionBackupContext(window, backupManager()); });
     StartUpOptions startUp;
     startUp.restoreFromBackup = [&window, backupManager](const QString& fileName) {
         RestoreDatabaseFromBackup(backupManager(), fileName, &window);

@@ -13,6 +13,7 @@
 #include "quoteeditor/frmPayments.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "ui/Session.h"
 
 #include <QLabel>
 
@@ -113,7 +114,13 @@ void AttachJobWorkflowCommands(mdiQuoteEd& editor,
                              [frame] { mnuResetJobStatusToEstimatedQuoteEd_Click(*frame); });
 }
 
-void AttachJobWorkflow(QuoteEditorHost& editors, std::function<JobWorkflowContext()> context) {
+void AttachJobWorkflow(QuoteEditorHost& editors, EmailReportFunction emailReport,
+                       std::function<void(int tab)> showOptionsTab) {
+    Session& session = editors.session();
+    const std::function<JobWorkflowContext()> context = [&session, emailReport, showOptionsTab] {
+        return JobWorkflowContext{session.TavrinDB,     session.ConfigDB, session.TavrinDBName,
+                                  session.ConfigDBName, emailReport,      showOptionsTab};
+    };
     editors.AddSetUp(QStringLiteral("job workflow"),
                      [context](mdiQuoteEd& editor) { AttachJobWorkflowCommands(editor, context); });
 }

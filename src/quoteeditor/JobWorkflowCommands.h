@@ -25,5 +25,8 @@ void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor);
 // Attaches the four commands to the frame; the context is asked for each time one runs.
 void AttachJobWorkflowCommands(mdiQuoteEd& editor,
                                const std::function<JobWorkflowContext()>& context);
-// The same for every editor frame the host opens.
-void AttachJobWorkflow(QuoteEditorHost& editors, std::function<JobWorkflowContext()> context);
+// The same for every editor frame the host opens, on the host's session as it is when a command
+// runs; `emailReport` sends a document by e-mail and `showOptionsTab` opens the options window
+// (either may be empty, see JobWorkflowContext).
+void AttachJobWorkflow(QuoteEditorHost& editors, EmailReportFunction emailReport,
+                       std::function<void(int tab)> showOptionsTab);

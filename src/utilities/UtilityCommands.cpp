@@ -2,6 +2,7 @@
 
 #include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "shell/AppState.h"
 #include "shell/frmQMain.h"
 #include "utilities/frmCalculator.h"
 #include "utilities/frmStats.h"
@@ -10,18 +11,15 @@
 #include <QPointer>
 #include <memory>
 
-void AttachUtilities(frmQMain& main, QuoteEditorHost& editors,
-                     std::function<std::shared_ptr<Database>()> quoteDatabase,
-                     std::function<std::shared_ptr<Database>()> configDatabase) {
+void AttachUtilities(frmQMain& main, QuoteEditorHost& editors) {
     const auto calculator = std::make_shared<QPointer<frmCalculator>>();
     main.SetCommandHandler(QStringLiteral("mnuCalculatorQMain"),
                            [calculator] { frmCalculator::ShowCalculator(*calculator); });
-    main.SetCommandHandler(QStringLiteral("mnuStatsQMain"), [&main, quoteDatabase, configDatabase] {
-        const std::shared_ptr<Database> db = quoteDatabase();
+    main.SetCommandHandler(QStringLiteral("mnuStatsQMain"), [&main] {
+        const std::shared_ptr<Database> db = main.State().TavrinDB;
         if (!db)
             return;
-        const std::shared_ptr<Database> config =
-            configDatabase ? configDatabase() : std::shared_ptr<Database>();
+        const std::shared_ptr<Database> config = main.State().ConfigDB;
         frmStats stats(*db, &main, config.get());
         stats.exec();
     });

@@ -27,7 +27,7 @@ protected:
         QApplication::setQuitOnLastWindowClosed(false);
         ProgramFolder::setPath(folder.path());
         main = std::make_unique<frmQMain>(app);
-        AttachUtilities(*main, AttachQuoteEditor(*main, app), [this] { return quoteDatabase; });
+        AttachUtilities(*main, AttachQuoteEditor(*main, app));
     }
     void TearDown() override {
         for (QWidget* window : QApplication::topLevelWidgets())
