@@ -11,6 +11,7 @@
 #include "database/TavrinSchema.h"
 #include "database/ValueCodec.h"
 #include "quote/JobBoardModel.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "ui/Session.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ void Run(sqlite3* handle, const QString& sql) {
 struct Workshop {
     QTemporaryDir folder;
     Session app;
+    QuoteEditorHost editors{app};
     std::unique_ptr<frmJobBoard> board;
 
     Workshop() {
@@ -89,7 +91,7 @@ struct Workshop {
         Run(h, QStringLiteral("COMMIT"));
         Run(h, QStringLiteral("ANALYZE"));
 
-        board = std::make_unique<frmJobBoard>(app);
+        board = std::make_unique<frmJobBoard>(app, editors);
         board->resize(1366, 700);
         board->DatabaseChanged();
         board->show();

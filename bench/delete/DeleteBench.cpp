@@ -135,8 +135,7 @@ struct EditorFixture {
         quoteId = 1;
         editor = new mdiQuoteEd(app);
         editor->MDIForm_Load();
-        AttachSelectedLineCommands(
-            *editor, {[this] { return app.TavrinDB; }, [this] { return app.ConfigDB; }});
+        AttachSelectedLineCommands(*editor);
         editor->show();
     }
     void addLines() {

@@ -18,6 +18,7 @@
 #include "database/TavrinUpgrade.h"
 #include "database/ValueCodec.h"
 #include "quote/JobBoardModel.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
@@ -525,7 +526,8 @@ void VehicleFindBaseline(benchmark::State& state) {
 // --- The job board, every paid job shown ---
 
 void BoardOurs(benchmark::State& state) {
-    frmJobBoard board(workshop().app);
+    QuoteEditorHost editors{workshop().app};
+    frmJobBoard board(workshop().app, editors);
     board.resize(1366, 700);
     board.DatabaseChanged();
     board.findChild<QCheckBox*>(QStringLiteral("chkAllPaid"))->setChecked(true);

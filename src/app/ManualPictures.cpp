@@ -16,6 +16,7 @@
 #include "mail/frmEmailDetails.h"
 #include "quote/SampleWorkshop.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
@@ -115,16 +116,11 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         session.reporter = &ErrorReporter::instance();
         return session;
     };
-    const auto optionsContext = [&state] {
-        return frmOptions::Context{state.ConfigDB, state.TavrinDB, ProgramFolder::path(),
-                                   [&state] { return state.IsShuttingDown; }};
-    };
-    AttachQuoteEditor(main, state);
-    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(main, browserSession);
-    AttachSettings(main, optionsContext);
-    AttachQuoteWizard(main, browsers);
-    AttachUtilities(
-        main, [&state] { return state.TavrinDB; }, [&state] { return state.ConfigDB; });
+    QuoteEditorHost& editors = AttachQuoteEditor(main, state);
+    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(main, browserSession, editors);
+    AttachSettings(main);
+    AttachQuoteWizard(main, browsers, editors);
+    AttachUtilities(main, editors);
     main.LogonComplete(QStringLiteral("super"));
     main.SetLastDatabaseCaption(sample);
     main.RefreshCommandStates();
@@ -133,7 +129,7 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
               error))
         return false;
 
-    const QPointer<mdiQuoteEd> editor = ShowQuoteEditor();
+    const QPointer<mdiQuoteEd> editor = editors.Show();
     // The editor works on this state, so it goes first on every way out.
     const auto closeEditor = [&state, &editor] {
         state.IsShuttingDown = true;
@@ -204,7 +200,9 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
             return false;
     }
     QPointer<frmOptions> optionsWindow;
-    if (frmOptions* options = ShowOptions(optionsWindow, optionsContext(), 0)) {
+    const frmOptions::Context optionsContext{state.ConfigDB, state.TavrinDB, ProgramFolder::path(),
+                                             [&state] { return state.IsShuttingDown; }};
+    if (frmOptions* options = ShowOptions(optionsWindow, optionsContext, 0)) {
         const bool saved = save(options, QSize(820, 620), QDir(folder).filePath(kOptions), error);
         delete options;
         if (!saved)

@@ -17,6 +17,7 @@
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/QuoteDeletionCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "report/ReportTemplates.h"
 #include "settings/MailProfiles.h"
 #include "settings/SettingsCommands.h"
@@ -90,12 +91,9 @@ int main(int argc, char** argv) {
     InstallServerCopyCommands(window);
     AttachUserCommands(window, session);
     AttachSampleWorkshop(window, QApplication::arguments().contains(QStringLiteral("--sample")));
-    AttachQuoteEditor(window, session);
-    AttachJobBoard(window, session);
-    AddQuoteEditorSetUp(QStringLiteral("delete"), [&session](mdiQuoteEd& editor) {
-        AttachQuoteDeletionCommands(editor, {[&session] { return session.TavrinDB; },
-                                             [&session] { return session.ConfigDB; }});
-    });
+    QuoteEditorHost& editors = AttachQuoteEditor(window, session);
+    editors.AddSetUp(QStringLiteral("delete"), &AttachQuoteDeletionCommands);
+    AttachJobBoard(window, session, editors);
     const BrowserSessionSource browserSession = [&session, &window, &prompter, &reporter] {
         BrowserSession browser;
         browser.QuoteDB = session.TavrinDB;
@@ -116,8 +114,8 @@ int main(int argc, char** argv) {
         };
         return browser;
     };
-    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(window, browserSession);
-    AttachSearch(window, browsers, [&session] { return session.TavrinDB; });
+    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(window, browserSession, editors);
+    AttachSearch(window, browsers, editors, [&session] { return session.TavrinDB; });
     MailPassword mailPassword;
     const auto mailSession = [&session, &prompter, &mailPassword, &browsers] {
         MailSession mail;
@@ -131,28 +129,19 @@ int main(int argc, char** argv) {
         mail.PickEmailAddress = BrowserAddressPicker(browsers);
         return mail;
     };
-    AttachMailCommands(mailSession);
-    AttachJobWorkflow([&session, &window, mailSession] {
-        return JobWorkflowContext{
-            session.TavrinDB,
-            session.ConfigDB,
-            session.TavrinDBName,
-            session.ConfigDBName,
-            [mailSession](QWidget* callingForm, const QString& reportFileName,
-                          const QString& selectionFormula, const QString& reportKind,
-                          const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
-                return EmailJobDocument(mailSession(), callingForm, reportFileName,
-                                        selectionFormula, reportKind, dataFiles, statusPanel);
-            },
-            window.OptionsTabOpener()};
-    });
-    AttachSettings(window, [&session] {
-        return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),
-                                   [&session] { return session.IsShuttingDown; }};
-    });
-    AttachQuoteWizard(window, browsers);
-    AttachUtilities(
-        window, [&session] { return session.TavrinDB; }, [&session] { return session.ConfigDB; });
+    AttachMailCommands(editors, mailSession);
+    AttachSettings(window);
+    AttachJobWorkflow(
+        editors,
+        [mailSession, &editors](QWidget* callingForm, const QString& reportFileName,
+                                const QString& selectionFormula, const QString& reportKind,
+                                const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
+            return EmailJobDocument(mailSession(), editors.Current(), callingForm, reportFileName,
+                                    selectionFormula, reportKind, dataFiles, statusPanel);
+        },
+        window.OptionsTabOpener());
+    AttachQuoteWizard(window, browsers, editors);
+    AttachUtilities(window, editors);
     QSettings userSettings;
     const WindowGeometry windowGeometry(&userSettings);
     const auto backupManager = [&session, &userSettings] {
@@ -162,33 +151,8 @@ int main(int argc, char** argv) {
         context.Settings = &userSettings;
         return context;
     };
-    AttachBackupManager(window, [&session, &window, backupManager] {
-        BackupCommandContext context;
-        context.Manager = backupManager();
-        context.PasswordDBName = session.PasswordDBName;
-        context.ConfigDBName = session.ConfigDBName;
-        context.LastDatabase = [&window] { return window.LastDatabaseCaption(); };
-        const auto closeDatabase = [](std::shared_ptr<Database>& database) {
-            if (database)
-                database->Close();
-            database.reset();
-        };
-        context.CloseConfig = [&session, closeDatabase] { closeDatabase(session.ConfigDB); };
-        context.ClosePassword = [&session, closeDatabase] { closeDatabase(session.PasswdDB); };
-        context.OpenConfig = [&session] {
-            session.ConfigDB =
-                std::make_shared<Database>(Database::Open(session.ConfigDBName, false, false));
-        };
-        context.OpenPassword = [&session] {
-            session.PasswdDB =
-                std::make_shared<Database>(Database::Open(session.PasswordDBName, false, false));
-        };
-        context.BackupFinished = [&session](bool done) {
-            if (session.ConfigDB)
-                CheckAndUpdateLastBackupDateTime(*session.ConfigDB, done);
-        };
-        return context;
-    });
+    AttachBackupManager(
+        window, [&window, backupManager] { return SessionBackupContext(window, backupManager()); });
     StartUpOptions startUp;
     startUp.restoreFromBackup = [&window, backupManager](const QString& fileName) {
         RestoreDatabaseFromBackup(backupManager(), fileName, &window);

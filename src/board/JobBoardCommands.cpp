@@ -6,8 +6,8 @@
 #include <QLayout>
 #include <QScreen>
 
-void AttachJobBoard(frmQMain& main, Session& session) {
-    auto* board = new frmJobBoard(session);
+void AttachJobBoard(frmQMain& main, Session& session, QuoteEditorHost& editors) {
+    auto* board = new frmJobBoard(session, editors);
     main.SetHomeScreen(board);
     QObject::connect(&main, &frmQMain::CommandStatesRefreshed, board, [&main, board] {
         const bool wasShown = !board->isHidden();

@@ -1,8 +1,9 @@
 #pragma once
 
 class frmQMain;
+class QuoteEditorHost;
 struct Session;
 
 // Puts the job board in the main window as its home screen: shown, and the window grown to the
 // screen's height, while a quote database is open; hidden again when it closes.
-void AttachJobBoard(frmQMain& main, Session& session);
+void AttachJobBoard(frmQMain& main, Session& session, QuoteEditorHost& editors);

@@ -12,7 +12,7 @@
 #include "quote/QuoteChangeNotifier.h"
 #include "quote/QuoteDocument.h"
 #include "quote/SampleWorkshop.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "ui/Session.h"
@@ -29,8 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -64,7 +62,8 @@ bool IsSampleWorkshop(const QString& path) {
 
 } // namespace
 
-frmJobBoard::frmJobBoard(Session& session, QWidget* parent) : QWidget(parent), m_session(session) {
+frmJobBoard::frmJobBoard(Session& session, QuoteEditorHost& editors, QWidget* parent)
+    : QWidget(parent), m_session(session), m_editors(editors) {
     setObjectName(QStringLiteral("frmJobBoard"));
     m_reload.setSingleShot(true);
     m_reload.setInterval(0);
@@ -173,8 +172,9 @@ void frmJobBoard::BuildControls() {
         view->installEventFilter(this);
         caption->setBuddy(view);
         m_views[size_t(status)] = view;
-        connect(view, &QListView::doubleClicked, this,
-                [model](const QModelIndex& index) { OpenQuote(model->quoteIdAt(index.row())); });
+        connect(view, &QListView::doubleClicked, this, [this, model](const QModelIndex& index) {
+            OpenQuote(model->quoteIdAt(index.row()));
+        });
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this, status](const QPoint& at) { ShowContextMenu(status, at); });
         column->addWidget(caption);
@@ -350,24 +350,13 @@ void frmJobBoard::ApplySort() {
 }
 
 void frmJobBoard::OpenQuote(qint32 quoteId) {
-    if (quoteId <= 0)
-        return;
-    mdiQuoteEd* editor = ShowQuoteEditor();
-    if (!editor)
-        return;
-    for (frmQuote* quote : editor->QuoteWindows()) {
-        if (quote->QuoteID() == quoteId) {
-            editor->Workspace()->setActiveSubWindow(
-                qobject_cast<QMdiSubWindow*>(quote->parentWidget()));
-            return;
-        }
-    }
-    editor->EditQuote(quoteId);
+    if (quoteId > 0)
+        m_editors.OpenQuote(quoteId);
 }
 
 void frmJobBoard::RunEditorCommand(qint32 quoteId, const QString& itemName) {
     OpenQuote(quoteId);
-    mdiQuoteEd* editor = QuoteEditor();
+    mdiQuoteEd* editor = m_editors.Current();
     if (!editor || !editor->ActiveQuote() || editor->ActiveQuote()->QuoteID() != quoteId)
         return;
     editor->RefreshMenus();
@@ -388,7 +377,7 @@ void frmJobBoard::ShowContextMenu(int status, const QPoint& at) {
     QAction* open = menu.addAction(QStringLiteral("&Open Quote"));
     open->setObjectName(QStringLiteral("mnuOpenQuoteBoard"));
     menu.setDefaultAction(open);
-    connect(open, &QAction::triggered, this, [quoteId] { OpenQuote(quoteId); });
+    connect(open, &QAction::triggered, this, [this, quoteId] { OpenQuote(quoteId); });
     menu.addSeparator();
     struct Item {
         const char* name;

@@ -17,6 +17,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QuoteChangeNotifier;
+class QuoteEditorHost;
 struct Session;
 
 // The job board: the main window's home screen while a quote database is open. The quotes in
@@ -27,7 +28,7 @@ struct Session;
 class frmJobBoard : public QWidget {
     Q_OBJECT
 public:
-    explicit frmJobBoard(Session& session, QWidget* parent = nullptr);
+    frmJobBoard(Session& session, QuoteEditorHost& editors, QWidget* parent = nullptr);
     ~frmJobBoard() override;
 
     // Shows the session's open quote database, or nothing when none is open; nothing happens when
@@ -42,7 +43,7 @@ public:
     JobBoardFilter Filter() const;
 
     // Opens the quote in the quote editor (its open window, when it has one).
-    static void OpenQuote(qint32 quoteId);
+    void OpenQuote(qint32 quoteId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +59,7 @@ private:
     void ShowCounts();
 
     Session& m_session;
+    QuoteEditorHost& m_editors;
     std::shared_ptr<Database> m_shown;
     std::unique_ptr<JobBoard> m_board;
     QPointer<QuoteChangeNotifier> m_notifier;

@@ -3,9 +3,11 @@
 #include "browser/DatabaseBrowserHost.h"
 
 class frmQMain;
+class QuoteEditorHost;
 
-// Attaches "Database Browser" of the main window and of the quote editor and the "&Suppliers"
-// button of the new catalogue item dialog, and refreshes the quote windows' lists whenever the
-// browser changes master data. The host returned belongs to the main window; the windows that
-// open the browser are handed it.
-DatabaseBrowserHost& AttachDatabaseBrowser(frmQMain& main, BrowserSessionSource session);
+// Attaches "Database Browser" of the main window and of the quote editor and, through the
+// editor's session, the "&Suppliers" button of the new catalogue item dialog; refreshes the quote
+// windows' lists whenever the browser changes master data. The host returned belongs to the main
+// window; the windows that open the browser are handed it.
+DatabaseBrowserHost& AttachDatabaseBrowser(frmQMain& main, BrowserSessionSource session,
+                                           QuoteEditorHost& editors);

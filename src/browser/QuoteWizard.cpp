@@ -5,7 +5,7 @@
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/frmQMain.h"
 
@@ -54,8 +54,8 @@ void ReportStepError(const QString& module, const RuntimeError& err) {
 
 } // namespace
 
-QuoteWizard::QuoteWizard(DatabaseBrowserHost& browsers, QWidget* parent)
-    : m_browsers(browsers), m_parent(parent) {
+QuoteWizard::QuoteWizard(DatabaseBrowserHost& browsers, QuoteEditorHost& editors, QWidget* parent)
+    : m_browsers(browsers), m_editors(editors), m_parent(parent) {
     QDialog* step1 = BuildStep(1, QStringLiteral("Quote Wizard: Step 1"),
                                QStringLiteral("STEP 1: Select a Client"));
     auto* tips = new QGroupBox(QStringLiteral("Tips"), step1);
@@ -279,7 +279,7 @@ void QuoteWizard::Step2Go() {
 void QuoteWizard::Step3Go() {
     try {
         m_steps[2]->hide();
-        if (mdiQuoteEd* editor = ShowQuoteEditor())
+        if (mdiQuoteEd* editor = m_editors.Show())
             editor->NewQuoteGivenPlate(txtPlate->text());
     } catch (const RuntimeError& err) {
         ReportStepError(QStringLiteral("frmQuoteWizardStep3"), err);
@@ -306,9 +306,9 @@ void QuoteWizard::UnloadWizardForms() {
             m_steps[step]->reject();
 }
 
-void AttachQuoteWizard(frmQMain& main, DatabaseBrowserHost& browsers) {
-    main.SetCommandHandler(QStringLiteral("mnuQuoteWizardQMain"), [&main, &browsers] {
-        QuoteWizard wizard(browsers, &main);
+void AttachQuoteWizard(frmQMain& main, DatabaseBrowserHost& browsers, QuoteEditorHost& editors) {
+    main.SetCommandHandler(QStringLiteral("mnuQuoteWizardQMain"), [&main, &browsers, &editors] {
+        QuoteWizard wizard(browsers, editors, &main);
         wizard.Start();
     });
 }

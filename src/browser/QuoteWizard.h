@@ -12,6 +12,7 @@ class QLineEdit;
 class QWidget;
 class frmBrowse;
 class frmQMain;
+class QuoteEditorHost;
 
 // The quote wizard: three small modal steps that let the user pick or create a client and then
 // a vehicle in the database browser, and open the quote editor on a new quote for the vehicle's
@@ -21,7 +22,7 @@ class frmQMain;
 class QuoteWizard : public QObject {
     Q_OBJECT
 public:
-    QuoteWizard(DatabaseBrowserHost& browsers, QWidget* parent);
+    QuoteWizard(DatabaseBrowserHost& browsers, QuoteEditorHost& editors, QWidget* parent);
     ~QuoteWizard() override;
 
     // Runs the wizard; returns when it has ended, with its steps and the browser unloaded.
@@ -48,6 +49,7 @@ private:
     void ShowBrowserAndWait(frmBrowse* browser);
 
     DatabaseBrowserHost& m_browsers;
+    QuoteEditorHost& m_editors;
     QPointer<QWidget> m_parent;
     QPointer<QDialog> m_steps[3];
     QCheckBox* chkAutoCreateClient = nullptr;
@@ -62,4 +64,4 @@ private:
 };
 
 // Attaches Tools > Quote Wizard to the main window.
-void AttachQuoteWizard(frmQMain& main, DatabaseBrowserHost& browsers);
+void AttachQuoteWizard(frmQMain& main, DatabaseBrowserHost& browsers, QuoteEditorHost& editors);

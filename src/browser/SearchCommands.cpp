@@ -2,40 +2,24 @@
 
 #include "browser/BrowseTabs.h"
 #include "browser/frmBrowse.h"
-#include "quoteeditor/QuoteEditorCommands.h"
-#include "quoteeditor/frmQuote.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/frmQMain.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QShortcut>
 #include <QToolBar>
 
 namespace {
 
-void OpenQuote(qint64 id) {
-    mdiQuoteEd* editor = ShowQuoteEditor();
-    if (!editor)
-        return;
-    for (frmQuote* quote : editor->QuoteWindows()) {
-        if (quote->QuoteID() == id) {
-            editor->Workspace()->setActiveSubWindow(
-                qobject_cast<QMdiSubWindow*>(quote->parentWidget()));
-            return;
-        }
-    }
-    editor->EditQuote(qint32(id));
-}
-
-void OpenMatch(DatabaseBrowserHost* browsers, const SearchMatch& match) {
+void OpenMatch(DatabaseBrowserHost* browsers, QuoteEditorHost* editors, const SearchMatch& match) {
     int tab = BrowseTabs::Client;
     switch (match.kind) {
     case SearchMatch::Kind::Quote:
-        OpenQuote(match.id);
+        if (editors)
+            editors->OpenQuote(qint32(match.id));
         return;
     case SearchMatch::Kind::Client:
         tab = BrowseTabs::Client;
@@ -55,13 +39,16 @@ void OpenMatch(DatabaseBrowserHost* browsers, const SearchMatch& match) {
 
 // The box on a bar of its own under the window's toolbar, as wide as the window.
 SearchBox* AddSearchBox(QMainWindow* window, QPointer<DatabaseBrowserHost> browsers,
+                        QPointer<QuoteEditorHost> editors,
                         const SearchBox::DatabaseSource& database) {
     auto* bar = new QToolBar(QStringLiteral("Search"), window);
     bar->setObjectName(QStringLiteral("tbrSearch"));
     bar->setMovable(false);
     bar->setFloatable(false);
     auto* box = new SearchBox(
-        database, [browsers](const SearchMatch& match) { OpenMatch(browsers, match); }, bar);
+        database,
+        [browsers, editors](const SearchMatch& match) { OpenMatch(browsers, editors, match); },
+        bar);
     bar->addWidget(box);
     window->addToolBarBreak();
     window->addToolBar(bar);
@@ -70,12 +57,13 @@ SearchBox* AddSearchBox(QMainWindow* window, QPointer<DatabaseBrowserHost> brows
 
 } // namespace
 
-void AttachSearch(frmQMain& main, DatabaseBrowserHost& browsers,
+void AttachSearch(frmQMain& main, DatabaseBrowserHost& browsers, QuoteEditorHost& editors,
                   SearchBox::DatabaseSource database) {
     const QPointer<DatabaseBrowserHost> host(&browsers);
-    const QPointer<SearchBox> mainBox = AddSearchBox(&main, host, database);
-    AddQuoteEditorSetUp(QStringLiteral("search"), [host, database](mdiQuoteEd& editor) {
-        AddSearchBox(&editor, host, database);
+    const QPointer<QuoteEditorHost> editorHost(&editors);
+    const QPointer<SearchBox> mainBox = AddSearchBox(&main, host, editorHost, database);
+    editors.AddSetUp(QStringLiteral("search"), [host, editorHost, database](mdiQuoteEd& editor) {
+        AddSearchBox(&editor, host, editorHost, database);
     });
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &main);
     shortcut->setObjectName(QStringLiteral("shortcutSearch"));

@@ -30,10 +30,6 @@ namespace {
 const QString kModule = QStringLiteral("frmAddItem");
 constexpr int kAbbrevLength = 10;
 
-std::function<void(QWidget*)>& SuppliersHandler() {
-    static std::function<void(QWidget*)> handler;
-    return handler;
-}
 constexpr int kDescriptionLength = 255;
 
 QLineEdit* makeBox(QWidget* parent, const QString& name, int maxLength) {
@@ -46,10 +42,6 @@ QLineEdit* makeBox(QWidget* parent, const QString& name, int maxLength) {
 
 } // namespace
 
-void frmAddItem::SetSuppliersHandler(std::function<void(QWidget* parent)> handler) {
-    SuppliersHandler() = std::move(handler);
-}
-
 frmAddItem::frmAddItem(Session& session, QWidget* parent) : QDialog(parent), m_session(session) {
     setObjectName(QStringLiteral("frmAddItem"));
     setWindowTitle(QStringLiteral("Charge Items: Parts and Extras"));
@@ -60,10 +52,11 @@ frmAddItem::frmAddItem(Session& session, QWidget* parent) : QDialog(parent), m_s
     cmdSuppliers = new QPushButton(QStringLiteral("&Suppliers"), this);
     cmdSuppliers->setObjectName(QStringLiteral("cmdSuppliers"));
     cmdSuppliers->setAutoDefault(false);
-    cmdSuppliers->setEnabled(bool(SuppliersHandler()));
+    // The supplier list is the session's to open; without one the button stays disabled.
+    cmdSuppliers->setEnabled(bool(m_session.ShowSupplierList));
     connect(cmdSuppliers, &QPushButton::clicked, this, [this] {
-        if (SuppliersHandler()) {
-            SuppliersHandler()(this);
+        if (const auto showSuppliers = m_session.ShowSupplierList) {
+            showSuppliers(this);
             refreshSuppliers();
         }
     });

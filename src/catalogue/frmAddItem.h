@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <functional>
 
 struct Session;
 class QCheckBox;
@@ -41,10 +40,6 @@ public:
                           const QString& Model, const QString& Year, const QString& Body,
                           Currency CostPerUnit);
     InterfaceData GetInterfaceData() const;
-
-    // What "&Suppliers" opens (the database browser on its supplier tab); the button stays
-    // disabled while none is set.
-    static void SetSuppliersHandler(std::function<void(QWidget* parent)> handler);
 
 public slots:
     void reject() override;

@@ -2,14 +2,12 @@
 
 #include "core/Clock.h"
 #include "core/FileHelpers.h"
+#include "database/ConnectionReader.h"
 #include "database/EngineError.h"
 #include "database/NetworkFileSystem.h"
-#include "database/Recordset.h"
-#include "database/RecordsetImpl.h"
 #include "database/ServerConnection.h"
 #include "database/ServerFunctions.h"
 #include "database/SqlTranslator.h"
-#include "database/TableDef.h"
 #include "database/ValueCodec.h"
 
 #include <QCoreApplication>
@@ -324,7 +322,7 @@ Connection::~Connection() {
 
 void Connection::close() {
     if (m_server) {
-        for (RecordsetImpl* rs : std::as_const(m_readers))
+        for (ConnectionReader* rs : std::as_const(m_readers))
             rs->detach();
         m_readers.clear();
         m_depth = 0;
@@ -333,7 +331,7 @@ void Connection::close() {
     }
     if (!m_db)
         return;
-    for (RecordsetImpl* rs : std::as_const(m_readers))
+    for (ConnectionReader* rs : std::as_const(m_readers))
         rs->detach();
     m_readers.clear();
     for (const CachedStatement& c : std::as_const(m_cache))
@@ -609,14 +607,14 @@ void Connection::settleReaders() {
     if (m_readers.isEmpty())
         return;
     const auto readers = m_readers;
-    for (RecordsetImpl* rs : readers)
+    for (ConnectionReader* rs : readers)
         rs->finishReading();
 }
 
-void Connection::registerReader(RecordsetImpl* rs) {
+void Connection::registerReader(ConnectionReader* rs) {
     m_readers.insert(rs);
 }
-void Connection::unregisterReader(RecordsetImpl* rs) {
+void Connection::unregisterReader(ConnectionReader* rs) {
     m_readers.remove(rs);
 }
 
@@ -1053,18 +1051,19 @@ QString Connection::createTableSql(const QString& name, const QList<FieldDef>& f
         .arg(quoted(name), cols.join(QStringLiteral(", ")));
 }
 
-void Connection::createTable(const TableDef& def) {
+void Connection::createTable(const QString& name, QList<FieldDef> fields,
+                             const QList<IndexDef>& indexes) {
     requireWritable();
     TableInfo info;
-    info.name = def.Name();
-    info.fields = def.Fields();
+    info.name = name;
+    info.fields = std::move(fields);
     for (FieldDef& f : info.fields) {
         if (f.Type != FieldType::Text)
             f.Size = FieldDef::defaultSize(f.Type);
         else if (f.Size <= 0)
             f.Size = FieldDef::defaultSize(FieldType::Text);
     }
-    info.indexes = def.Indexes();
+    info.indexes = indexes;
     validateTable(info);
     if (table(info.name) || query(info.name))
         throw EngineError::make(EngineError::kTableExists,

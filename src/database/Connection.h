@@ -19,9 +19,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-class RecordsetImpl;
+class ConnectionReader;
 class ServerConnection;
-class TableDef;
 
 // A statement ready for SQLite: its text and what is known about its parameters and result.
 struct PreparedSql {
@@ -107,8 +106,8 @@ public:
 
     // Before any write: recordsets still reading lazily finish their reading.
     void settleReaders();
-    void registerReader(RecordsetImpl* rs);
-    void unregisterReader(RecordsetImpl* rs);
+    void registerReader(ConnectionReader* rs);
+    void unregisterReader(ConnectionReader* rs);
 
     // Catalog.
     void refresh();
@@ -119,7 +118,7 @@ public:
     QStringList queryNames() const;
     QList<Relation> relations() const;
 
-    void createTable(const TableDef& def);
+    void createTable(const QString& name, QList<FieldDef> fields, const QList<IndexDef>& indexes);
     void dropTable(const QString& name);
     void addField(const QString& table, FieldDef field);
     void deleteField(const QString& table, const QString& field);
@@ -185,7 +184,7 @@ private:
         std::shared_ptr<bool> inUse;
     };
     QHash<QString, CachedStatement> m_cache;
-    QSet<RecordsetImpl*> m_readers;
+    QSet<ConnectionReader*> m_readers;
     QMap<QString, TableInfo> m_tables; // by lower-case name
     QMap<QString, QueryInfo> m_queries;
     QMap<QString, Relation> m_relations;

@@ -121,7 +121,7 @@ TableDef Database::TableDefs(const QString& name) const {
 }
 
 void Database::AppendTableDef(const TableDef& table) {
-    conn().createTable(table);
+    conn().createTable(table.Name(), table.Fields(), table.Indexes());
 }
 
 void Database::DeleteTableDef(const QString& name) {

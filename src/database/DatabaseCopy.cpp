@@ -154,10 +154,7 @@ DatabaseCopy::Result DatabaseCopy::Copy(Database& source, const QString& destina
                 if (progress)
                     progress->setDetail(t.name);
                 // Indexes after the rows: each row then goes in without updating them.
-                TableDef def(t.name);
-                for (const FieldDef& f : t.fields)
-                    def.AppendField(f);
-                to.createTable(def);
+                to.createTable(t.name, t.fields, {});
                 copyRows(from, to, t, progress);
                 for (const IndexDef& x : t.indexes)
                     to.addIndex(t.name, x);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/FieldType.h"
+#include "database/RecordsetType.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,11 +10,6 @@
 #include <memory>
 
 class RecordsetImpl;
-
-// A forward-only recordset is a snapshot read once from first to last: it moves only forward
-// and keeps no rows it has passed.
-enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4, ForwardOnly = 8 };
-enum class EditModeType { None = 0, InProgress = 1, Add = 2 };
 
 // A field of the current record of a recordset.
 class Field {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "database/Connection.h"
-#include "database/Recordset.h"
+#include "database/ConnectionReader.h"
+#include "database/RecordsetType.h"
 #include "database/Statement.h"
 
 #include <QHash>
@@ -15,7 +16,7 @@
 // The working part of a Recordset. Rows are read lazily through one live statement; a keyed
 // recordset (over a single table) keeps only the row keys and reads a row's values when it
 // becomes current, so its records stay current and updatable; the others keep every row read.
-class RecordsetImpl {
+class RecordsetImpl final : public ConnectionReader {
 public:
     struct Column {
         QString name;
@@ -60,8 +61,8 @@ public:
                                                     const QString& index = QString());
 
     // Called by the connection.
-    void finishReading();
-    void detach();
+    void finishReading() override;
+    void detach() override;
 
     Connection& connection() const;
     bool isOpen() const { return m_connection != nullptr; }

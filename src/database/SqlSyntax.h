@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/SqlTranslator.h"
+#include "database/TranslatedSql.h"
 
 #include <QString>
 #include <memory>

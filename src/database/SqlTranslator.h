@@ -4,6 +4,7 @@
 #include "database/FieldType.h"
 #include "database/SchemaLookup.h"
 #include "database/SqlError.h"
+#include "database/TranslatedSql.h"
 
 #include <QList>
 #include <QString>
@@ -23,23 +24,6 @@
 
 // The engine the SQL is written for.
 enum class SqlTarget { SQLite, PostgreSQL };
-
-struct ParameterDecl {
-    QString name;
-    FieldType type = FieldType::Text;
-};
-
-struct TranslatedSql {
-    enum class Kind { Select, Insert, Update, Delete, Other };
-    Kind kind = Kind::Other;
-    QString sql;                     // SQLite SQL, '?' for each parameter
-    QStringList parameterNames;      // one per '?', in order; "" for an anonymous '?'
-    QList<ParameterDecl> declared;   // PARAMETERS name Type
-    QList<ColumnInfo> resultColumns; // SELECT only: output names and (inferred) types
-    QString singleSourceTable;       // SELECT from exactly one table, no join/group/distinct/union
-    QStringList sourceFieldOfColumn; // per result column: the base field name, or "" when computed
-    QStringList sourceTableOfColumn; // per result column: the base table name, or "" when computed
-};
 
 // A whole statement: SELECT, INSERT INTO, UPDATE or DELETE, optionally after PARAMETERS.
 TranslatedSql translateStatement(const QString& dialectSql, const SchemaLookup& schema,

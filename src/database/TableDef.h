@@ -40,7 +40,6 @@ public:
     bool isLive() const { return m_connection != nullptr; }
 
 private:
-    friend class Connection;
     friend class Database;
     void reload();
 

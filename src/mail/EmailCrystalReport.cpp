@@ -17,7 +17,6 @@
 #include "mailtransport/SmtpSender.h"
 #include "mailtransport/SystemProcessRunner.h"
 #include "printing/ReportEngine.h"
-#include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "report/ExportFormat.h"
@@ -284,7 +283,7 @@ MailedQuote MailedQuoteOf(const frmQuote& quote) {
     return {quote.QuoteNumberText(), quote.OwnerText(), quote.VehicleText()};
 }
 
-int EmailJobDocument(const MailSession& session, QWidget* callingForm,
+int EmailJobDocument(const MailSession& session, const mdiQuoteEd* editor, QWidget* callingForm,
                      const QString& reportFileName, const QString& selectionFormula,
                      const QString& reportKind, const QList<DataFileRange>& dataFiles,
                      QLabel* statusPanel) {
@@ -295,7 +294,7 @@ int EmailJobDocument(const MailSession& session, QWidget* callingForm,
     request.ReportKind = reportKind;
     request.DataFiles = dataFiles;
     request.StatusPanel = statusPanel;
-    if (mdiQuoteEd* editor = QuoteEditor())
+    if (editor)
         if (const frmQuote* quote = editor->ActiveQuote())
             request.Quote = MailedQuoteOf(*quote);
     return EmailCrystalReport(session, request);

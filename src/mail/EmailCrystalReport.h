@@ -10,6 +10,7 @@
 class QLabel;
 class QWidget;
 class frmQuote;
+class mdiQuoteEd;
 
 // One document to mail: the template run to a file in the configured export format and sent,
 // with any further files, by the configured service.
@@ -34,8 +35,9 @@ int EmailCrystalReport(const MailSession& session, EmailReportRequest& request);
 // The quote number, owner and vehicle the quote window shows.
 MailedQuote MailedQuoteOf(const frmQuote& quote);
 
-// The job workflow's "&Email" destination: mails the document of the editor's active quote.
-int EmailJobDocument(const MailSession& session, QWidget* callingForm,
+// The job workflow's "&Email" destination: mails the document of the editor's active quote (none
+// when `editor` is null).
+int EmailJobDocument(const MailSession& session, const mdiQuoteEd* editor, QWidget* callingForm,
                      const QString& reportFileName, const QString& selectionFormula,
                      const QString& reportKind, const QList<DataFileRange>& dataFiles,
                      QLabel* statusPanel = nullptr);

@@ -9,7 +9,7 @@
 #include "mailtransport/MailPassword.h"
 #include "photographs/LinkedObjects.h"
 #include "quote/QuoteDocument.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
@@ -106,8 +106,8 @@ void SetEmailPassword(mdiQuoteEd& editor, const MailSession& session) {
     session.Password->set(text);
 }
 
-void AttachMailCommands(MailSessionSource session) {
-    AddQuoteEditorSetUp(QStringLiteral("mail"), [session](mdiQuoteEd& editor) {
+void AttachMailCommands(QuoteEditorHost& editors, MailSessionSource session) {
+    editors.AddSetUp(QStringLiteral("mail"), [session](mdiQuoteEd& editor) {
         mdiQuoteEd* frame = &editor;
         editor.SetCommandHandler(QStringLiteral("mnuEmailQuoteEd"),
                                  [frame, session] { EmailQuote(*frame, session()); });

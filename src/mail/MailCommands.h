@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QuoteEditorHost;
 class mdiQuoteEd;
 
 // Gives what the e-mail commands work with at the moment one runs.
@@ -16,5 +17,6 @@ void EmailQuote(mdiQuoteEd& editor, const MailSession& session);
 // The editor's "Se&t Email Password": the password kept for this run of the program.
 void SetEmailPassword(mdiQuoteEd& editor, const MailSession& session);
 
-// Attaches Email, Set Email Password and Link Objects To Quote to every quote editor frame.
-void AttachMailCommands(MailSessionSource session);
+// Attaches Email, Set Email Password and Link Objects To Quote to every editor frame the host
+// opens.
+void AttachMailCommands(QuoteEditorHost& editors, MailSessionSource session);

@@ -8,11 +8,12 @@
 #include "database/Recordset.h"
 #include "quote/JobWorkflow.h"
 #include "quote/QuoteDocument.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayments.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "ui/Session.h"
 
 #include <QLabel>
 
@@ -113,8 +114,13 @@ void AttachJobWorkflowCommands(mdiQuoteEd& editor,
                              [frame] { mnuResetJobStatusToEstimatedQuoteEd_Click(*frame); });
 }
 
-void AttachJobWorkflow(std::function<JobWorkflowContext()> context) {
-    AddQuoteEditorSetUp(QStringLiteral("job workflow"), [context](mdiQuoteEd& editor) {
-        AttachJobWorkflowCommands(editor, context);
-    });
+void AttachJobWorkflow(QuoteEditorHost& editors, EmailReportFunction emailReport,
+                       std::function<void(int tab)> showOptionsTab) {
+    Session& session = editors.session();
+    const std::function<JobWorkflowContext()> context = [&session, emailReport, showOptionsTab] {
+        return JobWorkflowContext{session.TavrinDB,     session.ConfigDB, session.TavrinDBName,
+                                  session.ConfigDBName, emailReport,      showOptionsTab};
+    };
+    editors.AddSetUp(QStringLiteral("job workflow"),
+                     [context](mdiQuoteEd& editor) { AttachJobWorkflowCommands(editor, context); });
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QuoteEditorHost;
 class mdiQuoteEd;
 
 // The editor's job workflow: File | Job Card and Parts List (F7), Invoice and Payment (F8),
@@ -24,5 +25,8 @@ void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor);
 // Attaches the four commands to the frame; the context is asked for each time one runs.
 void AttachJobWorkflowCommands(mdiQuoteEd& editor,
                                const std::function<JobWorkflowContext()>& context);
-// The same for every editor frame the program opens.
-void AttachJobWorkflow(std::function<JobWorkflowContext()> context);
+// The same for every editor frame the host opens, on the host's session as it is when a command
+// runs; `emailReport` sends a document by e-mail and `showOptionsTab` opens the options window
+// (either may be empty, see JobWorkflowContext).
+void AttachJobWorkflow(QuoteEditorHost& editors, EmailReportFunction emailReport,
+                       std::function<void(int tab)> showOptionsTab);

@@ -12,6 +12,7 @@
 #include "quoteeditor/mdiQuoteEd.h"
 #include "ui/FieldChecks.h"
 #include "ui/ProgressWindowSink.h"
+#include "ui/Session.h"
 #include "ui/frmProgress.h"
 #include "ui/frmSelectRec.h"
 
@@ -126,11 +127,10 @@ void mnuPurgeQuotes_Click(mdiQuoteEd& editor, Database& quotes) {
     editor.BuildQuoteList();
 }
 
-void AttachQuoteDeletionCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases) {
+void AttachQuoteDeletionCommands(mdiQuoteEd& editor) {
     mdiQuoteEd* frame = &editor;
-    const auto run = [frame, quotes = databases.Quotes](void (*command)(mdiQuoteEd&, Database&),
-                                                        const QString& procedure) {
-        const std::shared_ptr<Database> db = quotes ? quotes() : nullptr;
+    const auto run = [frame](void (*command)(mdiQuoteEd&, Database&), const QString& procedure) {
+        const std::shared_ptr<Database> db = frame->session().TavrinDB;
         if (!db || !db->isOpen()) {
             ReportNonCriticalError(
                 kModule,
@@ -146,5 +146,5 @@ void AttachQuoteDeletionCommands(mdiQuoteEd& editor, QuoteEditorDatabases databa
     editor.SetCommandHandler(QStringLiteral("mnuPurgeQuoteEd"), [run] {
         run(&mnuPurgeQuotes_Click, QStringLiteral("mnuPurgeQuotes_Click"));
     });
-    AttachSelectedLineCommands(editor, std::move(databases));
+    AttachSelectedLineCommands(editor);
 }

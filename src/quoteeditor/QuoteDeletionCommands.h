@@ -1,7 +1,5 @@
 #pragma once
 
-#include "quoteeditor/QuoteEditorDatabases.h"
-
 class Database;
 class mdiQuoteEd;
 
@@ -13,5 +11,6 @@ class mdiQuoteEd;
 void mnuDeleteQuote_Click(mdiQuoteEd& editor, Database& quotes);
 void mnuPurgeQuotes_Click(mdiQuoteEd& editor, Database& quotes);
 
-// Attaches Delete, Purge Quotes and the selected-lines commands to the frame.
-void AttachQuoteDeletionCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases);
+// Attaches Delete, Purge Quotes and the selected-lines commands to the frame; they work on the
+// quote database of the frame's session.
+void AttachQuoteDeletionCommands(mdiQuoteEd& editor);

@@ -10,6 +10,7 @@
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/frmGenSetting.h"
+#include "ui/Session.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,8 +31,8 @@ void ReportBadView(const QString& procedure, int view) {
 
 } // namespace
 
-SelectedLineCommands::SelectedLineCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases)
-    : QObject(&editor), m_editor(editor), m_databases(std::move(databases)) {
+SelectedLineCommands::SelectedLineCommands(mdiQuoteEd& editor)
+    : QObject(&editor), m_editor(editor) {
     connect(editor.Workspace(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (sub)
             Watch(qobject_cast<frmQuote*>(sub->widget()));
@@ -69,7 +70,7 @@ bool SelectedLineCommands::dbgQuoteDetails_BeforeDelete(frmQuote& quote) {
     try {
         if (quote.ViewLineCount() > 0) {
             m_pendingDeleteCount = int(quote.SelectedQuoteDetailIDs().size());
-            std::shared_ptr<Database> config = m_databases.Config ? m_databases.Config() : nullptr;
+            const std::shared_ptr<Database> config = m_editor.session().ConfigDB;
             const QString warning = QStringLiteral("DisplayWarningBeforeQuoteDetailDelete");
             if (config && ConfigStore(*config).Flag(warning)) {
                 frmGenSetting dialog(&quote);
@@ -140,7 +141,7 @@ void SelectedLineCommands::dbgQuoteDetails_AfterDelete() {
 void SelectedLineCommands::dbgQuoteDetails_SelChange(frmQuote& quote) {
     quote.FocusGrid();
     try {
-        std::shared_ptr<Database> config = m_databases.Config ? m_databases.Config() : nullptr;
+        const std::shared_ptr<Database> config = m_editor.session().ConfigDB;
         const QString hint = QStringLiteral("ShowMultiSelectDialog");
         if (config && ConfigStore(*config).Flag(hint)) {
             frmGenSetting dialog(&quote);
@@ -212,8 +213,8 @@ void SelectedLineCommands::ModifyItemType(int ViewType) {
     m_editor.RefreshMenus();
 }
 
-void AttachSelectedLineCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases) {
-    auto* commands = new SelectedLineCommands(editor, std::move(databases));
+void AttachSelectedLineCommands(mdiQuoteEd& editor) {
+    auto* commands = new SelectedLineCommands(editor);
     editor.SetCommandHandler(QStringLiteral("mnuDeleteItem"),
                              [commands] { commands->mnuDeleteItem_Click(); });
     const std::pair<const char*, int> moves[] = {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "quoteeditor/QuoteEditorDatabases.h"
-
 #include <QObject>
 #include <QSet>
 
@@ -16,7 +14,7 @@ class mdiQuoteEd;
 class SelectedLineCommands : public QObject {
     Q_OBJECT
 public:
-    SelectedLineCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases);
+    explicit SelectedLineCommands(mdiQuoteEd& editor);
 
     // The grid's Delete key: before-delete, the delete, after-delete.
     void DeleteFromGrid(frmQuote& quote);
@@ -32,7 +30,6 @@ private:
     void dbgQuoteDetails_AfterDelete();
 
     mdiQuoteEd& m_editor;
-    QuoteEditorDatabases m_databases;
     // A grid delete, from its before-delete to its after-delete.
     int m_pendingDeleteCount = 0;
     bool m_deleteConfirmed = false;
@@ -40,5 +37,5 @@ private:
 };
 
 // Attaches Delete and the Move To items to the frame, and the grid's Delete key and selection
-// hint to each quote window opened in it.
-void AttachSelectedLineCommands(mdiQuoteEd& editor, QuoteEditorDatabases databases);
+// hint to each quote window opened in it; they work on the frame's session.
+void AttachSelectedLineCommands(mdiQuoteEd& editor);

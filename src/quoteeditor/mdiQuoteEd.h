@@ -28,6 +28,9 @@ public:
     explicit mdiQuoteEd(Session& session, QWidget* parent = nullptr);
     ~mdiQuoteEd() override;
 
+    // What the frame and the commands attached to it work on.
+    Session& session() const { return m_session; }
+
     // The frame's load; false (and the frame closes) when it fails.
     bool MDIForm_Load();
 

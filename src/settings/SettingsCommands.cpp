@@ -1,5 +1,7 @@
 #include "settings/SettingsCommands.h"
 
+#include "core/ProgramFolder.h"
+#include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/frmQMain.h"
 
@@ -27,7 +29,12 @@ frmOptions* ShowOptions(QPointer<frmOptions>& open, const frmOptions::Context& c
     return options;
 }
 
-void AttachSettings(frmQMain& main, OptionsContextSource options) {
+void AttachSettings(frmQMain& main) {
+    AppState& session = main.State();
+    const auto options = [&session] {
+        return frmOptions::Context{session.ConfigDB, session.TavrinDB, ProgramFolder::path(),
+                                   [&session] { return session.IsShuttingDown; }};
+    };
     // The one options window, shared by the menu command and the business-settings check.
     const auto open = std::make_shared<QPointer<frmOptions>>();
     main.SetCommandHandler(QStringLiteral("mnuOptionsQMain"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/DatabaseMaintenance.h"
 #include "ui/Session.h"
 
 #include <QHash>
@@ -11,6 +12,9 @@
 // main() owns the one instance and hands it to the main window, which hands it on.
 struct AppState : Session {
     int SevereErrorCount = 0;
+
+    // Compaction, repair and recovery of the program's database files.
+    DatabaseMaintenance Maintenance;
 
     QPointer<QWidget> MainWindow;
 

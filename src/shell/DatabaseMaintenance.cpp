@@ -25,23 +25,6 @@ const QString kDatabaseFileFilter = QStringLiteral("DataBase Files (*.MDB)|*.MDB
 namespace {
 const QString kModule = QStringLiteral("frmQMain");
 
-BackupRestoreHandler& backupRestore() {
-    static BackupRestoreHandler handler;
-    return handler;
-}
-
-MaintenanceOperations engineOperations() {
-    MaintenanceOperations ops;
-    ops.compactDatabase = [](const QString& source, const QString& destination) {
-        CompactDatabase(source, destination);
-    };
-    ops.repairDatabase = [](const QString& path) { RepairDatabase(path); };
-    ops.replaceDatabaseFile = [](const QString& replacement, const QString& target) {
-        ReplaceDatabaseFile(replacement, target);
-    };
-    return ops;
-}
-
 QString absolute(const QString& path) {
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
@@ -54,21 +37,6 @@ void letEventsRun() {
 void removeQuietly(const QString& path) {
     if (!path.isEmpty() && QFileInfo::exists(path))
         QFile::remove(path);
-}
-
-bool repairOption(QString& target) {
-    if (target.isEmpty()) {
-        target = OpenFile(QStringLiteral("Select database to repair"), kDatabaseFileFilter, false,
-                          ProgramFolder::path());
-        if (target.isEmpty())
-            return true;
-    }
-    if (!FileExists(target))
-        return false;
-    MaintenanceOperations::current().repairDatabase(target);
-    MsgBox(QStringLiteral("Database '") + target + QStringLiteral("' successfully repaired."),
-           MsgButtons::OK, MsgIcon::Information);
-    return true;
 }
 
 bool archiveOption(QString& target) {
@@ -89,33 +57,60 @@ bool archiveOption(QString& target) {
     return true;
 }
 
-bool backupOption(const QString& target) {
+} // namespace
+
+MaintenanceOperations MaintenanceOperations::engine() {
+    MaintenanceOperations ops;
+    ops.compactDatabase = [](const QString& source, const QString& destination) {
+        CompactDatabase(source, destination);
+    };
+    ops.repairDatabase = [](const QString& path) { RepairDatabase(path); };
+    ops.replaceDatabaseFile = [](const QString& replacement, const QString& target) {
+        ReplaceDatabaseFile(replacement, target);
+    };
+    return ops;
+}
+
+DatabaseMaintenance::DatabaseMaintenance(MaintenanceOperations operations)
+    : m_operations(std::move(operations)) {}
+
+void DatabaseMaintenance::SetBackupRestoreHandler(BackupRestoreHandler handler) {
+    m_backupRestore = std::move(handler);
+}
+
+bool DatabaseMaintenance::repairOption(QString& target) {
+    if (target.isEmpty()) {
+        target = OpenFile(QStringLiteral("Select database to repair"), kDatabaseFileFilter, false,
+                          ProgramFolder::path());
+        if (target.isEmpty())
+            return true;
+    }
+    if (!FileExists(target))
+        return false;
+    m_operations.repairDatabase(target);
+    MsgBox(QStringLiteral("Database '") + target + QStringLiteral("' successfully repaired."),
+           MsgButtons::OK, MsgIcon::Information);
+    return true;
+}
+
+bool DatabaseMaintenance::backupOption(const QString& target) {
     const QString name = GetFileName(ArchiveDatabaseName(target));
-    if (!backupRestore()(name) || !FileExists(ProgramFolder::filePath(name)))
+    if (!m_backupRestore(name) || !FileExists(ProgramFolder::filePath(name)))
         return false;
     MsgBox(QStringLiteral("Database '") + ProgramFolder::filePath(name) +
                QStringLiteral("' successfully restored from backup file."),
            MsgButtons::OK, MsgIcon::Information);
     return true;
 }
-} // namespace
 
-MaintenanceOperations& MaintenanceOperations::current() {
-    static MaintenanceOperations ops = engineOperations();
-    return ops;
-}
-
-void MaintenanceOperations::reset() {
-    current() = engineOperations();
-}
-
-bool CompactDB(const QString& databasePath, ProgressSink* progress, RuntimeError* failure) {
+bool DatabaseMaintenance::CompactDB(const QString& databasePath, ProgressSink* progress,
+                                    RuntimeError* failure) {
     const QString target = absolute(databasePath);
     const auto advance = [progress] {
         if (progress)
             progress->advance();
     };
-    MaintenanceOperations& ops = MaintenanceOperations::current();
+    MaintenanceOperations& ops = m_operations;
     QString action;
     QString temp;
     try {
@@ -183,11 +178,7 @@ bool CompactDB(const QString& databasePath, ProgressSink* progress, RuntimeError
     }
 }
 
-void SetBackupRestoreHandler(BackupRestoreHandler handler) {
-    backupRestore() = std::move(handler);
-}
-
-bool RunDatabaseRecoveryWizard(const QString& targetPath, QWidget* parent) {
+bool DatabaseMaintenance::RunDatabaseRecoveryWizard(const QString& targetPath, QWidget* parent) {
     QString target = targetPath;
     if (MsgBox(
             QStringLiteral("Warning: The Database Recovery Wizard may OVERWRITE your current, "
@@ -199,7 +190,7 @@ bool RunDatabaseRecoveryWizard(const QString& targetPath, QWidget* parent) {
 
     const bool repairAllowed = !target.isEmpty() && FileExists(target);
     const bool archiveAllowed = FileExists(ArchiveFileName(target));
-    const bool backupAllowed = bool(backupRestore());
+    const bool backupAllowed = bool(m_backupRestore);
     const int defaultOption = repairAllowed ? 0 : archiveAllowed ? 1 : 2;
 
     bool cancelled = true;
@@ -301,7 +292,7 @@ std::optional<bool> offerServerDatabase(const QString& lastDatabase, const QStri
 }
 } // namespace
 
-void mnuCompactDBQMain_Click(const QString& lastDatabase) {
+void DatabaseMaintenance::mnuCompactDBQMain_Click(const QString& lastDatabase) {
     const std::optional<bool> server = offerServerDatabase(lastDatabase, QStringLiteral("Compact"));
     if (!server)
         return;
@@ -318,7 +309,7 @@ void mnuCompactDBQMain_Click(const QString& lastDatabase) {
                MsgButtons::OK, MsgIcon::Information);
 }
 
-void mnuRepairDBQMain_Click(const QString& lastDatabase) {
+void DatabaseMaintenance::mnuRepairDBQMain_Click(const QString& lastDatabase) {
     const std::optional<bool> server = offerServerDatabase(lastDatabase, QStringLiteral("Repair"));
     if (!server)
         return;
@@ -331,7 +322,7 @@ void mnuRepairDBQMain_Click(const QString& lastDatabase) {
     if (file.isEmpty())
         return;
     try {
-        MaintenanceOperations::current().repairDatabase(file);
+        m_operations.repairDatabase(file);
         MsgBox(QStringLiteral("Database '") + file + QStringLiteral("' successfully repaired."),
                MsgButtons::OK, MsgIcon::Information);
     } catch (const RuntimeError& err) {
@@ -339,7 +330,7 @@ void mnuRepairDBQMain_Click(const QString& lastDatabase) {
     }
 }
 
-void mnuDataBaseRecoveryWizardQMain_Click(QWidget* parent) {
+void DatabaseMaintenance::mnuDataBaseRecoveryWizardQMain_Click(QWidget* parent) {
     if (MsgBox(QStringLiteral("Do you want to select a database to recover? If you click on No "
                               "you will be immediately taken to the Database Recovery Wizard "
                               "without selecting a database."),

@@ -17,38 +17,55 @@ struct MaintenanceOperations {
     // and repair goes through).
     std::function<void(const QString& replacement, const QString& target)> replaceDatabaseFile;
 
-    static MaintenanceOperations& current();
-    // Back to the engine adapter's operations.
-    static void reset();
+    // The engine adapter's operations.
+    static MaintenanceOperations engine();
 };
 
-// Compacts a closed database file in place through a temporary copy beside it, deleting a stale
-// lock file first; the copy replaces the file in one step, so the original stays whole until then.
-// The failure is reported as critical (or as an internal error when a file is missing after a
-// step). True on success; on failure the error is copied to `failure` when given. The progress
-// display, when given, advances four times.
-bool CompactDB(const QString& databasePath, ProgressSink* progress = nullptr,
-               RuntimeError* failure = nullptr);
-
-// The recovery wizard on a database (empty: chosen later), its window over `parent`. True when the
-// target file exists afterwards.
-bool RunDatabaseRecoveryWizard(const QString& targetPath, QWidget* parent = nullptr);
-
 // Restores a database file of that name from a backup into the program folder; true when done.
-// Until a handler is set, restoring from a backup is not offered.
 using BackupRestoreHandler = std::function<bool(const QString& fileName)>;
-void SetBackupRestoreHandler(BackupRestoreHandler handler);
 
 // Compacts (VACUUM (ANALYZE)) or repairs (REINDEX and the server's integrity checks) a server
 // database and shows the outcome; failures are reported under the handler given. True on success.
 bool CompactServerDB(const QString& address, const QString& handler);
 bool RepairServerDB(const QString& address, const QString& handler);
 
-// The Tools | Database Utilities commands. When the last database opened is a server database,
-// compaction and repair first offer that one (No: a file is chosen as before).
-void mnuCompactDBQMain_Click(const QString& lastDatabase = QString());
-void mnuRepairDBQMain_Click(const QString& lastDatabase = QString());
-void mnuDataBaseRecoveryWizardQMain_Click(QWidget* parent);
+// Compaction, repair and the recovery wizard of the session's database files: the Tools |
+// Database Utilities commands and the steps opening a database takes when it fails.
+class DatabaseMaintenance {
+public:
+    explicit DatabaseMaintenance(
+        MaintenanceOperations operations = MaintenanceOperations::engine());
+
+    MaintenanceOperations& Operations() { return m_operations; }
+
+    // Until a handler is set, restoring from a backup is not offered.
+    void SetBackupRestoreHandler(BackupRestoreHandler handler);
+
+    // Compacts a closed database file in place through a temporary copy beside it, deleting a
+    // stale lock file first; the copy replaces the file in one step, so the original stays whole
+    // until then. The failure is reported as critical (or as an internal error when a file is
+    // missing after a step). True on success; on failure the error is copied to `failure` when
+    // given. The progress display, when given, advances four times.
+    bool CompactDB(const QString& databasePath, ProgressSink* progress = nullptr,
+                   RuntimeError* failure = nullptr);
+
+    // The recovery wizard on a database (empty: chosen later), its window over `parent`. True
+    // when the target file exists afterwards.
+    bool RunDatabaseRecoveryWizard(const QString& targetPath, QWidget* parent = nullptr);
+
+    // The Tools | Database Utilities commands. When the last database opened is a server
+    // database, compaction and repair first offer that one (No: a file is chosen as before).
+    void mnuCompactDBQMain_Click(const QString& lastDatabase = QString());
+    void mnuRepairDBQMain_Click(const QString& lastDatabase = QString());
+    void mnuDataBaseRecoveryWizardQMain_Click(QWidget* parent);
+
+private:
+    bool repairOption(QString& target);
+    bool backupOption(const QString& target);
+
+    MaintenanceOperations m_operations;
+    BackupRestoreHandler m_backupRestore;
+};
 
 // The database file filter of the open-file dialogs.
 extern const QString kDatabaseFileFilter;

@@ -145,7 +145,7 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
                                  5, 5);
                 compacting.setDetail(kPatience);
                 RuntimeError failure;
-                const bool compacted = CompactDB(name, &compacting, &failure);
+                const bool compacted = app.Maintenance.CompactDB(name, &compacting, &failure);
                 compacting.end();
                 if (!compacted) {
                     ReportNonCriticalError(
@@ -188,7 +188,7 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
                 return Outcome::Failed;
             }
             if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes &&
-                RunDatabaseRecoveryWizard(name, &main))
+                app.Maintenance.RunDatabaseRecoveryWizard(name, &main))
                 return Outcome::Retry;
             forgetDatabase(app, progress);
             return Outcome::Failed;
@@ -371,12 +371,15 @@ void InstallDatabaseCommands(frmQMain& window) {
                              [&window] { mnuDatabaseQMain_Click(window); });
     window.SetCommandHandler(QStringLiteral("mnuCloseDBQMain"),
                              [&window] { CloseTavrinDatabase(window); });
-    window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"),
-                             [&window] { mnuCompactDBQMain_Click(window.LastDatabaseCaption()); });
-    window.SetCommandHandler(QStringLiteral("mnuRepairDBQMain"),
-                             [&window] { mnuRepairDBQMain_Click(window.LastDatabaseCaption()); });
-    window.SetCommandHandler(QStringLiteral("mnuDataBaseRecoveryWizardQMain"),
-                             [&window] { mnuDataBaseRecoveryWizardQMain_Click(&window); });
+    window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"), [&app, &window] {
+        app.Maintenance.mnuCompactDBQMain_Click(window.LastDatabaseCaption());
+    });
+    window.SetCommandHandler(QStringLiteral("mnuRepairDBQMain"), [&app, &window] {
+        app.Maintenance.mnuRepairDBQMain_Click(window.LastDatabaseCaption());
+    });
+    window.SetCommandHandler(QStringLiteral("mnuDataBaseRecoveryWizardQMain"), [&app, &window] {
+        app.Maintenance.mnuDataBaseRecoveryWizardQMain_Click(&window);
+    });
     window.SetCommandHandler(QStringLiteral("mnuRestoreLastKnownWorkingDatabase"),
                              [&app] { mnuRestoreLastKnownWorkingDatabase_Click(app); });
     window.SetRestoreLastWorkingStateProvider(

@@ -3,8 +3,11 @@
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
 #include "core/RuntimeError.h"
+#include "database/Database.h"
 #include "database/ServerConnection.h"
 #include "database/ServerMaintenance.h"
+#include "shell/AppState.h"
+#include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/StartUp.h"
 #include "shell/frmQMain.h"
@@ -110,12 +113,41 @@ bool RestoreDatabaseFromBackup(const frmBackup::Context& context, const QString&
                             QStringLiteral("*") + QDir::separator() + fileName, false, parent);
 }
 
+BackupCommandContext SessionBackupContext(frmQMain& main, const frmBackup::Context& manager) {
+    AppState& session = main.State();
+    BackupCommandContext context;
+    context.Manager = manager;
+    context.PasswordDBName = session.PasswordDBName;
+    context.ConfigDBName = session.ConfigDBName;
+    context.LastDatabase = [&main] { return main.LastDatabaseCaption(); };
+    const auto closeDatabase = [](std::shared_ptr<Database>& database) {
+        if (database)
+            database->Close();
+        database.reset();
+    };
+    context.CloseConfig = [&session, closeDatabase] { closeDatabase(session.ConfigDB); };
+    context.ClosePassword = [&session, closeDatabase] { closeDatabase(session.PasswdDB); };
+    context.OpenConfig = [&session] {
+        session.ConfigDB =
+            std::make_shared<Database>(Database::Open(session.ConfigDBName, false, false));
+    };
+    context.OpenPassword = [&session] {
+        session.PasswdDB =
+            std::make_shared<Database>(Database::Open(session.PasswordDBName, false, false));
+    };
+    context.BackupFinished = [&session](bool done) {
+        if (session.ConfigDB)
+            CheckAndUpdateLastBackupDateTime(*session.ConfigDB, done);
+    };
+    return context;
+}
+
 void AttachBackupManager(frmQMain& main, std::function<BackupCommandContext()> context) {
     main.SetCommandHandler(QStringLiteral("mnuBackupDBQMain"),
                            [&main, context] { mnuBackupDBQMain_Click(main, context()); });
     main.SetCommandHandler(QStringLiteral("mnuRestoreDBQMain"),
                            [&main, context] { mnuRestoreDBQMain_Click(main, context()); });
-    SetBackupRestoreHandler([&main, context](const QString& fileName) {
+    main.State().Maintenance.SetBackupRestoreHandler([&main, context](const QString& fileName) {
         return RestoreDatabaseFromBackup(context().Manager, fileName, &main);
     });
 }

@@ -35,6 +35,11 @@ bool RunBackupManager(const frmBackup::Context& context, const QString& targetDi
 bool RestoreDatabaseFromBackup(const frmBackup::Context& context, const QString& fileName,
                                QWidget* parent);
 
+// The commands' context on the session of the main window: the backup manager `manager`, the
+// session's configuration and password databases closed and reopened around a restore, the
+// backup's time recorded in its configuration.
+BackupCommandContext SessionBackupContext(frmQMain& main, const frmBackup::Context& manager);
+
 // Attaches Tools | Database Utilities | Backup and Restore (the exit question's Yes runs Backup)
 // and the recovery wizard's restore from a backup. `context` is asked each time a command runs.
 void AttachBackupManager(frmQMain& main, std::function<BackupCommandContext()> context);

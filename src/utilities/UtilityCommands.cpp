@@ -1,7 +1,8 @@
 #include "utilities/UtilityCommands.h"
 
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "shell/AppState.h"
 #include "shell/frmQMain.h"
 #include "utilities/frmCalculator.h"
 #include "utilities/frmStats.h"
@@ -10,22 +11,20 @@
 #include <QPointer>
 #include <memory>
 
-void AttachUtilities(frmQMain& main, std::function<std::shared_ptr<Database>()> quoteDatabase,
-                     std::function<std::shared_ptr<Database>()> configDatabase) {
+void AttachUtilities(frmQMain& main, QuoteEditorHost& editors) {
     const auto calculator = std::make_shared<QPointer<frmCalculator>>();
     main.SetCommandHandler(QStringLiteral("mnuCalculatorQMain"),
                            [calculator] { frmCalculator::ShowCalculator(*calculator); });
-    main.SetCommandHandler(QStringLiteral("mnuStatsQMain"), [&main, quoteDatabase, configDatabase] {
-        const std::shared_ptr<Database> db = quoteDatabase();
+    main.SetCommandHandler(QStringLiteral("mnuStatsQMain"), [&main] {
+        const std::shared_ptr<Database> db = main.State().TavrinDB;
         if (!db)
             return;
-        const std::shared_ptr<Database> config =
-            configDatabase ? configDatabase() : std::shared_ptr<Database>();
+        const std::shared_ptr<Database> config = main.State().ConfigDB;
         frmStats stats(*db, &main, config.get());
         stats.exec();
     });
-    AddQuoteEditorSetUp(QStringLiteral("calculator"),
-                        [&main](mdiQuoteEd& editor) { AttachEditorCalculator(editor, main); });
+    editors.AddSetUp(QStringLiteral("calculator"),
+                     [&main](mdiQuoteEd& editor) { AttachEditorCalculator(editor, main); });
 }
 
 void AttachEditorCalculator(mdiQuoteEd& editor, frmQMain& main) {

@@ -21,7 +21,7 @@
 #include "mail/frmPassword.h"
 #include "photographs/frmPhotographs.h"
 #include "quote/SampleWorkshop.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayment.h"
@@ -168,7 +168,6 @@ QStringList sharedKeys(QWidget* window) {
 class AccessibilityTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetQuoteEditorSession(app);
         Clock::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
         QString error;
         const QString sample = folder.filePath(SampleWorkshop::fileName());
@@ -201,6 +200,7 @@ protected:
     ScriptedPrompter prompter;
     RecordingErrorReporter reporter;
     AppState app;
+    QuoteEditorHost editors{app};
 };
 
 TEST_F(AccessibilityTest, EveryControlOfTheDialogsHasItsOwnName) {
@@ -303,7 +303,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheJobMailAndOptionsWindowsHasItsOwnName
     session.prompter = &prompter;
     session.reporter = &reporter;
     DatabaseBrowserHost browsers([session] { return session; });
-    QuoteWizard wizard(browsers, &owner);
+    QuoteWizard wizard(browsers, editors, &owner);
     for (const char* step : {"frmQuoteWizardStep1", "frmQuoteWizardStep2", "frmQuoteWizardStep3"}) {
         SCOPED_TRACE(step);
         auto* dialog = owner.findChild<QDialog*>(step);
@@ -345,7 +345,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowsHasItsOwnName) {
     main.LogonComplete("super");
     expectNamed(&main);
 
-    mdiQuoteEd* editor = ShowQuoteEditor();
+    mdiQuoteEd* editor = editors.Show();
     ASSERT_NE(editor, nullptr);
     editor->EditQuote(1);
     expectNamed(editor);
@@ -445,7 +445,7 @@ TEST_F(AccessibilityTest, EveryWindowFitsASmallScreenWithItsButtonsShown) {
 
     // The editor opens fitting the screen it opens on; on the small screen its quote window, at
     // the size the editor asks for there, shows the window's own Close button.
-    mdiQuoteEd* editor = ShowQuoteEditor();
+    mdiQuoteEd* editor = editors.Show();
     ASSERT_NE(editor, nullptr);
     editor->EditQuote(1);
     QApplication::processEvents();
@@ -469,7 +469,7 @@ TEST_F(AccessibilityTest, NoTwoCommandsOfAWindowShareAKey) {
     main.LogonComplete("super");
     expectNoSharedKeys(&main);
 
-    mdiQuoteEd* editor = ShowQuoteEditor();
+    mdiQuoteEd* editor = editors.Show();
     ASSERT_NE(editor, nullptr);
     editor->EditQuote(1);
     auto* sub = editor->findChild<QMdiSubWindow*>();
@@ -498,7 +498,7 @@ TEST_F(AccessibilityTest, NoTwoCommandsOfAWindowShareAKey) {
 
 // A label that shows data is read as its data; its caption is the label or group it belongs to.
 TEST_F(AccessibilityTest, TheQuoteWindowsValueLabelsAreReadAsTheirValues) {
-    mdiQuoteEd* editor = ShowQuoteEditor();
+    mdiQuoteEd* editor = editors.Show();
     ASSERT_NE(editor, nullptr);
     editor->EditQuote(1);
     frmQuote* quote = editor->ActiveQuote();
@@ -549,7 +549,7 @@ TEST_F(AccessibilityTest, ToolbarButtonsShowThePicturesOfTheirCommands) {
     main.SetUpToolbarImages();
     expectPictures(&main, {{"Open", "document-open"}, {"Help", "help-contents"}});
 
-    mdiQuoteEd* editor = ShowQuoteEditor();
+    mdiQuoteEd* editor = editors.Show();
     ASSERT_NE(editor, nullptr);
     expectPictures(editor, {{"New", "document-new"},
                             {"Open", "document-open"},

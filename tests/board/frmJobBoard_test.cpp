@@ -7,6 +7,7 @@
 #include "core/QuoteCodes.h"
 #include "quote/JobBoardModel.h"
 #include "quoteeditor/JobWorkflowCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmInvoice.h"
 #include "shell/AppState.h"
 #include "shell/frmQMain.h"
@@ -33,14 +34,11 @@ protected:
         ASSERT_TRUE(SeedReportTemplates(folder.path()));
         app.ConfigDBName = folder.filePath(QStringLiteral("CONFIG.MDB"));
         setConfigField(QStringLiteral("ABN"), QStringLiteral("12 345 678 901"));
-        AttachJobWorkflow([this] {
-            return JobWorkflowContext{app.TavrinDB,     app.ConfigDB, app.TavrinDBName,
-                                      app.ConfigDBName, {},           {}};
-        });
+        AttachJobWorkflow(editors, {}, {});
     }
     void TearDown() override {
         board.reset();
-        editor = QuoteEditor();
+        editor = editors.Current();
         QuoteEditorTest::TearDown();
     }
 
@@ -52,7 +50,7 @@ protected:
         return id;
     }
     void showBoard() {
-        board = std::make_unique<frmJobBoard>(app);
+        board = std::make_unique<frmJobBoard>(app, editors);
         board->resize(1200, 700);
         board->DatabaseChanged();
         board->show();
@@ -150,14 +148,14 @@ TEST_F(JobBoardWindowTest, ArrowsMoveBetweenColumnsAndEnterOrADoubleClickOpensTh
     ASSERT_TRUE(column(JobStatus::Quoted)->hasFocus());
 
     QTest::keyClick(column(JobStatus::Quoted), Qt::Key_Return);
-    ASSERT_TRUE(QuoteEditor());
-    ASSERT_TRUE(QuoteEditor()->ActiveQuote());
-    EXPECT_EQ(QuoteEditor()->ActiveQuote()->QuoteID(), quoted);
+    ASSERT_TRUE(editors.Current());
+    ASSERT_TRUE(editors.Current()->ActiveQuote());
+    EXPECT_EQ(editors.Current()->ActiveQuote()->QuoteID(), quoted);
     // Its open window is brought forward, not a second one opened.
     board->activateWindow();
     column(JobStatus::Quoted)->setFocus();
     QTest::keyClick(column(JobStatus::Quoted), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(QuoteEditor()->QuoteWindows().size(), 1);
+    EXPECT_EQ(editors.Current()->QuoteWindows().size(), 1);
 
     // A double click opens the card's quote too (QTest's double click is the second click
     // alone).
@@ -165,9 +163,9 @@ TEST_F(JobBoardWindowTest, ArrowsMoveBetweenColumnsAndEnterOrADoubleClickOpensTh
     const QRect card = view->visualRect(board->Column(JobStatus::Authorised)->index(0, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, card.center());
-    ASSERT_TRUE(QuoteEditor()->ActiveQuote());
-    EXPECT_EQ(QuoteEditor()->ActiveQuote()->QuoteID(), authorised);
-    EXPECT_EQ(QuoteEditor()->QuoteWindows().size(), 2);
+    ASSERT_TRUE(editors.Current()->ActiveQuote());
+    EXPECT_EQ(editors.Current()->ActiveQuote()->QuoteID(), authorised);
+    EXPECT_EQ(editors.Current()->QuoteWindows().size(), 2);
 }
 
 TEST_F(JobBoardWindowTest, TheSampleWorkshopIsMarked) {
@@ -195,7 +193,8 @@ TEST(JobBoardHomeScreenTest, TheMainWindowShowsTheBoardWhileADatabaseIsOpen) {
     QApplication::setQuitOnLastWindowClosed(false);
     AppState app;
     frmQMain main(app);
-    AttachJobBoard(main, app);
+    QuoteEditorHost editors{app};
+    AttachJobBoard(main, app, editors);
     main.show();
     const int bar = main.height();
     auto* board = main.findChild<frmJobBoard*>();

@@ -6,7 +6,7 @@
 #include "browser/QuoteWizard.h"
 #include "browser/frmBrowse.h"
 #include "core/Clock.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "ui/Session.h"
@@ -28,7 +28,6 @@ class QuoteWizardTest : public SettingsFixture {
 protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        SetQuoteEditorSession(app);
         app.TavrinDB = quoteDB;
         app.TavrinDBName = quotePath();
         app.ConfigDB = configDB;
@@ -45,7 +44,7 @@ protected:
             browser->SetUnloadState(true);
             delete browser;
         }
-        if (mdiQuoteEd* editor = QuoteEditor()) {
+        if (mdiQuoteEd* editor = editors.Current()) {
             app.IsShuttingDown = true;
             delete editor;
         }
@@ -115,7 +114,7 @@ protected:
     }
 
     void run() {
-        QuoteWizard wizard(browsers, nullptr);
+        QuoteWizard wizard(browsers, editors, nullptr);
         wizard.Start();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(browsers.Current(), nullptr);
@@ -125,6 +124,7 @@ protected:
     BrowserSession session;
     DatabaseBrowserHost browsers{[this] { return session; }};
     Session app;
+    QuoteEditorHost editors{app};
 };
 
 TEST_F(QuoteWizardTest, AClientAndAVehicleChosenOpenANewQuoteForThePlate) {
@@ -147,9 +147,9 @@ TEST_F(QuoteWizardTest, AClientAndAVehicleChosenOpenANewQuoteForThePlate) {
     EXPECT_EQ(prompter.prompts().at(0).caption, "Quote Wizard");
     EXPECT_EQ(prompter.prompts().at(1).text,
               "Go to or add the vehicle you want to use and click on the Exit button.");
-    ASSERT_NE(QuoteEditor(), nullptr);
-    ASSERT_NE(QuoteEditor()->ActiveQuote(), nullptr);
-    EXPECT_TRUE(Control<QComboBox>(QuoteEditor()->ActiveQuote(), QStringLiteral("dbcVehicle"))
+    ASSERT_NE(editors.Current(), nullptr);
+    ASSERT_NE(editors.Current()->ActiveQuote(), nullptr);
+    EXPECT_TRUE(Control<QComboBox>(editors.Current()->ActiveQuote(), QStringLiteral("dbcVehicle"))
                     ->currentText()
                     .contains("ABC123"));
     EXPECT_TRUE(reporter.reports().isEmpty());
@@ -165,7 +165,7 @@ TEST_F(QuoteWizardTest, NoVehicleReportsAndEndsBeforeStepThree) {
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports().first().moduleName, "frmQuoteWizardStep2");
     EXPECT_EQ(reporter.reports().first().description, "No Vehicle record was selected.");
-    EXPECT_EQ(QuoteEditor(), nullptr);
+    EXPECT_EQ(editors.Current(), nullptr);
 }
 
 TEST_F(QuoteWizardTest, NoClientEndsTheWizardWithoutStepTwo) {
@@ -190,7 +190,7 @@ TEST_F(QuoteWizardTest, BackReturnsToTheStepBefore) {
     run();
     ASSERT_EQ(prompter.prompts().size(), 2);
     EXPECT_EQ(prompter.last().text, "Are you sure you want to exit the Quote Wizard?");
-    EXPECT_EQ(QuoteEditor(), nullptr);
+    EXPECT_EQ(editors.Current(), nullptr);
 }
 
 TEST_F(QuoteWizardTest, CancelAsksBeforeEnding) {
@@ -236,9 +236,9 @@ TEST_F(QuoteWizardTest, ANewClientWithATitleOwnsTheNewVehicleAndTheBrowserIsUnlo
     run();
     EXPECT_EQ(scalar(*quoteDB, "SELECT ClientID FROM Vehicle WHERE Plate = 'XYZ789'"),
               scalar(*quoteDB, "SELECT ClientID FROM Client WHERE ContactLastName = 'Brooks'"));
-    ASSERT_NE(QuoteEditor(), nullptr);
-    ASSERT_NE(QuoteEditor()->ActiveQuote(), nullptr);
-    EXPECT_TRUE(Control<QComboBox>(QuoteEditor()->ActiveQuote(), QStringLiteral("dbcVehicle"))
+    ASSERT_NE(editors.Current(), nullptr);
+    ASSERT_NE(editors.Current()->ActiveQuote(), nullptr);
+    EXPECT_TRUE(Control<QComboBox>(editors.Current()->ActiveQuote(), QStringLiteral("dbcVehicle"))
                     ->currentText()
                     .contains("XYZ789"));
     EXPECT_TRUE(reporter.reports().isEmpty());
@@ -282,7 +282,7 @@ TEST_F(QuoteWizardTest, BackFromStepThreeTypesTheOwnerAgainAndAnUnsavedVehicleIs
     run();
     EXPECT_EQ(prompter.last().text, "Are you sure you want to exit the Quote Wizard?");
     EXPECT_EQ(scalar(*quoteDB, "SELECT Count(*) FROM Vehicle").toInt(), 1);
-    EXPECT_EQ(QuoteEditor(), nullptr);
+    EXPECT_EQ(editors.Current(), nullptr);
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "browser/BrowserCommands.h"
 #include "browser/SearchCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
@@ -26,16 +27,19 @@ protected:
             Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB"))));
         ASSERT_TRUE(UpdateConfigTable(*app.ConfigDB));
         main = std::make_unique<frmQMain>(app);
-        SetQuoteEditorSession(app);
-        browsers = &AttachDatabaseBrowser(*main, [this] {
-            BrowserSession session;
-            session.QuoteDB = app.TavrinDB;
-            session.prompter = &prompter;
-            session.reporter = &reporter;
-            session.SetBrowserActive = [this](bool active) { app.DBBrowserActive = active; };
-            return session;
-        });
-        AttachSearch(*main, *browsers, [this] { return app.TavrinDB; });
+        editors = &AttachQuoteEditor(*main, app);
+        browsers = &AttachDatabaseBrowser(
+            *main,
+            [this] {
+                BrowserSession session;
+                session.QuoteDB = app.TavrinDB;
+                session.prompter = &prompter;
+                session.reporter = &reporter;
+                session.SetBrowserActive = [this](bool active) { app.DBBrowserActive = active; };
+                return session;
+            },
+            *editors);
+        AttachSearch(*main, *browsers, *editors, [this] { return app.TavrinDB; });
         main->RefreshCommandStates();
         main->show();
         main->activateWindow();
@@ -44,7 +48,7 @@ protected:
     void TearDown() override {
         if (browsers && browsers->Current())
             browsers->Current()->close();
-        if (mdiQuoteEd* editor = QuoteEditor()) {
+        if (mdiQuoteEd* editor = editors ? editors->Current() : nullptr) {
             for (frmQuote* quote : editor->QuoteWindows())
                 quote->SetCheckUnload(false);
             editor->close();
@@ -87,6 +91,7 @@ protected:
     AppState app;
     std::unique_ptr<frmQMain> main;
     DatabaseBrowserHost* browsers = nullptr;
+    QuoteEditorHost* editors = nullptr;
 };
 
 TEST_F(Search, TypedTextShowsGroupedMatchesAndEnterOpensTheClientOrVehicleInTheBrowser) {
@@ -160,7 +165,7 @@ TEST_F(Search, EnterOnAQuoteOpensItInTheQuoteEditorAndEscapeClosesThenEmpties) {
                                                     "\u2014 Claim CLM-2")
                                          .arg(quote)}));
     QTest::keyClick(box, Qt::Key_Return);
-    mdiQuoteEd* editor = QuoteEditor();
+    mdiQuoteEd* editor = editors->Current();
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor->ActiveQuote(), nullptr);
     EXPECT_EQ(editor->ActiveQuote()->QuoteID(), quote);

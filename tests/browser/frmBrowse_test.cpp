@@ -4,6 +4,7 @@
 #include "catalogue/frmAddItem.h"
 #include "database/Connection.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
@@ -618,8 +619,9 @@ TEST_F(Browse, TheNewItemDialogsSuppliersButtonOpensTheBrowserOnItsSupplierTab) 
     session.prompter = &prompter;
     session.reporter = &reporter;
     DatabaseBrowserHost browsers([session] { return session; });
-    frmAddItem::SetSuppliersHandler(
-        [&browsers](QWidget* parent) { browsers.ShowModal(BrowseTabs::Supplier, parent); });
+    quoteSession.ShowSupplierList = [&browsers](QWidget* parent) {
+        browsers.ShowModal(BrowseTabs::Supplier, parent);
+    };
     QStringList offered;
     ModalDialogHelper::onNextShown<frmAddItem>([&offered](frmAddItem* dialog) {
         ModalDialogHelper::onNextShown<frmBrowse>([](frmBrowse* shown) {
@@ -644,7 +646,6 @@ TEST_F(Browse, TheNewItemDialogsSuppliersButtonOpensTheBrowserOnItsSupplierTab) 
     frmAddItem dialog(quoteSession);
     dialog.SetInterfaceData(1, "Wheel Alignment", {}, {}, {}, {}, Currency::fromCents(5000));
     dialog.exec();
-    frmAddItem::SetSuppliersHandler({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(offered.contains("Repco"));
     EXPECT_EQ(count("Supplier", "Name = 'Repco'"), 1);
@@ -664,15 +665,18 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
         std::make_shared<Database>(Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB"))));
     ASSERT_TRUE(UpdateConfigTable(*app.ConfigDB));
     auto main = std::make_unique<frmQMain>(app);
-    SetQuoteEditorSession(app);
-    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(*main, [this, &app] {
-        BrowserSession session;
-        session.QuoteDB = app.TavrinDB;
-        session.prompter = &prompter;
-        session.reporter = &reporter;
-        session.SetBrowserActive = [&app](bool active) { app.DBBrowserActive = active; };
-        return session;
-    });
+    QuoteEditorHost& editors = AttachQuoteEditor(*main, app);
+    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(
+        *main,
+        [this, &app] {
+            BrowserSession session;
+            session.QuoteDB = app.TavrinDB;
+            session.prompter = &prompter;
+            session.reporter = &reporter;
+            session.SetBrowserActive = [&app](bool active) { app.DBBrowserActive = active; };
+            return session;
+        },
+        editors);
     main->RefreshCommandStates();
     QAction* browse = main->MenuItem(QStringLiteral("mnuBrowseQMain"));
     ASSERT_TRUE(browse->isEnabled());
@@ -686,7 +690,7 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     EXPECT_EQ(browsers.Current(), nullptr);
     EXPECT_FALSE(app.DBBrowserActive);
 
-    mdiQuoteEd* editor = ShowQuoteEditor();
+    mdiQuoteEd* editor = editors.Show();
     ASSERT_NE(editor, nullptr);
     editor->RefreshMenus();
     QAction* fromEditor = editor->MenuItem(QStringLiteral("mnuBrowseQuoteEd"));

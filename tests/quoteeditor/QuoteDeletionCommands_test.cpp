@@ -16,8 +16,7 @@ class QuoteDeletionCommandsTest : public QuoteEditorTest {
 protected:
     void SetUp() override {
         QuoteEditorTest::SetUp();
-        AttachQuoteDeletionCommands(
-            *editor, {[this] { return app.TavrinDB; }, [this] { return app.ConfigDB; }});
+        AttachQuoteDeletionCommands(*editor);
     }
 
     // Quotes 1 to n, each with two lines.

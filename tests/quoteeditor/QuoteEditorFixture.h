@@ -5,7 +5,7 @@
 #include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
 #include "database/Database.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "ui/RecordsetModel.h"
@@ -62,11 +62,12 @@ protected:
     RecordingErrorReporter reporter;
     // The open databases the editor works on, as the shell hands them over.
     Session app;
+    // Opens the frame of the status lists on the same session.
+    QuoteEditorHost editors{app};
     QPointer<mdiQuoteEd> editor;
 };
 
 inline void QuoteEditorTest::SetUp() {
-    SetQuoteEditorSession(app);
     Clock::setNow(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
     QString error;
     const QString path = folder.filePath(QStringLiteral("TAVRIN2.MDB"));

@@ -3,7 +3,7 @@
 #include "catalogue/frmPart.h"
 #include "core/InternalError.h"
 #include "core/QuoteCodes.h"
-#include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "ui/RecordsetModel.h"
 
@@ -429,8 +429,8 @@ TEST_F(QuoteEditorTest, AListByStatusOpensTheChosenQuoteInTheEditor) {
         EXPECT_TRUE(finder->lblInfoText->text().isEmpty());
         finder->cmdOpen_Click();
     });
-    ViewQuoteList(JobStatus::Authorised);
-    QPointer<mdiQuoteEd> opened = QuoteEditor();
+    editors.ViewQuoteList(JobStatus::Authorised);
+    QPointer<mdiQuoteEd> opened = editors.Current();
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(app.QuoteEdActive);
     ASSERT_NE(opened->ActiveQuote(), nullptr);

@@ -20,8 +20,7 @@ class SelectedLinesTest : public QuoteEditorTest {
 protected:
     void SetUp() override {
         QuoteEditorTest::SetUp();
-        AttachSelectedLineCommands(
-            *editor, {[this] { return app.TavrinDB; }, [this] { return app.ConfigDB; }});
+        AttachSelectedLineCommands(*editor);
         setConfigField(QStringLiteral("ShowMultiSelectDialog"), false);
         editor->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor));

@@ -20,9 +20,9 @@ protected:
         QApplication::setQuitOnLastWindowClosed(false);
         ProgramFolder::setPath(folder.path());
         main = std::make_unique<frmQMain>(app);
-        AttachSettings(*main, [this] {
-            return frmOptions::Context{configDB, quoteDB, folder.path(), {}};
-        });
+        app.ConfigDB = configDB;
+        app.TavrinDB = quoteDB;
+        AttachSettings(*main);
     }
     void TearDown() override {
         app.IsShuttingDown = true;

@@ -47,10 +47,6 @@ qint64 clientCount(const QString& path) {
 
 class Maintenance : public testing::Test {
 protected:
-    void TearDown() override {
-        MaintenanceOperations::reset();
-        SetBackupRestoreHandler({});
-    }
     // The files in the program folder, without the engine's own journal files.
     QStringList programFolderFiles() const {
         QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
@@ -62,6 +58,7 @@ protected:
     TestProgramFolder home;
     ScriptedPrompter prompter;
     RecordingErrorReporter reporter;
+    DatabaseMaintenance maintenance;
 };
 
 // Answers the recovery options dialog when it is shown.
@@ -93,7 +90,7 @@ TEST_F(Maintenance, CompactionShrinksTheFileAndDeletesAStaleLockFile) {
     writeFile(home.filePath("TAVRIN2.LDB"), "stale");
     const qint64 before = QFileInfo(path).size();
 
-    EXPECT_TRUE(CompactDB(path));
+    EXPECT_TRUE(maintenance.CompactDB(path));
     EXPECT_LT(QFileInfo(path).size(), before);
     EXPECT_EQ(clientCount(path), 3);
     EXPECT_EQ(programFolderFiles(), QStringList{"TAVRIN2.MDB"});
@@ -106,11 +103,11 @@ TEST_F(Maintenance, ACompactionFailingMidwayPutsTheOriginalBack) {
     const QByteArray original = readFile(path);
 
     // The swap fails (the disk is full before the compacted copy is written through).
-    MaintenanceOperations::current().replaceDatabaseFile = [](const QString&, const QString&) {
+    maintenance.Operations().replaceDatabaseFile = [](const QString&, const QString&) {
         throw RuntimeError(61, "Disk full");
     };
     RuntimeError failure;
-    EXPECT_FALSE(CompactDB(path, nullptr, &failure));
+    EXPECT_FALSE(maintenance.CompactDB(path, nullptr, &failure));
     EXPECT_EQ(failure.number(), 61);
     EXPECT_EQ(QFileInfo(path).size(), original.size());
     EXPECT_EQ(clientCount(path), 3);
@@ -121,17 +118,17 @@ TEST_F(Maintenance, ACompactionFailingMidwayPutsTheOriginalBack) {
               "CompactDB:ErrorHandler. Current action = copy temp file to target database");
 
     // The engine cannot compact a file that is not a database: nothing is touched.
-    MaintenanceOperations::reset();
+    maintenance.Operations() = MaintenanceOperations::engine();
     writeFile(path, "not a database at all");
-    EXPECT_FALSE(CompactDB(path));
+    EXPECT_FALSE(maintenance.CompactDB(path));
     EXPECT_EQ(readFile(path), "not a database at all");
     EXPECT_EQ(programFolderFiles(), QStringList{"TAVRIN2.MDB"});
     EXPECT_EQ(reporter.reports().last().handlerOrProcedure,
               "CompactDB:ErrorHandler. Current action = compact the target database");
 
     // A compaction that writes nothing is an internal error.
-    MaintenanceOperations::current().compactDatabase = [](const QString&, const QString&) {};
-    EXPECT_FALSE(CompactDB(path));
+    maintenance.Operations().compactDatabase = [](const QString&, const QString&) {};
+    EXPECT_FALSE(maintenance.CompactDB(path));
     EXPECT_EQ(readFile(path), "not a database at all");
     EXPECT_EQ(reporter.reports().last().kind, RecordingErrorReporter::Kind::Internal);
     EXPECT_EQ(reporter.reports().last().code, -39);
@@ -148,7 +145,7 @@ TEST_F(Maintenance, CompactionOfAFileWithAStaleJournalKeepsItsRowsAndLeavesNoJou
         ASSERT_TRUE(QFile::copy(path + "-wal", home.filePath("CRASHED.MDB-wal")));
     }
     const QString crashed = home.filePath("CRASHED.MDB");
-    EXPECT_TRUE(CompactDB(crashed));
+    EXPECT_TRUE(maintenance.CompactDB(crashed));
     EXPECT_FALSE(QFileInfo::exists(crashed + "-wal"));
     EXPECT_EQ(clientCount(crashed), 4);
     EXPECT_TRUE(reporter.reports().isEmpty());
@@ -158,28 +155,28 @@ TEST_F(Maintenance, CompactAndRepairCommands) {
     const QString path = home.filePath("Shop.MDB");
     makeDatabase(path);
     QStringList repaired;
-    MaintenanceOperations::current().repairDatabase = [&repaired](const QString& file) {
+    maintenance.Operations().repairDatabase = [&repaired](const QString& file) {
         repaired << file;
     };
 
     prompter.answerOpenFile("");
-    mnuCompactDBQMain_Click();
+    maintenance.mnuCompactDBQMain_Click();
     prompter.answerOpenFile(path).answer(MsgAnswer::OK);
-    mnuCompactDBQMain_Click();
+    maintenance.mnuCompactDBQMain_Click();
     EXPECT_EQ(prompter.prompts()[0].text, "Select a database to compact");
     EXPECT_EQ(prompter.last().text, "Database '" + path + "' successfully compacted.");
     EXPECT_EQ(prompter.last().icon, MsgIcon::Information);
 
     prompter.answerOpenFile(path).answer(MsgAnswer::OK);
-    mnuRepairDBQMain_Click();
+    maintenance.mnuRepairDBQMain_Click();
     EXPECT_EQ(repaired, QStringList{path});
     EXPECT_EQ(prompter.last().text, "Database '" + path + "' successfully repaired.");
 
-    MaintenanceOperations::current().repairDatabase = [](const QString&) {
+    maintenance.Operations().repairDatabase = [](const QString&) {
         throw RuntimeError(3049, "Cannot open database. It may not be a database.");
     };
     prompter.answerOpenFile(path);
-    mnuRepairDBQMain_Click();
+    maintenance.mnuRepairDBQMain_Click();
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "mnuRepairDBQMain_Click:ErrorHandler");
 }
@@ -189,7 +186,7 @@ TEST_F(Maintenance, WizardDeclinedOrCancelled) {
     writeFile(path, "damaged");
 
     prompter.answer(MsgAnswer::No);
-    EXPECT_TRUE(RunDatabaseRecoveryWizard(path));
+    EXPECT_TRUE(maintenance.RunDatabaseRecoveryWizard(path));
     EXPECT_EQ(prompter.last().text, kWizardWarning);
     EXPECT_EQ(prompter.last().defaultButton, 2);
 
@@ -197,14 +194,14 @@ TEST_F(Maintenance, WizardDeclinedOrCancelled) {
     bool enabled[3] = {true, false, false};
     chooseRecoveryOption(-1, enabled);
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
-    EXPECT_TRUE(RunDatabaseRecoveryWizard(path));
+    EXPECT_TRUE(maintenance.RunDatabaseRecoveryWizard(path));
     EXPECT_EQ(prompter.last().text, "The restore operation was unsuccessful.");
     EXPECT_EQ(readFile(path), "damaged");
 }
 
 TEST_F(Maintenance, WizardRepairsOrRestoresFromTheArchive) {
     QStringList repaired;
-    MaintenanceOperations::current().repairDatabase = [&repaired](const QString& file) {
+    maintenance.Operations().repairDatabase = [&repaired](const QString& file) {
         repaired << file;
     };
     const QString path = home.filePath("Shop.MDB");
@@ -215,13 +212,13 @@ TEST_F(Maintenance, WizardRepairsOrRestoresFromTheArchive) {
     bool all[3] = {true, true, false};
     chooseRecoveryOption(0, all);
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
-    EXPECT_TRUE(RunDatabaseRecoveryWizard(path));
+    EXPECT_TRUE(maintenance.RunDatabaseRecoveryWizard(path));
     EXPECT_EQ(repaired, QStringList{path});
     EXPECT_EQ(prompter.last().text, "Database '" + path + "' successfully repaired.");
 
     chooseRecoveryOption(1, all);
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
-    EXPECT_TRUE(RunDatabaseRecoveryWizard(path));
+    EXPECT_TRUE(maintenance.RunDatabaseRecoveryWizard(path));
     EXPECT_EQ(readFile(path), "last working");
     EXPECT_EQ(prompter.last().text,
               "Database '" + path + "' successfully restored from local archive.");
@@ -235,7 +232,7 @@ TEST_F(Maintenance, WizardWithoutATarget) {
     bool none[3] = {false, false, false};
     chooseRecoveryOption(-1, none);
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
-    EXPECT_FALSE(RunDatabaseRecoveryWizard(""));
+    EXPECT_FALSE(maintenance.RunDatabaseRecoveryWizard(""));
 
     writeFile(home.filePath("Archive/TAVRIN2.MDB.LZH"), "delivered");
     // An archive that fails to expand: the copy's warning, then the failure.
@@ -248,7 +245,7 @@ TEST_F(Maintenance, WizardWithoutATarget) {
         .answerOpenFile(archive)
         .answer(MsgAnswer::OK)
         .answer(MsgAnswer::OK);
-    RunDatabaseRecoveryWizard("");
+    maintenance.RunDatabaseRecoveryWizard("");
     EXPECT_EQ(prompter.prompts()[prompter.prompts().size() - 2].text,
               "Error compressing Tavrin database '" + archive + "' to archive '" +
                   home.filePath("X.MDB") + "'. LZ library error code: LZERROR_READ.");
@@ -257,7 +254,7 @@ TEST_F(Maintenance, WizardWithoutATarget) {
 
     // Restoring from a backup once the backup manager is there.
     QStringList asked;
-    SetBackupRestoreHandler([&](const QString& name) {
+    maintenance.SetBackupRestoreHandler([&](const QString& name) {
         asked << name;
         writeFile(home.filePath(name), "from backup");
         return true;
@@ -265,7 +262,7 @@ TEST_F(Maintenance, WizardWithoutATarget) {
     bool archiveAndBackup[3] = {false, true, true};
     chooseRecoveryOption(2, archiveAndBackup);
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
-    RunDatabaseRecoveryWizard("");
+    maintenance.RunDatabaseRecoveryWizard("");
     EXPECT_EQ(asked, QStringList{"TAVRIN2.MDB"});
     EXPECT_EQ(prompter.last().text, "Database '" + home.filePath("TAVRIN2.MDB") +
                                         "' successfully restored from backup file.");

@@ -44,11 +44,12 @@ protected:
     ScriptedPrompter prompter;
     RecordingErrorReporter reporter;
     AppState app;
+    DatabaseMaintenance maintenance;
 };
 
 TEST_F(ServerDatabaseUtilities, CompactAndRepairOfferTheLastServerDatabaseFirst) {
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
-    mnuCompactDBQMain_Click(address);
+    maintenance.mnuCompactDBQMain_Click(address);
     EXPECT_EQ(prompter.prompts()[0].text, "Compact the server database '" + shown +
                                               "'? Click No to choose a database file instead.");
     EXPECT_EQ(prompter.prompts()[0].buttons, MsgButtons::YesNoCancel);
@@ -56,7 +57,7 @@ TEST_F(ServerDatabaseUtilities, CompactAndRepairOfferTheLastServerDatabaseFirst)
 
     prompter.clear();
     prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
-    mnuRepairDBQMain_Click(address);
+    maintenance.mnuRepairDBQMain_Click(address);
     EXPECT_EQ(prompter.prompts()[0].text, "Repair the server database '" + shown +
                                               "'? Click No to choose a database file instead.");
     EXPECT_EQ(prompter.last().text, "Database '" + shown + "' successfully repaired.");
@@ -64,18 +65,18 @@ TEST_F(ServerDatabaseUtilities, CompactAndRepairOfferTheLastServerDatabaseFirst)
     // No: the file dialog as before; Cancel: nothing.
     prompter.clear();
     prompter.answer(MsgAnswer::No).answerOpenFile(QString());
-    mnuCompactDBQMain_Click(address);
+    maintenance.mnuCompactDBQMain_Click(address);
     EXPECT_EQ(prompter.last().text, "Select a database to compact");
     prompter.clear();
     prompter.answer(MsgAnswer::Cancel);
-    mnuRepairDBQMain_Click(address);
+    maintenance.mnuRepairDBQMain_Click(address);
     EXPECT_EQ(prompter.prompts().size(), 1);
 
     // A server that cannot be reached is reported under the command's handler.
     Connection::dropServerDatabase(address);
     prompter.clear();
     prompter.answer(MsgAnswer::Yes);
-    mnuCompactDBQMain_Click(address);
+    maintenance.mnuCompactDBQMain_Click(address);
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "mnuCompactDBQMain_Click:ErrorHandler");
 }

@@ -55,7 +55,6 @@ protected:
         main->LogonComplete(QStringLiteral("admin"));
     }
     void TearDown() override {
-        SetBackupRestoreHandler({});
         app.IsShuttingDown = true;
         main.reset();
         BackupFixture::TearDown();
@@ -199,7 +198,7 @@ TEST_F(BackupCommandsTest, RecoveryOptionThreeAndTheStartUpRestoreBringBackOneFi
             QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         });
     runManagerOnce();
-    EXPECT_TRUE(RunDatabaseRecoveryWizard(database("TAVRIN2.MDB")));
+    EXPECT_TRUE(app.Maintenance.RunDatabaseRecoveryWizard(database("TAVRIN2.MDB")));
     EXPECT_EQ(prompter.last().text, QStringLiteral("Database '") + database("TAVRIN2.MDB") +
                                         QStringLiteral("' successfully restored from backup "
                                                        "file."));

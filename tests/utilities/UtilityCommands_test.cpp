@@ -1,6 +1,7 @@
 #include "utilities/UtilityCommands.h"
 
 #include "core/ProgramFolder.h"
+#include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
 #include "shell/frmQMain.h"
@@ -26,7 +27,7 @@ protected:
         QApplication::setQuitOnLastWindowClosed(false);
         ProgramFolder::setPath(folder.path());
         main = std::make_unique<frmQMain>(app);
-        AttachUtilities(*main, [this] { return quoteDatabase; });
+        AttachUtilities(*main, AttachQuoteEditor(*main, app));
     }
     void TearDown() override {
         for (QWidget* window : QApplication::topLevelWidgets())
