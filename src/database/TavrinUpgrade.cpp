@@ -3,6 +3,7 @@
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/EngineError.h"
+#include "database/ServerFunctions.h"
 #include "database/TavrinSchema.h"
 
 #include <QDir>
@@ -773,6 +774,28 @@ void AddClientNameIndex(Context& ctx) {
         QStringList{QStringLiteral("ContactLastName"), QStringLiteral("ContactFirstName")});
 }
 
+// The saved queries work out a line's subtotal with the program's own formula (LineSubtotal)
+// instead of a copy of it in floating point; a query's other text is kept as it is.
+void UseLineSubtotalFunction(Context& ctx) {
+    // AdjustedCharge * Units * (1 + Markup + Freight), the fields named with or without their
+    // table, alone or inside CCur( ).
+    static const QRegularExpression copy(
+        QStringLiteral(R"((CCur\(\s*)?(QuoteDetail\.)?AdjustedCharge\s*\*\s*(QuoteDetail\.)?Units)"
+                       R"(\s*\*\s*\(\s*1(\.0)?\s*\+\s*(QuoteDetail\.)?Markup\s*\+\s*)"
+                       R"((QuoteDetail\.)?Freight\s*\)(?(1)\s*\)))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (conn(ctx.db).isServer())
+        for (const QString& ddl : serverFunctionDdl())
+            conn(ctx.db).exec(ddl);
+    for (QueryDef query : ctx.db.QueryDefs()) {
+        QString sql = query.SQL();
+        sql.replace(copy, QStringLiteral(R"(LineSubtotal(\2AdjustedCharge, \3Units, \5Markup, )"
+                                         R"(\6Freight))"));
+        if (sql != query.SQL())
+            query.SetSQL(sql);
+    }
+}
+
 // A larger page cache and scratch tables in memory while the upgrade copies large tables.
 class LargeWorkSettings {
 public:
@@ -905,6 +928,8 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
         AddPaymentTable(ctx);
         step = QStringLiteral("AddClientNameIndex");
         AddClientNameIndex(ctx);
+        step = QStringLiteral("UseLineSubtotalFunction");
+        UseLineSubtotalFunction(ctx);
         if (reached <= QLatin1String("009.000"))
             reached = TavrinSchema::currentRevision();
 
