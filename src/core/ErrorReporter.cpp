@@ -29,6 +29,11 @@ void ReportInternalError(const QString& moduleName, const QString& procedureName
     ErrorReporter::instance().internal(moduleName, procedureName, details, internalErrorCode);
 }
 
+void ReportInternalFaults(const QList<InternalFault>& faults) {
+    for (const InternalFault& f : faults)
+        ReportInternalError(f.moduleName, f.procedureName, f.details, f.code);
+}
+
 void ReportCriticalError(const QString& moduleName, const RuntimeError& err,
                          const QString& handlerName) {
     ErrorReporter::instance().critical(moduleName, err, handlerName);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/InternalError.h"
 #include "core/RuntimeError.h"
 
+#include <QList>
 #include <QString>
 
 // The program's error reporters. Any layer calls the free functions below; the shell installs
@@ -29,6 +31,8 @@ void ReportNonCriticalError(const QString& moduleName, const RuntimeError& err,
                             const QString& handlerName, const QString& additionalInfo = QString());
 void ReportInternalError(const QString& moduleName, const QString& procedureName,
                          const QString& details, long internalErrorCode);
+// Reports each fault returned by the code below the windows, in order.
+void ReportInternalFaults(const QList<InternalFault>& faults);
 void ReportCriticalError(const QString& moduleName, const RuntimeError& err,
                          const QString& handlerName);
 void ReportStartupError(const QString& prompt, const QString& title, bool allowContinue,

@@ -51,5 +51,16 @@ constexpr long RATETYPEID_NOT_FOUND = -40;
 constexpr long PARTSLIST_DESC_NOT_FOUND = -41;
 } // namespace InternalError
 
+// A broken internal rule found by code below the windows: returned to the window, which reports it
+// with ReportInternalError.
+struct InternalFault {
+    QString moduleName;
+    QString procedureName;
+    QString details;
+    long code = InternalError::NONE;
+
+    bool operator==(const InternalFault&) const = default;
+};
+
 // The name of an internal error code as the error reports show it.
 QString InternalErrorName(long code);

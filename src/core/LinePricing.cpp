@@ -1,17 +1,15 @@
 #include "core/LinePricing.h"
 
+#include "core/LineFormula.h"
 #include "core/QuoteCodes.h"
 #include "core/RegionalRules.h"
 
 #include <QLocale>
 
-// The singles widen exactly; only the final product is rounded.
-double LinePricing::subtotalFactor(float units, float markup, float freight) {
-    return double(units) * (1.0 + double(markup) + double(freight));
-}
-
 Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight) {
-    return adjustedCharge.multipliedBy(LinePricing::subtotalFactor(units, markup, freight));
+    return LineFormula::subtotal(adjustedCharge, units, markup, freight, LineFormula::Places::Four)
+        .value_or(LineFormula::limitOf(adjustedCharge,
+                                       LineFormula::subtotalFactor(units, markup, freight)));
 }
 
 Currency LinePricing::partPrice(Currency costPerUnit, float quantity, float markup, float freight) {

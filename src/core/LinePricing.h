@@ -17,8 +17,6 @@ struct MarkupRates {
 // Pricing of part, extra and labour lines and the percentage texts their dialogs show.
 class LinePricing {
 public:
-    // Units x (1 + markup + freight): the factor a line's charge is multiplied by.
-    static double subtotalFactor(float units, float markup, float freight);
     // Cost per unit x quantity x (1 + markup + freight), to four decimals.
     static Currency partPrice(Currency costPerUnit, float quantity, float markup, float freight);
     // Hourly rate x hours, to four decimals.
@@ -38,6 +36,6 @@ public:
     static QString fractionToPercentText(float fraction);
 };
 
-// AdjustedCharge x Units x (1 + Markup + Freight), rounded to the currency's four decimals.
-// A product past the largest amount stops there (see LineSubtotalChecked).
+// The line formula (LineFormula) to the currency's four decimals. A product past the largest
+// amount stops there (see LineSubtotalChecked).
 Currency LineSubtotal(Currency adjustedCharge, float units, float markup, float freight);

@@ -1,8 +1,5 @@
 #include "core/PrintSection.h"
 
-#include "core/ErrorReporter.h"
-#include "core/InternalError.h"
-
 std::optional<PrintSection>
 PrintSection::forLine(const QuoteLine& line, const QHash<qint32, QString>& rateTypePrintNames) {
     switch (line.type) {
@@ -23,17 +20,21 @@ PrintSection::forLine(const QuoteLine& line, const QHash<qint32, QString>& rateT
         return PrintSection{5, QStringLiteral("Miscellaneous")};
     case ItemType::Labour: {
         const auto found = rateTypePrintNames.constFind(line.rateTypeId);
-        if (found == rateTypePrintNames.constEnd()) {
-            ReportInternalError(QStringLiteral("mdiQuoteEd"),
-                                QStringLiteral("AssignSectionPrintFields"),
-                                QStringLiteral("RateTypeID '") + QString::number(line.rateTypeId) +
-                                    QStringLiteral("'. not found."),
-                                InternalError::RATETYPEID_NOT_FOUND);
+        if (found == rateTypePrintNames.constEnd())
             return std::nullopt;
-        }
         return PrintSection{line.rateTypeId + 5, *found};
     }
     default:
         return std::nullopt;
     }
+}
+
+std::optional<InternalFault> PrintSection::fault(const QuoteLine& line,
+                                                 const QHash<qint32, QString>& rateTypePrintNames) {
+    if (line.type != ItemType::Labour || rateTypePrintNames.contains(line.rateTypeId))
+        return std::nullopt;
+    return InternalFault{QStringLiteral("mdiQuoteEd"), QStringLiteral("AssignSectionPrintFields"),
+                         QStringLiteral("RateTypeID '") + QString::number(line.rateTypeId) +
+                             QStringLiteral("'. not found."),
+                         InternalError::RATETYPEID_NOT_FOUND};
 }

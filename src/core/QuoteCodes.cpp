@@ -1,21 +1,11 @@
 #include "core/QuoteCodes.h"
 
 #include "core/Clock.h"
-#include "core/ErrorReporter.h"
-#include "core/InternalError.h"
 #include "core/TextRules.h"
 
 namespace {
 
 const QString kEditorModule = QStringLiteral("mdiQuoteEd");
-
-void reportInvalidJobStatus(const QString& procedure, int jobStatus) {
-    ReportInternalError(kEditorModule, procedure,
-                        QStringLiteral("argument 'JobStatus' refers to a status other than quoted, "
-                                       "authorised, invoiced or paid - value = ") +
-                            QString::number(jobStatus),
-                        InternalError::INVALID_JOBSTATUS);
-}
 
 QDateTime* dateField(QuoteStatusDates& dates, int jobStatus) {
     switch (jobStatus) {
@@ -45,9 +35,18 @@ QString ReturnJobStatus(int jobStatus) {
     case JobStatus::Paid:
         return QStringLiteral("Paid");
     default:
-        reportInvalidJobStatus(QStringLiteral("ReturnJobStatus"), jobStatus);
         return QString();
     }
+}
+
+std::optional<InternalFault> JobStatusFault(const QString& procedureName, int jobStatus) {
+    if (!ReturnJobStatus(jobStatus).isEmpty())
+        return std::nullopt;
+    return InternalFault{kEditorModule, procedureName,
+                         QStringLiteral("argument 'JobStatus' refers to a status other than "
+                                        "quoted, authorised, invoiced or paid - value = ") +
+                             QString::number(jobStatus),
+                         InternalError::INVALID_JOBSTATUS};
 }
 
 QString JobStatusListName(int jobStatus) {
@@ -82,10 +81,8 @@ QString ActionDateFieldName(int jobStatus) {
 
 std::optional<QDateTime> ReturnActionDate(int jobStatus, QuoteStatusDates& dates, bool setDate) {
     QDateTime* field = dateField(dates, jobStatus);
-    if (!field) {
-        reportInvalidJobStatus(QStringLiteral("ReturnActionDate"), jobStatus);
+    if (!field)
         return std::nullopt;
-    }
     if (setDate)
         *field = Clock::now();
     return field->isValid() ? *field : Clock::now();
@@ -130,17 +127,21 @@ int ViewOutputBit(int view) {
     }
 }
 
-QString AddCurrentViewNameToStr(int viewType, const QString& s) {
-    if (!IsValidView(viewType)) {
-        ReportInternalError(
-            kEditorModule, QStringLiteral("AddCurrentViewNameToStr"),
-            QStringLiteral(
-                "argument 'ViewType' refers to an invalid quote detail revision - value = ") +
-                QString::number(viewType),
-            InternalError::INVALID_QUOTEDETAIL_REVISION);
-        return s;
-    }
+std::optional<QString> AddCurrentViewNameToStr(int viewType, const QString& s) {
+    if (!IsValidView(viewType))
+        return std::nullopt;
     return s + ViewName(viewType);
+}
+
+std::optional<InternalFault> ViewFault(const QString& procedureName, int view) {
+    if (IsValidView(view))
+        return std::nullopt;
+    return InternalFault{
+        kEditorModule, procedureName,
+        QStringLiteral(
+            "argument 'ViewType' refers to an invalid quote detail revision - value = ") +
+            QString::number(view),
+        InternalError::INVALID_QUOTEDETAIL_REVISION};
 }
 
 QString QuoteWindowCaption(const QString& vehicleText, int view) {
@@ -150,10 +151,10 @@ QString QuoteWindowCaption(const QString& vehicleText, int view) {
     return caption + CapitalisedViewName(view) + QStringLiteral(" View");
 }
 
-void ReportNoActiveQuote(const QString& procedureName) {
-    ReportInternalError(kEditorModule, procedureName,
-                        QStringLiteral("an active quote was expected, but not found"),
-                        InternalError::NO_ACTIVE_QUOTE);
+InternalFault NoActiveQuoteFault(const QString& procedureName) {
+    return {kEditorModule, procedureName,
+            QStringLiteral("an active quote was expected, but not found"),
+            InternalError::NO_ACTIVE_QUOTE};
 }
 
 bool IsPartsItemType(int itemType) {

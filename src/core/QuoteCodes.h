@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/InternalError.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -45,14 +47,18 @@ struct QuoteStatusDates {
     QDateTime paidDate;
 };
 
-// "Quoted", "Authorised", "Invoiced", "Paid"; any other code is reported (-9) and gives "".
+// "Quoted", "Authorised", "Invoiced", "Paid"; "" for any other code (see JobStatusFault).
 QString ReturnJobStatus(int jobStatus);
+// The report (-9) of a status code that is none of the four, met in the procedure; nothing for a
+// valid code.
+std::optional<InternalFault> JobStatusFault(const QString& procedureName, int jobStatus);
 // The name of the list of quotes in a status ("Current (Estimated) Jobs" ...); "" otherwise.
 QString JobStatusListName(int jobStatus);
 // The record field holding a status's date ("Date", "AuthDate" ...); "" for another code.
 QString ActionDateFieldName(int jobStatus);
 // The date of a status: first stamped with now when setDate is true, now when the field is empty.
-// Another code is reported (-9) and gives nothing; the caller saves the stamped record.
+// Another code gives nothing (JobStatusFault "ReturnActionDate"); the caller saves the stamped
+// record.
 std::optional<QDateTime> ReturnActionDate(int jobStatus, QuoteStatusDates& dates, bool setDate);
 
 bool IsValidView(int view);
@@ -62,13 +68,16 @@ QString ViewName(int view);
 QString CapitalisedViewName(int view);
 // The view's bit in the quote editor's output options; 0 for another code.
 int ViewOutputBit(int view);
-// s followed by the view's name; another code is reported (-12) and gives s unchanged.
-QString AddCurrentViewNameToStr(int viewType, const QString& s);
+// s followed by the view's name; nothing for another code (see ViewFault).
+std::optional<QString> AddCurrentViewNameToStr(int viewType, const QString& s);
+// The report (-12) of a view code that is none of the four, met in the procedure; nothing for a
+// valid one.
+std::optional<InternalFault> ViewFault(const QString& procedureName, int view);
 // A quote window's caption: "<vehicle> - <View> View", or "<View> View" with no vehicle.
 QString QuoteWindowCaption(const QString& vehicleText, int view);
 
 // The report an editor command makes when it needs an active quote window and finds none (-26).
-void ReportNoActiveQuote(const QString& procedureName);
+InternalFault NoActiveQuoteFault(const QString& procedureName);
 
 bool IsPartsItemType(int itemType);
 bool IsLabourItemType(int itemType);

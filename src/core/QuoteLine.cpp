@@ -1,5 +1,6 @@
 #include "core/QuoteLine.h"
 
+#include "core/LineFormula.h"
 #include "core/LinePricing.h"
 #include "core/RegionalRules.h"
 
@@ -76,8 +77,8 @@ void SetQuoteLineValue(QuoteLine& line, const QString& field, const QVariant& va
 }
 
 std::optional<Currency> LineSubtotalChecked(const QuoteLine& line) {
-    return line.adjustedCharge.checkedMultipliedBy(
-        LinePricing::subtotalFactor(line.units, line.markup, line.freight));
+    return LineFormula::subtotal(line.adjustedCharge, line.units, line.markup, line.freight,
+                                 LineFormula::Places::Four);
 }
 
 QString AmountTooLargeText() {

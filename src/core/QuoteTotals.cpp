@@ -1,149 +1,20 @@
 #include "core/QuoteTotals.h"
 
-#include "core/ErrorReporter.h"
 #include "core/InternalError.h"
+#include "core/LineFormula.h"
 #include "core/RegionalRules.h"
 
 #include <QLocale>
-
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 
 namespace {
 
 const QString kModule = QStringLiteral("frmQuote");
 const QString kProcedure = QStringLiteral("UpdateTotals");
 
-using Wide = __int128;
+using Places = LineFormula::Places;
 
-// A number held exactly as digits / 10^scale.
-struct Decimal {
-    Wide digits = 0;
-    int scale = 0;
-};
-
-// Scales up to this keep 10^scale, and twice a remainder below it, within 128 bits.
-constexpr int kMaxScale = 34;
-
-Wide powerOfTen(int exponent) {
-    Wide p = 1;
-    for (int i = 0; i < exponent; ++i)
-        p *= 10;
-    return p;
-}
-
-// A single as the decimal it was typed as: the fewest digits that read back as the same single
-// (a 70 % markup is held as 0.699999988 and is 0.7). Nothing for one too long to hold.
-std::optional<Decimal> decimalOf(float value) {
-    char text[64];
-    const auto [end, error] =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    if (error != std::errc() || end - text > kMaxScale)
-        return std::nullopt;
-    Decimal d;
-    bool negative = false;
-    bool fraction = false;
-    for (const char* p = text; p != end; ++p) {
-        if (*p == '-') {
-            negative = true;
-        } else if (*p == '.') {
-            fraction = true;
-        } else if (*p >= '0' && *p <= '9') {
-            d.digits = d.digits * 10 + (*p - '0');
-            d.scale += fraction ? 1 : 0;
-        } else {
-            return std::nullopt; // inf, nan
-        }
-    }
-    if (negative)
-        d.digits = -d.digits;
-    return d;
-}
-
-std::optional<Decimal> atScale(Decimal d, int scale) {
-    if (scale > kMaxScale ||
-        __builtin_mul_overflow(d.digits, powerOfTen(scale - d.scale), &d.digits))
-        return std::nullopt;
-    d.scale = scale;
-    return d;
-}
-
-std::optional<Decimal> sum(std::optional<Decimal> a, std::optional<Decimal> b) {
-    if (!a || !b)
-        return std::nullopt;
-    const int scale = std::max(a->scale, b->scale);
-    a = atScale(*a, scale);
-    b = atScale(*b, scale);
-    if (!a || !b || __builtin_add_overflow(a->digits, b->digits, &a->digits))
-        return std::nullopt;
-    return a;
-}
-
-std::optional<Decimal> product(std::optional<Decimal> a, std::optional<Decimal> b) {
-    if (!a || !b || a->scale + b->scale > kMaxScale ||
-        __builtin_mul_overflow(a->digits, b->digits, &a->digits))
-        return std::nullopt;
-    a->scale += b->scale;
-    return a;
-}
-
-// An amount times a factor, rounded once to the cent (halves away from zero). Nothing when the
-// exact product cannot be held or is past the range.
-std::optional<Currency> exactCents(Currency amount, std::optional<Decimal> factor) {
-    Wide n = 0;
-    // Ten-thousandths to cents: two more places.
-    if (!factor || factor->scale + 2 > kMaxScale ||
-        __builtin_mul_overflow(Wide(amount.raw()), factor->digits, &n))
-        return std::nullopt;
-    const Wide d = powerOfTen(factor->scale + 2);
-    Wide cents = n / d;
-    const Wide rest = n % d;
-    if (rest * 2 >= d)
-        ++cents;
-    else if (rest * 2 <= -d)
-        --cents;
-    constexpr Wide kLimit = INT64_MAX / 100;
-    if (cents > kLimit || cents < -kLimit)
-        return std::nullopt;
-    return Currency::fromCents(std::int64_t(cents));
-}
-
-// The amount times a factor to the cent. Where the exact product cannot be held (a single of
-// extreme size), the product to four decimals, then to the cent. Nothing past the range.
-std::optional<Currency> centsOf(Currency amount, std::optional<Decimal> factor, double approx) {
-    if (const auto exact = exactCents(amount, factor))
-        return exact;
-    if (const auto rounded = amount.checkedMultipliedBy(approx))
-        return rounded->roundedToCents();
-    return std::nullopt;
-}
-
-// The factors of a line's amount and its markup, exact and as doubles (the singles widen
-// exactly).
-struct LineFactors {
-    std::optional<Decimal> amount, markup;
-    double amountApprox = 0, markupApprox = 0;
-};
-
-LineFactors factorsOf(const QuoteLine& line) {
-    const std::optional<Decimal> units = decimalOf(line.units);
-    const std::optional<Decimal> markup = decimalOf(line.markup);
-    const std::optional<Decimal> one = Decimal{1, 0};
-    return {product(units, sum(sum(one, markup), decimalOf(line.freight))), product(units, markup),
-            double(line.units) * (1.0 + double(line.markup) + double(line.freight)),
-            double(line.units) * double(line.markup)};
-}
-
-// The percentage of an amount to the cent, nothing past the range.
-std::optional<Currency> percentOf(Currency amount, float percent) {
-    const std::optional<Decimal> fraction = product(decimalOf(percent), Decimal{1, 2});
-    return centsOf(amount, fraction, double(percent) / 100.0);
-}
-
-// The limit a product past the range stops at.
 Currency limitOf(Currency amount, double factor) {
-    return (amount < Currency()) != (factor < 0) ? Currency::min() : Currency::max();
+    return LineFormula::limitOf(amount, factor);
 }
 
 // Sums that stop at the limit and say so instead of wrapping.
@@ -177,21 +48,22 @@ struct Checked {
 } // namespace
 
 Currency QuoteTotals::lineAmount(const QuoteLine& line) {
-    const LineFactors f = factorsOf(line);
-    return centsOf(line.adjustedCharge, f.amount, f.amountApprox)
-        .value_or(limitOf(line.adjustedCharge, f.amountApprox));
+    return LineFormula::subtotal(line.adjustedCharge, line.units, line.markup, line.freight,
+                                 Places::Cents)
+        .value_or(limitOf(line.adjustedCharge,
+                          LineFormula::subtotalFactor(line.units, line.markup, line.freight)));
 }
 
 Currency QuoteTotals::lineMarkup(const QuoteLine& line) {
-    const LineFactors f = factorsOf(line);
-    return centsOf(line.adjustedCharge, f.markup, f.markupApprox)
-        .value_or(limitOf(line.adjustedCharge, f.markupApprox));
+    return LineFormula::markup(line.adjustedCharge, line.units, line.markup, Places::Cents)
+        .value_or(limitOf(line.adjustedCharge, double(line.units) * double(line.markup)));
 }
 
 Currency QuoteTotals::gstOn(Currency amount, std::optional<float> gstPercent) {
     if (!gstPercent)
         return Currency();
-    return percentOf(amount, *gstPercent).value_or(limitOf(amount, double(*gstPercent)));
+    return LineFormula::percentOf(amount, *gstPercent, Places::Cents)
+        .value_or(limitOf(amount, double(*gstPercent)));
 }
 
 QuoteTotals QuoteTotals::calculate(const QList<QuoteLine>& lines, int view,
@@ -200,11 +72,13 @@ QuoteTotals QuoteTotals::calculate(const QList<QuoteLine>& lines, int view,
     QuoteTotals t;
     const Checked c{t.overflow};
     for (const QuoteLine& line : lines) {
-        const LineFactors f = factorsOf(line);
-        const Currency sub = c.value(centsOf(line.adjustedCharge, f.amount, f.amountApprox),
-                                     line.adjustedCharge, f.amountApprox);
-        const Currency markup = c.value(centsOf(line.adjustedCharge, f.markup, f.markupApprox),
-                                        line.adjustedCharge, f.markupApprox);
+        const LineFormula::Amounts a = LineFormula::amounts(
+            line.adjustedCharge, line.units, line.markup, line.freight, Places::Cents);
+        const Currency sub =
+            c.value(a.subtotal, line.adjustedCharge,
+                    LineFormula::subtotalFactor(line.units, line.markup, line.freight));
+        const Currency markup =
+            c.value(a.markup, line.adjustedCharge, double(line.units) * double(line.markup));
         const bool inView = line.revision == view &&
                             (selectedIds.isEmpty() || selectedIds.contains(line.quoteDetailId));
         const bool deducted = line.revision == QuoteView::Adjustment;
@@ -217,12 +91,11 @@ QuoteTotals QuoteTotals::calculate(const QList<QuoteLine>& lines, int view,
             if (inView)
                 t.viewLabour = c.add(t.viewLabour, sub);
         } else {
-            ReportInternalError(
-                kModule, kProcedure,
-                QStringLiteral("field 'Type' refers to a type other than part, "
-                               "extra, remove\\replace, repair or paint - value = ") +
-                    QString::number(line.type),
-                InternalError::INVALID_ITEMTYPE);
+            t.faults.append({kModule, kProcedure,
+                             QStringLiteral("field 'Type' refers to a type other than part, "
+                                            "extra, remove\\replace, repair or paint - value = ") +
+                                 QString::number(line.type),
+                             InternalError::INVALID_ITEMTYPE});
         }
 
         switch (line.revision) {
@@ -239,12 +112,12 @@ QuoteTotals QuoteTotals::calculate(const QList<QuoteLine>& lines, int view,
             t.adjustment = c.add(t.adjustment, sub);
             break;
         default:
-            ReportInternalError(kModule, kProcedure,
-                                QStringLiteral("field 'Revision' refers to a revision other than "
-                                               "estimate, supplementary, sublet or adjustment - "
-                                               "value = '") +
-                                    QString::number(line.revision) + QLatin1Char('\''),
-                                InternalError::INVALID_QUOTEDETAIL_REVISION);
+            t.faults.append({kModule, kProcedure,
+                             QStringLiteral("field 'Revision' refers to a revision other than "
+                                            "estimate, supplementary, sublet or adjustment - "
+                                            "value = '") +
+                                 QString::number(line.revision) + QLatin1Char('\''),
+                             InternalError::INVALID_QUOTEDETAIL_REVISION});
             break;
         }
 
@@ -255,7 +128,8 @@ QuoteTotals QuoteTotals::calculate(const QList<QuoteLine>& lines, int view,
     t.jobSum = c.subtract(c.add(c.add(t.estimate, t.supplementary), t.sublet), t.adjustment);
     t.baseTotal = c.subtract(t.jobSum, t.markupTotal);
     if (gstPercent)
-        t.gst = c.value(percentOf(t.jobSum, *gstPercent), t.jobSum, *gstPercent);
+        t.gst = c.value(LineFormula::percentOf(t.jobSum, *gstPercent, Places::Cents), t.jobSum,
+                        *gstPercent);
     // The discount and excess as their boxes show them.
     t.grandTotal = c.subtract(c.subtract(c.add(t.jobSum, t.gst), discount.roundedToCents()),
                               excess.roundedToCents());

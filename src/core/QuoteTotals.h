@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/InternalError.h"
 #include "core/QuoteLine.h"
 
 #include <QList>
@@ -32,6 +33,8 @@ struct QuoteTotals {
     // A subtotal or a sum went past the largest amount a Currency holds: the amounts stop at the
     // limit and are not to be trusted (a write that would cause this is refused).
     bool overflow = false;
+    // A line with a corrupt Type (-5) or Revision (-12), one report each, for the window to show.
+    QList<InternalFault> faults;
 
     // A line's amount as the grid shows it and the totals add it: AdjustedCharge x Units x
     // (1 + Markup + Freight), to the cent, halves away from zero. An amount past the range stops
@@ -44,7 +47,7 @@ struct QuoteTotals {
 
     // Walks the lines once. selectedIds holds the QuoteDetailIDs of the rows selected in the
     // shown view (empty: no selection). gstPercent is the configuration's GST (empty: none).
-    // A line with a corrupt Type (-5) or Revision (-12) is reported once and the walk goes on.
+    // A line with a corrupt Type or Revision is listed in faults and the walk goes on.
     static QuoteTotals calculate(const QList<QuoteLine>& lines, int view,
                                  const QSet<qint32>& selectedIds, std::optional<float> gstPercent,
                                  Currency discount, Currency excess);

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Currency.h"
+#include "core/LineFormula.h"
 #include "database/SqlTokenizer.h"
 
 #include <QDateTime>
@@ -811,6 +812,22 @@ void fnPow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, v);
 }
 
+// LineSubtotal(charge in ten-thousandths, units, markup, freight): the line formula to four
+// decimals, in ten-thousandths.
+void fnLineSubtotal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    for (int i = 0; i < 4; ++i)
+        if (isNull(argv[i]))
+            return sqlite3_result_null(ctx);
+    // The singles were stored widened; narrowing gives them back exactly.
+    const auto subtotal = LineFormula::subtotal(
+        Currency::fromRaw(sqlite3_value_int64(argv[0])), float(sqlite3_value_double(argv[1])),
+        float(sqlite3_value_double(argv[2])), float(sqlite3_value_double(argv[3])),
+        LineFormula::Places::Four);
+    if (!subtotal)
+        return resultError(ctx, QStringLiteral("Overflow."));
+    sqlite3_result_int64(ctx, subtotal->raw());
+}
+
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**) {
     const QDateTime now = Clock::now();
     sqlite3_result_double(
@@ -923,20 +940,35 @@ void registerDialectFunctions(sqlite3* db) {
         bool deterministic;
     };
     static const Fn functions[] = {
-        {"jet_like", 2, fnLike, true},       {"jet_text", 2, fnText, true},
-        {"jet_concat", 2, fnConcat, true},   {"jet_format", 3, fnFormat, true},
-        {"jet_left", 2, fnLeft, true},       {"jet_right", 2, fnRight, true},
-        {"jet_mid", 3, fnMid, true},         {"jet_len", 1, fnLen, true},
-        {"jet_ucase", 1, fnUCase, true},     {"jet_lcase", 1, fnLCase, true},
-        {"jet_instr", 3, fnInStr, true},     {"jet_str", 1, fnStr, true},
-        {"jet_space", 1, fnSpace, true},     {"jet_datepart", 2, fnDatePart, true},
-        {"jet_cint", 1, fnCInt, true},       {"jet_sgn", 1, fnSgn, true},
-        {"jet_val", 1, fnVal, true},         {"jet_int", 1, fnInt, true},
-        {"jet_fix", 1, fnFix, true},         {"jet_round", 2, fnRound, true},
-        {"jet_pow", 2, fnPow, true},         {"jet_now", 0, fnNow, false},
-        {"jet_date", 0, fnDate, false},      {"jet_time", 0, fnTime, false},
-        {"jet_cdate", 1, fnCDate, true},     {"jet_dateserial", 3, fnDateSerial, true},
-        {"jet_dateadd", 3, fnDateAdd, true}, {"jet_datediff", 3, fnDateDiff, true},
+        {"jet_like", 2, fnLike, true},
+        {"jet_text", 2, fnText, true},
+        {"jet_concat", 2, fnConcat, true},
+        {"jet_format", 3, fnFormat, true},
+        {"jet_left", 2, fnLeft, true},
+        {"jet_right", 2, fnRight, true},
+        {"jet_mid", 3, fnMid, true},
+        {"jet_len", 1, fnLen, true},
+        {"jet_ucase", 1, fnUCase, true},
+        {"jet_lcase", 1, fnLCase, true},
+        {"jet_instr", 3, fnInStr, true},
+        {"jet_str", 1, fnStr, true},
+        {"jet_space", 1, fnSpace, true},
+        {"jet_datepart", 2, fnDatePart, true},
+        {"jet_cint", 1, fnCInt, true},
+        {"jet_sgn", 1, fnSgn, true},
+        {"jet_val", 1, fnVal, true},
+        {"jet_int", 1, fnInt, true},
+        {"jet_fix", 1, fnFix, true},
+        {"jet_round", 2, fnRound, true},
+        {"jet_pow", 2, fnPow, true},
+        {"jet_now", 0, fnNow, false},
+        {"jet_date", 0, fnDate, false},
+        {"jet_time", 0, fnTime, false},
+        {"jet_cdate", 1, fnCDate, true},
+        {"jet_dateserial", 3, fnDateSerial, true},
+        {"jet_dateadd", 3, fnDateAdd, true},
+        {"jet_datediff", 3, fnDateDiff, true},
+        {"jet_linesubtotal", 4, fnLineSubtotal, true},
     };
     for (const Fn& f : functions)
         sqlite3_create_function_v2(db, f.name, f.args,

@@ -331,6 +331,16 @@ RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(v) $$)"),
         QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_round(v bigint, digits double precision)
 RETURNS bigint LANGUAGE sql IMMUTABLE AS $$
  SELECT round(jet_round(v::double precision, digits))::bigint $$)"),
+        // A single as it was typed: the shortest text that reads back as the same single.
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_single(v double precision) RETURNS numeric
+LANGUAGE sql IMMUTABLE STRICT SET extra_float_digits = 1 AS $$ SELECT v::real::text::numeric $$)"),
+        // The line formula to four decimals, worked out exactly (see LineFormula).
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_linesubtotal(c bigint, u double precision,
+ m double precision, f double precision) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT AS $$
+ SELECT round(c * jet_single(u) * (1 + jet_single(m) + jet_single(f)))::bigint $$)"),
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_linesubtotal(c double precision,
+ u double precision, m double precision, f double precision) RETURNS bigint LANGUAGE sql
+ IMMUTABLE STRICT AS $$ SELECT jet_linesubtotal(round(c)::bigint, u, m, f) $$)"),
         QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_pow(a double precision, b double precision)
 RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT power(a, b) $$)"),
         // "Now" as the program set it for the statement (see ServerConnection).

@@ -819,6 +819,21 @@ TExpr Translator::call(const SqlExpr& e, Scope& scope) {
             r.sql = scaledLiteral(*a.number);
         return r;
     }
+    if (fn == "LINESUBTOTAL") {
+        // LineSubtotal(AdjustedCharge, Units, Markup, Freight): a line's amount as the program
+        // works it out, to the currency's four decimals.
+        arity(4, 4);
+        const TExpr charge = asValue(args[0]);
+        QString chargeSql = charge.cat == Cat::Currency
+                                ? charge.sql
+                                : QStringLiteral("jet_round(%1 * 10000, 0)").arg(charge.sql);
+        if (charge.number)
+            chargeSql = scaledLiteral(*charge.number);
+        r.cat = Cat::Currency;
+        r.sql = QStringLiteral("jet_linesubtotal(%1, %2, %3, %4)")
+                    .arg(chargeSql, numArg(1), numArg(2), numArg(3));
+        return r;
+    }
     if (fn == "CBOOL") {
         arity(1, 1);
         r.sql = QStringLiteral("(-(%1 <> 0))").arg(asValue(args[0]).sql);

@@ -292,14 +292,15 @@ QList<TavrinSchema::SavedQuery> buildDeliveredQueries() {
         {"ExtraDetails", "SELECT Name, Abbrev, CostPerUnit, Type, LastModified, ItemID FROM Item "
                          "WHERE Type = 1 ORDER BY Name;"},
         {"QuoteDetailsGivenQuoteID",
-         "PARAMETERS parQuoteID Long; SELECT QuoteDetail.*, CCur(QuoteDetail.AdjustedCharge * "
-         "QuoteDetail.Units * (1 + QuoteDetail.Markup + QuoteDetail.Freight)) AS Subtotal FROM "
+         "PARAMETERS parQuoteID Long; SELECT QuoteDetail.*, "
+         "LineSubtotal(QuoteDetail.AdjustedCharge, QuoteDetail.Units, QuoteDetail.Markup, "
+         "QuoteDetail.Freight) AS Subtotal FROM "
          "QuoteDetail WHERE QuoteDetail.QuoteID = [parQuoteID] ORDER BY "
          "QuoteDetail.QuoteDetailID;"},
         {"QuoteDetailsGivenQuoteIDAndRevision",
          "PARAMETERS parQuoteID Long, parRevision Byte; SELECT QuoteDetail.*, "
-         "CCur(QuoteDetail.AdjustedCharge * QuoteDetail.Units * (1 + QuoteDetail.Markup + "
-         "QuoteDetail.Freight)) AS Subtotal FROM QuoteDetail WHERE QuoteDetail.QuoteID = "
+         "LineSubtotal(QuoteDetail.AdjustedCharge, QuoteDetail.Units, QuoteDetail.Markup, "
+         "QuoteDetail.Freight) AS Subtotal FROM QuoteDetail WHERE QuoteDetail.QuoteID = "
          "[parQuoteID] AND QuoteDetail.Revision = [parRevision] ORDER BY "
          "QuoteDetail.QuoteDetailID;"},
         {"QuoteGivenStatusRange",
@@ -324,8 +325,8 @@ QList<TavrinSchema::SavedQuery> buildProgramQueries() {
          "WHERE Status = [parStatus] AND Quote.Date BETWEEN [parStartDate] AND [parEndDate];"},
         {"SumOfQuoteDetailsByRevisionAndQuoteDate",
          "PARAMETERS parDetailRevision Byte, parStartDate Date, parEndDate Date; "
-         "SELECT SUM(QuoteDetail.AdjustedCharge * QuoteDetail.Units * (1.0 + QuoteDetail.Markup "
-         "+ QuoteDetail.Freight)) AS [SumOfQuoteDetailsByRevisionAndQuoteDate] "
+         "SELECT SUM(LineSubtotal(QuoteDetail.AdjustedCharge, QuoteDetail.Units, "
+         "QuoteDetail.Markup, QuoteDetail.Freight)) AS [SumOfQuoteDetailsByRevisionAndQuoteDate] "
          "FROM QuoteDetail INNER JOIN Quote ON Quote.QuoteID = QuoteDetail.QuoteID "
          "WHERE Quote.Status = 3 AND QuoteDetail.Revision = [parDetailRevision] AND Quote.Date "
          "BETWEEN [parStartDate] AND [parEndDate];"},

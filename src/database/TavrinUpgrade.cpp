@@ -4,6 +4,7 @@
 #include "database/Database.h"
 #include "database/EngineError.h"
 #include "database/SearchIndex.h"
+#include "database/ServerFunctions.h"
 #include "database/TavrinSchema.h"
 
 #include <QDir>
@@ -848,6 +849,28 @@ void AddSearchIndex(Context& ctx) {
     SearchIndex::Ensure(ctx.db, ctx.progress);
 }
 
+// The saved queries work out a line's subtotal with the program's own formula (LineSubtotal)
+// instead of a copy of it in floating point; a query's other text is kept as it is.
+void UseLineSubtotalFunction(Context& ctx) {
+    // AdjustedCharge * Units * (1 + Markup + Freight), the fields named with or without their
+    // table, alone or inside CCur( ).
+    static const QRegularExpression copy(
+        QStringLiteral(R"((CCur\(\s*)?(QuoteDetail\.)?AdjustedCharge\s*\*\s*(QuoteDetail\.)?Units)"
+                       R"(\s*\*\s*\(\s*1(\.0)?\s*\+\s*(QuoteDetail\.)?Markup\s*\+\s*)"
+                       R"((QuoteDetail\.)?Freight\s*\)(?(1)\s*\)))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (conn(ctx.db).isServer())
+        for (const QString& ddl : serverFunctionDdl())
+            conn(ctx.db).exec(ddl);
+    for (QueryDef query : ctx.db.QueryDefs()) {
+        QString sql = query.SQL();
+        sql.replace(copy, QStringLiteral(R"(LineSubtotal(\2AdjustedCharge, \3Units, \5Markup, )"
+                                         R"(\6Freight))"));
+        if (sql != query.SQL())
+            query.SetSQL(sql);
+    }
+}
+
 // A larger page cache and scratch tables in memory while the upgrade copies large tables.
 class LargeWorkSettings {
 public:
@@ -984,6 +1007,8 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
         AddPaymentTable(ctx);
         step = QStringLiteral("AddClientNameIndex");
         AddClientNameIndex(ctx);
+        step = QStringLiteral("UseLineSubtotalFunction");
+        UseLineSubtotalFunction(ctx);
         if (reached <= QLatin1String("009.000"))
             reached = TavrinSchema::currentRevision();
 

@@ -55,7 +55,7 @@ void EmailQuote(mdiQuoteEd& editor, const MailSession& session) {
         if (quote && !quote->CancelUnload() && session.QuoteDB && session.ConfigDB) {
             quote->ReloadQuoteRecord();
             QuoteDocument& document = quote->Document();
-            document.AssignSectionPrintFields();
+            ReportInternalFaults(document.AssignSectionPrintFields().faults);
             EmailReportRequest request;
             request.CallingForm = &editor;
             const QString quoteId = QLatin1Char(' ') + QString::number(document.quoteId());

@@ -6,7 +6,6 @@
 #include "core/RevisionPromptList.h"
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
-#include "database/Connection.h"
 #include "database/Database.h"
 #include "quote/BusinessDetails.h"
 #include "quote/QuoteChangeNotifier.h"
@@ -231,13 +230,12 @@ void QuoteDocument::IncrementQuoteRevisionNumber() {
     emit recordChanged();
 }
 
-QList<QuoteLine> QuoteDocument::ReadLines(const QString& where, const QVariantList& values,
-                                          const QStringList& leftOut) const {
+QList<QuoteLine> QuoteDocument::ReadLines(const QString& where, const QVariantList& values) const {
     QList<QuoteLine> out;
     QVariantList bound{m_quoteId};
     bound.append(values);
     for (RowReader rows = m_db.ReadRows(
-             LineSelect(leftOut) + where + QStringLiteral(" ORDER BY QuoteDetailID"), bound);
+             LineSelect({}) + where + QStringLiteral(" ORDER BY QuoteDetailID"), bound);
          rows.next();)
         out.append(QuoteLineOf(rows));
     return out;
@@ -543,19 +541,24 @@ QHash<qint32, QString> QuoteDocument::RateTypePrintNames() const {
     return printNames;
 }
 
-void QuoteDocument::AssignSectionPrintFields() {
+QuoteDocument::NumberedLines QuoteDocument::AssignSectionPrintFields() {
     const QHash<qint32, QString> printNames = RateTypePrintNames();
+    NumberedLines numbered{lines(), {}};
     // The lines of each section, so that one statement writes a whole section.
     std::map<std::pair<int, QString>, QVariantList> changes;
-    for (const QuoteLine& line : ReadLines(QString(), {}, {QStringLiteral("Name")})) {
+    for (QuoteLine& line : numbered.lines) {
+        if (auto fault = PrintSection::fault(line, printNames))
+            numbered.faults.append(*fault);
         const auto section = PrintSection::forLine(line, printNames);
         if (!section ||
             (line.sectionPrintNumber == section->number && line.sectionPrintText == section->text))
             continue;
         changes[{section->number, section->text}].append(line.quoteDetailId);
+        line.sectionPrintNumber = section->number;
+        line.sectionPrintText = section->text;
     }
     if (changes.empty())
-        return;
+        return numbered;
     Transaction t = m_db.BeginTransaction();
     for (const auto& [section, ids] : changes) {
         // In slices, well inside the engine's limit on bound values.
@@ -572,6 +575,7 @@ void QuoteDocument::AssignSectionPrintFields() {
     }
     t.Commit();
     emit linesChanged();
+    return numbered;
 }
 
 QList<QuoteSection> QuoteDocument::sections() const {
@@ -580,7 +584,7 @@ QList<QuoteSection> QuoteDocument::sections() const {
 
 std::optional<float> QuoteDocument::gstPercent() const {
     // A quote database with its own business details (the sample workshop) has its own GST.
-    if (m_db.connection()->table(BusinessDetails::tableName()) == nullptr)
+    if (!BusinessDetails::keptIn(m_db))
         return m_config ? ConfigStore(*m_config).Gst() : std::nullopt;
     try {
         RowReader business =

@@ -146,7 +146,13 @@ public:
     int MoveLines(const QSet<qint32>& quoteDetailIds, int view,
                   const std::function<void(int)>& moved = {});
     // Sets SectionPrintNumber and SectionPrintText of every line as PrintSection gives them.
-    void AssignSectionPrintFields();
+    // Returns the lines as they now stand, by QuoteDetailID (a report prints them without
+    // reading them again), and a report for each labour line whose rate type is missing (-40).
+    struct NumberedLines {
+        QList<QuoteLine> lines;
+        QList<InternalFault> faults;
+    };
+    NumberedLines AssignSectionPrintFields();
     // The lines grouped as the documents print them (QuoteSection::group), each by QuoteDetailID.
     QList<QuoteSection> sections() const;
 
@@ -177,12 +183,11 @@ private:
     void StampLastModified();
     void MarkAsked(bool asked);
     void UpdateRecordFields(const QList<std::pair<QString, QVariant>>& values);
-    // The lines of this quote matching `where`; the fields left out stay empty.
     // Inside a write's transaction: holds the quote's record until it ends, so a deletion at
     // another workstation waits; throws 3167 when the quote is gone already.
     void HoldQuote();
-    QList<QuoteLine> ReadLines(const QString& where, const QVariantList& values,
-                               const QStringList& leftOut = {}) const;
+    // The lines of this quote matching `where`.
+    QList<QuoteLine> ReadLines(const QString& where, const QVariantList& values) const;
     // The lines with only the fields the totals read.
     QList<QuoteLine> AmountLines() const;
     int NameSize();

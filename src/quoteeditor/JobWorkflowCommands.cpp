@@ -8,6 +8,7 @@
 #include "database/Recordset.h"
 #include "quote/JobWorkflow.h"
 #include "quote/QuoteDocument.h"
+#include "quoteeditor/JobStatusText.h"
 #include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayments.h"
@@ -33,7 +34,7 @@ void ProcessJobCard_or_Invoice(mdiQuoteEd& editor, const JobWorkflowContext& con
         if (quote->CancelUnload())
             return;
         const qint32 id = quote->QuoteID();
-        editor.ActiveDocument()->AssignSectionPrintFields();
+        ReportInternalFaults(editor.ActiveDocument()->AssignSectionPrintFields().faults);
 
         frmInvoice dialog(context, &editor);
         dialog.SetStatusPanel(editor.findChild<QLabel*>(QStringLiteral("StatusBarPanel1")));
@@ -57,7 +58,7 @@ void mnuPaymentsQuoteEd_Click(mdiQuoteEd& editor, const JobWorkflowContext& cont
         editor.imgSaveAddQuote_MouseUp();
         if (quote->CancelUnload())
             return;
-        editor.ActiveDocument()->AssignSectionPrintFields();
+        ReportInternalFaults(editor.ActiveDocument()->AssignSectionPrintFields().faults);
         frmPayments window(context, *quote, &editor);
         window.exec();
         quote->ReloadQuoteRecord();
@@ -83,13 +84,13 @@ void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor) {
                                 InternalError::EXPECTED_QUOTE_STATUS_NE_QUOTED);
             return;
         }
-        if (MsgBox(JobWorkflow::ResetQuestionText(ReturnJobStatus(status)), MsgButtons::YesNo,
+        if (MsgBox(JobWorkflow::ResetQuestionText(JobStatusText(status)), MsgButtons::YesNo,
                    MsgIcon::Question, kProgramCaption, 2) != MsgAnswer::Yes)
             return;
         const qint32 id = quote->QuoteID();
         editor.ActiveDocument()->ResetJobStatusToQuoted();
         quote->ReloadQuoteRecord();
-        MsgBox(QStringLiteral("Job status reset to ") + ReturnJobStatus(JobStatus::Quoted) +
+        MsgBox(QStringLiteral("Job status reset to ") + JobStatusText(JobStatus::Quoted) +
                    QLatin1Char('.'),
                MsgButtons::OK, MsgIcon::Information);
         editor.RevisionPrompts().ResetQuoteRevisionIncrementedThisSession(id);

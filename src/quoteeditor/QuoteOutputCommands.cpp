@@ -45,7 +45,9 @@ void PrintQuote(mdiQuoteEd& editor, Session& session, int destination) {
             return;
         if (!session.TavrinDB)
             return;
-        editor.ActiveDocument()->AssignSectionPrintFields();
+        // The report prints the lines just numbered instead of reading them again.
+        QuoteDocument::NumberedLines numbered = editor.ActiveDocument()->AssignSectionPrintFields();
+        ReportInternalFaults(numbered.faults);
 
         const QString number = quote->QuoteNumberText();
         QString templateName;
@@ -64,6 +66,7 @@ void PrintQuote(mdiQuoteEd& editor, Session& session, int destination) {
         }
         ReportEngine rptQuote;
         rptQuote.Options.insert(QStringLiteral("showCost"), editor.QuoteShowCostAndMarkup);
+        rptQuote.QuoteLines.insert(quote->QuoteID(), std::move(numbered.lines));
         rptQuote.AddOpenDatabase(*session.TavrinDB);
         if (session.ConfigDB)
             rptQuote.AddOpenDatabase(*session.ConfigDB);

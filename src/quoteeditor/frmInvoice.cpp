@@ -11,6 +11,7 @@
 #include "printing/ReportEngine.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
+#include "quoteeditor/JobStatusText.h"
 #include "quoteeditor/frmPayment.h"
 #include "quoteeditor/frmQuote.h"
 #include "report/ExportFormat.h"
@@ -156,7 +157,7 @@ void frmInvoice::SetInterfaceData(frmQuote* frmActQuote, int FormType, qint32 Qu
     m_formType = FormType;
     m_jobStatus = JobStatus;
     lblQuoteID->setText(QString::number(QuoteID));
-    lblJobStatus->setText(ReturnJobStatus(JobStatus));
+    lblJobStatus->setText(JobStatusText(JobStatus));
     if (frmActQuote && frmActQuote->QuoteID() == QuoteID) {
         m_document = &frmActQuote->Document();
     } else {
@@ -185,6 +186,8 @@ void frmInvoice::ShowStatusInfo(bool SetDate) {
     dates.invoiceDate = m_document->field(QStringLiteral("InvoiceDate")).toDateTime();
     dates.paidDate = m_document->field(QStringLiteral("PaidDate")).toDateTime();
     const std::optional<QDateTime> date = ReturnActionDate(m_jobStatus, dates, false);
+    if (const auto fault = JobStatusFault(QStringLiteral("ReturnActionDate"), m_jobStatus))
+        ReportInternalFaults({*fault});
     lblStatusInfo->setText(date ? JobWorkflow::StatusInfoText(lblJobStatus->text(), *date)
                                 : QString());
 }
@@ -262,12 +265,12 @@ void frmInvoice::TakeStatusAction(JobWorkflow::Action action, const QString& han
     const int previous = m_jobStatus;
     try {
         m_jobStatus = JobWorkflow::TargetStatus(action);
-        lblJobStatus->setText(ReturnJobStatus(m_jobStatus));
+        lblJobStatus->setText(JobStatusText(m_jobStatus));
         ShowStatusInfo(true);
     } catch (const RuntimeError& err) {
         // Nothing was stored: the dialog shows the quote as it is.
         m_jobStatus = previous;
-        lblJobStatus->setText(ReturnJobStatus(m_jobStatus));
+        lblJobStatus->setText(JobStatusText(m_jobStatus));
         ShowStatusInfo(false);
         ReportNonCriticalError(kModule, err, handler);
         return;

@@ -138,6 +138,7 @@ void frmPayments::Refresh() {
         const QuotePayments payments(db, m_document.quoteId());
         const Currency excess = StoredExcess(m_document);
         const QuoteTotals totals = m_document.UpdateTotals(QuoteView::Estimate);
+        ReportInternalFaults(totals.faults);
         const Currency paid = payments.paid();
         txtAmountOwed->setText(FormatCurrency(QuotePayments::amountOwed(totals, excess)));
         txtPaid->setText(FormatCurrency(paid));

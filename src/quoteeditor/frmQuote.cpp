@@ -13,6 +13,7 @@
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
+#include "quoteeditor/JobStatusText.h"
 #include "quoteeditor/QuoteLists.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "ui/AccessibleNames.h"
@@ -501,7 +502,7 @@ bool frmQuote::Form_Load() {
             m_document->setRevisionPrompts(m_prompts);
             connect(m_document, &QuoteDocument::recordChanged, this, [this] {
                 txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
-                lblJobStatus->setText(ReturnJobStatus(Status()));
+                lblJobStatus->setText(JobStatusText(Status()));
             });
             connect(m_document, &QuoteDocument::linesChanged, this, &frmQuote::ShowWrittenLines);
         }
@@ -603,7 +604,7 @@ void frmQuote::ReloadQuoteRecord() {
     try {
         Document().reload();
         txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
-        lblJobStatus->setText(ReturnJobStatus(Status()));
+        lblJobStatus->setText(JobStatusText(Status()));
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("ReloadQuoteRecord:ErrorHandler"));
     }
@@ -615,7 +616,7 @@ void frmQuote::InitUnboundControls() {
         dbcVehicle_Click();
     if (!FieldOf(m_document, QStringLiteral("RateClass")).isNull())
         dbcRateClass_Click();
-    lblJobStatus->setText(ReturnJobStatus(Status()));
+    lblJobStatus->setText(JobStatusText(Status()));
     UpdateTotals();
 }
 
@@ -761,6 +762,7 @@ void frmQuote::UpdateTotals() {
             QuoteTotals::amountInBox(txtDiscount->text()).value_or(Currency());
         const Currency excess = QuoteTotals::amountInBox(txtExcess->text()).value_or(Currency());
         m_totals = Document().UpdateTotals(m_view, SelectedQuoteDetailIDs(), discount, excess);
+        ReportInternalFaults(m_totals.faults);
         ShowTotals(m_totals);
         const Currency paid = QuotePayments(QuoteDB(m_session), QuoteID()).paid();
         txtBalance->setText(FormatCurrency(QuotePayments::balance(m_totals, excess, paid)));

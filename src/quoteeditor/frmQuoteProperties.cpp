@@ -6,6 +6,7 @@
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "quote/QuoteDocument.h"
+#include "quoteeditor/JobStatusText.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ReportedDuration.h"
 
@@ -132,7 +133,7 @@ void frmQuoteProperties::PopulateQuotePropertiesUI() {
     }
     txtQuoteNumber->setText(id.toString());
     txtQuoteRevisionNumber->setText(QString::number(m_quote->revisionNumber()));
-    lblJobStatus->setText(ReturnJobStatus(m_quote->status()));
+    lblJobStatus->setText(JobStatusText(m_quote->status()));
     lstQuoteEvents->clear();
     const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0));
     for (const auto& [field, text] : kEvents) {

@@ -431,7 +431,7 @@ QuoteDocument* mdiQuoteEd::ActiveDocument() const {
 frmQuote* mdiQuoteEd::ActiveQuoteOrReport(const QString& procedureName) const {
     frmQuote* quote = ActiveQuote();
     if (!quote)
-        ReportNoActiveQuote(procedureName);
+        ReportInternalFaults({NoActiveQuoteFault(procedureName)});
     return quote;
 }
 
@@ -968,7 +968,7 @@ void mdiQuoteEd::AssignSectionPrintFields() {
     if (!ActiveQuoteOrReport(QStringLiteral("AssignSectionPrintFields")))
         return;
     try {
-        ActiveDocument()->AssignSectionPrintFields();
+        ReportInternalFaults(ActiveDocument()->AssignSectionPrintFields().faults);
     } catch (const RuntimeError& err) {
         ReportError(err, QStringLiteral("AssignSectionPrintFields:ErrorHandler"));
     }

@@ -107,8 +107,10 @@ struct QuoteReportSource::Quote {
     bool hasLines = false;
 };
 
-QuoteReportSource::QuoteReportSource(Database quoteDb, ReportConfig config, QVariantMap options)
-    : m_db(std::move(quoteDb)), m_config(std::move(config)), m_options(std::move(options)) {}
+QuoteReportSource::QuoteReportSource(Database quoteDb, ReportConfig config, QVariantMap options,
+                                     QHash<qint32, QList<QuoteLine>> knownLines)
+    : m_db(std::move(quoteDb)), m_config(std::move(config)), m_options(std::move(options)),
+      m_knownLines(std::move(knownLines)) {}
 
 bool QuoteReportSource::showCost() const {
     return m_options.value(QStringLiteral("showCost")).toBool();
@@ -159,9 +161,14 @@ QList<QuoteReportSource::Quote> QuoteReportSource::select(const SelectionFormula
         if (!formula.matches(quoteLevel))
             continue;
 
-        if (!document.LoadQuote(quote.value(QStringLiteral("QuoteID")).toInt()))
-            continue;
-        q.allLines = document.lines();
+        const qint32 quoteId = quote.value(QStringLiteral("QuoteID")).toInt();
+        if (const auto known = m_knownLines.constFind(quoteId); known != m_knownLines.constEnd()) {
+            q.allLines = *known;
+        } else {
+            if (!document.LoadQuote(quoteId))
+                continue;
+            q.allLines = document.lines();
+        }
         QList<QuoteLine> printed;
         for (const QuoteLine& line : std::as_const(q.allLines))
             if (formula.matches([&](const QString& table, const QString& field) {

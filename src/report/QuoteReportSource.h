@@ -18,7 +18,9 @@
 // (charge, markup and freight of each line, base total and total markup) to the spreadsheet.
 class QuoteReportSource {
 public:
-    QuoteReportSource(Database quoteDb, ReportConfig config, QVariantMap options = {});
+    // knownLines: lines already read, by QuoteID, printed instead of reading them again.
+    QuoteReportSource(Database quoteDb, ReportConfig config, QVariantMap options = {},
+                      QHash<qint32, QList<QuoteLine>> knownLines = {});
 
     // Throws RuntimeError on a database failure.
     ReportData quotes(const QString& title, const SelectionFormula& formula);
@@ -42,6 +44,7 @@ private:
     Database m_db;
     ReportConfig m_config;
     QVariantMap m_options;
+    QHash<qint32, QList<QuoteLine>> m_knownLines;
     QHash<qint32, QString> m_rateTypeNames;
     QList<QVariantMap> m_insurers;
     bool m_insurersRead = false;

@@ -1,7 +1,6 @@
 #include "report/ReportConfig.h"
 
 #include "database/ConfigStore.h"
-#include "database/Connection.h"
 #include "quote/BusinessDetails.h"
 
 #include <QLocale>
@@ -79,10 +78,9 @@ ReportConfig ReportConfig::read(Database& configDb) {
 }
 
 void ReportConfig::useBusinessOf(Database& quoteDb) {
-    const QString table = BusinessDetails::tableName();
-    if (!quoteDb.connection()->table(table))
+    if (!BusinessDetails::keptIn(quoteDb))
         return;
-    Recordset rs = quoteDb.OpenRecordset(table, RecordsetType::Snapshot);
+    Recordset rs = quoteDb.OpenRecordset(BusinessDetails::tableName(), RecordsetType::Snapshot);
     gstPercent.reset();
     if (!rs.IsEOF() && rs.HasField(QStringLiteral("GST"))) {
         const QVariant gst = rs.Fields(QStringLiteral("GST")).Value();

@@ -137,7 +137,7 @@ bool ReportRun::gather(bool toFile, std::optional<ReportTemplate>& tmpl, ReportD
         switch (tmpl->dataKind()) {
         case ReportTemplate::DataKind::Quote:
         case ReportTemplate::DataKind::Parts: {
-            QuoteReportSource source(*main, config, Options);
+            QuoteReportSource source(*main, config, Options, QuoteLines);
             data = tmpl->dataKind() == ReportTemplate::DataKind::Quote
                        ? source.quotes(tmpl->title(), *formula)
                        : source.partsBySupplier(tmpl->title(), *formula);

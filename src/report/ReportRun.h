@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/QuoteLine.h"
 #include "database/Database.h"
 #include "report/ReportDocument.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -31,6 +33,9 @@ public:
     // Print options the template reads as "options" (the quote's "showCost": the workshop's own
     // figures on the document).
     QVariantMap Options;
+    // Lines a caller has just read, by QuoteID (a quote's lines after numbering its sections):
+    // the run prints these instead of reading that quote's lines again.
+    QHash<qint32, QList<QuoteLine>> QuoteLines;
 
     void SetDataFile(int slot, const QString& path);
     QString DataFile(int slot) const;

@@ -235,7 +235,7 @@ Outcome openOnce(frmQMain& main, const QString& path, bool rememberAsLast) {
                 progress.window()->hide();
             // A database that prints its own business details (the sample workshop) needs
             // none of the user's.
-            if (!app.TavrinDB->connection()->table(BusinessDetails::tableName()))
+            if (!BusinessDetails::keptIn(*app.TavrinDB))
                 PromptForKeyConfigValues(store, main.OptionsTabOpener());
             if (progress.window())
                 progress.window()->show();

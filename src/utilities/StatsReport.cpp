@@ -1,5 +1,6 @@
 #include "utilities/StatsReport.h"
 
+#include "core/ErrorReporter.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
@@ -86,6 +87,7 @@ StatsFigures StatsReport::Calculate(const QDate& start, const QDate& end) const 
         for (const PaidJob& job : std::as_const(paidJobs)) {
             const QuoteTotals totals = QuoteTotals::calculate(job.lines, QuoteView::Estimate, {},
                                                               gst, job.discount, job.excess);
+            ReportInternalFaults(totals.faults);
             if (totals.overflow)
                 throw RuntimeError(6, QStringLiteral("Overflow"), QStringLiteral("StatsReport"));
             cash = add(cash, QuotePayments::amountOwed(totals, job.excess));

@@ -1,7 +1,6 @@
 #include "core/LinePricing.h"
 #include "core/QuoteTotals.h"
 
-#include "RecordingErrorReporter.h"
 #include "core/PrintSection.h"
 
 #include <array>
@@ -49,7 +48,9 @@ TEST(QuoteTotals, SubtotalIsExactToFourDecimals) {
          {Case{"100", 2, 0.25f, 0.05f, "260"}, Case{"0.3333", 3, 0, 0, "0.9999"},
           Case{"19.99", 1.5f, 0.1f, 0, "32.9835"}, Case{"123456.78", 1, 0, 0, "123456.78"},
           Case{"85.50", 2.5f, 0, 0, "213.75"}, Case{"10", 0, 0.3f, 0, "0"},
-          Case{"-20", 1, 0.5f, 0, "-30"}}) {
+          Case{"-20", 1, 0.5f, 0, "-30"},
+          // 0.0005 x 1.7 = 0.00085: the markup as typed, not the single's 0.699999988.
+          Case{"0.0005", 1, 0.7f, 0, "0.0009"}, Case{"-0.0001", 0.5f, 0, 0, "-0.0001"}}) {
         EXPECT_EQ(LineSubtotal(money(c.charge), c.units, c.markup, c.freight), money(c.subtotal))
             << c.charge << " x " << c.units;
     }
@@ -58,7 +59,6 @@ TEST(QuoteTotals, SubtotalIsExactToFourDecimals) {
 // Markup is AdjustedCharge x Units x Markup (the markup on the 260 subtotal is 50, not
 // 260 x 25 % = 65), and an adjustment line comes off the job's parts as it comes off the job sum.
 TEST(QuoteTotals, WorkedExampleWithAdjustmentDiscountAndExcess) {
-    RecordingErrorReporter reporter;
     QList<QuoteLine> lines{line(1, ItemType::Part, QuoteView::Estimate, "100", 2, 0.25f, 0.05f)};
 
     QuoteTotals t = totals(lines, 10.0f, {}, "10", "50");
@@ -79,7 +79,6 @@ TEST(QuoteTotals, WorkedExampleWithAdjustmentDiscountAndExcess) {
     EXPECT_EQ(t.gst, money("20"));
     EXPECT_EQ(t.baseTotal, money("150"));
     EXPECT_EQ(t.grandTotal, money("220"));
-    EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
 // Figures worked by hand: each amount to the cent where it is made, halves away from zero, and
@@ -279,7 +278,6 @@ TEST(QuoteTotals, RandomQuotesAddUpToTheCent) {
     const int views[] = {QuoteView::Estimate, QuoteView::Sublet, QuoteView::Adjustment,
                          QuoteView::Supplementary};
     const std::optional<float> gstRates[] = {10.0f, 7.7f, 12.5f, 15.0f, 0.0f, std::nullopt};
-    RecordingErrorReporter reporter;
 
     for (int quote = 0; quote < 400; ++quote) {
         QList<QuoteLine> lines;
@@ -357,8 +355,8 @@ TEST(QuoteTotals, RandomQuotesAddUpToTheCent) {
         EXPECT_EQ(cents(t.jobSum) + cents(t.gst) - cents(discount.roundedToCents()) - cents(excess),
                   cents(t.grandTotal));
         EXPECT_FALSE(t.overflow);
+        EXPECT_TRUE(t.faults.isEmpty());
     }
-    EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
 TEST(QuoteTotals, EveryViewAndLabourCountsIntoTheJob) {
@@ -436,8 +434,7 @@ TEST(QuoteTotals, FiveHundredLinesStayExactWhereSinglesDrift) {
     EXPECT_EQ(t.grandTotal, money("135800.50"));
 }
 
-TEST(QuoteTotals, CorruptTypeAndRevisionReportedOncePerLine) {
-    RecordingErrorReporter reporter;
+TEST(QuoteTotals, CorruptTypeAndRevisionListedOncePerLine) {
     const QList<QuoteLine> lines{
         line(1, 9, QuoteView::Estimate, "10", 1),
         line(2, ItemType::Part, 3, "20", 1),
@@ -460,15 +457,10 @@ TEST(QuoteTotals, CorruptTypeAndRevisionReportedOncePerLine) {
         {-12, "field 'Revision' refers to a revision other than estimate, supplementary, sublet "
               "or adjustment - value = '5'"},
     };
-    ASSERT_EQ(reporter.reports().size(), 4);
-    for (int i = 0; i < 4; ++i) {
-        const auto& r = reporter.reports()[i];
-        EXPECT_EQ(r.kind, RecordingErrorReporter::Kind::Internal);
-        EXPECT_EQ(r.moduleName, "frmQuote");
-        EXPECT_EQ(r.handlerOrProcedure, "UpdateTotals");
-        EXPECT_EQ(r.code, expected[i].code);
-        EXPECT_EQ(r.text, expected[i].text);
-    }
+    ASSERT_EQ(t.faults.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(t.faults[i],
+                  (InternalFault{"frmQuote", "UpdateTotals", expected[i].text, expected[i].code}));
     // The walk went on: a bad type still counts in its view's sum, a bad view still in parts.
     EXPECT_EQ(t.jobParts, money("60"));
     EXPECT_EQ(t.estimate, money("50"));
@@ -515,7 +507,6 @@ TEST(QuoteLine, RefusesWhatNoWayOfEntryMayStore) {
 }
 
 TEST(PrintSection, NumbersLinesByTypeAttributeAndRateType) {
-    RecordingErrorReporter reporter;
     const QHash<qint32, QString> rateTypes{{1, "Remove and Replace"}, {3, "Refinishing"}};
     auto section = [&](int type, int attrib, qint32 rateType = 0) {
         QuoteLine l;
@@ -544,13 +535,19 @@ TEST(PrintSection, NumbersLinesByTypeAttributeAndRateType) {
     for (const Case& c : cases)
         EXPECT_EQ(section(c.type, c.attrib, c.rateType), c.expected)
             << c.type << "/" << c.attrib << "/" << c.rateType;
-    EXPECT_TRUE(reporter.reports().isEmpty());
+
+    for (const Case& c : cases) {
+        QuoteLine l;
+        l.type = c.type;
+        l.rateTypeId = c.rateType;
+        EXPECT_FALSE(PrintSection::fault(l, rateTypes));
+    }
 
     EXPECT_EQ(section(2, 0, 42), std::nullopt);
-    ASSERT_EQ(reporter.reports().size(), 1);
-    const auto& r = reporter.reports().first();
-    EXPECT_EQ(r.moduleName, "mdiQuoteEd");
-    EXPECT_EQ(r.handlerOrProcedure, "AssignSectionPrintFields");
-    EXPECT_EQ(r.text, "RateTypeID '42'. not found.");
-    EXPECT_EQ(r.code, -40);
+    QuoteLine missing;
+    missing.type = ItemType::Labour;
+    missing.rateTypeId = 42;
+    EXPECT_EQ(PrintSection::fault(missing, rateTypes),
+              (InternalFault{"mdiQuoteEd", "AssignSectionPrintFields",
+                             "RateTypeID '42'. not found.", -40}));
 }

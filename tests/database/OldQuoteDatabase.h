@@ -311,6 +311,18 @@ inline void fill(Database& db, int r) {
     }
 }
 
+// A query as older versions stored it: the line formula written out instead of LineSubtotal.
+inline QString storedSql(const QString& name) {
+    QString sql = TavrinSchema::query(name).sql;
+    const QString call = "LineSubtotal(QuoteDetail.AdjustedCharge, QuoteDetail.Units, "
+                         "QuoteDetail.Markup, QuoteDetail.Freight)";
+    const QString formula = "QuoteDetail.AdjustedCharge * QuoteDetail.Units * (1%1 + "
+                            "QuoteDetail.Markup + QuoteDetail.Freight)";
+    if (name == "SumOfQuoteDetailsByRevisionAndQuoteDate")
+        return sql.replace(call, formula.arg(".0"));
+    return sql.replace(call, "CCur(" + formula.arg("") + ")");
+}
+
 // Creates the database at `path` with the structure and records of `revision` ("001.000" …
 // "009.000").
 inline void build(const QString& path, const QString& revision) {
@@ -319,7 +331,7 @@ inline void build(const QString& path, const QString& revision) {
     for (const TableDef& t : tablesAt(r))
         db.AppendTableDef(t);
     for (const QString& name : queriesAt(r))
-        db.CreateQueryDef(name, TavrinSchema::query(name).sql);
+        db.CreateQueryDef(name, storedSql(name));
     if (r < 8)
         db.CreateQueryDef("RateDetailsGivenClass",
                           "PARAMETERS parClass Text; SELECT SubClass, Rate, Type, LastModified "

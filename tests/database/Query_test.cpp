@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 
+#include "core/LinePricing.h"
 #include "database/EngineError.h"
 
 using namespace Qt::StringLiterals;
@@ -169,6 +170,76 @@ TEST_P(QueryTest, SchemaStatementsAndManyDistinctStatementsKeepTheCatalogRight) 
     table.SetIndex(u"Primary"_s);
     table.Seek(u"="_s, {2});
     EXPECT_EQ(table.Fields(u"Name"_s).Value().toString(), u"O'Neil"_s);
+}
+
+// LineSubtotal in SQL gives what the program's formula gives, to the ten-thousandth, on values
+// where working in floating point goes wrong (a single below its decimal, halves, signs, the
+// ends of the range).
+TEST_P(QueryTest, LineSubtotalFunctionGivesTheProgramsFigure) {
+    TableDef t = db.CreateTableDef(u"Line"_s);
+    FieldDef id = TableDef::CreateField(u"LineID"_s, FieldType::Long);
+    id.Attributes |= FieldDef::kAutoIncrement;
+    t.AppendField(id);
+    t.AppendField(TableDef::CreateField(u"Charge"_s, FieldType::Currency));
+    for (const QString& name : {u"Units"_s, u"Markup"_s, u"Freight"_s})
+        t.AppendField(TableDef::CreateField(name, FieldType::Single));
+    t.AppendIndex({u"PrimaryKey"_s, true, true, {u"LineID"_s}});
+    db.AppendTableDef(t);
+
+    struct Case {
+        qint64 charge; // ten-thousandths
+        float units, markup, freight;
+        qint64 subtotal;
+    };
+    const Case cases[] = {
+        {5, 1, 0.7f, 0, 9},                    // 0.0005 x 1.7 = 0.00085: 0.699999988 gave 0.0008
+        {1, 0.5f, 0, 0, 1},                    // a half, away from zero
+        {-1, 0.5f, 0, 0, -1},                  // and below zero
+        {199900, 2.5f, 0.125f, 0.05f, 587206}, // 19.99 x 2.5 x 1.175 = 58.720625
+        {1000000, 2, 0.25f, 0.05f, 2600000},   // 100 x 2 x 1.3
+        {3333, 3, 0, 0, 9999},
+        {123457, 33.333f, 1, 0.3f, 9464942}, // 12.3457 x 33.333 x 2.3 = 946.49420163
+        {-200000, 1, 0.5f, 0, -300000},
+        {100000, 0, 0.3f, 0, 0},
+        {10000, 1e-7f, 0, 0, 0},
+        {Currency::max().raw(), 1, 0, 0, Currency::max().raw()},
+        {Currency::min().raw(), 1, 0, 0, Currency::min().raw()},
+    };
+    for (const Case& c : cases) {
+        Recordset rs = db.OpenRecordset(u"Line"_s, RecordsetType::Dynaset);
+        rs.AddNew();
+        rs.Fields(u"Charge"_s).SetValue(QVariant::fromValue(Currency::fromRaw(c.charge)));
+        rs.Fields(u"Units"_s).SetValue(c.units);
+        rs.Fields(u"Markup"_s).SetValue(c.markup);
+        rs.Fields(u"Freight"_s).SetValue(c.freight);
+        rs.Update();
+    }
+    Recordset rs = db.OpenRecordset(
+        u"SELECT LineSubtotal(Charge, Units, Markup, Freight) AS Subtotal FROM Line ORDER BY "
+        "LineID"_s,
+        RecordsetType::Snapshot);
+    for (const Case& c : cases) {
+        ASSERT_FALSE(rs.IsEOF());
+        const Currency program =
+            LineSubtotal(Currency::fromRaw(c.charge), c.units, c.markup, c.freight);
+        EXPECT_EQ(program.raw(), c.subtotal) << c.charge << " x " << c.units;
+        EXPECT_EQ(rs.Fields(u"Subtotal"_s).Value().value<Currency>(), program)
+            << c.charge << " x " << c.units;
+        rs.MoveNext();
+    }
+
+    // Null in, Null out; a product past the range is an error, not a figure.
+    EXPECT_TRUE(db.OpenRecordset(u"SELECT LineSubtotal(Null, 1, 0, 0) AS S FROM Line"_s)
+                    .Fields(u"S"_s)
+                    .Value()
+                    .isNull());
+    EXPECT_NE(engineErrorOf([&] {
+                  db.OpenRecordset(u"SELECT LineSubtotal(Charge, 2, 0, 0) AS S FROM Line WHERE "
+                                   "Charge > 100000000"_s)
+                      .Fields(u"S"_s)
+                      .Value();
+              }),
+              0);
 }
 
 TAVRIN_ON_EACH_ENGINE(QueryTest);

@@ -489,6 +489,32 @@ TEST_F(TavrinUpgradeTest, ADatabaseWithoutTheClientNameIndexGainsItAndKeepsItsRe
     EXPECT_EQ(dumpData(db), data);
 }
 
+// Saved queries with the line formula written out (the delivered ones and a workshop's own) work
+// out the subtotal with LineSubtotal; everything else in their text stays.
+TEST_F(TavrinUpgradeTest, SavedQueriesTakeTheLineSubtotalFunctionInPlaceOfTheFormula) {
+    Database db = delivered();
+    OldQuoteDatabase::fill(db, 10);
+    db.QueryDefs("QuoteDetailsGivenQuoteID")
+        .SetSQL(OldQuoteDatabase::storedSql("QuoteDetailsGivenQuoteID"));
+    db.CreateQueryDef("OwnLines", "SELECT Name, ccur( AdjustedCharge*Units*(1+Markup+Freight) ) "
+                                  "AS Amount, Units * 2 AS Twice FROM QuoteDetail ORDER BY Name;");
+    db.CreateQueryDef("OwnSum", "SELECT SUM(AdjustedCharge * Units * (1.0 + Markup + Freight)) "
+                                "AS Total FROM QuoteDetail;");
+    const QString untouched = "SELECT Units * (1 + Markup + Freight) AS Factor FROM QuoteDetail;";
+    db.CreateQueryDef("OwnFactor", untouched);
+
+    ASSERT_TRUE(upgrade(db, "010.000").ok());
+    EXPECT_EQ(db.QueryDefs("QuoteDetailsGivenQuoteID").SQL(),
+              TavrinSchema::query("QuoteDetailsGivenQuoteID").sql);
+    EXPECT_EQ(db.QueryDefs("OwnLines").SQL(),
+              "SELECT Name, LineSubtotal(AdjustedCharge, Units, Markup, Freight) AS Amount, "
+              "Units * 2 AS Twice FROM QuoteDetail ORDER BY Name;");
+    EXPECT_EQ(db.QueryDefs("OwnSum").SQL(),
+              "SELECT SUM(LineSubtotal(AdjustedCharge, Units, Markup, Freight)) AS Total FROM "
+              "QuoteDetail;");
+    EXPECT_EQ(db.QueryDefs("OwnFactor").SQL(), untouched);
+}
+
 TEST(LinkedObjectSourcePath, ReadsThePathOfLinkedAndPackagedFilesOnly) {
     using namespace OldQuoteDatabase;
     const QByteArray linked = linkedObject("C:\\Photos\\car 1.jpg");

@@ -322,7 +322,16 @@ TEST_F(QuoteDocumentTest, SectionsAreNumberedInOneTransactionAndReadBackGrouped)
     EXPECT_EQ(fileState(), before);
     db.Execute(QStringLiteral("DROP TRIGGER fault"));
 
-    document->AssignSectionPrintFields();
+    const QuoteDocument::NumberedLines numbered = document->AssignSectionPrintFields();
+    // The lines handed back are the lines as stored now, numbers and all.
+    const QList<QuoteLine> stored = document->lines();
+    ASSERT_EQ(numbered.lines.size(), stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(numbered.lines[i].quoteDetailId, stored[i].quoteDetailId);
+        EXPECT_EQ(numbered.lines[i].name, stored[i].name);
+        EXPECT_EQ(numbered.lines[i].sectionPrintNumber, stored[i].sectionPrintNumber);
+        EXPECT_EQ(numbered.lines[i].sectionPrintText, stored[i].sectionPrintText);
+    }
     QStringList printed;
     for (const QuoteSection& s : document->sections()) {
         QStringList names;
@@ -335,11 +344,11 @@ TEST_F(QuoteDocumentTest, SectionsAreNumberedInOneTransactionAndReadBackGrouped)
                                     "hand door",
                                     "5 Miscellaneous:Rags", "8 Refinishing:Paint",
                                     "1000 Other Items:Lost rate"}));
-    // The missing rate type is reported once for its line at each numbering.
-    int missing = 0;
-    for (const auto& r : reporter.reports())
-        missing += r.code == InternalError::RATETYPEID_NOT_FOUND;
-    EXPECT_EQ(missing, 2);
+    // The missing rate type comes back once for its line, for the window to report.
+    ASSERT_EQ(numbered.faults.size(), 1);
+    EXPECT_EQ(numbered.faults.first().code, InternalError::RATETYPEID_NOT_FOUND);
+    EXPECT_EQ(numbered.faults.first().details, "RateTypeID '9'. not found.");
+    EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
 TEST_F(QuoteDocumentTest, HeaderFieldsAreWrittenOnlyWhenChanged) {

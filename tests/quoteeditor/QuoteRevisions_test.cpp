@@ -233,6 +233,22 @@ TEST_F(QuoteEditorTest, CorruptLineCodesAreReportedOncePerLineAndTheWalkGoesOn) 
               QStringLiteral("$60.00"));
 }
 
+// The status name comes from the codes below the windows; the window reports a corrupt code.
+TEST_F(QuoteEditorTest, ACorruptJobStatusIsReportedAndShowsNoName) {
+    const qint32 id = insertQuote(7, 0);
+    editor->EditQuote(id);
+    ASSERT_NE(editor->ActiveQuote(), nullptr);
+    // Opening the quote shows its status twice (as its record changes, then with the controls).
+    EXPECT_EQ(internalReports(InternalError::INVALID_JOBSTATUS), 2);
+    EXPECT_EQ(reporter.reports().last().moduleName, QStringLiteral("mdiQuoteEd"));
+    EXPECT_EQ(reporter.reports().last().handlerOrProcedure, QStringLiteral("ReturnJobStatus"));
+    EXPECT_EQ(reporter.reports().last().text,
+              QStringLiteral("argument 'JobStatus' refers to a status other than quoted, "
+                             "authorised, invoiced or paid - value = 7"));
+    EXPECT_TRUE(
+        Control<QLabel>(editor->ActiveQuote(), QStringLiteral("lblJobStatus"))->text().isEmpty());
+}
+
 TEST_F(QuoteEditorTest, AVehicleWhoseOwnerIsGoneStillFillsTheVehicleLabels) {
     frmQuote* quote = newQuoteWithVehicle(2);
     ASSERT_NE(quote, nullptr);

@@ -1,5 +1,7 @@
 #include "ReportFixture.h"
+
 #include "core/QuoteCodes.h"
+#include "quote/QuoteDocument.h"
 #include "quote/SampleWorkshop.h"
 #include "report/ReportTemplate.h"
 
@@ -168,6 +170,29 @@ TEST_F(ReportTest, TotalsAreThoseOfThePrintedLines) {
     const QStringList noGst = totalsOf(both);
     EXPECT_TRUE(noGst.contains(QStringLiteral("GST $0.00"))) << noGst.join('|').toStdString();
     EXPECT_TRUE(noGst.contains(QStringLiteral("Balance payable by Insure Co $90.00")));
+}
+
+// A quote whose lines the caller has just read (the print command numbers them first) prints
+// those lines; the others are read as usual.
+TEST_F(ReportTest, LinesHandedToTheRunArePrintedWithoutReadingThemAgain) {
+    const qint32 quote = addQuote();
+    addLine(quote, 0, 0, QStringLiteral("Stored bonnet"), 1, 10000);
+    QuoteDocument document(db, nullptr);
+    ASSERT_TRUE(document.LoadQuote(quote));
+    QList<QuoteLine> lines = document.lines();
+    ASSERT_EQ(lines.size(), 1);
+    lines[0].name = QStringLiteral("Handed bonnet");
+    quoteLines.insert(quote, lines);
+
+    const QString handed =
+        textOf(QStringLiteral("QUOTE.RPT"),
+               QStringLiteral("{Quote.QuoteID}=%1 AND {QuoteDetail.Revision}= 0").arg(quote));
+    EXPECT_TRUE(handed.contains(QStringLiteral("Handed bonnet"))) << handed.toStdString();
+    EXPECT_FALSE(handed.contains(QStringLiteral("Stored bonnet")));
+
+    const QString other = textOf(QStringLiteral("QUOTE.RPT"),
+                                 QStringLiteral("{Quote.QuoteID}=1 AND {QuoteDetail.Revision}= 0"));
+    EXPECT_TRUE(other.contains(QStringLiteral("Front Bumper Bar"))) << other.toStdString();
 }
 
 // The customer's documents show a line's quantity, unit price and amount, not the workshop's

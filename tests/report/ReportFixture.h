@@ -141,6 +141,7 @@ protected:
         run.PrintFileType = type;
         run.PrintFileName = path;
         run.Options = options;
+        run.QuoteLines = quoteLines;
         bind(run, templateName);
         run.WriteFile();
         lastError = run.LastError();
@@ -183,6 +184,8 @@ public:
 protected:
     TestProgramFolder folder;
     RecordingErrorReporter reporter;
+    // Lines handed to each run (ReportRun::QuoteLines).
+    QHash<qint32, QList<QuoteLine>> quoteLines;
     QString quotePath, configPath;
     Database db, config;
     qint32 quoteId = 0;

@@ -1,0 +1,10 @@
+#include "quoteeditor/JobStatusText.h"
+
+#include "core/ErrorReporter.h"
+#include "core/QuoteCodes.h"
+
+QString JobStatusText(int jobStatus) {
+    if (const auto fault = JobStatusFault(QStringLiteral("ReturnJobStatus"), jobStatus))
+        ReportInternalFaults({*fault});
+    return ReturnJobStatus(jobStatus);
+}
