@@ -180,6 +180,7 @@ private:
     struct FindStatement {
         QString sql;
         qsizetype marks = 0;
+        bool withRow = false; // each match comes with its row, as the source reads it
     };
     QHash<QString, FindStatement> m_findSql; // by criteria text
     QString m_fetchSql;

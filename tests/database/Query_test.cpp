@@ -95,6 +95,30 @@ TEST_P(QueryTest, FindWithBoundValuesAndNoMatch) {
     EXPECT_EQ(snap.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
 }
 
+// A found record shows its own values as they are now, in a sorted set, and saves them.
+TEST_P(QueryTest, FoundRecordReadsItsCurrentValuesAndSaves) {
+    Recordset rs =
+        db.OpenRecordset(u"SELECT * FROM Item ORDER BY Name DESC"_s, RecordsetType::Dynaset);
+    const QVariant under5 = QVariant::fromValue(Currency::fromCents(500));
+    rs.FindFirst(u"Price < ?"_s, {under5});
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"O'Neil"_s);
+    EXPECT_EQ(rs.Fields(u"Qty"_s).Value().toInt(), 4);
+    rs.FindNext(u"Price < ?"_s, {under5});
+    EXPECT_EQ(rs.Fields(u"ItemID"_s).Value().toInt(), 3);
+    EXPECT_EQ(rs.Fields(u"Price"_s).Value().value<Currency>(), Currency::fromCents(10));
+
+    db.Execute(u"UPDATE Item SET Qty = 9 WHERE ItemID = 2"_s);
+    rs.FindFirst(u"ItemID = 2"_s);
+    EXPECT_EQ(rs.Fields(u"Qty"_s).Value().toInt(), 9);
+    rs.Edit();
+    rs.Fields(u"Name"_s).SetValue(u"Nut"_s);
+    rs.Update();
+    rs.FindFirst(u"Qty = 9"_s);
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Nut"_s);
+    EXPECT_EQ(names(db.OpenRecordset(u"SELECT Name FROM Item ORDER BY ItemID"_s)),
+              (QStringList{u"Cam"_s, u"Nut"_s, u"Bolt"_s}));
+}
+
 TEST_P(QueryTest, FilterSortAndBookmarksSurviveRequery) {
     Recordset rs = db.OpenRecordset(u"Item"_s);
     rs.SetFilter(u"Price >= ?"_s, {QVariant::fromValue(Currency::fromCents(100))});
