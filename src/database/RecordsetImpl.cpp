@@ -378,10 +378,19 @@ void RecordsetImpl::requireCurrent() {
 }
 
 int RecordsetImpl::columnIndex(const QString& name) const {
-    for (int i = 0; i < m_source.columns.size(); ++i)
+    if (m_columnOfNameFor != m_source.columns.size() || m_columnOfName.size() >= 256) {
+        m_columnOfName.clear();
+        m_columnOfNameFor = m_source.columns.size();
+    }
+    const auto known = m_columnOfName.constFind(name);
+    if (known != m_columnOfName.constEnd())
+        return *known;
+    int found = -1;
+    for (int i = 0; i < m_source.columns.size() && found < 0; ++i)
         if (m_source.columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+            found = i;
+    m_columnOfName.insert(name, found);
+    return found;
 }
 
 bool RecordsetImpl::updatable() const {
