@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "database/EngineError.h"
+#include "database/SchemaHelpers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -117,6 +118,43 @@ TEST_P(QueryTest, FoundRecordReadsItsCurrentValuesAndSaves) {
     EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Nut"_s);
     EXPECT_EQ(names(db.OpenRecordset(u"SELECT Name FROM Item ORDER BY ItemID"_s)),
               (QStringList{u"Cam"_s, u"Nut"_s, u"Bolt"_s}));
+}
+
+// A statement run again and again (kept prepared on a server) follows the values' types and
+// the table's shape as they change.
+TEST_P(QueryTest, RepeatedStatementFollowsValueTypesAndTableChanges) {
+    const QString sql = u"SELECT * FROM Item WHERE ItemID = ?"_s;
+    auto nameOf = [&](const QVariant& key) {
+        Recordset rs = db.OpenRecordset(sql, RecordsetType::Snapshot, {key});
+        return rs.IsEOF() ? QString() : rs.Fields(u"Name"_s).Value().toString();
+    };
+    for (const QVariant& key : {QVariant(2), QVariant(2), QVariant(2), QVariant(u"3"_s),
+                                QVariant(u"3"_s), QVariant(), QVariant(), QVariant(1)})
+        EXPECT_EQ(nameOf(key), key.isNull()
+                                   ? QString()
+                                   : u"%1"_s.arg(QStringList{u"Cam"_s, u"O'Neil"_s, u"Bolt"_s}.at(
+                                         key.toInt() - 1)));
+    const int before = db.OpenRecordset(sql, RecordsetType::Snapshot, {1}).FieldCount();
+    ASSERT_TRUE(AddFieldToTable(db, u"Item"_s, u"Colour"_s, FieldType::Text, 20, QVariant(), true,
+                                false, FieldDef::kUpdatable));
+    db.Execute(u"UPDATE Item SET Colour = 'Red' WHERE ItemID = 1"_s);
+    Transaction t = db.BeginTransaction();
+    for (int i = 0; i < 3; ++i) {
+        Recordset rs = db.OpenRecordset(sql, RecordsetType::Snapshot, {1});
+        EXPECT_EQ(rs.FieldCount(), before + 1);
+        EXPECT_EQ(rs.Fields(u"Colour"_s).Value().toString(), u"Red"_s);
+    }
+    t.Commit();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(db.OpenRecordset(sql, RecordsetType::Snapshot, {2}).Fields(u"Qty"_s).Value(),
+                  QVariant(4.0f));
+    Transaction changed = db.BeginTransaction();
+    ASSERT_TRUE(ModifyFieldInTable(nullptr, db, u"Item"_s, u"Qty"_s, FieldType::Long, 0, QVariant(),
+                                   false, FieldDef::kUpdatable, false));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(db.OpenRecordset(sql, RecordsetType::Snapshot, {2}).Fields(u"Qty"_s).Value(),
+                  QVariant(4));
+    changed.Commit();
 }
 
 TEST_P(QueryTest, FilterSortAndBookmarksSurviveRequery) {
