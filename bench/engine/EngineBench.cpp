@@ -1,5 +1,7 @@
 // The adapter against the same work done with hand-written sqlite3 calls, on a file of 100,000
-// quote lines. Prints each pair's ratio (ours / baseline) at the end.
+// quote lines; then the same work on a throw-away PostgreSQL server against plain libpq. Prints
+// each pair's ratio (ours / baseline) at the end.
+#include "PostgresServer.h"
 #include "core/Currency.h"
 #include "database/Connection.h"
 #include "database/Database.h"
@@ -9,6 +11,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
 #include <map>
 #include <random>
 #include <sqlite3.h>
@@ -19,6 +23,8 @@ constexpr int kLines = 100000;
 QTemporaryDir* tempDir = nullptr;
 Database adapterDb;
 sqlite3* raw = nullptr;
+Database serverDb;
+PGconn* pg = nullptr;
 
 void rawExec(const char* sql) {
     char* message = nullptr;
@@ -116,10 +122,9 @@ void setUp() {
     rawExec("CREATE INDEX RawMod_QuoteID ON RawMod (QuoteID)");
 }
 
-void AdapterWalk(benchmark::State& state) {
+void AdapterWalk(benchmark::State& state, Database* db) {
     for (auto _ : state) {
-        Recordset rs =
-            adapterDb.OpenRecordset(QStringLiteral("QuoteDetail"), RecordsetType::Dynaset);
+        Recordset rs = db->OpenRecordset(QStringLiteral("QuoteDetail"), RecordsetType::Dynaset);
         Field description = rs.Fields(QStringLiteral("Description"));
         Field quantity = rs.Fields(QStringLiteral("Quantity"));
         Field cost = rs.Fields(QStringLiteral("Cost"));
@@ -150,8 +155,8 @@ void RawWalk(benchmark::State& state) {
     }
 }
 
-void AdapterFindFirst(benchmark::State& state) {
-    Recordset rs = adapterDb.OpenRecordset(QStringLiteral("QuoteDetail"), RecordsetType::Dynaset);
+void AdapterFindFirst(benchmark::State& state, Database* db) {
+    Recordset rs = db->OpenRecordset(QStringLiteral("QuoteDetail"), RecordsetType::Dynaset);
     rs.FindFirst(QStringLiteral("QuoteDetailID = ?"), {1});
     std::mt19937 random(7);
     for (auto _ : state) {
@@ -174,10 +179,10 @@ void RawFindFirst(benchmark::State& state) {
     sqlite3_finalize(s);
 }
 
-void AdapterAddNew(benchmark::State& state) {
+void AdapterAddNew(benchmark::State& state, Database* db) {
     for (auto _ : state) {
-        Transaction t = adapterDb.BeginTransaction();
-        Recordset rs = adapterDb.OpenRecordset(QStringLiteral("NewLines"), RecordsetType::Dynaset);
+        Transaction t = db->BeginTransaction();
+        Recordset rs = db->OpenRecordset(QStringLiteral("NewLines"), RecordsetType::Dynaset);
         addLines(rs, 10000, 0);
         t.Commit();
     }
@@ -191,11 +196,10 @@ void RawAddNew(benchmark::State& state) {
     }
 }
 
-void AdapterModifyField(benchmark::State& state) {
+void AdapterModifyField(benchmark::State& state, Database* db) {
     bool toDouble = true;
     for (auto _ : state) {
-        ModifyFieldInTable(nullptr, adapterDb, QStringLiteral("ModLines"),
-                           QStringLiteral("Quantity"),
+        ModifyFieldInTable(nullptr, *db, QStringLiteral("ModLines"), QStringLiteral("Quantity"),
                            toDouble ? FieldType::Double : FieldType::Single, 0, QVariant(), false,
                            FieldDef::kUpdatable, false);
         toDouble = !toDouble;
@@ -234,18 +238,161 @@ void RawModifyField(benchmark::State& state) {
     }
 }
 
-// Keeps every run's time per iteration to print the ratios afterwards.
+// --- The same work on a PostgreSQL server, by hand with libpq ---
+
+PGresult* pgRun(const char* sql, int count = 0, const char* const* values = nullptr) {
+    PGresult* r = PQexecParams(pg, sql, count, nullptr, values, nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "%s\n", PQerrorMessage(pg));
+        std::abort();
+    }
+    return r;
+}
+
+void pgExec(const char* sql) {
+    PQclear(pgRun(sql));
+}
+
+void pgPrepare(const char* name, const char* sql) {
+    PQclear(PQprepare(pg, name, sql, 0, nullptr));
+}
+
+PGresult* pgPrepared(const char* name, int count, const char* const* values) {
+    PGresult* r = PQexecPrepared(pg, name, count, values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "%s\n", PQerrorMessage(pg));
+        std::abort();
+    }
+    return r;
+}
+
+// Empty when the server cannot be started (the reason is printed).
+bool setUpServer() {
+    PostgresServer& server = PostgresServer::instance();
+    if (!server.isRunning()) {
+        std::fprintf(stderr, "No PostgreSQL server: %s\n", qPrintable(server.error()));
+        return false;
+    }
+    const QString address = server.newDatabaseAddress();
+    serverDb = Database::Create(address);
+    serverDb.AppendTableDef(quoteDetailDef(QStringLiteral("QuoteDetail")));
+    serverDb.AppendTableDef(quoteDetailDef(QStringLiteral("NewLines")));
+    serverDb.AppendTableDef(quoteDetailDef(QStringLiteral("ModLines")));
+    pg = PQconnectdb(address.toUtf8().constData());
+    if (PQstatus(pg) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s\n", PQerrorMessage(pg));
+        return false;
+    }
+    // The same lines as on the file, written by the server itself.
+    pgExec("INSERT INTO \"QuoteDetail\" (\"QuoteID\", \"ItemType\", \"Description\", "
+           "\"Quantity\", \"Cost\", \"Selected\") SELECT i / 10, i % 3, 'Front guard panel ' || "
+           "i, 1.5, (12345 + i) * 100, 0 FROM generate_series(0, 99999) AS i");
+    pgExec("INSERT INTO \"ModLines\" SELECT * FROM \"QuoteDetail\"");
+    pgExec("CREATE TABLE raw_lines (quote_detail_id integer GENERATED BY DEFAULT AS IDENTITY "
+           "PRIMARY KEY, quote_id integer, item_type smallint, description text, quantity double "
+           "precision, cost bigint, markup double precision, freight double precision, view_code "
+           "smallint, section smallint, selected smallint, updated double precision)");
+    pgExec("CREATE INDEX raw_lines_quote_id ON raw_lines (quote_id)");
+    pgExec("CREATE TABLE raw_mod AS SELECT * FROM \"QuoteDetail\"");
+    pgExec("CREATE INDEX raw_mod_quote_id ON raw_mod (\"QuoteID\")");
+    pgExec("ANALYZE");
+    pgPrepare("find", "SELECT * FROM \"QuoteDetail\" WHERE \"QuoteDetailID\" = $1");
+    pgPrepare("insert", "INSERT INTO raw_lines (quote_id, item_type, description, quantity, cost, "
+                        "selected) VALUES ($1, $2, $3, $4, $5, $6)");
+    return true;
+}
+
+void PgWalk(benchmark::State& state) {
+    for (auto _ : state) {
+        PGresult* r = pgRun("SELECT \"Description\", \"Quantity\", \"Cost\" FROM \"QuoteDetail\"");
+        qint64 sum = 0;
+        for (int row = 0, rows = PQntuples(r); row < rows; ++row) {
+            sum += QString::fromUtf8(PQgetvalue(r, row, 0), PQgetlength(r, row, 0)).size();
+            sum += qint64(std::strtod(PQgetvalue(r, row, 1), nullptr));
+            sum += std::strtoll(PQgetvalue(r, row, 2), nullptr, 10);
+        }
+        PQclear(r);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void PgFindFirst(benchmark::State& state) {
+    std::mt19937 random(7);
+    for (auto _ : state) {
+        const QByteArray key = QByteArray::number(int(random() % kLines) + 1);
+        const char* values[] = {key.constData()};
+        PGresult* r = pgPrepared("find", 1, values);
+        if (PQntuples(r) > 0)
+            benchmark::DoNotOptimize(std::strtoll(PQgetvalue(r, 0, 5), nullptr, 10));
+        PQclear(r);
+    }
+}
+
+void PgAddNew(benchmark::State& state) {
+    for (auto _ : state) {
+        pgExec("BEGIN");
+        for (int i = 0; i < 10000; ++i) {
+            const QByteArray quote = QByteArray::number(i / 10);
+            const QByteArray type = QByteArray::number(i % 3);
+            const QByteArray description = QStringLiteral("Front guard panel %1").arg(i).toUtf8();
+            const QByteArray cost = QByteArray::number(qint64(12345 + i) * 100);
+            const char* values[] = {quote.constData(),       type.constData(),
+                                    description.constData(), "1.5",
+                                    cost.constData(),        "0"};
+            PQclear(pgPrepared("insert", 6, values));
+        }
+        pgExec("COMMIT");
+    }
+}
+
+// By hand on a server the type changes in place, the values converted by the server.
+void PgModifyField(benchmark::State& state) {
+    bool toDouble = true;
+    for (auto _ : state) {
+        pgExec(toDouble ? "ALTER TABLE raw_mod ALTER COLUMN \"Quantity\" TYPE double precision"
+                        : "ALTER TABLE raw_mod ALTER COLUMN \"Quantity\" TYPE real");
+        toDouble = !toDouble;
+    }
+}
+
+// Keeps every run's CPU time per iteration to print the ratios afterwards (the machine may be
+// shared: wall time also counts the others' work).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const std::string name = r.benchmark_name();
-            times[name.substr(0, name.find("/iterations"))] = r.GetAdjustedRealTime();
+            const std::string work = name.substr(0, name.find("/iterations"));
+            times[work] = r.GetAdjustedCPUTime();
+            wall[work] = r.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> wall;
 };
+
+void registerPair(const std::string& work, void (*ours)(benchmark::State&, Database*), Database* db,
+                  void (*baseline)(benchmark::State&), int iterations, benchmark::TimeUnit unit) {
+    auto* a = benchmark::RegisterBenchmark((work + "/ours").c_str(), ours, db)->Unit(unit);
+    auto* b = benchmark::RegisterBenchmark((work + "/baseline").c_str(), baseline)->Unit(unit);
+    if (iterations > 0) {
+        a->Iterations(iterations);
+        b->Iterations(iterations);
+    }
+}
+
+void printRatios(RatioReporter& reporter, const char* prefix, const char* against) {
+    std::printf("\nours / baseline in CPU time, %s (goal 2.0):\n", against);
+    for (const char* name : {"Walk", "FindFirst", "AddNew10000", "ModifyField"}) {
+        const std::string work = std::string(prefix) + name;
+        const std::string a = work + "/ours";
+        const std::string r = work + "/baseline";
+        if (reporter.times.count(a) && reporter.times.count(r))
+            std::printf("  %-18s %.2f\n", work.c_str(), reporter.times[a] / reporter.times[r]);
+    }
+}
 
 } // namespace
 
@@ -253,30 +400,35 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     setUp();
-    benchmark::RegisterBenchmark("Walk/ours", AdapterWalk)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Walk/baseline", RawWalk)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FindFirst/ours", AdapterFindFirst);
-    benchmark::RegisterBenchmark("FindFirst/baseline", RawFindFirst);
-    benchmark::RegisterBenchmark("AddNew10000/ours", AdapterAddNew)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(4);
-    benchmark::RegisterBenchmark("AddNew10000/baseline", RawAddNew)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(4);
-    benchmark::RegisterBenchmark("ModifyField/ours", AdapterModifyField)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
-    benchmark::RegisterBenchmark("ModifyField/baseline", RawModifyField)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
+    const auto ms = benchmark::kMillisecond;
+    registerPair("Walk", AdapterWalk, &adapterDb, RawWalk, 0, ms);
+    registerPair("FindFirst", AdapterFindFirst, &adapterDb, RawFindFirst, 0,
+                 benchmark::kNanosecond);
+    registerPair("AddNew10000", AdapterAddNew, &adapterDb, RawAddNew, 4, ms);
+    registerPair("ModifyField", AdapterModifyField, &adapterDb, RawModifyField, 2, ms);
+    // The server's CPU time is not this program's: its pairs compare wall time too.
+    const bool server = setUpServer();
+    if (server) {
+        registerPair("Server.Walk", AdapterWalk, &serverDb, PgWalk, 0, ms);
+        registerPair("Server.FindFirst", AdapterFindFirst, &serverDb, PgFindFirst, 0,
+                     benchmark::kMicrosecond);
+        registerPair("Server.AddNew10000", AdapterAddNew, &serverDb, PgAddNew, 2, ms);
+        registerPair("Server.ModifyField", AdapterModifyField, &serverDb, PgModifyField, 2, ms);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nours / baseline, hand-written sqlite3 (limit 3.0):\n");
-    for (const char* name : {"Walk", "FindFirst", "AddNew10000", "ModifyField"}) {
-        const std::string a = std::string(name) + "/ours";
-        const std::string r = std::string(name) + "/baseline";
-        if (reporter.times.count(a) && reporter.times.count(r))
-            std::printf("  %-12s %.2f\n", name, reporter.times[a] / reporter.times[r]);
+    printRatios(reporter, "", "hand-written sqlite3");
+    if (server) {
+        printRatios(reporter, "Server.", "plain libpq, this program's CPU");
+        std::printf("\nours / baseline in wall time, plain libpq (server's work included):\n");
+        for (const char* name : {"Walk", "FindFirst", "AddNew10000", "ModifyField"}) {
+            const std::string work = std::string("Server.") + name;
+            if (reporter.wall.count(work + "/ours") && reporter.wall.count(work + "/baseline"))
+                std::printf("  %-18s %.2f\n", work.c_str(),
+                            reporter.wall[work + "/ours"] / reporter.wall[work + "/baseline"]);
+        }
+        PQfinish(pg);
+        serverDb.Close();
     }
     sqlite3_close(raw);
     adapterDb.Close();

@@ -29,10 +29,13 @@ const QString kFormula =
     QStringLiteral("{Quote.QuoteID}=1 AND ( {QuoteDetail.Revision} = 0 OR  {QuoteDetail.Revision} "
                    "= 1 OR  {QuoteDetail.Revision} = 4 OR  {QuoteDetail.Revision} = 2)");
 
-// Answers every message with its first button (the preview's "cancelled by user" note).
+// Answers every message with its first button and counts them: a shown preview asks nothing.
 class SilentPrompter : public Prompter {
 public:
-    MsgAnswer message(const MessageRequest&) override { return MsgAnswer::OK; }
+    MsgAnswer message(const MessageRequest&) override {
+        ++messages;
+        return MsgAnswer::OK;
+    }
     std::optional<QString> input(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
@@ -40,17 +43,23 @@ public:
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString folderName(const QString&, const QString&) override { return {}; }
     bool openDocument(const QString&) override { return false; }
+    int messages = 0;
 };
 
-// Closes each preview window as soon as it has been shown and painted.
+SilentPrompter* silentPrompter = nullptr;
+
+// Closes each preview window as soon as it has been shown and painted, counting them.
 class PreviewCloser : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show)
-            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(watched))
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(watched)) {
+                ++shown;
                 QTimer::singleShot(0, preview, &QDialog::reject);
+            }
         return false;
     }
+    int shown = 0;
 };
 
 struct Fixture {
@@ -193,9 +202,16 @@ void BM_QuoteOf200LinesPreviewShown(benchmark::State& state) {
     Fixture& f = fixture();
     PreviewCloser closer;
     qApp->installEventFilter(&closer);
-    for (auto _ : state)
-        if (f.run(ReportEngine::ToWindow, std::nullopt, QString()) != 5)
-            state.SkipWithError("the preview did not close as cancelled");
+    // Closing the preview finishes the report; it asks nothing on the way.
+    for (auto _ : state) {
+        const int shownBefore = closer.shown;
+        const int messagesBefore = silentPrompter->messages;
+        if (f.run(ReportEngine::ToWindow, std::nullopt, QString()) != PrintOutcome::Completed ||
+            closer.shown != shownBefore + 1 || silentPrompter->messages != messagesBefore) {
+            state.SkipWithError("the preview was not shown and closed as a finished report");
+            break;
+        }
+    }
     qApp->removeEventFilter(&closer);
 }
 
@@ -217,6 +233,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
     SilentPrompter prompter;
+    silentPrompter = &prompter;
     Prompter::install(&prompter);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,20 +9,24 @@
 #include "browser/BrowseTabs.h"
 #include "browser/BrowserSession.h"
 #include "browser/RecordFinder.h"
+#include "browser/RecordFormView.h"
 #include "browser/frmBrowse.h"
 #include "core/ErrorReporter.h"
 #include "core/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "database/QueryDef.h"
 #include "database/TavrinUpgrade.h"
 #include "database/ValueCodec.h"
 #include "quote/JobBoardModel.h"
+#include "quote/QuoteDocument.h"
 #include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmEditQuote.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/ConfigDatabase.h"
+#include "ui/LookupListModel.h"
 #include "ui/Session.h"
 #include "utilities/StatsReport.h"
 
@@ -232,6 +236,64 @@ void OpenQuoteBaseline(benchmark::State& state) {
         Fetch("SELECT Vehicle.VehicleID, Vehicle.Plate, VehicleType.Make, VehicleType.Model FROM "
               "Vehicle LEFT JOIN VehicleType ON VehicleType.VehicleTypeID = "
               "Vehicle.VehicleTypeID ORDER BY Vehicle.Plate LIMIT 20");
+    }
+}
+
+// The data a quote window shows, read through the program's own path with no window: the quote's
+// record, the lines of its view (every field, as the grid reads them), its vehicle from the
+// shared vehicle list and its owner by key.
+void OpenQuoteDataOurs(benchmark::State& state) {
+    Workshop& w = workshop();
+    Database& db = *w.app.TavrinDB;
+    LookupListModel vehicles(w.app.TavrinDB, {QStringLiteral("AllVehicleDetails"),
+                                              QStringLiteral("VehicleID"),
+                                              {QStringLiteral("VehicleDetails")},
+                                              QStringLiteral("Vehicle"),
+                                              QStringLiteral("Plate")});
+    vehicles.refresh();
+    int i = 0;
+    int lines = 0;
+    for (auto _ : state) {
+        QuoteDocument document(db, w.app.ConfigDB.get());
+        if (!document.LoadQuote(QuoteToOpen(i++))) {
+            state.SkipWithError("no quote");
+            break;
+        }
+        QueryDef query = db.QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
+        query.Parameters(QStringLiteral("parQuoteID")).SetValue(document.quoteId());
+        query.Parameters(QStringLiteral("parRevision")).SetValue(0);
+        Recordset detail = query.OpenRecordset(RecordsetType::Dynaset);
+        lines = 0;
+        for (; !detail.IsEOF(); detail.MoveNext(), ++lines)
+            for (int f = 0; f < detail.FieldCount(); ++f)
+                benchmark::DoNotOptimize(detail.Fields(f).Value());
+        const int row = vehicles.rowOfKey(document.field(QStringLiteral("VehicleID")));
+        for (const char* name : {"VehicleDetails", "Chassis", "Body", "Colour", "Insurer"})
+            benchmark::DoNotOptimize(vehicles.value(row, QString::fromLatin1(name)));
+        Recordset owner = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM AllClientDetails2 WHERE ClientID = ?"),
+            RecordsetType::Snapshot, {vehicles.value(row, QStringLiteral("ClientID"))});
+        for (int f = 0; !owner.IsEOF() && f < owner.FieldCount(); ++f)
+            benchmark::DoNotOptimize(owner.Fields(f).Value());
+    }
+    state.counters["lines"] = lines;
+}
+
+// The same with plain SQL: the record, the lines, and the vehicle with its type and owner.
+void OpenQuoteDataBaseline(benchmark::State& state) {
+    workshop();
+    int i = 0;
+    for (auto _ : state) {
+        const qint32 quote = QuoteToOpen(i++);
+        Fetch("SELECT * FROM Quote WHERE QuoteID = ?1", {quote});
+        Fetch("SELECT QuoteDetail.*, AdjustedCharge * Units * (1 + Markup + Freight) FROM "
+              "QuoteDetail WHERE QuoteID = ?1 AND Revision = 0 ORDER BY QuoteDetailID",
+              {quote});
+        Fetch("SELECT Vehicle.*, VehicleType.*, Client.* FROM Quote JOIN Vehicle ON "
+              "Vehicle.VehicleID = Quote.VehicleID LEFT JOIN VehicleType ON "
+              "VehicleType.VehicleTypeID = Vehicle.VehicleTypeID LEFT JOIN Client ON "
+              "Client.ClientID = Vehicle.ClientID WHERE Quote.QuoteID = ?1",
+              {quote});
     }
 }
 
@@ -464,21 +526,25 @@ void VehicleNextBaseline(benchmark::State& state) {
 }
 
 // What Find Record does with the condition the query builder hands back: the matching keys of
-// the search source, then the tab's records moved to the first one.
+// the search source, then the first one's record shown on the tab.
 void FindOurs(benchmark::State& state, int tab, const QString& criterion) {
     Database& db = *workshop().app.TavrinDB;
-    Recordset records = db.OpenRecordset(BrowseTabs::Source(tab));
+    Arrow(tab, "First");
+    QWidget* page =
+        workshop().Browser().findChild<QTabWidget*>(QStringLiteral("sstBrowse"))->currentWidget();
+    auto* view = qobject_cast<RecordFormView*>(page);
+    if (!view)
+        view = page->findChild<RecordFormView*>();
     RecordFinder finder(db);
     qsizetype matches = 0;
     for (auto _ : state) {
         const QList<QVariant> keys = finder.MatchingKeys(tab, criterion);
         matches = keys.size();
-        if (keys.isEmpty()) {
+        if (keys.isEmpty() || !view) {
             state.SkipWithError("no match");
             break;
         }
-        records.FindFirst(BrowseTabs::KeyField(tab) + QStringLiteral(" = ?"), {keys.first()});
-        benchmark::DoNotOptimize(records.NoMatch());
+        view->ShowKey(keys.first());
     }
     state.counters["matches"] = double(matches);
 }
@@ -604,6 +670,7 @@ void StatsYearBaseline(benchmark::State& state) {
     BENCHMARK(ours)->Name(name "/ours")->Unit(benchmark::kMillisecond)
 
 STEP("OpenQuote", OpenQuoteOurs, OpenQuoteBaseline);
+STEP("OpenQuoteData", OpenQuoteDataOurs, OpenQuoteDataBaseline);
 BENCHMARK(TenQuoteWindows)->Unit(benchmark::kMillisecond)->Iterations(1);
 STEP("VehicleListOpen", VehicleListOpenOurs, VehicleListOpenBaseline);
 STEP("FinderFirstScreen", FinderFirstScreenOurs, FinderFirstScreenBaseline);

@@ -1,8 +1,10 @@
 #include "core/LineFormula.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -26,7 +28,7 @@ Wide powerOfTen(int exponent) {
 
 // A single as the decimal it was typed as: the fewest digits that read back as the same single.
 // Nothing for one too long to hold.
-std::optional<Decimal> decimalOf(float value) {
+std::optional<Decimal> convertedDecimal(float value) {
     char text[64];
     const auto [end, error] =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
@@ -50,6 +52,22 @@ std::optional<Decimal> decimalOf(float value) {
     if (negative)
         d.digits = -d.digits;
     return d;
+}
+
+// The same few quantities and markups recur on every line of a quote: each is converted once.
+std::optional<Decimal> decimalOf(float value) {
+    struct Known {
+        std::uint32_t bits = 0;
+        bool filled = false;
+        std::optional<Decimal> decimal;
+    };
+    thread_local std::array<Known, 64> known;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Known& slot = known[(bits * 2654435761u) >> 26];
+    if (!slot.filled || slot.bits != bits)
+        slot = {bits, true, convertedDecimal(value)};
+    return slot.decimal;
 }
 
 std::optional<Decimal> atScale(Decimal d, int scale) {

@@ -378,10 +378,19 @@ void RecordsetImpl::requireCurrent() {
 }
 
 int RecordsetImpl::columnIndex(const QString& name) const {
-    for (int i = 0; i < m_source.columns.size(); ++i)
+    if (m_columnOfNameFor != m_source.columns.size() || m_columnOfName.size() >= 256) {
+        m_columnOfName.clear();
+        m_columnOfNameFor = m_source.columns.size();
+    }
+    const auto known = m_columnOfName.constFind(name);
+    if (known != m_columnOfName.constEnd())
+        return *known;
+    int found = -1;
+    for (int i = 0; i < m_source.columns.size() && found < 0; ++i)
         if (m_source.columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+            found = i;
+    m_columnOfName.insert(name, found);
+    return found;
 }
 
 bool RecordsetImpl::updatable() const {
@@ -674,7 +683,11 @@ void RecordsetImpl::find(FindMode mode, const QString& criteria, const QVariantL
         const PreparedSql p = connection().translateCondition(criteria, scope);
         FindStatement f;
         f.marks = p.parameterNames.size();
-        if (m_source.keyed)
+        // On a file, the match found is read with its key: no second statement to load it.
+        f.withRow = m_source.keyed && !connection().isServer();
+        if (f.withRow)
+            f.sql = QStringLiteral("SELECT * FROM (%1) AS __q WHERE %2").arg(m_source.sql, p.sql);
+        else if (m_source.keyed)
             f.sql =
                 QStringLiteral("SELECT __rid FROM (%1) AS __q WHERE %2").arg(m_source.sql, p.sql);
         else
@@ -702,7 +715,11 @@ void RecordsetImpl::find(FindMode mode, const QString& criteria, const QVariantL
     params.append(bound);
     const qint64 n = count();
     const qint64 current = (m_pos >= 0 && m_pos < n) ? m_pos : -1;
+    // Forward searches keep the best match's row as they go; a backward one would read every
+    // match's row, so it loads the one it ends on.
+    const bool keepRow = statement.withRow && (mode == FindMode::First || mode == FindMode::Next);
     qint64 best = -1;
+    QVector<QVariant> bestRow;
     {
         Statement s = connection().prepare(sql);
         s.bindAll(params);
@@ -711,6 +728,7 @@ void RecordsetImpl::find(FindMode mode, const QString& criteria, const QVariantL
             const qint64 p = m_source.keyed ? positionOfKey(v) : v;
             if (p < 0 || p >= n)
                 continue;
+            const qint64 earlier = best;
             switch (mode) {
             case FindMode::First:
                 if (best < 0 || p < best)
@@ -734,6 +752,11 @@ void RecordsetImpl::find(FindMode mode, const QString& criteria, const QVariantL
                 break;
             }
             }
+            if (keepRow && best != earlier) {
+                bestRow.resize(m_source.columns.size());
+                for (int i = 0; i < bestRow.size(); ++i)
+                    bestRow[i] = s.read(i + m_offset, m_source.columns.at(i).type);
+            }
         }
     }
     m_noMatch = best < 0;
@@ -741,8 +764,12 @@ void RecordsetImpl::find(FindMode mode, const QString& criteria, const QVariantL
         return;
     m_currentDeleted = false;
     m_pos = best;
-    if (m_source.keyed && m_currentLoadedFor != m_pos && !loadRow(m_pos))
+    if (keepRow) {
+        m_current = std::move(bestRow);
+        m_currentLoadedFor = m_pos;
+    } else if (m_source.keyed && m_currentLoadedFor != m_pos && !loadRow(m_pos)) {
         settle(1);
+    }
 }
 
 void RecordsetImpl::setFilter(const QString& criteria, const QVariantList& values) {

@@ -176,11 +176,15 @@ private:
     QVector<bool> m_dirty;
     int m_pendingKeyColumn = -1; // the auto-increment column of a new record
     mutable QVector<FieldCache> m_fieldCache;
+    // Column of each name asked for, as written, for the columns there were then.
+    mutable QHash<QString, int> m_columnOfName;
+    mutable qsizetype m_columnOfNameFor = -1;
     mutable quint64 m_fieldGeneration = 0;
     QHash<QByteArray, QString> m_writeSql;
     struct FindStatement {
         QString sql;
         qsizetype marks = 0;
+        bool withRow = false; // each match comes with its row, as the source reads it
     };
     QHash<QString, FindStatement> m_findSql; // by criteria text
     QString m_fetchSql;

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVarLengthArray>
+#include <cctype>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -17,7 +18,32 @@ constexpr Oid kBytea = 17;
 constexpr Oid kInt8 = 20;
 constexpr Oid kFloat8 = 701;
 
+constexpr qsizetype kPreparedLimit = 200;
+
 void ignoreNotice(void*, const char*) {}
+
+bool startsWithWord(const QByteArray& text, const char* word) {
+    const QByteArray t = text.trimmed();
+    const qsizetype n = qsizetype(qstrlen(word));
+    return t.size() > n && qstrnicmp(t.constData(), word, n) == 0 &&
+           !std::isalnum(static_cast<unsigned char>(t.at(n)));
+}
+
+// Statements the server can keep prepared.
+bool preparable(const QByteArray& text) {
+    for (const char* word : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"})
+        if (startsWithWord(text, word))
+            return true;
+    return false;
+}
+
+// Statements that change tables: plans kept before them may no longer fit.
+bool changesSchema(const QByteArray& text) {
+    for (const char* word : {"CREATE", "ALTER", "DROP", "TRUNCATE"})
+        if (startsWithWord(text, word))
+            return true;
+    return false;
+}
 
 QString describe(const QString& address) {
     return ServerConnection::displayName(address);
@@ -188,15 +214,69 @@ ServerResult ServerConnection::run(const QByteArray& text, const QVariantList& s
         }
         values[i] = b.constData();
     }
-    PGresult* r = PQexecParams(m_conn, text.constData(), n, types.data(), values.data(),
-                               lengths.data(), formats.data(), 0);
-    const ExecStatusType status = PQresultStatus(r);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-        return ServerResult(r);
-    const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
-    const RuntimeError error = EngineError::fromServer(r, message);
-    PQclear(r);
-    throw error;
+    const auto fail = [this](PGresult* r) {
+        const QString message =
+            QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
+        const RuntimeError error = EngineError::fromServer(r, message);
+        PQclear(r);
+        return error;
+    };
+    const auto succeeded = [](PGresult* r) {
+        const ExecStatusType status = PQresultStatus(r);
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    };
+    PGresult* r = nullptr;
+    if (preparable(text)) {
+        QByteArray key = text;
+        key.append('\0');
+        key.append(reinterpret_cast<const char*>(types.data()), qsizetype(n * sizeof(Oid)));
+        if (m_prepared.size() >= kPreparedLimit && !m_prepared.contains(key))
+            forgetPrepared();
+        Prepared& p = m_prepared[key];
+        if (++p.uses >= 2 && p.name.isEmpty()) {
+            const QByteArray name = "tavrin_" + QByteArray::number(++m_preparedNames);
+            PGresult* made = PQprepare(m_conn, name.constData(), text.constData(), n, types.data());
+            if (!succeeded(made)) {
+                m_prepared.remove(key);
+                throw fail(made);
+            }
+            PQclear(made);
+            p.name = name;
+        }
+        if (!p.name.isEmpty()) {
+            const QByteArray name = p.name;
+            r = PQexecPrepared(m_conn, name.constData(), n, values.data(), lengths.data(),
+                               formats.data(), 0);
+            if (!succeeded(r) && r &&
+                qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "0A000") == 0) {
+                // Its tables changed shape under it (another connection altered them): made
+                // again next time, and run as it is now when no transaction is spoiled.
+                m_prepared.remove(key);
+                if (inTransaction())
+                    throw fail(r);
+                PQclear(r);
+                PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+                r = nullptr;
+            }
+        }
+    }
+    if (!r)
+        r = PQexecParams(m_conn, text.constData(), n, types.data(), values.data(), lengths.data(),
+                         formats.data(), 0);
+    if (!succeeded(r))
+        throw fail(r);
+    if (!m_prepared.isEmpty() && changesSchema(text))
+        forgetPrepared();
+    return ServerResult(r);
+}
+
+void ServerConnection::forgetPrepared() {
+    bool named = false;
+    for (const Prepared& p : std::as_const(m_prepared))
+        named = named || !p.name.isEmpty();
+    m_prepared.clear();
+    if (named)
+        PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
 }
 
 bool ServerConnection::isServerAddress(const QString& name) {

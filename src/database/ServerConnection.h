@@ -36,8 +36,18 @@ public:
     static bool isServerAddress(const QString& name);
 
 private:
+    // A statement run more than once is prepared on the server, by its text and the types of its
+    // values.
+    struct Prepared {
+        QByteArray name; // empty until prepared
+        int uses = 0;
+    };
+
     const QByteArray& numbered(const QString& sql);
     ServerResult run(const QByteArray& sql, const QVariantList& stored);
+    void forgetPrepared();
     pg_conn* m_conn = nullptr;
     QHash<QString, QByteArray> m_numbered;
+    QHash<QByteArray, Prepared> m_prepared;
+    int m_preparedNames = 0;
 };

@@ -29,43 +29,47 @@ RuntimeError overflowError(const FieldDef& field) {
         QStringLiteral("Numeric field overflow in field '%1'.").arg(field.Name));
 }
 
+// The column a value was read from, named only when a message needs its name.
+struct Source {
+    sqlite3_stmt* statement = nullptr;
+    int column = 0;
+};
+
 // A stored number that its field's type cannot hold (1e300 in a Long field, a Currency past its
 // range): refused, as it would read as another number.
-[[noreturn]] void throwStoredOverflow(const char* name) {
+[[noreturn]] void throwStoredOverflow(Source source) {
+    const char* name =
+        source.statement ? sqlite3_column_name(source.statement, source.column) : nullptr;
     throw EngineError::make(
         EngineError::kOverflow,
         name ? QStringLiteral("Numeric field overflow in field '%1'.").arg(QString::fromUtf8(name))
              : QStringLiteral("Numeric field overflow."));
 }
 
-int storedInteger(double value, const char* name) {
+int storedInteger(double value, Source source) {
     const double whole = std::nearbyint(value);
     if (!(whole >= double(std::numeric_limits<int>::min()) &&
           whole <= double(std::numeric_limits<int>::max())))
-        throwStoredOverflow(name);
+        throwStoredOverflow(source);
     return int(whole);
 }
 
-int storedInteger(qint64 value, const char* name) {
+int storedInteger(qint64 value, Source source) {
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        throwStoredOverflow(name);
+        throwStoredOverflow(source);
     return int(value);
 }
 
-Currency storedCurrency(double raw, const char* name) {
+Currency storedCurrency(double raw, Source source) {
     if (!(std::fabs(raw) < 9223372036854775808.0))
-        throwStoredOverflow(name);
+        throwStoredOverflow(source);
     return Currency::fromRaw(std::llround(raw));
 }
 
-QDateTime storedDate(double days, const char* name) {
+QDateTime storedDate(double days, Source source) {
     if (!(std::fabs(days) < kDaysLimit))
-        throwStoredOverflow(name);
+        throwStoredOverflow(source);
     return fromDays(days);
-}
-
-const char* columnName(sqlite3_stmt* statement, int column) {
-    return sqlite3_column_name(statement, column);
 }
 
 bool isText(const QVariant& v) {
@@ -362,18 +366,18 @@ QVariant fromStorage(const QVariant& stored, FieldType type) {
     case FieldType::Integer:
     case FieldType::Long:
         if (stored.typeId() == QMetaType::Double)
-            return QVariant(storedInteger(stored.toDouble(), nullptr));
-        return QVariant(storedInteger(stored.toLongLong(), nullptr));
+            return QVariant(storedInteger(stored.toDouble(), Source{}));
+        return QVariant(storedInteger(stored.toLongLong(), Source{}));
     case FieldType::Currency:
         if (stored.typeId() == QMetaType::Double)
-            return QVariant::fromValue(storedCurrency(stored.toDouble(), nullptr));
+            return QVariant::fromValue(storedCurrency(stored.toDouble(), Source{}));
         return QVariant::fromValue(Currency::fromRaw(stored.toLongLong()));
     case FieldType::Single:
         return QVariant(float(stored.toDouble()));
     case FieldType::Double:
         return QVariant(stored.toDouble());
     case FieldType::DateTime:
-        return QVariant(storedDate(stored.toDouble(), nullptr));
+        return QVariant(storedDate(stored.toDouble(), Source{}));
     case FieldType::Text:
     case FieldType::Memo:
         return QVariant(stored.toString());
@@ -415,14 +419,14 @@ QVariant read(sqlite3_stmt* statement, int column, std::optional<FieldType> type
     case FieldType::Integer:
     case FieldType::Long:
         if (storage == SQLITE_FLOAT)
-            return QVariant(storedInteger(sqlite3_column_double(statement, column),
-                                          columnName(statement, column)));
+            return QVariant(
+                storedInteger(sqlite3_column_double(statement, column), Source{statement, column}));
         return QVariant(
-            storedInteger(sqlite3_column_int64(statement, column), columnName(statement, column)));
+            storedInteger(sqlite3_column_int64(statement, column), Source{statement, column}));
     case FieldType::Currency:
         if (storage == SQLITE_FLOAT)
             return QVariant::fromValue(storedCurrency(sqlite3_column_double(statement, column),
-                                                      columnName(statement, column)));
+                                                      Source{statement, column}));
         return QVariant::fromValue(Currency::fromRaw(sqlite3_column_int64(statement, column)));
     case FieldType::Single:
         return QVariant(float(sqlite3_column_double(statement, column)));
@@ -430,7 +434,7 @@ QVariant read(sqlite3_stmt* statement, int column, std::optional<FieldType> type
         return QVariant(sqlite3_column_double(statement, column));
     case FieldType::DateTime:
         return QVariant(
-            storedDate(sqlite3_column_double(statement, column), columnName(statement, column)));
+            storedDate(sqlite3_column_double(statement, column), Source{statement, column}));
     case FieldType::Text:
     case FieldType::Memo: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -460,8 +464,8 @@ qint64 readInteger(sqlite3_stmt* statement, int column, std::optional<FieldType>
     } else if (*type == FieldType::Byte || *type == FieldType::Integer ||
                *type == FieldType::Long) {
         if (storage == SQLITE_FLOAT)
-            return storedInteger(sqlite3_value_double(value), columnName(statement, column));
-        return storedInteger(sqlite3_value_int64(value), columnName(statement, column));
+            return storedInteger(sqlite3_value_double(value), Source{statement, column});
+        return storedInteger(sqlite3_value_int64(value), Source{statement, column});
     }
     return read(statement, column, type).toLongLong();
 }
@@ -487,7 +491,7 @@ Currency readCurrency(sqlite3_stmt* statement, int column, std::optional<FieldTy
         return Currency();
     if (type == FieldType::Currency) {
         if (storage == SQLITE_FLOAT)
-            return storedCurrency(sqlite3_value_double(value), columnName(statement, column));
+            return storedCurrency(sqlite3_value_double(value), Source{statement, column});
         return Currency::fromRaw(sqlite3_value_int64(value));
     }
     return read(statement, column, type).value<Currency>();

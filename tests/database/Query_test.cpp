@@ -2,6 +2,7 @@
 
 #include "core/LinePricing.h"
 #include "database/EngineError.h"
+#include "database/SchemaHelpers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +95,67 @@ TEST_P(QueryTest, FindWithBoundValuesAndNoMatch) {
         db.OpenRecordset(u"SELECT Name FROM Item ORDER BY Name DESC"_s, RecordsetType::Snapshot);
     snap.FindFirst(u"Name < 'C'"_s);
     EXPECT_EQ(snap.Fields(u"Name"_s).Value().toString(), u"Bolt"_s);
+}
+
+// A found record shows its own values as they are now, in a sorted set, and saves them.
+TEST_P(QueryTest, FoundRecordReadsItsCurrentValuesAndSaves) {
+    Recordset rs =
+        db.OpenRecordset(u"SELECT * FROM Item ORDER BY Name DESC"_s, RecordsetType::Dynaset);
+    const QVariant under5 = QVariant::fromValue(Currency::fromCents(500));
+    rs.FindFirst(u"Price < ?"_s, {under5});
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"O'Neil"_s);
+    EXPECT_EQ(rs.Fields(u"Qty"_s).Value().toInt(), 4);
+    rs.FindNext(u"Price < ?"_s, {under5});
+    EXPECT_EQ(rs.Fields(u"ItemID"_s).Value().toInt(), 3);
+    EXPECT_EQ(rs.Fields(u"Price"_s).Value().value<Currency>(), Currency::fromCents(10));
+
+    db.Execute(u"UPDATE Item SET Qty = 9 WHERE ItemID = 2"_s);
+    rs.FindFirst(u"ItemID = 2"_s);
+    EXPECT_EQ(rs.Fields(u"Qty"_s).Value().toInt(), 9);
+    rs.Edit();
+    rs.Fields(u"Name"_s).SetValue(u"Nut"_s);
+    rs.Update();
+    rs.FindFirst(u"Qty = 9"_s);
+    EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Nut"_s);
+    EXPECT_EQ(names(db.OpenRecordset(u"SELECT Name FROM Item ORDER BY ItemID"_s)),
+              (QStringList{u"Cam"_s, u"Nut"_s, u"Bolt"_s}));
+}
+
+// A statement run again and again (kept prepared on a server) follows the values' types and
+// the table's shape as they change.
+TEST_P(QueryTest, RepeatedStatementFollowsValueTypesAndTableChanges) {
+    const QString sql = u"SELECT * FROM Item WHERE ItemID = ?"_s;
+    auto nameOf = [&](const QVariant& key) {
+        Recordset rs = db.OpenRecordset(sql, RecordsetType::Snapshot, {key});
+        return rs.IsEOF() ? QString() : rs.Fields(u"Name"_s).Value().toString();
+    };
+    for (const QVariant& key : {QVariant(2), QVariant(2), QVariant(2), QVariant(u"3"_s),
+                                QVariant(u"3"_s), QVariant(), QVariant(), QVariant(1)})
+        EXPECT_EQ(nameOf(key), key.isNull()
+                                   ? QString()
+                                   : u"%1"_s.arg(QStringList{u"Cam"_s, u"O'Neil"_s, u"Bolt"_s}.at(
+                                         key.toInt() - 1)));
+    const int before = db.OpenRecordset(sql, RecordsetType::Snapshot, {1}).FieldCount();
+    ASSERT_TRUE(AddFieldToTable(db, u"Item"_s, u"Colour"_s, FieldType::Text, 20, QVariant(), true,
+                                false, FieldDef::kUpdatable));
+    db.Execute(u"UPDATE Item SET Colour = 'Red' WHERE ItemID = 1"_s);
+    Transaction t = db.BeginTransaction();
+    for (int i = 0; i < 3; ++i) {
+        Recordset rs = db.OpenRecordset(sql, RecordsetType::Snapshot, {1});
+        EXPECT_EQ(rs.FieldCount(), before + 1);
+        EXPECT_EQ(rs.Fields(u"Colour"_s).Value().toString(), u"Red"_s);
+    }
+    t.Commit();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(db.OpenRecordset(sql, RecordsetType::Snapshot, {2}).Fields(u"Qty"_s).Value(),
+                  QVariant(4.0f));
+    Transaction changed = db.BeginTransaction();
+    ASSERT_TRUE(ModifyFieldInTable(nullptr, db, u"Item"_s, u"Qty"_s, FieldType::Long, 0, QVariant(),
+                                   false, FieldDef::kUpdatable, false));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(db.OpenRecordset(sql, RecordsetType::Snapshot, {2}).Fields(u"Qty"_s).Value(),
+                  QVariant(4));
+    changed.Commit();
 }
 
 TEST_P(QueryTest, FilterSortAndBookmarksSurviveRequery) {

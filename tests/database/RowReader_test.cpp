@@ -165,7 +165,17 @@ TEST_F(RowReaderTest, RefusesNumbersPastTheirFieldsRange) {
             else
                 rows.integer(0);
         };
-        EXPECT_EQ(engineErrorOf(read), EngineError::kOverflow);
+        long number = 0;
+        QString message;
+        try {
+            read();
+        } catch (const RuntimeError& e) {
+            number = e.number();
+            message = e.description();
+        }
+        EXPECT_EQ(number, EngineError::kOverflow);
+        EXPECT_EQ(message, u"Numeric field overflow in field '%1'."_s.arg(
+                               QString::fromLatin1(QByteArray(c.read).split(' ').last())));
         EXPECT_EQ(engineErrorOf([&] { db.OpenRecordset(select, RecordsetType::Snapshot); }),
                   EngineError::kOverflow);
     }
