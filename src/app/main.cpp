@@ -15,6 +15,7 @@
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/QuoteDeletionCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
+#include "quoteeditor/RepairTemplateCommands.h"
 #include "report/ReportTemplates.h"
 #include "settings/MailProfiles.h"
 #include "settings/SettingsCommands.h"
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
     AddQuoteEditorSetUp(QStringLiteral("delete"), [&session](mdiQuoteEd& editor) {
         AttachQuoteDeletionCommands(editor, {[&session] { return session.TavrinDB; },
                                              [&session] { return session.ConfigDB; }});
+    });
+    AddQuoteEditorSetUp(QStringLiteral("templates"), [&session](mdiQuoteEd& editor) {
+        AttachRepairTemplateCommands(editor, {[&session] { return session.TavrinDB; },
+                                              [&session] { return session.ConfigDB; }});
     });
     const BrowserSessionSource browserSession = [&session, &window, &prompter, &reporter] {
         BrowserSession browser;
