@@ -7,8 +7,10 @@
 #include "quoteeditor/frmInsertTemplate.h"
 #include "shell/frmGenSetting.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -176,7 +178,8 @@ TEST_F(RepairTemplateCommandsTest, SelectedLinesSavedAsATemplateAreInsertedIntoA
               Currency::fromCents(18750));
 }
 
-// The Delete key in the list removes a template after a question; Escape inserts nothing.
+// Insert Template from the grid's context menu; the Delete key in the list removes a template
+// after a question; Escape inserts nothing.
 TEST_F(RepairTemplateCommandsTest, TemplatesAreDeletedFromTheInsertList) {
     RepairTemplateStore store(db());
     RepairTemplateLine line;
@@ -196,9 +199,18 @@ TEST_F(RepairTemplateCommandsTest, TemplatesAreDeletedFromTheInsertList) {
             shown << d->lstTemplates->item(i)->text();
         QTest::keyClick(d->lstTemplates, Qt::Key_Escape);
     });
+    // From the grid's context menu, by its key.
+    QStringList offered;
+    ModalDialogHelper::onNextShown<QMenu>([&offered](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            offered << action->text() + (action->isEnabled() ? "" : " (disabled)");
+        QTest::keyClick(menu, Qt::Key_I);
+    });
     ScriptedPrompter prompter;
     prompter.answer(MsgAnswer::No).answer(MsgAnswer::Yes);
-    editor->MenuItem(QStringLiteral("mnuInsertTemplateQuoteEd"))->trigger();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 20));
+    QApplication::sendEvent(gridOf(quote)->viewport(), &request);
+    EXPECT_EQ(offered, (QStringList{"Save as &Template...", "&Insert Template..."}));
     ASSERT_EQ(prompter.prompts().size(), 2);
     EXPECT_EQ(prompter.last().text, QStringLiteral("Delete the template 'Door'?"));
     EXPECT_EQ(prompter.last().caption, QStringLiteral("Delete Template"));
