@@ -18,6 +18,7 @@
 #include "quoteeditor/QuoteDeletionCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/QuoteEditorHost.h"
+#include "quoteeditor/RepairTemplateCommands.h"
 #include "report/ReportTemplates.h"
 #include "settings/MailProfiles.h"
 #include "settings/SettingsCommands.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     AttachSampleWorkshop(window, QApplication::arguments().contains(QStringLiteral("--sample")));
     QuoteEditorHost& editors = AttachQuoteEditor(window, session);
     editors.AddSetUp(QStringLiteral("delete"), &AttachQuoteDeletionCommands);
+    editors.AddSetUp(QStringLiteral("templates"), &AttachRepairTemplateCommands);
     AttachJobBoard(window, session, editors);
     const BrowserSessionSource browserSession = [&session, &window, &prompter, &reporter] {
         BrowserSession browser;

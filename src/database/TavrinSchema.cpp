@@ -221,6 +221,24 @@ QList<TableDef> buildTables() {
                     number("Payer", T::Byte, "0"),
                     text("Reference", 50)},
                    {primary("PaymentID"), index("QuoteID", "QuoteID")});
+    // Named sets of lines a quote takes in one step; prices come from the catalogue and rates.
+    t << makeTable("RepairTemplate",
+                   {key("RepairTemplateID"), {"Name", T::Text, 50, {}, true, false, kVariable}},
+                   {primary("RepairTemplateID"), index("Name", "Name")});
+    t << makeTable(
+        "RepairTemplateLine",
+        {key("RepairTemplateLineID"),
+         {"RepairTemplateID", T::Long, 0, {}, true},
+         number("LineNumber", T::Integer, "0"),
+         number("Type", T::Byte, "0"),
+         text("Name"),
+         number("ItemID", T::Long),
+         number("Attrib", T::Byte, "0"),
+         number("RateTypeID", T::Long, "-1"),
+         number("Units", T::Single, "0"),
+         number("Markup", T::Single, "0"),
+         number("Freight", T::Single, "0")},
+        {primary("RepairTemplateLineID"), index("RepairTemplateID", "RepairTemplateID")});
     t << makeTable("EmailHistory",
                    {{"EmailAddress", T::Text, 255, "''", false, true, kUpdatable},
                     number("AddressType", T::Integer, "0")},

@@ -835,6 +835,13 @@ void AddPaymentTable(Context& ctx) {
         ctx.db.AppendTableDef(TavrinSchema::table(QStringLiteral("Payment")));
 }
 
+// Repair templates: named sets of quote lines.
+void AddRepairTemplateTables(Context& ctx) {
+    for (const char* name : {"RepairTemplate", "RepairTemplateLine"})
+        if (!hasTable(ctx.db, QString::fromLatin1(name)))
+            ctx.db.AppendTableDef(TavrinSchema::table(QString::fromLatin1(name)));
+}
+
 // The browser and the lists walk the clients by name, one record a step.
 void AddClientNameIndex(Context& ctx) {
     addIndexIfMissing(
@@ -1009,6 +1016,8 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
         AddClientNameIndex(ctx);
         step = QStringLiteral("UseLineSubtotalFunction");
         UseLineSubtotalFunction(ctx);
+        step = QStringLiteral("AddRepairTemplateTables");
+        AddRepairTemplateTables(ctx);
         if (reached <= QLatin1String("009.000"))
             reached = TavrinSchema::currentRevision();
 

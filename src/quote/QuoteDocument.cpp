@@ -393,6 +393,53 @@ QuoteDocument::LineWrite QuoteDocument::WriteLine(const QuoteLine& line, LineKin
     return result;
 }
 
+QuoteDocument::LinesInsert QuoteDocument::InsertLines(const QList<QuoteLine>& lines) {
+    LinesInsert result;
+    if (lines.isEmpty())
+        return result;
+    QList<QuoteLine> amounts = AmountLines();
+    const std::optional<float> gst = gstPercent();
+    for (const QuoteLine& line : lines) {
+        QuoteLine checked = line;
+        checked.quoteDetailId = 0;
+        result.refusal = QuoteTotals::lineRefusal(amounts, checked, gst);
+        if (!result.refusal.isEmpty()) {
+            result.failure = LineFailure::Refused;
+            result.name = line.name;
+            return result;
+        }
+        amounts.append(checked);
+    }
+    Transaction t = m_db.BeginTransaction();
+    for (const QuoteLine& line : lines) {
+        const LineKind kind = IsLabourItemType(line.type) ? LineKind::Labour : LineKind::Part;
+        qint32 id = 0;
+        bool addNew = true;
+        LineFailure failure = LineFailure::None;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            failure = TryWriteLine(line, kind, addNew, id);
+            if (failure == LineFailure::None)
+                break;
+            if (failure == LineFailure::NameCorrupted)
+                addNew = false;
+        }
+        if (failure != LineFailure::None) {
+            result.failure = failure;
+            result.name = line.name;
+            return result; // rolled back whole
+        }
+    }
+    const bool asked = AskAndRaiseRevision();
+    StampLastModified();
+    t.Commit();
+    MarkAsked(asked);
+    result.added = int(lines.size());
+    reload();
+    emit recordChanged();
+    emit linesChanged();
+    return result;
+}
+
 QString QuoteDocument::SetLineField(qint32 quoteDetailId, const QString& field,
                                     const QVariant& value) {
     static const QStringList kGridFields = {QStringLiteral("Name"), QStringLiteral("Units"),

@@ -125,6 +125,20 @@ public:
     // line's QuoteDetailID is one more than the highest in the table (1 for an empty table); its
     // Name is cut to the field's size - 1 when it does not fit.
     LineWrite WriteLine(const QuoteLine& line, LineKind kind, bool isNewLine);
+    // How adding several lines ended: the number added, or why none was (a line the rules
+    // refuse, its text; or a write that failed twice, its kind and the line's name).
+    struct LinesInsert {
+        int added = 0;
+        LineFailure failure = LineFailure::None;
+        QString refusal;
+        QString name;
+        bool ok() const { return failure == LineFailure::None; }
+    };
+    // Adds new lines, each as WriteLine adds one (parts and extras with their item, labour with
+    // its rate type), then asks the revision question once and stamps LastModifiedDate: all in
+    // one transaction, so a refusal or a failure leaves the quote as it was. Every line must pass
+    // checkLine with the lines before it in place.
+    LinesInsert InsertLines(const QList<QuoteLine>& lines);
     // Sets one field of a line, as a cell typed into the quote grid does: Name, Units,
     // AdjustedCharge, Markup or Freight (Null empties it). The line with the value in place must
     // pass checkLine: a refusal comes back (its text) and nothing is written. One transaction;

@@ -59,6 +59,8 @@ const QStringList kAttachedCommands = {QStringLiteral("mnuDeleteQuoteEd"),
                                        QStringLiteral("mnuPurgeQuoteEd"),
                                        QStringLiteral("mnuResetJobStatusQuoteEd"),
                                        QStringLiteral("mnuLinkObjectsQuoteEd"),
+                                       QStringLiteral("mnuSaveTemplateQuoteEd"),
+                                       QStringLiteral("mnuInsertTemplateQuoteEd"),
                                        QStringLiteral("mnuMakeEstimate"),
                                        QStringLiteral("mnuMakeSublet"),
                                        QStringLiteral("mnuMakeAdjustment"),
@@ -209,6 +211,11 @@ void mdiQuoteEd::BuildMenus() {
             &QAction::triggered, this, &mdiQuoteEd::mnuRatesQuoteEd_Click);
     AddItem(action, QStringLiteral("mnuLinkObjectsQuoteEd"),
             QStringLiteral("&Link Objects To Quote"), QKeySequence(Qt::Key_F5));
+    action->addSeparator();
+    AddItem(action, QStringLiteral("mnuSaveTemplateQuoteEd"),
+            QStringLiteral("Save as &Template..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    AddItem(action, QStringLiteral("mnuInsertTemplateQuoteEd"),
+            QStringLiteral("&Insert Template..."), QKeySequence(Qt::CTRL | Qt::Key_T));
     action->setToolTipsVisible(true);
     action->addSeparator();
     QMenu* rows = action->addMenu(QStringLiteral("&Selected Rows"));
@@ -866,6 +873,8 @@ void mdiQuoteEd::RefreshMenus() {
     set("mnuPartsQuoteEd", has);
     set("mnuRatesQuoteEd", has && quote->RatesEnabled());
     set("mnuLinkObjectsQuoteEd", has && attached("mnuLinkObjectsQuoteEd"));
+    set("mnuSaveTemplateQuoteEd", has && attached("mnuSaveTemplateQuoteEd"));
+    set("mnuInsertTemplateQuoteEd", has && attached("mnuInsertTemplateQuoteEd"));
     RefreshSelectedRowsMenu(quote);
     // View and Window.
     for (const ViewItem& v : kViewItems) {

@@ -1,6 +1,7 @@
 #include "settings/RateTypes.h"
 
 #include "core/ProgressSink.h"
+#include "database/Connection.h"
 #include "database/Database.h"
 #include "database/Recordset.h"
 #include "database/Transaction.h"
@@ -131,6 +132,11 @@ void UpdateRateIDsInRateTable(Database& db, const QHash<qint32, qint32>& moves,
     {
         QVariantList values;
         db.Execute(statement(QStringLiteral("Rate"), QString(), values), values);
+    }
+    // Template labour keeps its kind of work.
+    if (db.connection()->table(QStringLiteral("RepairTemplateLine"))) {
+        QVariantList values;
+        db.Execute(statement(QStringLiteral("RepairTemplateLine"), QString(), values), values);
     }
     if (progress)
         progress->advance();

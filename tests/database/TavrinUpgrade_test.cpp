@@ -515,6 +515,30 @@ TEST_F(TavrinUpgradeTest, SavedQueriesTakeTheLineSubtotalFunctionInPlaceOfTheFor
     EXPECT_EQ(db.QueryDefs("OwnFactor").SQL(), untouched);
 }
 
+// Repair templates came after "010.000": such a database gains both tables, keeps its records
+// and its revision, and the tables take a template at once.
+TEST_F(TavrinUpgradeTest, ADatabaseWithoutRepairTemplatesGainsTheirTables) {
+    const QString file = path("NOTMPL.MDB");
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(file, &error)) << error.toStdString();
+    Database db = Database::Open(file);
+    OldQuoteDatabase::fill(db, 10);
+    db.DeleteTableDef("RepairTemplateLine");
+    db.DeleteTableDef("RepairTemplate");
+    const QStringList data = dumpData(db);
+
+    const TavrinUpgradeResult result = upgrade(db, "010.000");
+    ASSERT_TRUE(result.ok()) << result.step.toStdString();
+    EXPECT_EQ(ReadTavrinRevision(db), "010.000");
+    Database current = delivered();
+    EXPECT_EQ(describe(db), describe(current));
+    EXPECT_EQ(dumpData(db), data);
+    db.Execute("INSERT INTO RepairTemplate (Name) VALUES ('Front bumper')");
+    db.Execute("INSERT INTO RepairTemplateLine (RepairTemplateID, LineNumber, Type, Name, Units) "
+               "VALUES (1, 1, 2, 'R&R bumper', 1.5)");
+    EXPECT_EQ(column(db, "SELECT * FROM RepairTemplateLine", "RateTypeID"), QVariantList{-1});
+}
+
 TEST(LinkedObjectSourcePath, ReadsThePathOfLinkedAndPackagedFilesOnly) {
     using namespace OldQuoteDatabase;
     const QByteArray linked = linkedObject("C:\\Photos\\car 1.jpg");

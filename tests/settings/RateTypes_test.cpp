@@ -11,7 +11,8 @@ class RateTypesTest : public SettingsFixture {
 protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        // Two rates and three quote lines of each delivered type (1, 2, 3), named after it.
+        // Two rates, three quote lines and a template line of each delivered type (1, 2, 3),
+        // named after it.
         int line = 0;
         for (int type = 1; type <= 3; ++type) {
             for (int i = 0; i < 2; ++i)
@@ -22,6 +23,9 @@ protected:
                 quoteDB->Execute(QStringLiteral("INSERT INTO QuoteDetail (QuoteDetailID, QuoteID, "
                                                 "Type, Name, RateTypeID) VALUES (?, 1, 2, ?, ?)"),
                                  {++line, QStringLiteral("T%1").arg(type), type});
+            quoteDB->Execute(QStringLiteral("INSERT INTO RepairTemplateLine (RepairTemplateID, "
+                                            "Type, Name, RateTypeID) VALUES (1, 2, ?, ?)"),
+                             {QStringLiteral("T%1").arg(type), type});
         }
     }
     // "name:RateTypeID" of every row of the table, in key order.
@@ -36,7 +40,8 @@ protected:
     }
     QStringList everything() {
         return rateTypes() + rows(QStringLiteral("Rate"), QStringLiteral("Class")) +
-               rows(QStringLiteral("QuoteDetail"), QStringLiteral("Name"));
+               rows(QStringLiteral("QuoteDetail"), QStringLiteral("Name")) +
+               rows(QStringLiteral("RepairTemplateLine"), QStringLiteral("Name"));
     }
 };
 
@@ -55,7 +60,8 @@ TEST_P(RateTypeMoveTest, SwapsNamesAndEveryRowFollowsItsTypeOnce) {
     EXPECT_EQ(rateTypes(), c.expectedTypes);
     // Rows of the two types changed places (a row moved twice would be back where it was); the
     // third type's rows are untouched.
-    for (const QString& table : {QStringLiteral("Rate"), QStringLiteral("QuoteDetail")}) {
+    for (const QString& table : {QStringLiteral("Rate"), QStringLiteral("QuoteDetail"),
+                                 QStringLiteral("RepairTemplateLine")}) {
         const QString name =
             table == QLatin1String("Rate") ? QStringLiteral("Class") : QStringLiteral("Name");
         for (const QString& row : rows(table, name)) {
