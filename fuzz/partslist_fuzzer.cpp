@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to the standard parts list as its MASTER.DBF: reading, searching and
 // changing it must either work or throw RuntimeError, and must end soon.
 
-#include "SilentErrorReporter.h"
 #include "catalogue/MasterPartsList.h"
 #include "core/RuntimeError.h"
 
@@ -9,7 +8,6 @@
 #include <QTemporaryDir>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentErrorReporter reporter;
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("MASTER.DBF"));
     {

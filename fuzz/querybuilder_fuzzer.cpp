@@ -4,7 +4,6 @@
 // throw RuntimeError.
 
 #include "FuzzDatabase.h"
-#include "SilentErrorReporter.h"
 #include "core/QueryBuilderState.h"
 #include "core/QueryText.h"
 #include "core/RuntimeError.h"
@@ -68,7 +67,6 @@ void run(FuzzDatabase& fuzz, const QString& sql) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentErrorReporter reporter;
     static FuzzDatabase fuzz;
     Script script(data, size);
     QueryBuilderState builder;

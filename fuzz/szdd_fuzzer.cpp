@@ -2,8 +2,6 @@
 // expanded, anything else copied. It must give the bytes written or an LZ error code, and must
 // leave no partial file behind on failure.
 
-#include "SilentErrorReporter.h"
-#include "SilentPrompter.h"
 #include "core/LocalArchive.h"
 
 #include <QDir>
@@ -13,8 +11,6 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentPrompter prompter;
-    static SilentErrorReporter reporter;
     static QTemporaryDir folder;
     const QString source = folder.filePath(QStringLiteral("IN.MDB.LZH"));
     const QString target = folder.filePath(QStringLiteral("OUT.MDB"));

@@ -4,8 +4,8 @@
 // opens (the jobs paid in the last 30 days) and once with every paid job.
 #include "board/frmJobBoard.h"
 #include "core/Clock.h"
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"

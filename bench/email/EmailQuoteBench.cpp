@@ -1,7 +1,7 @@
 #include "ModalDialogHelper.h"
 #include "SmtpTestServer.h"
 #include "core/ProgramFolder.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "mail/EmailCrystalReport.h"

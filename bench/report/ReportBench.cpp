@@ -4,7 +4,7 @@
 #include "core/Clock.h"
 #include "core/Currency.h"
 #include "core/ProgramFolder.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "printing/PrintCrystalReport.h"

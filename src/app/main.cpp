@@ -4,7 +4,7 @@
 #include "browser/QuoteWizard.h"
 #include "browser/SearchCommands.h"
 #include "catalogue/MasterPartsList.h"
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/InstalledData.h"
 #include "core/ProgramFolder.h"
 #include "database/ConfigStore.h"

@@ -2,7 +2,7 @@
 
 #include "board/JobCardDelegate.h"
 #include "core/Clock.h"
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"

@@ -2,8 +2,8 @@
 
 #include "browser/BrowseTabs.h"
 #include "browser/frmBrowse.h"
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/mdiQuoteEd.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/VehicleTypes.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QDateTime>
 #include <QHash>

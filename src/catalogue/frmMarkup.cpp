@@ -1,7 +1,7 @@
 #include "catalogue/frmMarkup.h"
 
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "ui/AccessibleNames.h"
 #include "ui/FieldChecks.h"

@@ -1,8 +1,8 @@
 #include "catalogue/frmPartsList.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "ui/AccessibleNames.h"
 #include "ui/DialogControls.h"
 

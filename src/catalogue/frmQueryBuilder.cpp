@@ -1,8 +1,8 @@
 #include "catalogue/frmQueryBuilder.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/QueryText.h"
 #include "database/Database.h"
 #include "ui/AccessibleNames.h"

@@ -1,6 +1,6 @@
 #include "mail/EmailCrystalReport.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
 #include "database/Database.h"
 #include "mail/MailConfig.h"

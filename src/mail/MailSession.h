@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "mail/frmGetEmailAddress.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "database/Database.h"
 #include "database/QueryDef.h"
 #include "ui/ClipboardToolBar.h"

@@ -1,6 +1,6 @@
 #include "mail/frmPassword.h"
 
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

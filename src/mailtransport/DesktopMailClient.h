@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Prompter.h"
+#include "core/MessageRequest.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Prompter.h"
+#include "core/MessageRequest.h"
 #include "mailtransport/MailMessage.h"
 #include "mailtransport/MailPassword.h"
 #include "mailtransport/MailSettings.h"

@@ -1,8 +1,8 @@
 #include "photographs/LinkedObjects.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "database/Database.h"
 #include "photographs/frmPhotographs.h"
 #include "quote/QuoteDocument.h"

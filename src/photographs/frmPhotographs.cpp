@@ -1,8 +1,8 @@
 #include "photographs/frmPhotographs.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "shell/OpenDocument.h"
 #include "ui/DialogControls.h"
 #include "ui/FilePrompts.h"

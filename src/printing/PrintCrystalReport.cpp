@@ -1,9 +1,9 @@
 #include "printing/PrintCrystalReport.h"
 
 #include "core/Clock.h"
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "printing/ReportEngine.h"
 

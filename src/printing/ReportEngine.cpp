@@ -1,6 +1,6 @@
 #include "printing/ReportEngine.h"
 
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QDialog>
 #include <QPrintDialog>

@@ -35,11 +35,11 @@ struct JobFigures {
 
 // Which quotes the board shows.
 struct JobBoardFilter {
-    QString insurer;       // the vehicle's insurer, exactly; empty: every one
+    QString insurer{};     // the vehicle's insurer, exactly; empty: every one
     qint32 employeeId = 0; // 0: every employee
     // The status date from and to, both days included; a null date leaves that end open.
-    QDate from;
-    QDate to;
+    QDate from{};
+    QDate to{};
     // Paid jobs only when paid this many days before today or later; 0: every paid job.
     int paidDays = 30;
 };

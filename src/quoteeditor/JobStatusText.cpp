@@ -1,6 +1,6 @@
 #include "quoteeditor/JobStatusText.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/QuoteCodes.h"
 
 QString JobStatusText(int jobStatus) {

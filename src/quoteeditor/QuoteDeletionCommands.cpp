@@ -1,7 +1,7 @@
 #include "quoteeditor/QuoteDeletionCommands.h"
 
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RegionalRules.h"
 #include "core/RuntimeError.h"

@@ -1,6 +1,6 @@
 #include "quoteeditor/QuoteEditorHost.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/QuoteCodes.h"
 #include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmEditQuote.h"

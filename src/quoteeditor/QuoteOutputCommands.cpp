@@ -1,6 +1,6 @@
 #include "quoteeditor/QuoteOutputCommands.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"

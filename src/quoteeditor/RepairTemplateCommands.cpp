@@ -1,7 +1,7 @@
 #include "quoteeditor/RepairTemplateCommands.h"
 
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
 #include "quote/RepairTemplatePricing.h"

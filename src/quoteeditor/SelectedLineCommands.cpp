@@ -1,8 +1,8 @@
 #include "quoteeditor/SelectedLineCommands.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"

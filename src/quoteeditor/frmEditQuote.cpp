@@ -1,8 +1,8 @@
 #include "quoteeditor/frmEditQuote.h"
 
 #include "catalogue/frmQueryBuilder.h"
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"

@@ -1,7 +1,7 @@
 #include "quoteeditor/frmInsertTemplate.h"
 
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "quote/RepairTemplateStore.h"
 #include "ui/DialogControls.h"
 

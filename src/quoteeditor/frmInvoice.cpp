@@ -1,9 +1,9 @@
 #include "quoteeditor/frmInvoice.h"
 
 #include "core/Clock.h"
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"

@@ -1,7 +1,7 @@
 #include "quoteeditor/frmPayment.h"
 
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "ui/DialogControls.h"
 #include "ui/FieldChecks.h"

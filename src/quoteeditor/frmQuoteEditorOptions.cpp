@@ -1,6 +1,6 @@
 #include "quoteeditor/frmQuoteEditorOptions.h"
 
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "settings/frmOptions.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/INIProcessor.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"

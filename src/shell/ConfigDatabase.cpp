@@ -1,8 +1,8 @@
 #include "shell/ConfigDatabase.h"
 
 #include "core/Clock.h"
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"

@@ -1,7 +1,7 @@
 #include "shell/OpenDocument.h"
 
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "shell/SampleWorkshopCommands.h"
 
 #include "core/ProgramFolder.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "quote/SampleWorkshop.h"
 #include "shell/TavrinDatabaseOpener.h"
 #include "shell/frmQMain.h"

@@ -1,8 +1,8 @@
 #include "shell/ServerCopyCommands.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/Connection.h"
 #include "database/Database.h"

@@ -1,6 +1,6 @@
 #include "shell/ServerDatabaseCommands.h"
 
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/EngineError.h"
 #include "database/ServerAddress.h"

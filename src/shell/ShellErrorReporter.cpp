@@ -1,7 +1,7 @@
 #include "shell/ShellErrorReporter.h"
 
 #include "core/InternalError.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "shell/AppState.h"
 #include "shell/EndProgram.h"
 

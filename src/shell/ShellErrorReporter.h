@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 
 struct AppState;
 

@@ -1,11 +1,11 @@
 #include "shell/TavrinDatabaseOpener.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
 #include "core/InternalError.h"
 #include "core/LocalArchive.h"
 #include "core/ProgramFolder.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"

@@ -1,6 +1,6 @@
 #include "shell/frmGenSetting.h"
 
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "ui/WindowHelpers.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "shell/frmServerDatabase.h"
 
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "ui/WindowHelpers.h"
 
 #include <QComboBox>

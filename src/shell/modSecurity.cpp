@@ -1,7 +1,7 @@
 #include "shell/modSecurity.h"
 
 #include "core/ProgramFolder.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 
 #include <QByteArray>

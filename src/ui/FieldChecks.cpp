@@ -1,7 +1,7 @@
 #include "ui/FieldChecks.h"
 
 #include "core/ProgramBoolean.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "core/TextRules.h"
 

@@ -1,8 +1,8 @@
 #include "ui/FilePrompts.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 
 #include <QDir>

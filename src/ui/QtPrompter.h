@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 
 // The production prompter: Qt message boxes and dialogs, parented to the active window.
 class QtPrompter : public Prompter {

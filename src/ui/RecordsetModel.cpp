@@ -1,7 +1,7 @@
 #include "ui/RecordsetModel.h"
 
 #include "core/Currency.h"
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/RegionalRules.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "ui/ReportedDuration.h"
 
 #include "core/Duration.h"
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/RuntimeError.h"
 
 QString CDateTimeRangeToDuration(const QDateTime& from, const QDateTime& to) {

@@ -1,7 +1,7 @@
 #include "utilities/BackupCommands.h"
 
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
 #include "database/ServerConnection.h"

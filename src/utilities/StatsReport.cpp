@@ -1,6 +1,6 @@
 #include "utilities/StatsReport.h"
 
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/FileHelpers.h"
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "shell/InterruptedWork.h"
 #include "shell/frmConfirmExit.h"

@@ -1,6 +1,6 @@
 #include "utilities/frmCalculator.h"
 
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "utilities/frmSelectPath.h"
 
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 #include "ui/AccessibleNames.h"
 
 #include <QComboBox>

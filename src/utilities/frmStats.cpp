@@ -1,8 +1,8 @@
 #include "utilities/frmStats.h"
 
 #include "core/Clock.h"
-#include "core/ErrorReporter.h"
-#include "core/Prompter.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "core/QuoteStatistics.h"
 #include "core/RegionalRules.h"
 #include "core/RuntimeError.h"

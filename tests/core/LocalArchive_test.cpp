@@ -1,7 +1,6 @@
 #include "TestFiles.h"
 #include "core/LocalArchive.h"
 
-#include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
 
 #include <QDir>
@@ -99,7 +98,6 @@ TEST(LocalArchive, ErrorNames) {
 
 TEST(LocalArchive, CopyIsByteForByteAndReplacesTheTarget) {
     TestProgramFolder home;
-    ScriptedPrompter prompter;
     QByteArray content("SQLite format 3\0", 16);
     for (int i = 0; i < 200000; ++i)
         content += char(i * 7);
@@ -114,7 +112,6 @@ TEST(LocalArchive, CopyIsByteForByteAndReplacesTheTarget) {
 
 TEST(LocalArchive, ExpandsAnSzddSource) {
     TestProgramFolder home;
-    ScriptedPrompter prompter;
     writeFile(home.filePath("X.MDB.LZH"), szdd(kTokens, kExpanded.size()));
     EXPECT_EQ(ArchiveCopy(home.filePath("X.MDB.LZH"), home.filePath("X.MDB")), kExpanded.size());
     EXPECT_EQ(readFile(home.filePath("X.MDB")), kExpanded);
@@ -122,7 +119,6 @@ TEST(LocalArchive, ExpandsAnSzddSource) {
 
 TEST(LocalArchive, FailedCopiesGiveTheirCodeAndLeaveTheTargetAlone) {
     TestProgramFolder home;
-    ScriptedPrompter prompter;
     const QString target = home.filePath("X.MDB");
     writeFile(target, "working database");
     QByteArray truncated = szdd(kTokens, kExpanded.size());

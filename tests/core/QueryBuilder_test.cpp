@@ -1,7 +1,6 @@
 #include "core/QueryBuilderState.h"
 #include "core/QueryText.h"
 
-#include "RecordingErrorReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +79,6 @@ TEST(QueryText, ExtractsTableAndFieldNames) {
 }
 
 TEST(QueryBuilderState, BuildsTheExampleConditionStepByStep) {
-    RecordingErrorReporter reporter;
     QueryBuilderState qb;
     EXPECT_EQ(qb.step(), QueryBuilderState::ChooseField);
     EXPECT_FALSE(qb.hasQuery());
@@ -105,7 +103,6 @@ TEST(QueryBuilderState, BuildsTheExampleConditionStepByStep) {
     EXPECT_EQ(qb.step(), QueryBuilderState::ChooseLogical);
     EXPECT_EQ(qb.chosenEntry(), "");
     EXPECT_EQ(qb.finishedQuery(), "Client.LastName = 'Smith' OR Client.Selected = True");
-    EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
 TEST(QueryBuilderState, DatesBracketsAndOperatorsInOrder) {
@@ -152,7 +149,6 @@ TEST(QueryBuilderState, DatesBracketsAndOperatorsInOrder) {
 }
 
 TEST(QueryBuilderState, OutOfStepChoicesAreRefusedAndChangeNothing) {
-    RecordingErrorReporter reporter;
     QueryBuilderState qb;
     EXPECT_FALSE(qb.chooseOperator(kEqual));
     EXPECT_FALSE(qb.addLogical(true));
@@ -164,7 +160,6 @@ TEST(QueryBuilderState, OutOfStepChoicesAreRefusedAndChangeNothing) {
     EXPECT_EQ(qb.queryText(), "Client.Age = ");
     EXPECT_EQ(qb.step(), QueryBuilderState::EnterValue);
     // Telling the user is the window's business.
-    EXPECT_TRUE(reporter.reports().isEmpty());
 
     // A value that is not a number stays in the box for the user to correct.
     qb.setValueText("twelve");
@@ -172,7 +167,6 @@ TEST(QueryBuilderState, OutOfStepChoicesAreRefusedAndChangeNothing) {
     EXPECT_EQ(qb.step(), QueryBuilderState::EnterValue);
     EXPECT_EQ(qb.valueText(), "twelve");
     EXPECT_EQ(qb.queryText(), "Client.Age = ");
-    EXPECT_TRUE(reporter.reports().isEmpty());
 
     qb.clear();
     EXPECT_EQ(qb.step(), QueryBuilderState::ChooseField);

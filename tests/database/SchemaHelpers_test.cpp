@@ -1,6 +1,5 @@
 #include "DatabaseFixture.h"
 
-#include "RecordingErrorReporter.h"
 #include "core/ProgressSink.h"
 #include "database/EngineError.h"
 #include "database/SchemaHelpers.h"
@@ -41,7 +40,6 @@ protected:
         r.Fields.append({u"ItemID"_s, u"Code"_s});
         db.AppendRelation(r);
     }
-    RecordingErrorReporter reporter;
 };
 
 TEST_P(SchemaHelpersTest, LookupsCompareNamesExactly) {
@@ -58,13 +56,11 @@ TEST_P(SchemaHelpersTest, LookupsCompareNamesExactly) {
     EXPECT_EQ(GetTableDefIndex(db, u"Config"_s), 0);
     EXPECT_EQ(GetTableDefIndex(db, u"Item"_s), 1);
     EXPECT_EQ(GetTableDefIndex(db, u"Nothing"_s), -1);
-    EXPECT_TRUE(reporter.reports().isEmpty());
 
     SchemaError error;
     EXPECT_FALSE(IsFieldInTable(db, u"Nothing"_s, u"Price"_s, &error));
     EXPECT_EQ(error.handler, u"IsFieldInTable:ErrorHandler"_s);
     EXPECT_EQ(error.error.number(), EngineError::kItemNotFound);
-    EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
 TEST_P(SchemaHelpersTest, CountsRecordsAndOrdinals) {
@@ -73,7 +69,6 @@ TEST_P(SchemaHelpersTest, CountsRecordsAndOrdinals) {
     addItem(u"B"_s, 2);
     EXPECT_EQ(GetNumberOfRecordsInRecordSet(db, u"Item"_s), 2);
     EXPECT_EQ(GetNumberOfRecordsInRecordSet(db, u"AllItems"_s), 2);
-    EXPECT_TRUE(reporter.reports().isEmpty());
     SchemaError error;
     EXPECT_EQ(GetNumberOfRecordsInRecordSet(db, u"Nothing"_s, &error), 0);
     EXPECT_EQ(error.handler, u"GetNumberOfRecordsInRecordSet:ErrorHandler"_s);
@@ -181,7 +176,6 @@ TEST_P(SchemaHelpersTest, ModifyFieldKeepsValuesAsTheNewTypeAndMovesItLast) {
     EXPECT_EQ(bytes.Fields(u"Code"_s).Value().toInt(), 7);
     bytes.MoveNext();
     EXPECT_TRUE(bytes.Fields(u"Code"_s).IsNull());
-    EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
 TEST_P(SchemaHelpersTest, SetFieldValueEditsTheFirstRecord) {

@@ -348,7 +348,6 @@ TEST_F(QuoteDocumentTest, SectionsAreNumberedInOneTransactionAndReadBackGrouped)
     ASSERT_EQ(numbered.faults.size(), 1);
     EXPECT_EQ(numbered.faults.first().code, InternalError::RATETYPEID_NOT_FOUND);
     EXPECT_EQ(numbered.faults.first().details, "RateTypeID '9'. not found.");
-    EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
 TEST_F(QuoteDocumentTest, HeaderFieldsAreWrittenOnlyWhenChanged) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "RecordingErrorReporter.h"
 #include "TestProgramFolder.h"
 #include "core/Clock.h"
 #include "core/QuoteCodes.h"
 #include "core/RevisionPromptList.h"
+#include "core/RuntimeError.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "quote/QuoteDocument.h"
@@ -105,7 +105,6 @@ protected:
     }
 
     TestProgramFolder folder;
-    RecordingErrorReporter reporter;
     Database db;
     Database config;
     RevisionPromptList prompts;

@@ -207,8 +207,10 @@ TEST_F(RepairTemplateCommandsTest, TemplatesAreDeletedFromTheInsertList) {
     });
     ScriptedPrompter prompter;
     prompter.answer(MsgAnswer::No).answer(MsgAnswer::Yes);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 20));
-    QApplication::sendEvent(gridOf(quote)->viewport(), &request);
+    QWidget* viewport = gridOf(quote)->viewport();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 20),
+                              viewport->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(viewport, &request);
     EXPECT_EQ(offered, (QStringList{"Save as &Template...", "&Insert Template..."}));
     ASSERT_EQ(prompter.prompts().size(), 2);
     EXPECT_EQ(prompter.last().text, QStringLiteral("Delete the template 'Door'?"));

@@ -1,4 +1,4 @@
-#include "core/ErrorReporter.h"
+#include "ui/ErrorReporter.h"
 
 #include <QtGlobal>
 

@@ -1,26 +1,13 @@
 #pragma once
 
+#include "core/MessageRequest.h"
+
 #include <QString>
 #include <optional>
 
 // Every message box, input box, file or folder dialog and "open this document" of the program
 // goes through the installed Prompter. The program installs the Qt one (ui/QtPrompter) at start;
 // tests install a scripted one.
-
-enum class MsgIcon { None, Information, Warning, Critical, Question };
-enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
-// The values are those the program stores and compares (6 Yes, 7 No, ...).
-enum class MsgAnswer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
-
-inline const QString kProgramCaption = QStringLiteral("Orlenta Tavrin");
-
-struct MessageRequest {
-    QString text;
-    QString caption = kProgramCaption;
-    MsgIcon icon = MsgIcon::None;
-    MsgButtons buttons = MsgButtons::OK;
-    int defaultButton = 1; // 1 = first button, 2 = second, 3 = third
-};
 
 class Prompter {
 public:

@@ -1,4 +1,4 @@
-#include "core/Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QtGlobal>
 
