@@ -4,16 +4,13 @@
 #include "browser/QuoteWizard.h"
 #include "browser/SearchCommands.h"
 #include "catalogue/MasterPartsList.h"
-#include "ui/ErrorReporter.h"
 #include "core/InstalledData.h"
 #include "core/ProgramFolder.h"
 #include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
-#include "mail/EmailCrystalReport.h"
 #include "mail/MailCommands.h"
-#include "mailtransport/MailPassword.h"
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/QuoteDeletionCommands.h"
 #include "quoteeditor/QuoteEditorCommands.h"
@@ -33,15 +30,13 @@
 #include "shell/TavrinDatabaseOpener.h"
 #include "shell/UserCommands.h"
 #include "shell/frmQMain.h"
+#include "ui/ErrorReporter.h"
 #include "ui/IconTheme.h"
 #include "ui/QtPrompter.h"
 #include "ui/WindowGeometry.h"
 #include "utilities/BackupCommands.h"
-#include "utilities/BackupGenerations.h"
-#include "utilities/BackupMgrConfig.h"
 #include "utilities/UtilityCommands.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QLocale>
 #include <QSettings>
@@ -96,75 +91,19 @@ int main(int argc, char** argv) {
     editors.AddSetUp(QStringLiteral("delete"), &AttachQuoteDeletionCommands);
     editors.AddSetUp(QStringLiteral("templates"), &AttachRepairTemplateCommands);
     AttachJobBoard(window, session, editors);
-    const BrowserSessionSource browserSession = [&session, &window, &prompter, &reporter] {
-        BrowserSession browser;
-        browser.QuoteDB = session.TavrinDB;
-        browser.ConfigDB = session.ConfigDB;
-        browser.prompter = &prompter;
-        browser.reporter = &reporter;
-        browser.UserName = session.UID;
-        browser.ShowCalculator = [&window](QWidget*) {
-            window.MenuItem(QStringLiteral("mnuCalculatorQMain"))->trigger();
-        };
-        browser.ShowHelp = [&window] {
-            if (auto* manual = window.findChild<QAction*>(QStringLiteral("mnuUserManual")))
-                manual->trigger();
-        };
-        browser.SetBrowserActive = [&session, &window](bool active) {
-            session.DBBrowserActive = active;
-            window.RefreshCommandStates();
-        };
-        return browser;
-    };
-    DatabaseBrowserHost& browsers = AttachDatabaseBrowser(window, browserSession, editors);
+    DatabaseBrowserHost& browsers =
+        AttachDatabaseBrowser(window, BrowserSessionOf(window), editors);
     AttachSearch(window, browsers, editors, [&session] { return session.TavrinDB; });
-    MailPassword mailPassword;
-    const auto mailSession = [&session, &prompter, &mailPassword, &browsers] {
-        MailSession mail;
-        mail.QuoteDB = session.TavrinDB;
-        mail.ConfigDB = session.ConfigDB;
-        mail.QuoteDBName = session.TavrinDBName;
-        mail.ConfigDBName = session.ConfigDBName;
-        mail.ProgramFolder = ProgramFolder::path();
-        mail.prompter = &prompter;
-        mail.Password = &mailPassword;
-        mail.PickEmailAddress = BrowserAddressPicker(browsers);
-        return mail;
-    };
+    const MailSessionSource mailSession = MailSessionOf(window, BrowserAddressPicker(browsers));
     AttachMailCommands(editors, mailSession);
     AttachSettings(window);
-    AttachJobWorkflow(
-        editors,
-        [mailSession, &editors](QWidget* callingForm, const QString& reportFileName,
-                                const QString& selectionFormula, const QString& reportKind,
-                                const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
-            return EmailJobDocument(mailSession(), editors.Current(), callingForm, reportFileName,
-                                    selectionFormula, reportKind, dataFiles, statusPanel);
-        },
-        window.OptionsTabOpener());
+    AttachJobWorkflow(editors, JobDocumentMailer(mailSession, editors), window.OptionsTabOpener());
     AttachQuoteWizard(window, browsers, editors);
     AttachUtilities(window, editors);
     QSettings userSettings;
     const WindowGeometry windowGeometry(&userSettings);
-    const auto backupManager = [&session, &userSettings] {
-        frmBackup::Context context;
-        context.ProgramFolder = ProgramFolder::path();
-        context.TempFolder = session.TempPath;
-        context.Settings = &userSettings;
-        return context;
-    };
-    AttachBackupManager(
-        window, [&window, backupManager] { return SessionBackupContext(window, backupManager()); });
-    StartUpOptions startUp;
-    startUp.restoreFromBackup = [&window, backupManager](const QString& fileName) {
-        RestoreDatabaseFromBackup(backupManager(), fileName, &window);
-    };
-    startUp.removeIncompleteBackups = [&userSettings] {
-        BackupGenerations::RemoveIncomplete(ProgramFolder::path());
-        const QString last = BackupMgrConfig(userSettings).ReadLastBackupLocation(nullptr);
-        if (!last.isEmpty())
-            BackupGenerations::RemoveIncomplete(last);
-    };
+    AttachBackupManager(window, userSettings);
+    const StartUpOptions startUp = BackupStartUpOptions(window, userSettings);
     switch (RunStartUp(window, startUp)) {
     case StartUpResult::Ready:
         ProgramFolder::markStarted();

@@ -4,9 +4,13 @@
 #include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "shell/AppState.h"
 #include "shell/frmQMain.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
 
+#include <QAction>
 #include <QPointer>
 
 namespace {
@@ -20,6 +24,30 @@ void RefreshQuoteWindows(const QuoteEditorHost& editors, int tab) {
 }
 
 } // namespace
+
+BrowserSessionSource BrowserSessionOf(frmQMain& main) {
+    return [&main] {
+        AppState& state = main.State();
+        BrowserSession browser;
+        browser.QuoteDB = state.TavrinDB;
+        browser.ConfigDB = state.ConfigDB;
+        browser.prompter = &Prompter::instance();
+        browser.reporter = &ErrorReporter::instance();
+        browser.UserName = state.UID;
+        browser.ShowCalculator = [&main](QWidget*) {
+            main.MenuItem(QStringLiteral("mnuCalculatorQMain"))->trigger();
+        };
+        browser.ShowHelp = [&main] {
+            if (auto* manual = main.findChild<QAction*>(QStringLiteral("mnuUserManual")))
+                manual->trigger();
+        };
+        browser.SetBrowserActive = [&main](bool active) {
+            main.State().DBBrowserActive = active;
+            main.RefreshCommandStates();
+        };
+        return browser;
+    };
+}
 
 DatabaseBrowserHost& AttachDatabaseBrowser(frmQMain& main, BrowserSessionSource session,
                                            QuoteEditorHost& editors) {

@@ -1,7 +1,7 @@
 #include "mail/MailCommands.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
+#include "core/ProgramFolder.h"
 #include "database/Database.h"
 #include "mail/EmailCrystalReport.h"
 #include "mail/MailConfig.h"
@@ -14,6 +14,9 @@
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "report/ExportFormat.h"
+#include "shell/AppState.h"
+#include "shell/frmQMain.h"
+#include "ui/ErrorReporter.h"
 
 #include <QDir>
 #include <QLabel>
@@ -117,4 +120,32 @@ void AttachMailCommands(QuoteEditorHost& editors, MailSessionSource session) {
             mnuPhotosQuoteEd_Click(*frame, session().prompts());
         });
     });
+}
+
+MailSessionSource MailSessionOf(frmQMain& main,
+                                std::function<QString(int tab, QWidget* parent)> pickEmailAddress) {
+    const auto password = std::make_shared<MailPassword>();
+    return [&main, password, pickEmailAddress = std::move(pickEmailAddress)] {
+        const AppState& state = main.State();
+        MailSession mail;
+        mail.QuoteDB = state.TavrinDB;
+        mail.ConfigDB = state.ConfigDB;
+        mail.QuoteDBName = state.TavrinDBName;
+        mail.ConfigDBName = state.ConfigDBName;
+        mail.ProgramFolder = ProgramFolder::path();
+        mail.prompter = &Prompter::instance();
+        mail.Password = password.get();
+        mail.PickEmailAddress = pickEmailAddress;
+        return mail;
+    };
+}
+
+EmailReportFunction JobDocumentMailer(MailSessionSource session, QuoteEditorHost& editors) {
+    return [session = std::move(session),
+            &editors](QWidget* callingForm, const QString& reportFileName,
+                      const QString& selectionFormula, const QString& reportKind,
+                      const QList<DataFileRange>& dataFiles, QLabel* statusPanel) {
+        return EmailJobDocument(session(), editors.Current(), callingForm, reportFileName,
+                                selectionFormula, reportKind, dataFiles, statusPanel);
+    };
 }

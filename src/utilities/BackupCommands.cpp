@@ -1,7 +1,6 @@
 #include "utilities/BackupCommands.h"
 
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
+#include "core/ProgramFolder.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
 #include "database/ServerConnection.h"
@@ -11,6 +10,10 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/StartUp.h"
 #include "shell/frmQMain.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
+#include "utilities/BackupGenerations.h"
+#include "utilities/BackupMgrConfig.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -150,4 +153,32 @@ void AttachBackupManager(frmQMain& main, std::function<BackupCommandContext()> c
     main.State().Maintenance.SetBackupRestoreHandler([&main, context](const QString& fileName) {
         return RestoreDatabaseFromBackup(context().Manager, fileName, &main);
     });
+}
+
+frmBackup::Context BackupManagerContext(frmQMain& main, QSettings& settings) {
+    frmBackup::Context context;
+    context.ProgramFolder = ProgramFolder::path();
+    context.TempFolder = main.State().TempPath;
+    context.Settings = &settings;
+    return context;
+}
+
+void AttachBackupManager(frmQMain& main, QSettings& settings) {
+    AttachBackupManager(main, [&main, &settings] {
+        return SessionBackupContext(main, BackupManagerContext(main, settings));
+    });
+}
+
+StartUpOptions BackupStartUpOptions(frmQMain& main, QSettings& settings) {
+    StartUpOptions options;
+    options.restoreFromBackup = [&main, &settings](const QString& fileName) {
+        RestoreDatabaseFromBackup(BackupManagerContext(main, settings), fileName, &main);
+    };
+    options.removeIncompleteBackups = [&settings] {
+        BackupGenerations::RemoveIncomplete(ProgramFolder::path());
+        const QString last = BackupMgrConfig(settings).ReadLastBackupLocation(nullptr);
+        if (!last.isEmpty())
+            BackupGenerations::RemoveIncomplete(last);
+    };
+    return options;
 }

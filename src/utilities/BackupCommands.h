@@ -1,10 +1,12 @@
 #pragma once
 
+#include "shell/StartUp.h"
 #include "utilities/frmBackup.h"
 
 #include <QString>
 #include <functional>
 
+class QSettings;
 class frmQMain;
 
 // What the backup and restore commands need of the running program.
@@ -43,3 +45,15 @@ BackupCommandContext SessionBackupContext(frmQMain& main, const frmBackup::Conte
 // Attaches Tools | Database Utilities | Backup and Restore (the exit question's Yes runs Backup)
 // and the recovery wizard's restore from a backup. `context` is asked each time a command runs.
 void AttachBackupManager(frmQMain& main, std::function<BackupCommandContext()> context);
+
+// The backup manager's context on the main window's session as it is when asked: the program
+// folder, the session's temporary folder and the user's settings `settings`.
+frmBackup::Context BackupManagerContext(frmQMain& main, QSettings& settings);
+
+// The same commands on the main window's session: SessionBackupContext over
+// BackupManagerContext, asked each time a command runs.
+void AttachBackupManager(frmQMain& main, QSettings& settings);
+
+// The start-up's backup steps: restoring a missing database file with the backup manager, and
+// removing what a stopped backup left in the program folder and in the last backup folder.
+StartUpOptions BackupStartUpOptions(frmQMain& main, QSettings& settings);
