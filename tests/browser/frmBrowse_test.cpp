@@ -705,6 +705,38 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     main.reset();
 }
 
+TEST_F(Browse, TheMainWindowsSessionGivesTheBrowserItsDatabasesUserAndOpenState) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppState app;
+    app.TavrinDB = database;
+    app.UID = QStringLiteral("super");
+    auto main = std::make_unique<frmQMain>(app);
+    const BrowserSessionSource source = BrowserSessionOf(*main);
+    app.ConfigDB =
+        std::make_shared<Database>(Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB"))));
+    // Read when the browser opens, not when the source was made.
+    const BrowserSession session = source();
+    EXPECT_EQ(session.QuoteDB, database);
+    EXPECT_EQ(session.ConfigDB, app.ConfigDB);
+    EXPECT_EQ(session.UserName, QStringLiteral("super"));
+    EXPECT_EQ(session.prompter, &prompter);
+    EXPECT_EQ(session.reporter, &reporter);
+    ASSERT_TRUE(session.ShowCalculator && session.ShowHelp && session.SetBrowserActive);
+
+    session.SetBrowserActive(true);
+    EXPECT_TRUE(app.DBBrowserActive);
+    session.SetBrowserActive(false);
+    EXPECT_FALSE(app.DBBrowserActive);
+    int calculators = 0;
+    main->SetCommandHandler(QStringLiteral("mnuCalculatorQMain"),
+                            [&calculators] { ++calculators; });
+    main->RefreshCommandStates();
+    session.ShowCalculator(nullptr);
+    EXPECT_EQ(calculators, 1);
+    app.IsShuttingDown = true;
+    main.reset();
+}
+
 } // namespace
 
 namespace {

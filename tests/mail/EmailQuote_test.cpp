@@ -7,6 +7,8 @@
 #include "mail/frmGetEmailAddress.h"
 #include "mail/frmPassword.h"
 #include "mailtransport/SmtpSender.h"
+#include "shell/AppState.h"
+#include "shell/frmQMain.h"
 #include "ui/frmProgress.h"
 
 #include <QAction>
@@ -391,6 +393,34 @@ TEST_F(EmailQuoteTest, SetEmailPasswordKeepsThePasswordOnlyWhenBothBoxesAgree) {
     });
     command->trigger();
     EXPECT_EQ(QString::fromUtf8(password.utf8()), QStringLiteral("s3cret"));
+}
+
+TEST_F(MailTest, TheMainWindowsSessionKeepsOnePasswordForTheRunAndReadsTheDatabasesAsTheyAre) {
+    AppState state;
+    frmQMain main(state);
+    const MailSessionSource source = MailSessionOf(
+        main, [](int tab, QWidget*) { return QStringLiteral("tab%1@smithpanels.test").arg(tab); });
+    // The session is read when a command runs, not when the source was made.
+    state.TavrinDB = app.TavrinDB;
+    state.ConfigDB = app.ConfigDB;
+    state.TavrinDBName = app.TavrinDBName;
+    state.ConfigDBName = app.ConfigDBName;
+    const MailSession first = source();
+    EXPECT_EQ(first.QuoteDB, app.TavrinDB);
+    EXPECT_EQ(first.ConfigDB, app.ConfigDB);
+    EXPECT_EQ(first.QuoteDBName, app.TavrinDBName);
+    EXPECT_EQ(first.ConfigDBName, app.ConfigDBName);
+    EXPECT_EQ(first.ProgramFolder, ProgramFolder::path());
+    EXPECT_EQ(first.prompter, &prompter);
+    ASSERT_TRUE(first.PickEmailAddress);
+    EXPECT_EQ(first.PickEmailAddress(2, nullptr), QStringLiteral("tab2@smithpanels.test"));
+
+    ASSERT_NE(first.Password, nullptr);
+    QString typed = QStringLiteral("s3cret");
+    first.Password->set(typed);
+    const MailSession later = source();
+    EXPECT_EQ(later.Password, first.Password);
+    EXPECT_EQ(QString::fromUtf8(later.Password->utf8()), QStringLiteral("s3cret"));
 }
 
 } // namespace

@@ -213,4 +213,26 @@ TEST_F(BackupCommandsTest, RecoveryOptionThreeAndTheStartUpRestoreBringBackOneFi
     EXPECT_EQ(value(database("CONFIG.MDB")), QStringLiteral("old CONFIG.MDB"));
 }
 
+TEST_F(BackupCommandsTest, TheSessionsManagerAndStartUpStepsUseTheProgramAndTheUsersSettings) {
+    ProgramFolder::setPath(program());
+    app.TempPath = root.filePath("temp/");
+    const frmBackup::Context manager = BackupManagerContext(*main, *settings);
+    EXPECT_EQ(manager.ProgramFolder, program());
+    EXPECT_EQ(manager.TempFolder, app.TempPath);
+    EXPECT_EQ(manager.Settings, settings.get());
+
+    // A stopped backup's folder goes from the program folder and from the last backup folder.
+    const QString stopped = QStringLiteral("/Backup 2026-12-14 08.00.00.tmp");
+    const QString whole = QStringLiteral("/Backup 2026-12-13 05.40.12");
+    for (const QString& folder : {program() + stopped, backups() + stopped, backups() + whole})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    settings->setValue("Settings/LastBackupLocation", backups());
+    const StartUpOptions startUp = BackupStartUpOptions(*main, *settings);
+    ASSERT_TRUE(startUp.removeIncompleteBackups && startUp.restoreFromBackup);
+    startUp.removeIncompleteBackups();
+    EXPECT_FALSE(QDir(program() + stopped).exists());
+    EXPECT_FALSE(QDir(backups() + stopped).exists());
+    EXPECT_TRUE(QDir(backups() + whole).exists());
+}
+
 } // namespace
