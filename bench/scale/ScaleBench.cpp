@@ -22,7 +22,7 @@
 #include "quote/JobBoardModel.h"
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/QuoteEditorHost.h"
-#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmFindQuote.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/ConfigDatabase.h"
@@ -361,8 +361,8 @@ const char* const kFinderRow =
     "Client.ClientID LEFT JOIN VehicleType ON Vehicle.VehicleTypeID = VehicleType.VehicleTypeID "
     "WHERE +Quote.Status BETWEEN ?1 AND ?2 ORDER BY Quote.QuoteID";
 
-std::unique_ptr<frmEditQuote> OpenFinder() {
-    auto finder = std::make_unique<frmEditQuote>(workshop().app);
+std::unique_ptr<frmFindQuote> OpenFinder() {
+    auto finder = std::make_unique<frmFindQuote>(workshop().app);
     finder->SetInterfaceData(JobStatus::Quoted, JobStatus::Paid,
                              QStringLiteral("Date and time of creation:"), QStringLiteral("Date"));
     return finder;
@@ -382,7 +382,7 @@ void FinderFirstScreenOurs(benchmark::State& state) {
     closer.start(0);
     QString shown;
     for (auto _ : state) {
-        std::unique_ptr<frmEditQuote> finder = OpenFinder();
+        std::unique_ptr<frmFindQuote> finder = OpenFinder();
         state.PauseTiming();
         shown = finder->txtQuoteID->text();
         finder.reset();
@@ -410,7 +410,7 @@ void FinderLastRowOurs(benchmark::State& state) {
     QString shown;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<frmEditQuote> finder = OpenFinder();
+        std::unique_ptr<frmFindQuote> finder = OpenFinder();
         auto* last = finder->findChild<QPushButton*>(QStringLiteral("cmdNavigate3"));
         state.ResumeTiming();
         last->click();

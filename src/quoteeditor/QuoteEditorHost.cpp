@@ -3,7 +3,7 @@
 #include "ui/ErrorReporter.h"
 #include "core/QuoteCodes.h"
 #include "quoteeditor/QuoteOutputCommands.h"
-#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmFindQuote.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "ui/Session.h"
@@ -94,11 +94,11 @@ void QuoteEditorHost::AddSetUp(const QString& name, SetUp setUp) {
 void QuoteEditorHost::ViewQuoteList(const QString& Caption, int LoStatus, int HiStatus,
                                     const QString& InfoText, const QString& InfoField) {
     try {
-        frmEditQuote finder(m_session, QApplication::activeWindow());
+        frmFindQuote finder(m_session, QApplication::activeWindow());
         finder.SetInterfaceData(LoStatus, HiStatus, InfoText, InfoField);
         finder.setWindowTitle(Caption);
         finder.exec();
-        const frmEditQuote::Result result = finder.GetInterfaceData();
+        const frmFindQuote::Result result = finder.GetInterfaceData();
         if (result.CancelFlag == 0) {
             if (mdiQuoteEd* editor = Show())
                 editor->EditQuote(result.QuoteID);

@@ -8,7 +8,7 @@
 #include "quote/QuoteDocument.h"
 #include "quote/RecentQuotes.h"
 #include "quoteeditor/QuoteLists.h"
-#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmFindQuote.h"
 #include "quoteeditor/frmQuote.h"
 #include "ui/ClipboardHelpers.h"
 #include "ui/RecordsetModel.h"
@@ -525,12 +525,12 @@ void mdiQuoteEd::NewQuoteGivenPlate(const QString& sPlate) {
 }
 
 void mdiQuoteEd::OpenQuote() {
-    frmEditQuote finder(m_session, this);
+    frmFindQuote finder(m_session, this);
     finder.setWindowTitle(QStringLiteral("Open"));
     finder.SetInterfaceData(JobStatus::Quoted, JobStatus::Paid,
                             QStringLiteral("Date and time of creation:"), QStringLiteral("Date"));
     finder.exec();
-    const frmEditQuote::Result result = finder.GetInterfaceData();
+    const frmFindQuote::Result result = finder.GetInterfaceData();
     if (result.CancelFlag == 0)
         EditQuote(result.QuoteID);
 }

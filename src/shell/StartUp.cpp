@@ -11,7 +11,7 @@
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/InterruptedWork.h"
-#include "shell/frm1.h"
+#include "shell/frmSplash.h"
 #include "shell/frmQMain.h"
 #include "shell/modSecurity.h"
 #include "ui/WindowHelpers.h"
@@ -59,7 +59,7 @@ private:
 
     frmQMain& m_main;
     const StartUpOptions& m_options;
-    std::unique_ptr<frm1> m_splash;
+    std::unique_ptr<frmSplash> m_splash;
     clsProgressBar m_progress;
     Handler m_handler = Handler::General;
     std::optional<StartUpResult> m_ended;
@@ -78,7 +78,7 @@ StartUpResult StartUp::run() {
     app.UID.clear();
 
     try {
-        m_splash = std::make_unique<frm1>();
+        m_splash = std::make_unique<frmSplash>();
         CentreForm(m_splash.get(), false);
         m_splash->show();
         QCoreApplication::processEvents();

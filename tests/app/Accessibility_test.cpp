@@ -22,7 +22,7 @@
 #include "photographs/frmPhotographs.h"
 #include "quote/SampleWorkshop.h"
 #include "quoteeditor/QuoteEditorHost.h"
-#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmFindQuote.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayment.h"
 #include "quoteeditor/frmPayments.h"
@@ -214,7 +214,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheDialogsHasItsOwnName) {
         {"frmPartSearch", [this] { return new frmPartSearch(app); }},
         {"frmPartsList", [] { return new frmPartsList; }},
         {"frmQueryBuilder", [this] { return new frmQueryBuilder(app.TavrinDB); }},
-        {"frmEditQuote", [this] { return new frmEditQuote(app); }},
+        {"frmEditQuote", [this] { return new frmFindQuote(app); }},
         {"frmQuoteEditorOptions", [] { return new frmQuoteEditorOptions([] { return false; }); }},
         {"frmQuoteProperties", [] { return new frmQuoteProperties; }},
         {"frmConfirmExit", [] { return new frmConfirmExit; }},
@@ -400,7 +400,7 @@ TEST_F(AccessibilityTest, EveryWindowFitsASmallScreenWithItsButtonsShown) {
         {"frmLabour", [this] { return new frmLabour(app); }},
         {"frmPartSearch", [this] { return new frmPartSearch(app); }},
         {"frmQueryBuilder", [this] { return new frmQueryBuilder(app.TavrinDB); }},
-        {"frmEditQuote", [this] { return new frmEditQuote(app); }},
+        {"frmEditQuote", [this] { return new frmFindQuote(app); }},
         {"frmQuoteProperties", [] { return new frmQuoteProperties; }},
         {"frmInvoice",
          [&job] {

@@ -1,7 +1,7 @@
 #include "QuoteEditorFixture.h"
 #include "core/QuoteCodes.h"
 #include "quoteeditor/QuoteRangeList.h"
-#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmFindQuote.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,19 +23,19 @@ protected:
         }
     }
 
-    std::unique_ptr<frmEditQuote> finder(int lo, int hi) {
-        auto f = std::make_unique<frmEditQuote>(app);
+    std::unique_ptr<frmFindQuote> finder(int lo, int hi) {
+        auto f = std::make_unique<frmFindQuote>(app);
         f->SetInterfaceData(lo, hi, QStringLiteral("Date and time of creation:"),
                             QStringLiteral("Date"));
         return f;
     }
 
     // Clicks a navigator button (0 first, 1 previous, 2 next, 3 last); the quote and place shown.
-    static QString click(frmEditQuote* f, int button) {
+    static QString click(frmFindQuote* f, int button) {
         f->findChild<QPushButton*>(QStringLiteral("cmdNavigate%1").arg(button))->click();
         return shown(f);
     }
-    static QString shown(frmEditQuote* f) {
+    static QString shown(frmFindQuote* f) {
         return f->txtQuoteID->text() + QLatin1Char(' ') +
                f->findChild<QLabel*>(QStringLiteral("dtaQuoteDetails"))->text();
     }
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(QuoteFinderTest, TheNavigatorMovesByNumberWithinTheStatusRangeAndStopsAtEitherEnd) {
-    std::unique_ptr<frmEditQuote> all = finder(JobStatus::Quoted, JobStatus::Paid);
+    std::unique_ptr<frmFindQuote> all = finder(JobStatus::Quoted, JobStatus::Paid);
     EXPECT_EQ(shown(all.get()), quote(0, 1));
     EXPECT_EQ(all->txtLastName->text(), QStringLiteral("Citizen"));
     EXPECT_EQ(click(all.get(), 3), quote(4, 5));
@@ -58,21 +58,21 @@ TEST_F(QuoteFinderTest, TheNavigatorMovesByNumberWithinTheStatusRangeAndStopsAtE
     EXPECT_EQ(click(all.get(), 1), quote(0, 1));
 
     // The quoted ones only: the paid quote is stepped over.
-    std::unique_ptr<frmEditQuote> quoted = finder(JobStatus::Quoted, JobStatus::Quoted);
+    std::unique_ptr<frmFindQuote> quoted = finder(JobStatus::Quoted, JobStatus::Quoted);
     EXPECT_EQ(click(quoted.get(), 2), quote(2, 2));
     EXPECT_EQ(click(quoted.get(), 3), quote(4, 4));
     quoted->cmdOpen_Click();
     EXPECT_EQ(quoted->GetInterfaceData().CancelFlag, 0);
     EXPECT_EQ(quoted->GetInterfaceData().QuoteID, ids.at(4));
 
-    std::unique_ptr<frmEditQuote> none = finder(JobStatus::Invoiced, JobStatus::Invoiced);
+    std::unique_ptr<frmFindQuote> none = finder(JobStatus::Invoiced, JobStatus::Invoiced);
     EXPECT_FALSE(none->cmdOpen->isEnabled());
     EXPECT_EQ(click(none.get(), 3), QStringLiteral(" No quotes"));
 }
 
 TEST_F(QuoteFinderTest, FindQuoteIDFindsOnlyQuotesOfTheList) {
     ScriptedPrompter prompter;
-    std::unique_ptr<frmEditQuote> quoted = finder(JobStatus::Quoted, JobStatus::Quoted);
+    std::unique_ptr<frmFindQuote> quoted = finder(JobStatus::Quoted, JobStatus::Quoted);
     prompter.answerInput(QString::number(ids.at(3)));
     quoted->cmdFindQuoteID_Click();
     EXPECT_EQ(shown(quoted.get()), quote(3, 3));

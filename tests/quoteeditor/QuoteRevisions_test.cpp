@@ -2,7 +2,7 @@
 #include "QuoteEditorFixture.h"
 #include "core/InternalError.h"
 #include "core/QuoteCodes.h"
-#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmFindQuote.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "shell/frmGenSetting.h"
 #include "ui/RecordsetModel.h"
@@ -274,7 +274,7 @@ TEST_F(QuoteEditorTest, AQuoteNumberThatDoesNotExistClosesItsWindow) {
 TEST_F(QuoteEditorTest, FindQuoteIDAsksAgainForANumberAndSaysWhenNoneMatches) {
     const qint32 a = insertQuote(JobStatus::Quoted, 0);
     const qint32 b = insertQuote(JobStatus::Paid, 0);
-    frmEditQuote finder(app);
+    frmFindQuote finder(app);
     finder.SetInterfaceData(0, 3, QStringLiteral("Date and time of creation:"),
                             QStringLiteral("Date"));
     EXPECT_EQ(finder.txtQuoteID->text(), QString::number(a));
@@ -299,7 +299,7 @@ TEST_F(QuoteEditorTest, FindQuoteIDAsksAgainForANumberAndSaysWhenNoneMatches) {
 
 TEST_F(QuoteEditorTest, AListWithNoQuotesCannotBeOpened) {
     insertQuote(JobStatus::Quoted, 0);
-    frmEditQuote finder(app);
+    frmFindQuote finder(app);
     finder.SetInterfaceData(3, 3, QStringLiteral("Settlement date and time:"),
                             QStringLiteral("PaidDate"));
     EXPECT_FALSE(finder.cmdOpen->isEnabled());
@@ -319,7 +319,7 @@ TEST_F(QuoteEditorTest, TheCountOfQuotesListedIsShownUntilTurnedOff) {
         d->findChild<QCheckBox*>(QStringLiteral("chkSetting"))->setChecked(true);
         QuoteEditorTest::clickButtonOf(d, QStringLiteral("&OK"));
     });
-    frmEditQuote finder(app);
+    frmFindQuote finder(app);
     finder.SetInterfaceData(1, 2, QString(), QString());
     EXPECT_EQ(shown, QStringLiteral("3 records returned."));
     EXPECT_FALSE(configField(QStringLiteral("DisplayRecordsReturned")).toBool());

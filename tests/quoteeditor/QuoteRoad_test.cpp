@@ -4,7 +4,7 @@
 #include "core/InternalError.h"
 #include "core/QuoteCodes.h"
 #include "quoteeditor/QuoteEditorHost.h"
-#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmFindQuote.h"
 #include "ui/RecordsetModel.h"
 
 #include <QAction>
@@ -193,7 +193,7 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
     editor->mnuCloseQuoteEd_Click();
     QApplication::processEvents();
 
-    ModalDialogHelper::onNextShown<frmEditQuote>([id](frmEditQuote* finder) {
+    ModalDialogHelper::onNextShown<frmFindQuote>([id](frmFindQuote* finder) {
         EXPECT_EQ(finder->windowTitle(), QStringLiteral("Open"));
         EXPECT_EQ(finder->txtQuoteID->text(), QString::number(id));
         EXPECT_EQ(finder->txtLastName->text(), QStringLiteral("Citizen"));
@@ -423,7 +423,7 @@ namespace {
 TEST_F(QuoteEditorTest, AListByStatusOpensTheChosenQuoteInTheEditor) {
     insertQuote(JobStatus::Quoted, 0);
     const qint32 authorised = insertQuote(JobStatus::Authorised, 1);
-    ModalDialogHelper::onNextShown<frmEditQuote>([authorised](frmEditQuote* finder) {
+    ModalDialogHelper::onNextShown<frmFindQuote>([authorised](frmFindQuote* finder) {
         EXPECT_EQ(finder->windowTitle(), QStringLiteral("Current (Authorised) Jobs"));
         EXPECT_EQ(finder->txtQuoteID->text(), QString::number(authorised));
         EXPECT_TRUE(finder->lblInfoText->text().isEmpty());

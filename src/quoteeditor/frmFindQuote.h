@@ -12,9 +12,10 @@ class QLineEdit;
 class QPushButton;
 class frmQueryBuilder;
 
-// Pages through the quotes whose status lies in a range, shows each one's number, owner and
-// vehicle, finds quotes by number, client, vehicle or date, and returns the chosen QuoteID.
-class frmEditQuote : public QDialog {
+// frmEditQuote, the quote finder: pages through the quotes whose status lies in a range, shows each
+// one's number, owner and vehicle, finds quotes by number, client, vehicle or date, and returns the
+// chosen QuoteID.
+class frmFindQuote : public QDialog {
     Q_OBJECT
 public:
     struct Result {
@@ -22,8 +23,8 @@ public:
         qint32 QuoteID = 0;
     };
 
-    explicit frmEditQuote(Session& session, QWidget* parent = nullptr);
-    ~frmEditQuote() override;
+    explicit frmFindQuote(Session& session, QWidget* parent = nullptr);
+    ~frmFindQuote() override;
 
     void SetInterfaceData(int LoStatus, int HiStatus, const QString& InfoText,
                           const QString& InfoField);

@@ -6,12 +6,12 @@
 class QLabel;
 class QProgressBar;
 
-// The start-up splash: the program's name and version, the current start-up step and a
+// frm1, the start-up splash: the program's name and version, the current start-up step and a
 // progress bar. Frameless and kept out of the task bar.
-class frm1 : public QWidget {
+class frmSplash : public QWidget {
     Q_OBJECT
 public:
-    explicit frm1(QWidget* parent = nullptr);
+    explicit frmSplash(QWidget* parent = nullptr);
 
     QString CurrentLoadActionText() const;
     void SetCurrentLoadActionText(const QString& text);

@@ -1,4 +1,4 @@
-#include "quoteeditor/frmEditQuote.h"
+#include "quoteeditor/frmFindQuote.h"
 
 #include "catalogue/frmQueryBuilder.h"
 #include "ui/ErrorReporter.h"
@@ -74,7 +74,7 @@ QPushButton* Button(const QString& name, const QString& caption, const QString& 
 
 } // namespace
 
-frmEditQuote::frmEditQuote(Session& session, QWidget* parent)
+frmFindQuote::frmFindQuote(Session& session, QWidget* parent)
     : QDialog(parent), m_session(session), m_builder(new frmQueryBuilder(session.TavrinDB, this)) {
     setObjectName(QStringLiteral("frmEditQuote"));
     auto* root = new QVBoxLayout(this);
@@ -160,14 +160,14 @@ frmEditQuote::frmEditQuote(Session& session, QWidget* parent)
     buttons->addWidget(cmdCancel);
     root->addLayout(buttons);
 
-    connect(cmdOpen, &QPushButton::clicked, this, &frmEditQuote::cmdOpen_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmEditQuote::reject);
-    connect(cmdFindQuoteID, &QPushButton::clicked, this, &frmEditQuote::cmdFindQuoteID_Click);
-    connect(cmdFindClient, &QPushButton::clicked, this, &frmEditQuote::cmdFindClient_Click);
-    connect(cmdFindVehicle, &QPushButton::clicked, this, &frmEditQuote::cmdFindVehicle_Click);
-    connect(cmdFindDate, &QPushButton::clicked, this, &frmEditQuote::cmdFindDate_Click);
-    connect(cmdFindNext, &QPushButton::clicked, this, &frmEditQuote::cmdFindNext_Click);
-    connect(cmdFindPrev, &QPushButton::clicked, this, &frmEditQuote::cmdFindPrev_Click);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmFindQuote::cmdOpen_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmFindQuote::reject);
+    connect(cmdFindQuoteID, &QPushButton::clicked, this, &frmFindQuote::cmdFindQuoteID_Click);
+    connect(cmdFindClient, &QPushButton::clicked, this, &frmFindQuote::cmdFindClient_Click);
+    connect(cmdFindVehicle, &QPushButton::clicked, this, &frmFindQuote::cmdFindVehicle_Click);
+    connect(cmdFindDate, &QPushButton::clicked, this, &frmFindQuote::cmdFindDate_Click);
+    connect(cmdFindNext, &QPushButton::clicked, this, &frmFindQuote::cmdFindNext_Click);
+    connect(cmdFindPrev, &QPushButton::clicked, this, &frmFindQuote::cmdFindPrev_Click);
     resize(560, 0);
     SetAccessibleNames(this, {{"txtLastName", "Client last name"},
                               {"txtFirstName", "Client first name"},
@@ -176,18 +176,18 @@ frmEditQuote::frmEditQuote(Session& session, QWidget* parent)
                               {"txtPlate", "Vehicle plate"}});
 }
 
-frmEditQuote::~frmEditQuote() = default;
+frmFindQuote::~frmFindQuote() = default;
 
-bool frmEditQuote::IsEmpty() const {
+bool frmFindQuote::IsEmpty() const {
     return !m_range || m_count == 0;
 }
 
-void frmEditQuote::MoveTo(const QVariant& quoteId) {
+void frmFindQuote::MoveTo(const QVariant& quoteId) {
     m_current = quoteId;
     m_list = m_range ? m_range->Row(quoteId) : Recordset();
 }
 
-void frmEditQuote::SetInterfaceData(int LoStatus, int HiStatus, const QString& InfoText,
+void frmFindQuote::SetInterfaceData(int LoStatus, int HiStatus, const QString& InfoText,
                                     const QString& InfoField) {
     m_infoText = InfoText;
     m_infoField = InfoField;
@@ -205,7 +205,7 @@ void frmEditQuote::SetInterfaceData(int LoStatus, int HiStatus, const QString& I
     Reposition();
 }
 
-void frmEditQuote::Reposition() {
+void frmFindQuote::Reposition() {
     auto show = [this](QLineEdit* box, const QString& field) {
         const QVariant v = m_list.Fields(field).Value();
         box->setText(v.isNull() ? QString() : v.toString());
@@ -246,7 +246,7 @@ void frmEditQuote::Reposition() {
     }
 }
 
-void frmEditQuote::Navigate(int step) {
+void frmFindQuote::Navigate(int step) {
     if (IsEmpty())
         return;
     try {
@@ -275,7 +275,7 @@ void frmEditQuote::Navigate(int step) {
     Reposition();
 }
 
-void frmEditQuote::cmdOpen_Click() {
+void frmFindQuote::cmdOpen_Click() {
     if (!IsEmpty() && m_list.isOpen() && !m_list.IsEOF() && !m_list.IsBOF()) {
         m_result.QuoteID = m_list.Fields(QStringLiteral("QuoteID")).Value().toInt();
         m_result.CancelFlag = 0;
@@ -285,13 +285,13 @@ void frmEditQuote::cmdOpen_Click() {
     accept();
 }
 
-void frmEditQuote::reject() {
+void frmFindQuote::reject() {
     m_result.CancelFlag = -1;
     m_builder->hide();
     QDialog::reject();
 }
 
-void frmEditQuote::cmdFindQuoteID_Click() {
+void frmFindQuote::cmdFindQuoteID_Click() {
     try {
         QString answer;
         for (;;) {
@@ -327,7 +327,7 @@ void frmEditQuote::cmdFindQuoteID_Click() {
     }
 }
 
-void frmEditQuote::FindFields(const QStringList& names) {
+void frmFindQuote::FindFields(const QStringList& names) {
     m_builder->QueryBuilderClear();
     for (int i = 0; i < m_list.FieldCount(); ++i) {
         const ::Field f = m_list.Fields(i);
@@ -340,7 +340,7 @@ void frmEditQuote::FindFields(const QStringList& names) {
     BuildAndInvokeQuery();
 }
 
-void frmEditQuote::cmdFindClient_Click() {
+void frmFindQuote::cmdFindClient_Click() {
     try {
         FindFields({QStringLiteral("ContactFirstName"), QStringLiteral("ContactLastName")});
     } catch (const RuntimeError& err) {
@@ -350,7 +350,7 @@ void frmEditQuote::cmdFindClient_Click() {
     }
 }
 
-void frmEditQuote::cmdFindVehicle_Click() {
+void frmFindQuote::cmdFindVehicle_Click() {
     try {
         FindFields({QStringLiteral("Make"), QStringLiteral("Model"), QStringLiteral("Plate")});
     } catch (const RuntimeError& err) {
@@ -360,7 +360,7 @@ void frmEditQuote::cmdFindVehicle_Click() {
     }
 }
 
-void frmEditQuote::cmdFindDate_Click() {
+void frmFindQuote::cmdFindDate_Click() {
     try {
         FindFields({QStringLiteral("Date")});
     } catch (const RuntimeError& err) {
@@ -368,7 +368,7 @@ void frmEditQuote::cmdFindDate_Click() {
     }
 }
 
-void frmEditQuote::BuildAndInvokeQuery() {
+void frmFindQuote::BuildAndInvokeQuery() {
     try {
         m_builder->SelectRecordsBox()->setChecked(false);
         m_builder->SelectRecordsBox()->setEnabled(false);
@@ -407,7 +407,7 @@ void frmEditQuote::BuildAndInvokeQuery() {
     }
 }
 
-void frmEditQuote::cmdFindNext_Click() {
+void frmFindQuote::cmdFindNext_Click() {
     try {
         const QVariant found = m_range->FindNext(m_condition, m_current);
         if (!found.isNull()) {
@@ -425,7 +425,7 @@ void frmEditQuote::cmdFindNext_Click() {
     }
 }
 
-void frmEditQuote::cmdFindPrev_Click() {
+void frmFindQuote::cmdFindPrev_Click() {
     try {
         const QVariant found = m_range->FindPrevious(m_condition, m_current);
         if (!found.isNull()) {

@@ -1,4 +1,4 @@
-#include "shell/frm1.h"
+#include "shell/frmSplash.h"
 
 #include "shell/ProgramVersion.h"
 
@@ -9,7 +9,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-frm1::frm1(QWidget* parent)
+frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frm1"));
     setWindowTitle(QStringLiteral("Starting up"));
@@ -59,25 +59,25 @@ frm1::frm1(QWidget* parent)
     connect(&Timer1, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
-QString frm1::CurrentLoadActionText() const {
+QString frmSplash::CurrentLoadActionText() const {
     return lblCurrentLoadAction->text();
 }
 
-void frm1::SetCurrentLoadActionText(const QString& text) {
+void frmSplash::SetCurrentLoadActionText(const QString& text) {
     lblCurrentLoadAction->setText(text);
 }
 
-void frm1::showEvent(QShowEvent* event) {
+void frmSplash::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Timer1.start();
 }
 
-void frm1::hideEvent(QHideEvent* event) {
+void frmSplash::hideEvent(QHideEvent* event) {
     Timer1.stop();
     QWidget::hideEvent(event);
 }
 
-void frm1::paintEvent(QPaintEvent*) {
+void frmSplash::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
