@@ -47,6 +47,8 @@ void runTool(const QString& tool, QStringList arguments, const QString& address,
                                 QStringLiteral("The server's tool %1 was not found; install the "
                                                "package postgresql-client.")
                                     .arg(tool));
+    // A missing password fails the tool instead of waiting for it on the terminal.
+    arguments.append(QStringLiteral("--no-password"));
     arguments.append(QStringLiteral("--dbname=") + ServerConnection::displayName(address));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString password = passwordOf(address);

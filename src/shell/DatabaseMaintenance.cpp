@@ -1,18 +1,18 @@
 #include "shell/DatabaseMaintenance.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
 #include "core/InternalError.h"
 #include "core/LocalArchive.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgressSink.h"
-#include "ui/Prompter.h"
 #include "database/Maintenance.h"
 #include "database/ServerConnection.h"
 #include "database/ServerMaintenance.h"
 #include "shell/LocalArchiveCommands.h"
 #include "shell/frmDatabaseRecoveryOptions.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FilePrompts.h"
+#include "ui/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,10 +72,18 @@ MaintenanceOperations MaintenanceOperations::engine() {
 }
 
 DatabaseMaintenance::DatabaseMaintenance(MaintenanceOperations operations)
-    : m_operations(std::move(operations)) {}
+    : m_operations(std::move(operations)),
+      m_serverAccess([](const QString& address, const std::function<void(const QString&)>& work) {
+          work(address);
+          return true;
+      }) {}
 
 void DatabaseMaintenance::SetBackupRestoreHandler(BackupRestoreHandler handler) {
     m_backupRestore = std::move(handler);
+}
+
+void DatabaseMaintenance::SetServerAccess(ServerAccess access) {
+    m_serverAccess = std::move(access);
 }
 
 bool DatabaseMaintenance::repairOption(QString& target) {
@@ -233,9 +241,10 @@ bool DatabaseMaintenance::RunDatabaseRecoveryWizard(const QString& targetPath, Q
     return FileExists(target);
 }
 
-bool CompactServerDB(const QString& address, const QString& handler) {
+bool CompactServerDB(const QString& address, const QString& handler, const ServerAccess& access) {
     try {
-        CompactServerDatabase(address);
+        if (!access(address, [](const QString& connection) { CompactServerDatabase(connection); }))
+            return false;
         MsgBox(QStringLiteral("Database '") + ServerConnection::displayName(address) +
                    QStringLiteral("' successfully compacted."),
                MsgButtons::OK, MsgIcon::Information);
@@ -246,10 +255,13 @@ bool CompactServerDB(const QString& address, const QString& handler) {
     }
 }
 
-bool RepairServerDB(const QString& address, const QString& handler) {
+bool RepairServerDB(const QString& address, const QString& handler, const ServerAccess& access) {
     const QString shown = ServerConnection::displayName(address);
     try {
-        const ServerRepairReport report = RepairServerDatabase(address);
+        ServerRepairReport report;
+        if (!access(address,
+                    [&](const QString& connection) { report = RepairServerDatabase(connection); }))
+            return false;
         if (!report.problems.isEmpty()) {
             MsgBox(QStringLiteral("The server database '") + shown +
                        QStringLiteral("' is damaged where rebuilding its indexes cannot mend "
@@ -297,7 +309,8 @@ void DatabaseMaintenance::mnuCompactDBQMain_Click(const QString& lastDatabase) {
     if (!server)
         return;
     if (*server) {
-        CompactServerDB(lastDatabase, QStringLiteral("mnuCompactDBQMain_Click:ErrorHandler"));
+        CompactServerDB(lastDatabase, QStringLiteral("mnuCompactDBQMain_Click:ErrorHandler"),
+                        m_serverAccess);
         return;
     }
     const QString file = OpenFile(QStringLiteral("Select a database to compact"),
@@ -314,7 +327,8 @@ void DatabaseMaintenance::mnuRepairDBQMain_Click(const QString& lastDatabase) {
     if (!server)
         return;
     if (*server) {
-        RepairServerDB(lastDatabase, QStringLiteral("mnuRepairDBQMain_Click:ErrorHandler"));
+        RepairServerDB(lastDatabase, QStringLiteral("mnuRepairDBQMain_Click:ErrorHandler"),
+                       m_serverAccess);
         return;
     }
     const QString file = OpenFile(QStringLiteral("Select a database to repair"),

@@ -24,10 +24,16 @@ struct MaintenanceOperations {
 // Restores a database file of that name from a backup into the program folder; true when done.
 using BackupRestoreHandler = std::function<bool(const QString& fileName)>;
 
+// Runs `work` with the connection string of the server database at `address` (the password, when
+// one is needed, only in that string); false when the user gave up. Other errors are thrown.
+using ServerAccess = std::function<bool(
+    const QString& address, const std::function<void(const QString& connection)>& work)>;
+
 // Compacts (VACUUM (ANALYZE)) or repairs (REINDEX and the server's integrity checks) a server
-// database and shows the outcome; failures are reported under the handler given. True on success.
-bool CompactServerDB(const QString& address, const QString& handler);
-bool RepairServerDB(const QString& address, const QString& handler);
+// database, connecting through `access`, and shows the outcome; failures are reported under the
+// handler given. True on success.
+bool CompactServerDB(const QString& address, const QString& handler, const ServerAccess& access);
+bool RepairServerDB(const QString& address, const QString& handler, const ServerAccess& access);
 
 // Compaction, repair and the recovery wizard of the session's database files: the Tools |
 // Database Utilities commands and the steps opening a database takes when it fails.
@@ -40,6 +46,10 @@ public:
 
     // Until a handler is set, restoring from a backup is not offered.
     void SetBackupRestoreHandler(BackupRestoreHandler handler);
+
+    // How compaction and repair reach a server database; until set, with its address as it is
+    // (the password then comes from ~/.pgpass).
+    void SetServerAccess(ServerAccess access);
 
     // Compacts a closed database file in place through a temporary copy beside it, deleting a
     // stale lock file first; the copy replaces the file in one step, so the original stays whole
@@ -65,6 +75,7 @@ private:
 
     MaintenanceOperations m_operations;
     BackupRestoreHandler m_backupRestore;
+    ServerAccess m_serverAccess;
 };
 
 // The database file filter of the open-file dialogs.

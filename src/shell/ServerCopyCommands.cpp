@@ -1,35 +1,31 @@
 #include "shell/ServerCopyCommands.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/DatabaseCopy.h"
+#include "database/ServerAddress.h"
 #include "database/ServerConnection.h"
 #include "shell/AppState.h"
 #include "shell/DatabaseMaintenance.h"
+#include "shell/ServerDatabaseCommands.h"
 #include "shell/frmQMain.h"
+#include "shell/frmServerDatabase.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FilePrompts.h"
 #include "ui/ProgressWindowSink.h"
+#include "ui/Prompter.h"
 #include "ui/frmProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace {
 const QString kModule = QStringLiteral("frmQMain");
 const QString kToServerCaption = QStringLiteral("Copy Quote Database to Server");
 const QString kToFileCaption = QStringLiteral("Copy to File");
-
-bool hasPassword(const QString& address) {
-    const QUrl url(address);
-    return !url.password().isEmpty() || QUrlQuery(url).hasQueryItem(QStringLiteral("password"));
-}
 
 // Each table's records, one per line.
 QString countsText(const DatabaseCopy::Result& result) {
@@ -88,33 +84,25 @@ void mnuCopyToServerQMain_Click(frmQMain& main) {
     if (!app.TavrinDB || app.TavrinDB->connection()->isServer() ||
         refusedWhileWindowsWrite(app, kToServerCaption))
         return;
-    std::optional<QString> typed = Prompter::instance().input(
-        QStringLiteral("The new server database to copy the quote "
-                       "database to, as "
-                       "postgresql://host:port/database (the password "
-                       "is read from ~/.pgpass):"),
-        kToServerCaption, QStringLiteral("postgresql://localhost/tavrin"));
-    if (!typed)
+    frmServerDatabase dialog(&main, frmServerDatabase::Mode::NewOnly);
+    dialog.setWindowTitle(kToServerCaption);
+    dialog.exec();
+    if (dialog.GetChoice() != frmServerDatabase::Choice::New)
         return;
-    const QString address = typed->trimmed();
-    if (address.isEmpty())
-        return;
-    if (!ServerConnection::isServerAddress(address) ||
-        ServerConnection::databaseName(address).isEmpty()) {
-        MsgBox(QStringLiteral("'") + address +
-                   QStringLiteral("' is not a server database address. Write it as "
-                                  "postgresql://host:port/database."),
-               MsgButtons::OK, MsgIcon::Warning, kToServerCaption);
-        return;
+    const ServerAddress address = dialog.GetInterfaceData();
+    const QString shown = ServerConnection::displayName(address.toString());
+    const QString handler = QStringLiteral("mnuCopyToServerQMain_Click:ErrorHandler");
+    try {
+        // The server answers first: the password question, if any, comes before the copy starts.
+        WithServerPassword(app, &main, address, [&](const QString& connection) {
+            { ServerConnection probe(ServerConnection::maintenanceAddress(connection)); }
+            copyWithProgress(main, *app.TavrinDB, connection, shown, handler);
+        });
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, handler,
+                               QStringLiteral("Nothing was made at '") + shown +
+                                   QStringLiteral("'"));
     }
-    if (hasPassword(address)) {
-        MsgBox(QStringLiteral("Keep the password out of the address: put it in the file .pgpass "
-                              "in your home folder, where the server's tools read it."),
-               MsgButtons::OK, MsgIcon::Warning, kToServerCaption);
-        return;
-    }
-    copyWithProgress(main, *app.TavrinDB, address, ServerConnection::displayName(address),
-                     QStringLiteral("mnuCopyToServerQMain_Click:ErrorHandler"));
 }
 
 void mnuCopyToFileQMain_Click(frmQMain& main) {

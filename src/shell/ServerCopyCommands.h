@@ -3,10 +3,10 @@
 class frmQMain;
 
 // Tools | "Copy Quote Database to Server…": the open quote database file copied into a new server
-// database, whose address the user types (the password comes from ~/.pgpass or PGPASSWORD, never
-// from the address). Tools | "Copy to File…": the open server database saved as a new database
-// file. Both show a progress window with Stop, leave nothing behind when stopped or failed, and
-// report each table's records when done.
+// database chosen in the server dialog (the password is asked when the server wants one). Tools |
+// "Copy to File…": the open server database saved as a new database file. Both show a progress
+// window with Stop, leave nothing behind when stopped or failed, and report each table's records
+// when done.
 void mnuCopyToServerQMain_Click(frmQMain& main);
 void mnuCopyToFileQMain_Click(frmQMain& main);
 

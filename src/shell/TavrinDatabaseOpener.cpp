@@ -1,11 +1,9 @@
 #include "shell/TavrinDatabaseOpener.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
 #include "core/InternalError.h"
 #include "core/LocalArchive.h"
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"
@@ -20,8 +18,10 @@
 #include "shell/ServerDatabaseCommands.h"
 #include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FilePrompts.h"
 #include "ui/ProgressWindowSink.h"
+#include "ui/Prompter.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frmProgress.h"
 
@@ -371,6 +371,14 @@ void InstallDatabaseCommands(frmQMain& window) {
                              [&window] { mnuDatabaseQMain_Click(window); });
     window.SetCommandHandler(QStringLiteral("mnuCloseDBQMain"),
                              [&window] { CloseTavrinDatabase(window); });
+    app.Maintenance.SetServerAccess([&app, &window](const QString& address, const auto& work) {
+        const std::optional<ServerAddress> parsed = ServerAddress::parse(address);
+        if (!parsed) {
+            work(address);
+            return true;
+        }
+        return WithServerPassword(app, &window, *parsed, work);
+    });
     window.SetCommandHandler(QStringLiteral("mnuCompactDBQMain"), [&app, &window] {
         app.Maintenance.mnuCompactDBQMain_Click(window.LastDatabaseCaption());
     });

@@ -29,7 +29,7 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
 }
 } // namespace
 
-frmServerDatabase::frmServerDatabase(QWidget* parent)
+frmServerDatabase::frmServerDatabase(QWidget* parent, Mode mode)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmServerDatabase"));
@@ -85,6 +85,10 @@ frmServerDatabase::frmServerDatabase(QWidget* parent)
     layout->addSpacing(6);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (mode == Mode::NewOnly) {
+        cmdOpen->hide();
+        cmdNew->setDefault(true);
+    }
 
     SetInterfaceData({QStringLiteral("localhost"), ServerAddress::kDefaultPort,
                       QStringLiteral("tavrin"), QStringLiteral("tavrin"), QString()});

@@ -10,13 +10,15 @@ class QPushButton;
 
 // "Server Database": where a quote database on a PostgreSQL server is (server computer, port,
 // database, user, TLS mode), to open it or to make a new one there. No password is asked here:
-// the server asks for it when it wants one.
+// the server asks for it when it wants one. For a copy to the server only a new database is made:
+// then Open is not offered.
 class frmServerDatabase : public QDialog {
     Q_OBJECT
 public:
     enum class Choice { Cancelled, Open, New };
+    enum class Mode { OpenOrNew, NewOnly };
 
-    explicit frmServerDatabase(QWidget* parent = nullptr);
+    explicit frmServerDatabase(QWidget* parent = nullptr, Mode mode = Mode::OpenOrNew);
 
     void SetInterfaceData(const ServerAddress& address);
     ServerAddress GetInterfaceData() const;

@@ -3,11 +3,13 @@
 #include "core/ProgramFolder.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
+#include "database/ServerAddress.h"
 #include "database/ServerConnection.h"
 #include "database/ServerMaintenance.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
+#include "shell/ServerDatabaseCommands.h"
 #include "shell/StartUp.h"
 #include "shell/frmQMain.h"
 #include "ui/ErrorReporter.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 const QString kModule = QStringLiteral("frmQMain");
@@ -42,8 +45,22 @@ void mnuBackupDBQMain_Click(frmQMain& main, const BackupCommandContext& context)
     if (ServerConnection::isServerAddress(quoteDatabase)) {
         // A server database goes into the backup as its dump, made in the program folder.
         const QString dump = ServerDumpFileName(context.Manager.ProgramFolder, quoteDatabase);
-        if (!step([&] { DumpServerDatabase(quoteDatabase, dump); },
-                  name + QStringLiteral("BackupErrorHandler"))) {
+        const std::optional<ServerAddress> address = ServerAddress::parse(quoteDatabase);
+        bool answered = true;
+        const auto dumpIt = [&dump](const QString& connection) {
+            // The server answers first: a password it wants is asked before the dump.
+            { ServerConnection probe(connection); }
+            DumpServerDatabase(connection, dump);
+        };
+        if (!step(
+                [&] {
+                    if (address)
+                        answered = WithServerPassword(main.State(), &main, *address, dumpIt);
+                    else
+                        dumpIt(quoteDatabase);
+                },
+                name + QStringLiteral("BackupErrorHandler")) ||
+            !answered) {
             step(context.OpenConfig, name + QStringLiteral("ConfigOpenErrorHandler"));
             step(context.OpenPassword, name + QStringLiteral("PwdOpenErrorHandler"));
             return;

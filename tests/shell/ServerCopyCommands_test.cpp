@@ -7,8 +7,11 @@
 #include "database/TavrinSchema.h"
 #include "shell/AppState.h"
 #include "shell/frmQMain.h"
+#include "shell/frmServerDatabase.h"
+#include "shell/frmServerPassword.h"
 #include "ui/frmProgress.h"
 
+#include "FindControl.h"
 #include "ModalDialogHelper.h"
 #include "PostgresServer.h"
 #include "RecordingErrorReporter.h"
@@ -19,12 +22,44 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
+
+void type(QWidget* dialog, const QString& box, const QString& text) {
+    auto* edit = Control<QLineEdit>(dialog, box);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void click(QWidget* dialog, const QString& button) {
+    QTest::mouseClick(Control<QPushButton>(dialog, button), Qt::LeftButton);
+}
+
+// Fills the server dialog of the copy with the address and presses the button; returns the
+// address the dialog gives (its TLS mode chosen from the server's name).
+QString chooseServerDatabase(const QString& address, const QString& button = "cmdNew") {
+    ServerAddress a = *ServerAddress::parse(address);
+    ModalDialogHelper::onNextShown<frmServerDatabase>([=](frmServerDatabase* d) {
+        EXPECT_EQ(d->windowTitle(), "Copy Quote Database to Server");
+        EXPECT_TRUE(Control<QPushButton>(d, "cmdOpen")->isHidden());
+        type(d, "txtHost", a.host);
+        type(d, "txtPort", QString::number(a.port));
+        type(d, "txtDatabase", a.database);
+        type(d, "txtUser", a.user);
+        click(d, button);
+    });
+    if (a.sslMode.isEmpty())
+        a.sslMode = ServerAddress::defaultSslMode(a.host);
+    return a.toString();
+}
 
 class ServerCopy : public testing::Test {
 protected:
@@ -75,11 +110,10 @@ protected:
 TEST_F(ServerCopy, AFileGoesToTheServerAndTheServerDatabaseToANewFile) {
     EXPECT_TRUE(enabled("mnuCopyToServerQMain"));
     EXPECT_FALSE(enabled("mnuCopyToFileQMain"));
-    const QString address = server().newDatabaseAddress();
-    prompter.answerInput(address).answer(MsgAnswer::OK);
+    const QString address = chooseServerDatabase(server().newDatabaseAddress());
+    prompter.answer(MsgAnswer::OK);
     run("mnuCopyToServerQMain");
-    ASSERT_EQ(prompter.prompts().size(), 2);
-    EXPECT_EQ(prompter.prompts()[0].caption, "Copy Quote Database to Server");
+    ASSERT_EQ(prompter.prompts().size(), 1);
     const QString done = prompter.last().text;
     EXPECT_TRUE(done.startsWith("The quote database '" + file + "' was copied to '" +
                                 ServerConnection::displayName(address) + "': "))
@@ -104,46 +138,50 @@ TEST_F(ServerCopy, AFileGoesToTheServerAndTheServerDatabaseToANewFile) {
     EXPECT_EQ(rateTypes(back), rateTypes(file));
 }
 
-TEST_F(ServerCopy, AddressesThatAreNotNewServerDatabasesAreRefused) {
-    const struct {
-        const char* typed;
-        const char* message; // the start of the message; empty: none
-    } cases[] = {
-        {"", ""},
-        {"C:\\TAVRIN2.MDB", "'C:\\TAVRIN2.MDB' is not a server database address."},
-        {"postgresql://localhost/", "'postgresql://localhost/' is not a server database address."},
-        {"postgresql://tavrin:secret@localhost/workshop", "Keep the password out of the address"},
-        {"postgresql://localhost/workshop?password=secret", "Keep the password out of the address"},
-    };
-    for (const auto& c : cases) {
-        prompter.clear();
-        prompter.answerInput(QString::fromUtf8(c.typed));
-        if (*c.message)
-            prompter.answer(MsgAnswer::OK);
-        run("mnuCopyToServerQMain");
-        EXPECT_EQ(prompter.prompts().size(), *c.message ? 2 : 1) << c.typed;
-        if (*c.message) {
-            EXPECT_TRUE(prompter.last().text.startsWith(QString::fromUtf8(c.message)))
-                << prompter.last().text.toStdString();
-            EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
-        }
-    }
-    prompter.clear();
-    prompter.answerInput(std::nullopt);
+TEST_F(ServerCopy, CancelCopiesNothingAndAnExistingServerDatabaseIsKept) {
+    const QString fresh = chooseServerDatabase(server().newDatabaseAddress(), "cmdCancel");
     run("mnuCopyToServerQMain");
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_ANY_THROW(Database::Open(fresh));
     EXPECT_TRUE(reporter.reports().isEmpty());
 
     // An existing server database is reported and kept as it was.
-    const QString taken = server().newDatabaseAddress();
+    const QString taken = chooseServerDatabase(server().newDatabaseAddress());
     Database::Create(taken).Close();
-    prompter.clear();
-    prompter.answerInput(taken);
     run("mnuCopyToServerQMain");
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "mnuCopyToServerQMain_Click:ErrorHandler");
     EXPECT_EQ(reporter.reports()[0].text,
               "Nothing was made at '" + ServerConnection::displayName(taken) + "'");
     EXPECT_NO_THROW(Database::Open(taken).Close());
+}
+
+// A server that wants a password gets the one typed into its question; the program keeps it for
+// the run only.
+TEST_F(ServerCopy, APasswordProtectedServerIsReachedThroughTheAskedPassword) {
+    const QString address =
+        chooseServerDatabase(server().newDatabaseAddress(PostgresServer::passwordUser()));
+    const ServerAddress a = *ServerAddress::parse(address);
+    const QString secret = PostgresServer::passwordOfPasswordUser();
+    QString question;
+    ModalDialogHelper::onNextShown<frmServerPassword>([&](frmServerPassword* d) {
+        question = Control<QLabel>(d, "lblPrompt")->text();
+        type(d, "txtPassword", secret);
+        click(d, "cmdOk");
+    });
+    prompter.answer(MsgAnswer::OK);
+    run("mnuCopyToServerQMain");
+    EXPECT_EQ(question, "Password of user 'tavrin_pw' for the database '" + a.database + "' on '" +
+                            a.host + "':");
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("The quote database '" + file +
+                                                "' was copied to '" +
+                                                ServerConnection::displayName(address) + "': "))
+        << prompter.last().text.toStdString();
+    EXPECT_FALSE(prompter.last().text.contains(secret));
+    EXPECT_EQ(rateTypes(a.withPassword(secret)), rateTypes(file));
+    EXPECT_TRUE(reporter.reports().isEmpty());
+    EXPECT_EQ(app.ServerPasswords.value(address), secret);
 }
 
 TEST_F(ServerCopy, NoCopyWhileTheEditorOrBrowserCanWrite) {
@@ -161,13 +199,13 @@ TEST_F(ServerCopy, NoCopyWhileTheEditorOrBrowserCanWrite) {
 }
 
 TEST_F(ServerCopy, StopInTheProgressWindowLeavesNoServerDatabase) {
-    const QString address = server().newDatabaseAddress();
+    const QString address = chooseServerDatabase(server().newDatabaseAddress());
     bool mainDisabled = false;
     ModalDialogHelper::onNextShown<frmProgress>([this, &mainDisabled](frmProgress* progress) {
         mainDisabled = !main->isEnabled();
         QTest::mouseClick(progress->findChild<QPushButton*>("cmdStop"), Qt::LeftButton);
     });
-    prompter.answerInput(address).answer(MsgAnswer::OK);
+    prompter.answer(MsgAnswer::OK);
     run("mnuCopyToServerQMain");
     EXPECT_EQ(prompter.last().text, "The copy was stopped; '" +
                                         ServerConnection::displayName(address) + "' was not made.");
@@ -178,8 +216,8 @@ TEST_F(ServerCopy, StopInTheProgressWindowLeavesNoServerDatabase) {
 }
 
 TEST_F(ServerCopy, ACopyToFileNeverReplacesAFile) {
-    const QString address = server().newDatabaseAddress();
-    prompter.answerInput(address).answer(MsgAnswer::OK);
+    const QString address = chooseServerDatabase(server().newDatabaseAddress());
+    prompter.answer(MsgAnswer::OK);
     run("mnuCopyToServerQMain");
     open(address);
     prompter.clear();

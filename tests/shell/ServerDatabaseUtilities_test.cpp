@@ -2,20 +2,32 @@
 #include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "database/ServerAddress.h"
 #include "database/ServerConnection.h"
 #include "database/TavrinSchema.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/LocalArchiveCommands.h"
+#include "shell/TavrinDatabaseOpener.h"
+#include "shell/frmQMain.h"
+#include "shell/frmServerPassword.h"
 
+#include "FindControl.h"
+#include "ModalDialogHelper.h"
 #include "PostgresServer.h"
 #include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -79,6 +91,48 @@ TEST_F(ServerDatabaseUtilities, CompactAndRepairOfferTheLastServerDatabaseFirst)
     maintenance.mnuCompactDBQMain_Click(address);
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "mnuCompactDBQMain_Click:ErrorHandler");
+}
+
+// The main window's compaction and repair of a server that wants a password: asked once, then
+// kept for the run; the messages are those of any server database.
+TEST_F(ServerDatabaseUtilities, CompactAndRepairReachAPasswordProtectedServer) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    const ServerAddress a =
+        *ServerAddress::parse(server().newDatabaseAddress(PostgresServer::passwordUser()));
+    const QString secret = PostgresServer::passwordOfPasswordUser();
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(a.withPassword(secret), &error))
+        << error.toStdString();
+    const QString last = a.toString();
+    const QString lastShown = ServerConnection::displayName(last);
+    frmQMain main(app);
+    InstallDatabaseCommands(main);
+    main.LogonComplete("super");
+    main.SetLastDatabaseCaption(last);
+
+    QString question;
+    ModalDialogHelper::onNextShown<frmServerPassword>([&](frmServerPassword* d) {
+        question = Control<QLabel>(d, "lblPrompt")->text();
+        auto* box = Control<QLineEdit>(d, "txtPassword");
+        box->setFocus();
+        QTest::keyClicks(box, secret);
+        QTest::mouseClick(Control<QPushButton>(d, "cmdOk"), Qt::LeftButton);
+    });
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    main.MenuItem("mnuCompactDBQMain")->trigger();
+    EXPECT_EQ(question, "Password of user 'tavrin_pw' for the database '" + a.database + "' on '" +
+                            a.host + "':");
+    EXPECT_EQ(prompter.last().text, "Database '" + lastShown + "' successfully compacted.");
+
+    prompter.clear();
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    main.MenuItem("mnuRepairDBQMain")->trigger();
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_TRUE(
+        prompter.last().text.startsWith("Database '" + lastShown + "' successfully repaired."))
+        << prompter.last().text.toStdString();
+    EXPECT_TRUE(reporter.reports().isEmpty());
+    app.IsShuttingDown = true;
 }
 
 TEST_F(ServerDatabaseUtilities, TheArchiveOfAServerDatabaseIsItsDumpAndRestoresInItsPlace) {

@@ -3,12 +3,14 @@
 #include "core/ProgramFolder.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "database/ServerAddress.h"
 #include "database/ServerConnection.h"
 #include "database/TavrinSchema.h"
 #include "shell/AppState.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/frmDatabaseRecoveryOptions.h"
 #include "shell/frmQMain.h"
+#include "shell/frmServerPassword.h"
 
 #include "BackupFixture.h"
 #include "ModalDialogHelper.h"
@@ -18,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -178,6 +181,33 @@ TEST_F(BackupCommandsTest, AServerDatabaseIsBackedUpAsItsDumpAndRestoredIntoTheS
               "mnuBackupDBQMain_Click:BackupErrorHandler");
     EXPECT_EQ(calls,
               QStringList({"close config", "close password", "open config", "open password"}));
+}
+
+// A server that wants a password: the dump is made with the password the user types.
+TEST_F(BackupCommandsTest, AServerDatabaseWithAPasswordIsDumpedThroughTheAskedPassword) {
+    PostgresServer& server = PostgresServer::instance();
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const ServerAddress a =
+        *ServerAddress::parse(server.newDatabaseAddress(PostgresServer::passwordUser()));
+    const QString secret = PostgresServer::passwordOfPasswordUser();
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(a.withPassword(secret), &error))
+        << error.toStdString();
+    lastDatabase = a.toString();
+
+    QString question;
+    ModalDialogHelper::onNextShown<frmServerPassword>([&](frmServerPassword* d) {
+        question = d->findChild<QLabel*>("lblPrompt")->text();
+        QTest::keyClicks(d->findChild<QLineEdit*>("txtPassword"), secret);
+        QTest::mouseClick(d->findChild<QPushButton*>("cmdOk"), Qt::LeftButton);
+    });
+    prompter.answer(MsgAnswer::OK);
+    runManagerOnce();
+    main->MenuItem(QStringLiteral("mnuBackupDBQMain"))->trigger();
+    EXPECT_EQ(question, "Password of user 'tavrin_pw' for the database '" + a.database + "' on '" +
+                            a.host + "':");
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Backup successful."));
+    EXPECT_TRUE(QFileInfo(generation() + QDir::separator() + a.database + ".DUMP").isFile());
 }
 
 TEST_F(BackupCommandsTest, RecoveryOptionThreeAndTheStartUpRestoreBringBackOneFile) {
