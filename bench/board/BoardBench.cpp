@@ -4,14 +4,14 @@
 // opens (the jobs paid in the last 30 days) and once with every paid job.
 #include "board/frmJobBoard.h"
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "database/ValueCodec.h"
 #include "quote/JobBoardModel.h"
 #include "quoteeditor/QuoteEditorHost.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
 
 #include <QApplication>

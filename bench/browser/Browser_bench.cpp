@@ -6,11 +6,11 @@
 #include "browser/RecordFinder.h"
 #include "browser/RecordSelection.h"
 #include "browser/frmBrowse.h"
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "database/Transaction.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 
 #include <QApplication>
 #include <QComboBox>

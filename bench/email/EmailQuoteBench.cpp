@@ -1,7 +1,6 @@
 #include "ModalDialogHelper.h"
 #include "SmtpTestServer.h"
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "mail/EmailCrystalReport.h"
@@ -9,6 +8,7 @@
 #include "mailtransport/MailPassword.h"
 #include "report/ReportTemplates.h"
 #include "shell/ConfigDatabase.h"
+#include "ui/Prompter.h"
 
 #include <QFile>
 #include <QListWidget>

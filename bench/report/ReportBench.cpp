@@ -4,13 +4,13 @@
 #include "core/Clock.h"
 #include "core/Currency.h"
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "printing/PrintCrystalReport.h"
 #include "printing/ReportEngine.h"
 #include "report/ReportTemplates.h"
 #include "shell/ConfigDatabase.h"
+#include "ui/Prompter.h"
 
 #include <QApplication>
 #include <QFile>

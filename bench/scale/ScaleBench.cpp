@@ -11,8 +11,6 @@
 #include "browser/RecordFinder.h"
 #include "browser/RecordFormView.h"
 #include "browser/frmBrowse.h"
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "database/Connection.h"
 #include "database/Database.h"
@@ -26,7 +24,9 @@
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/ConfigDatabase.h"
+#include "ui/ErrorReporter.h"
 #include "ui/LookupListModel.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
 #include "utilities/StatsReport.h"
 

@@ -4,9 +4,7 @@
 #include "browser/QuoteWizard.h"
 #include "browser/frmBrowse.h"
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
@@ -26,6 +24,8 @@
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/frmQMain.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "utilities/UtilityCommands.h"
 
 #include <QApplication>

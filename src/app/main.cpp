@@ -25,6 +25,7 @@
 #include "shell/PasswordDatabase.h"
 #include "shell/SampleWorkshopCommands.h"
 #include "shell/ServerCopyCommands.h"
+#include "shell/ServerDatabaseCommands.h"
 #include "shell/ShellErrorReporter.h"
 #include "shell/StartUp.h"
 #include "shell/TavrinDatabaseOpener.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     Session& session = state;
     frmQMain window(state);
     InstallDatabaseCommands(window);
+    InstallServerDatabaseCommands(window);
     InstallServerCopyCommands(window);
     AttachUserCommands(window, session);
     AttachSampleWorkshop(window, QApplication::arguments().contains(QStringLiteral("--sample")));

@@ -4,11 +4,11 @@
 // Fails (and no manual is written) on a missing picture, a broken link or any message a window
 // shows.
 #include "ManualPictures.h"
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "manual/ManualPdf.h"
+#include "ui/ErrorReporter.h"
 #include "ui/IconTheme.h"
+#include "ui/Prompter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,6 @@
 
 #include "board/JobCardDelegate.h"
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
@@ -15,6 +14,7 @@
 #include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "ui/ErrorReporter.h"
 #include "ui/Session.h"
 
 #include <QAction>

@@ -2,12 +2,12 @@
 
 #include "browser/BrowseTabs.h"
 #include "browser/frmBrowse.h"
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/frmQMain.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 
 #include <QApplication>
 #include <QCheckBox>

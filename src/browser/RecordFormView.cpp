@@ -2,19 +2,19 @@
 
 #include "browser/LookupCombo.h"
 #include "browser/LookupList.h"
-#include "ui/modPostCodeMgr.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmPartsList.h"
 #include "core/Clock.h"
 #include "core/Currency.h"
-#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "core/RuntimeError.h"
-#include "ui/RecordsetModel.h"
 #include "ui/DialogControls.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
+#include "ui/Prompter.h"
+#include "ui/RecordsetModel.h"
+#include "ui/modPostCodeMgr.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,12 +4,12 @@
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmPartsList.h"
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "core/TextRules.h"
 #include "database/Database.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
 
 #include <QCheckBox>

@@ -5,14 +5,14 @@
 #include "catalogue/frmPartSearch.h"
 #include "catalogue/frmPartsList.h"
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
+#include "ui/Prompter.h"
 #include "ui/ReportedDuration.h"
 
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "catalogue/frmMarkup.h"
 
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
 
 #include <QButtonGroup>

@@ -1,10 +1,10 @@
 #include "catalogue/frmPartsList.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "ui/Prompter.h"
 #include "ui/AccessibleNames.h"
 #include "ui/DialogControls.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "catalogue/frmQueryBuilder.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "ui/Prompter.h"
 #include "core/QueryText.h"
 #include "database/Database.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
+#include "ui/ErrorReporter.h"
 #include "ui/InsertCharacterMenu.h"
+#include "ui/Prompter.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,5 @@
 #include "mail/EmailCrystalReport.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
 #include "database/Database.h"
 #include "mail/MailConfig.h"
@@ -20,6 +19,7 @@
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "report/ExportFormat.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FilePrompts.h"
 #include "ui/ProgressWindowSink.h"
 #include "ui/frmProgress.h"

@@ -1,10 +1,10 @@
 #include "mail/frmGetEmailAddress.h"
 
-#include "ui/ErrorReporter.h"
 #include "database/Database.h"
 #include "database/QueryDef.h"
 #include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
+#include "ui/ErrorReporter.h"
 #include "ui/RecordsetModel.h"
 
 #include <QGroupBox>

@@ -1,13 +1,13 @@
 #include "photographs/LinkedObjects.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
-#include "ui/Prompter.h"
 #include "database/Database.h"
 #include "photographs/frmPhotographs.h"
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 
 #include <QDir>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "photographs/frmPhotographs.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
-#include "ui/Prompter.h"
 #include "shell/OpenDocument.h"
 #include "ui/DialogControls.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FilePrompts.h"
+#include "ui/Prompter.h"
 
 #include <QDir>
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "printing/PrintCrystalReport.h"
 
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "printing/ReportEngine.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 
 #include <QCoreApplication>
 #include <QLabel>

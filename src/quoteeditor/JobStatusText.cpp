@@ -1,7 +1,7 @@
 #include "quoteeditor/JobStatusText.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/QuoteCodes.h"
+#include "ui/ErrorReporter.h"
 
 QString JobStatusText(int jobStatus) {
     if (const auto fault = JobStatusFault(QStringLiteral("ReturnJobStatus"), jobStatus))

@@ -1,8 +1,6 @@
 #include "quoteeditor/JobWorkflowCommands.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "database/Recordset.h"
@@ -14,6 +12,8 @@
 #include "quoteeditor/frmPayments.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
 
 #include <QLabel>

@@ -1,7 +1,5 @@
 #include "quoteeditor/QuoteDeletionCommands.h"
 
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RegionalRules.h"
 #include "core/RuntimeError.h"
@@ -10,8 +8,10 @@
 #include "quoteeditor/SelectedLineCommands.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
 #include "ui/ProgressWindowSink.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
 #include "ui/frmProgress.h"
 #include "ui/frmSelectRec.h"

@@ -1,11 +1,11 @@
 #include "quoteeditor/QuoteEditorHost.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/QuoteCodes.h"
 #include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmFindQuote.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "ui/ErrorReporter.h"
 #include "ui/Session.h"
 
 #include <QApplication>

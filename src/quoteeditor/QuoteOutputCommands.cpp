@@ -1,6 +1,5 @@
 #include "quoteeditor/QuoteOutputCommands.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
 #include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"
@@ -11,6 +10,7 @@
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/frmQuoteEditorOptions.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "ui/ErrorReporter.h"
 #include "ui/Session.h"
 
 #include <QLabel>

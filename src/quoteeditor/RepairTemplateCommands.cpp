@@ -1,7 +1,5 @@
 #include "quoteeditor/RepairTemplateCommands.h"
 
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
 #include "quote/RepairTemplatePricing.h"
@@ -9,6 +7,8 @@
 #include "quoteeditor/frmInsertTemplate.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
 
 #include <QMdiArea>

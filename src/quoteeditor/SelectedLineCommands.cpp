@@ -1,8 +1,6 @@
 #include "quoteeditor/SelectedLineCommands.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
@@ -10,6 +8,8 @@
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/frmGenSetting.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
 
 #include <QMdiArea>

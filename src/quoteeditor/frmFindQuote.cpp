@@ -1,13 +1,13 @@
 #include "quoteeditor/frmFindQuote.h"
 
 #include "catalogue/frmQueryBuilder.h"
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "shell/frmGenSetting.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "quoteeditor/frmInsertTemplate.h"
 
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "quote/RepairTemplateStore.h"
 #include "ui/DialogControls.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>

@@ -1,9 +1,7 @@
 #include "quoteeditor/frmInvoice.h"
 
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
@@ -17,6 +15,8 @@
 #include "report/ExportFormat.h"
 #include "report/ReportConfig.h"
 #include "shell/ConfigDatabase.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 #include "quoteeditor/frmPayment.h"
 
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "ui/DialogControls.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
+#include "ui/Prompter.h"
 
 #include <QComboBox>
 #include <QDateEdit>

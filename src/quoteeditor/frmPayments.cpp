@@ -1,9 +1,7 @@
 #include "quoteeditor/frmPayments.h"
 
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RegionalRules.h"
 #include "core/RuntimeError.h"
@@ -15,6 +13,8 @@
 #include "quoteeditor/frmPayment.h"
 #include "quoteeditor/frmQuote.h"
 #include "ui/DialogControls.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/RecordsetModel.h"
 
 #include <QFormLayout>

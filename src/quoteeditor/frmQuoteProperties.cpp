@@ -1,13 +1,13 @@
 #include "quoteeditor/frmQuoteProperties.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/JobStatusText.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/ReportedDuration.h"
 
 #include <QFormLayout>

@@ -1,8 +1,6 @@
 #include "quoteeditor/mdiQuoteEd.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/InternalError.h"
-#include "ui/Prompter.h"
 #include "core/QuoteCodes.h"
 #include "database/Database.h"
 #include "quote/QuoteDocument.h"
@@ -11,6 +9,8 @@
 #include "quoteeditor/frmFindQuote.h"
 #include "quoteeditor/frmQuote.h"
 #include "ui/ClipboardHelpers.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/RecordsetModel.h"
 #include "ui/Session.h"
 #include "ui/WindowHelpers.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "mailtransport/MailSettings.h"
+#include "ui/Prompter.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,6 @@
 #include "settings/frmOptions.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/INIProcessor.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
@@ -12,8 +10,10 @@
 #include "settings/MailProfiles.h"
 #include "settings/RateTypes.h"
 #include "shell/OpenDocument.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
 #include "ui/ProgressWindowSink.h"
+#include "ui/Prompter.h"
 #include "ui/frmProgress.h"
 #include "ui/modPostCodeMgr.h"
 

@@ -1,11 +1,11 @@
 #include "shell/ConfigDatabase.h"
 
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "shell/OpenDocument.h"
 
+#include "core/RuntimeError.h"
 #include "ui/ErrorReporter.h"
 #include "ui/Prompter.h"
-#include "core/RuntimeError.h"
 
 #include <QDir>
 

@@ -1,10 +1,10 @@
 #include "shell/SampleWorkshopCommands.h"
 
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "quote/SampleWorkshop.h"
 #include "shell/TavrinDatabaseOpener.h"
 #include "shell/frmQMain.h"
+#include "ui/Prompter.h"
 
 #include <memory>
 

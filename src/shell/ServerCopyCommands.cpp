@@ -9,7 +9,7 @@
 #include "database/ServerConnection.h"
 #include "shell/AppState.h"
 #include "shell/DatabaseMaintenance.h"
-#include "shell/ServerDatabaseCommands.h"
+#include "shell/ServerPassword.h"
 #include "shell/frmQMain.h"
 #include "shell/frmServerDatabase.h"
 #include "ui/ErrorReporter.h"

@@ -1,9 +1,9 @@
 #include "shell/ShellErrorReporter.h"
 
 #include "core/InternalError.h"
-#include "ui/Prompter.h"
 #include "shell/AppState.h"
 #include "shell/EndProgram.h"
+#include "ui/Prompter.h"
 
 namespace {
 const QString kNewParagraph = QStringLiteral("\n\n");

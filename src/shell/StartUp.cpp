@@ -1,9 +1,7 @@
 #include "shell/StartUp.h"
 
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
@@ -11,9 +9,11 @@
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/InterruptedWork.h"
-#include "shell/frmSplash.h"
 #include "shell/frmQMain.h"
+#include "shell/frmSplash.h"
 #include "shell/modSecurity.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/WindowHelpers.h"
 #include "ui/clsProgressBar.h"
 

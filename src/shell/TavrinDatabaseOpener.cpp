@@ -15,7 +15,7 @@
 #include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/LocalArchiveCommands.h"
-#include "shell/ServerDatabaseCommands.h"
+#include "shell/ServerPassword.h"
 #include "shell/frmGenSetting.h"
 #include "shell/frmQMain.h"
 #include "ui/ErrorReporter.h"
@@ -365,8 +365,6 @@ void InstallDatabaseCommands(frmQMain& window) {
     AppState& app = window.State();
     window.SetCommandHandler(QStringLiteral("mnuOpenDBQMain"),
                              [&window] { mnuOpenDBQMain_Click(window); });
-    window.SetCommandHandler(QStringLiteral("mnuOpenServerDBQMain"),
-                             [&window] { mnuOpenServerDBQMain_Click(window); });
     window.SetCommandHandler(QStringLiteral("mnuDatabaseQMain"),
                              [&window] { mnuDatabaseQMain_Click(window); });
     window.SetCommandHandler(QStringLiteral("mnuCloseDBQMain"),

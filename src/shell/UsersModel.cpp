@@ -1,11 +1,11 @@
 #include "shell/UsersModel.h"
 
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
 #include "shell/PasswordDatabase.h"
 #include "shell/PasswordForm.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 
 namespace {
 const QString kModule = QStringLiteral("frmUsers");

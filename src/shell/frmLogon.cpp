@@ -1,12 +1,12 @@
 #include "shell/frmLogon.h"
 
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
 #include "shell/LogonDefaults.h"
 #include "shell/PasswordDatabase.h"
 #include "shell/PasswordForm.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/WindowHelpers.h"
 
 #include <QFormLayout>

@@ -1,9 +1,7 @@
 #include "shell/frmQMain.h"
 
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
 #include "database/Connection.h"
@@ -11,6 +9,8 @@
 #include "shell/AppState.h"
 #include "shell/ProgramVersion.h"
 #include "shell/modSecurity.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/ReportedDuration.h"
 #include "ui/WindowHelpers.h"
 

@@ -1,10 +1,10 @@
 #include "shell/frmUsers.h"
 
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "shell/UsersModel.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/WindowHelpers.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "shell/modSecurity.h"
 
 #include "core/ProgramFolder.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
+#include "ui/Prompter.h"
 
 #include <QByteArray>
 #include <QDir>

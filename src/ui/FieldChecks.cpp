@@ -1,9 +1,9 @@
 #include "ui/FieldChecks.h"
 
 #include "core/ProgramBoolean.h"
-#include "ui/Prompter.h"
 #include "core/RegionalRules.h"
 #include "core/TextRules.h"
+#include "ui/Prompter.h"
 
 #include <QComboBox>
 #include <QLineEdit>

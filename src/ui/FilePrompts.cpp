@@ -1,9 +1,9 @@
 #include "ui/FilePrompts.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/FileHelpers.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
+#include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "ui/RecordsetModel.h"
 
 #include "core/Currency.h"
-#include "ui/ErrorReporter.h"
 #include "core/RegionalRules.h"
+#include "ui/ErrorReporter.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "ui/ReportedDuration.h"
 
 #include "core/Duration.h"
-#include "ui/ErrorReporter.h"
 #include "core/RuntimeError.h"
+#include "ui/ErrorReporter.h"
 
 QString CDateTimeRangeToDuration(const QDateTime& from, const QDateTime& to) {
     if (const std::optional<QString> duration = DateTimeRangeToDuration(from, to))

@@ -9,7 +9,7 @@
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
-#include "shell/ServerDatabaseCommands.h"
+#include "shell/ServerPassword.h"
 #include "shell/StartUp.h"
 #include "shell/frmQMain.h"
 #include "ui/ErrorReporter.h"

@@ -1,6 +1,5 @@
 #include "utilities/StatsReport.h"
 
-#include "ui/ErrorReporter.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
@@ -8,6 +7,7 @@
 #include "database/Transaction.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
+#include "ui/ErrorReporter.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,12 +2,12 @@
 
 #include "core/Clock.h"
 #include "core/FileHelpers.h"
-#include "ui/Prompter.h"
 #include "core/RuntimeError.h"
 #include "shell/InterruptedWork.h"
 #include "shell/frmConfirmExit.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ProgressWindowSink.h"
+#include "ui/Prompter.h"
 #include "ui/frmProgress.h"
 #include "utilities/BackupCopier.h"
 #include "utilities/BackupFileSearch.h"

@@ -1,7 +1,7 @@
 #include "utilities/frmSelectPath.h"
 
-#include "ui/Prompter.h"
 #include "ui/AccessibleNames.h"
+#include "ui/Prompter.h"
 
 #include <QComboBox>
 #include <QDir>

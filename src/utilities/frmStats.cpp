@@ -1,13 +1,13 @@
 #include "utilities/frmStats.h"
 
 #include "core/Clock.h"
-#include "ui/ErrorReporter.h"
-#include "ui/Prompter.h"
 #include "core/QuoteStatistics.h"
 #include "core/RegionalRules.h"
 #include "core/RuntimeError.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
+#include "ui/Prompter.h"
 #include "utilities/StatsReport.h"
 
 #include <QDateEdit>

@@ -1,7 +1,6 @@
 #include "core/QueryBuilderState.h"
 #include "core/QueryText.h"
 
-
 #include <gtest/gtest.h>
 
 namespace {

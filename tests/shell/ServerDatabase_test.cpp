@@ -96,6 +96,7 @@ protected:
         makeConfig();
         main = std::make_unique<frmQMain>(app);
         InstallDatabaseCommands(*main);
+        InstallServerDatabaseCommands(*main);
         main->LogonComplete("super");
     }
     void TearDown() override {
