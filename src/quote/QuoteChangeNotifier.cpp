@@ -10,7 +10,7 @@ namespace {
 
 struct Entry {
     std::weak_ptr<Connection> connection;
-    QuoteChangeNotifier* notifier;
+    std::unique_ptr<QuoteChangeNotifier> notifier;
 };
 
 // By connection; an entry whose connection has gone is dropped at the next look-up.
@@ -25,7 +25,6 @@ QuoteChangeNotifier& QuoteChangeNotifier::of(const Database& quotes) {
     auto& registry = Registry();
     for (auto it = registry.begin(); it != registry.end();) {
         if (it->second.connection.expired()) {
-            it->second.notifier->deleteLater();
             it = registry.erase(it);
         } else {
             ++it;
@@ -34,7 +33,10 @@ QuoteChangeNotifier& QuoteChangeNotifier::of(const Database& quotes) {
     const std::shared_ptr<Connection> connection = quotes.connection();
     auto found = registry.find(connection.get());
     if (found == registry.end())
-        found =
-            registry.emplace(connection.get(), Entry{connection, new QuoteChangeNotifier}).first;
+        found = registry
+                    .emplace(connection.get(),
+                             Entry{connection,
+                                   std::unique_ptr<QuoteChangeNotifier>(new QuoteChangeNotifier)})
+                    .first;
     return *found->second.notifier;
 }
