@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3-aiosmtpd openssl xvfb xauth x11-apps imagemagick
   fonts-dejavu-core xdg-utils ccache libqt6svg6 desktop-file-utils appstream
-  postgresql libpq-dev
+  postgresql libpq-dev qt6-charts-dev libqt6opengl6-dev qt6-pdf-dev
 )
 
 missing=()
