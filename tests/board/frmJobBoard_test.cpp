@@ -1,6 +1,7 @@
 #include "../quoteeditor/QuoteEditorFixture.h"
 #include "ModalDialogHelper.h"
 #include "ReportTemplateFolder.h"
+#include "UserInput.h"
 #include "board/JobBoardCommands.h"
 #include "board/frmJobBoard.h"
 #include "core/ProgramFolder.h"
@@ -70,14 +71,6 @@ protected:
             view->visualRect(board->Column(status)->index(board->Column(status)->rowOf(id), 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card.center());
     }
-    static void pick(QComboBox* combo, int row) {
-        combo->showPopup();
-        QAbstractItemView* list = combo->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-
     ScriptedPrompter prompter;
     std::unique_ptr<frmJobBoard> board;
 };
@@ -95,10 +88,10 @@ TEST_F(JobBoardWindowTest, PickingAnInsurerInTheListLeavesThatInsurersJobs) {
     auto* insurers = Control<QComboBox>(board.get(), QStringLiteral("cmbInsurer"));
     ASSERT_EQ(insurers->count(), 2);
     EXPECT_EQ(insurers->itemText(1), QStringLiteral("Policy 55 with Insure Co"));
-    pick(insurers, 1);
+    PickRow(insurers, 1);
     QTRY_COMPARE(ids(JobStatus::Quoted), QList<qint32>{insured});
     EXPECT_EQ(ids(JobStatus::Authorised), QList<qint32>{authorised});
-    pick(insurers, 0);
+    PickRow(insurers, 0);
     QTRY_COMPARE(ids(JobStatus::Quoted), (QList<qint32>{insured, uninsured}));
 }
 

@@ -1,6 +1,7 @@
 #include "ModalDialogHelper.h"
 #include "QuoteEditorFixture.h"
 #include "ReportTemplateFolder.h"
+#include "UserInput.h"
 #include "core/InternalError.h"
 #include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"
@@ -85,20 +86,6 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
     QString continueText(const QString& text) const { return text + "\r\n\r\nContinue?"; }
-    // Opens the combo's list and clicks the row, as a user does.
-    static void pick(QComboBox* combo, int row) {
-        combo->showPopup();
-        QAbstractItemView* list = combo->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-    static void retype(QLineEdit* box, const QString& text) {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, text);
-    }
     static Payment paid(qint64 cents, const QDate& date) {
         Payment p;
         p.amount = Currency::fromCents(cents);
@@ -223,7 +210,7 @@ TEST_F(JobWorkflowTest, AnInvoicePrintedThenPaidWithoutAThankYouNote) {
             EXPECT_EQ(p->txtAmount->text(), QStringLiteral("$495.00"));
             EXPECT_EQ(p->dtpPaymentDate->date(), QDate(2026, 3, 19));
             EXPECT_EQ(p->cboPayer->currentText(), QStringLiteral("Owner"));
-            pick(p->cboMethod, Payment::BankTransfer);
+            PickRow(p->cboMethod, Payment::BankTransfer);
             QTest::keyClicks(p->txtReference, QStringLiteral("TFR 0319"));
             QTest::mouseClick(p->cmdOK, Qt::LeftButton);
         });
@@ -261,7 +248,7 @@ TEST_F(JobWorkflowTest, ThePaidRoadRecordsNoStatusWithoutItsPayment) {
     runDialog("mnuInvoiceQuoteEd", [&](frmInvoice* d) {
         choose(d, StatusOnly);
         ModalDialogHelper::onNextShown<frmPayment>([](frmPayment* p) {
-            retype(p->txtAmount, QStringLiteral("0"));
+            Retype(p->txtAmount, QStringLiteral("0"));
             QTest::mouseClick(p->cmdOK, Qt::LeftButton); // refused: the dialog stays
             EXPECT_TRUE(p->isVisible());
             QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
@@ -309,7 +296,7 @@ TEST_F(JobWorkflowTest, ThePaymentsWindowRecordsPartPaymentsAndOffersThePaidRoad
         EXPECT_FALSE(w->cmdDelete->isEnabled());
 
         ModalDialogHelper::onNextShown<frmPayment>([](frmPayment* p) {
-            retype(p->txtAmount, QStringLiteral("100"));
+            Retype(p->txtAmount, QStringLiteral("100"));
             QTest::mouseClick(p->cmdOK, Qt::LeftButton);
         });
         QTest::mouseClick(w->cmdAdd, Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "UserInput.h"
 #include "core/INIProcessor.h"
 #include "settings/MailProfiles.h"
 #include "settings/frmOptions.h"
@@ -71,14 +72,6 @@ protected:
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Delete);
         QTest::keyClicks(box, text);
-    }
-    // Opens the combo's list and clicks the row, as a user does.
-    void pick(QComboBox* combo, int row) {
-        combo->showPopup();
-        QAbstractItemView* list = combo->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void saveAndExit() { click(QStringLiteral("cmdClose")); }
     bool closed() const { return !window || !window->isVisible(); }
@@ -163,7 +156,7 @@ TEST_F(OptionsWindowTest, ProfilesLoadIntoTheBoxesAndAreSavedWithTheWindow) {
     clickTab(3);
     auto* profiles = control<QComboBox>("cmbProfile");
     ASSERT_EQ(profiles->count(), 2);
-    pick(profiles, 0);
+    PickRow(profiles, 0);
     click("cmdLoadProfile");
     EXPECT_EQ(control<QLineEdit>("txtServerName")->text(), "mail.example.com");
     EXPECT_EQ(control<QLineEdit>("txtPortNumber")->text(), "587");
@@ -171,7 +164,7 @@ TEST_F(OptionsWindowTest, ProfilesLoadIntoTheBoxesAndAreSavedWithTheWindow) {
     EXPECT_FALSE(control<QCheckBox>("chkUseSSL")->isChecked());
     EXPECT_TRUE(control<QRadioButton>("optAuthenticationMode2")->isChecked());
 
-    pick(profiles, 1);
+    PickRow(profiles, 1);
     prompter.answer(MsgAnswer::OK).answer(MsgAnswer::OK);
     click("cmdLoadProfile");
     EXPECT_EQ(prompter.prompts().at(prompter.prompts().size() - 2).text,

@@ -17,6 +17,7 @@
 #include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,18 +32,6 @@
 
 namespace {
 
-void type(QWidget* dialog, const QString& box, const QString& text) {
-    auto* edit = Control<QLineEdit>(dialog, box);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void click(QWidget* dialog, const QString& button) {
-    QTest::mouseClick(Control<QPushButton>(dialog, button), Qt::LeftButton);
-}
-
 // Fills the server dialog of the copy with the address and presses the button; returns the
 // address the dialog gives (its TLS mode chosen from the server's name).
 QString chooseServerDatabase(const QString& address, const QString& button = "cmdNew") {
@@ -50,11 +39,11 @@ QString chooseServerDatabase(const QString& address, const QString& button = "cm
     ModalDialogHelper::onNextShown<frmServerDatabase>([=](frmServerDatabase* d) {
         EXPECT_EQ(d->windowTitle(), "Copy Quote Database to Server");
         EXPECT_TRUE(Control<QPushButton>(d, "cmdOpen")->isHidden());
-        type(d, "txtHost", a.host);
-        type(d, "txtPort", QString::number(a.port));
-        type(d, "txtDatabase", a.database);
-        type(d, "txtUser", a.user);
-        click(d, button);
+        Retype(d, "txtHost", a.host);
+        Retype(d, "txtPort", QString::number(a.port));
+        Retype(d, "txtDatabase", a.database);
+        Retype(d, "txtUser", a.user);
+        ClickButton(d, button);
     });
     if (a.sslMode.isEmpty())
         a.sslMode = ServerAddress::defaultSslMode(a.host);
@@ -166,8 +155,8 @@ TEST_F(ServerCopy, APasswordProtectedServerIsReachedThroughTheAskedPassword) {
     QString question;
     ModalDialogHelper::onNextShown<frmServerPassword>([&](frmServerPassword* d) {
         question = Control<QLabel>(d, "lblPrompt")->text();
-        type(d, "txtPassword", secret);
-        click(d, "cmdOk");
+        Retype(d, "txtPassword", secret);
+        ClickButton(d, "cmdOk");
     });
     prompter.answer(MsgAnswer::OK);
     run("mnuCopyToServerQMain");

@@ -18,6 +18,7 @@
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "TestProgramFolder.h"
+#include "UserInput.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -39,37 +40,16 @@ FieldDef textField(const QString& name, int size) {
     return field;
 }
 
-void type(QWidget* dialog, const QString& box, const QString& text) {
-    auto* edit = Control<QLineEdit>(dialog, box);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void click(QWidget* dialog, const QString& button) {
-    QTest::mouseClick(Control<QPushButton>(dialog, button), Qt::LeftButton);
-}
-
-// Opens the combo's list and clicks the row, as a user does.
-void pick(QComboBox* combo, const QString& text) {
-    combo->showPopup();
-    QAbstractItemView* list = combo->view();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-    const QRect rect = list->visualRect(list->model()->index(combo->findText(text), 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-}
-
 // Fills the server dialog as a user does and presses one of its buttons.
 void fillServerDialog(const ServerAddress& a, const QString& tls, const QString& button) {
     ModalDialogHelper::onNextShown<frmServerDatabase>([=](frmServerDatabase* d) {
-        type(d, "txtHost", a.host);
-        type(d, "txtPort", QString::number(a.port));
-        type(d, "txtDatabase", a.database);
-        type(d, "txtUser", a.user);
+        Retype(d, "txtHost", a.host);
+        Retype(d, "txtPort", QString::number(a.port));
+        Retype(d, "txtDatabase", a.database);
+        Retype(d, "txtUser", a.user);
         if (!tls.isEmpty())
-            pick(Control<QComboBox>(d, "cboTlsMode"), tls);
-        click(d, button);
+            PickText(Control<QComboBox>(d, "cboTlsMode"), tls);
+        ClickButton(d, button);
     });
 }
 
@@ -82,8 +62,8 @@ void answerPassword(const QString& password, std::function<void()> then = {},
         EXPECT_EQ(Control<QLineEdit>(d, "txtPassword")->echoMode(), QLineEdit::Password);
         if (then)
             then();
-        type(d, "txtPassword", password);
-        click(d, "cmdOk");
+        Retype(d, "txtPassword", password);
+        ClickButton(d, "cmdOk");
     });
 }
 
@@ -236,13 +216,13 @@ TEST_F(PostgreSQLServerDatabase, SaysWhatIsWrongAndOpensNothing) {
         prompter.answer(MsgAnswer::OK);
         const bool refusedByDialog = c.address.host.isEmpty() || c.address.database.isEmpty();
         ModalDialogHelper::onNextShown<frmServerDatabase>([=](frmServerDatabase* d) {
-            type(d, "txtHost", c.address.host);
-            type(d, "txtDatabase", c.address.database);
-            type(d, "txtUser", c.address.user);
-            click(d, "cmdOpen");
+            Retype(d, "txtHost", c.address.host);
+            Retype(d, "txtDatabase", c.address.database);
+            Retype(d, "txtUser", c.address.user);
+            ClickButton(d, "cmdOpen");
             if (refusedByDialog) {
                 EXPECT_TRUE(d->isVisible());
-                click(d, "cmdCancel");
+                ClickButton(d, "cmdCancel");
             }
         });
         if (c.address.user == PostgresServer::passwordUser())
