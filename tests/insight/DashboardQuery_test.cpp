@@ -3,7 +3,9 @@
 #include "core/ProgressSink.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
+#include "database/Transaction.h"
 #include "insight/DashboardQuery.h"
+#include "insight/DashboardTables.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,60 @@ TEST_F(DashboardQueryTest, AnEmptyOrReversedPeriodHasNothingInItsMonths) {
     EXPECT_EQ(empty.workInProgressJobs(), 1); // as of today, whatever the period
     EXPECT_EQ(DashboardFigures::percent(0, 0), std::nullopt);
     EXPECT_TRUE(figures(QDate(2026, 3, 1), QDate(2026, 2, 1)).months.isEmpty());
+}
+
+TEST_F(DashboardQueryTest, EveryTableTotalIsTheExactSumOfItsRows) {
+    const QList<DashboardTable> tables = DashboardTables::build(yearFigures());
+    ASSERT_EQ(tables.size(), 11);
+    int summed = 0;
+    for (const DashboardTable& t : tables) {
+        SCOPED_TRACE(t.title.toStdString());
+        EXPECT_FALSE(t.rows.isEmpty());
+        for (const QVariantList& row : t.rows)
+            EXPECT_EQ(row.size(), t.headings.size());
+        if (t.total.isEmpty())
+            continue;
+        for (qsizetype c = 1; c < t.headings.size(); ++c) {
+            const QVariant total = t.total[c];
+            if (total.typeId() == qMetaTypeId<Currency>()) {
+                Currency sum;
+                for (const QVariantList& row : t.rows)
+                    sum += row[c].value<Currency>();
+                // Averages are not sums.
+                if (!t.headings[c].startsWith(QLatin1String("Average")) &&
+                    t.headings[c] != QLatin1String("Per job")) {
+                    EXPECT_EQ(total.value<Currency>(), sum) << t.headings[c].toStdString();
+                    ++summed;
+                }
+            } else if (total.typeId() == QMetaType::Int) {
+                int sum = 0;
+                for (const QVariantList& row : t.rows)
+                    sum += row[c].toInt();
+                EXPECT_EQ(total.toInt(), sum) << t.headings[c].toStdString();
+                ++summed;
+            }
+        }
+    }
+    EXPECT_GT(summed, 30);
+    const DashboardTable& revenue = tables[4];
+    EXPECT_EQ(revenue.total[4].value<Currency>(), cents(62998));
+    EXPECT_EQ(DashboardTables::cellText(revenue.total[4]), QStringLiteral("629.98"));
+}
+
+TEST(DashboardTablesText, CellsShowAmountsExactlyAndBlanksAsNothing) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
+    const std::pair<QVariant, const char*> cases[] = {
+        {QVariant::fromValue(Currency::fromCents(123456789012)), "1,234,567,890.12"},
+        {QVariant::fromValue(Currency::fromCents(-5)), "-0.05"},
+        {QVariant::fromValue(Currency::fromRaw(12345)), "1.23"},
+        {QVariant(66.66), "66.7"},
+        {QVariant(1234), "1,234"},
+        {QVariant(), ""},
+        {QVariant(QStringLiteral("AAMI")), "AAMI"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(DashboardTables::cellText(value), QString::fromUtf8(text));
+    QLocale::setDefault(QLocale::c());
 }
 
 class StoppingProgress : public ProgressSink {
