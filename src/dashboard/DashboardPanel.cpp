@@ -57,6 +57,7 @@ DashboardPanel::DashboardPanel(QWidget* parent)
     splitter->addWidget(grdFigure);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({600, 400});
     layout->addWidget(splitter, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -116,6 +117,9 @@ QChart* DashboardPanel::BuildChart() const {
         categories.append(m_table.rows[r].value(0).toString());
     auto* xAxis = new QBarCategoryAxis;
     xAxis->append(categories);
+    // Twelve months side by side only fit slanted.
+    if (rows > 4)
+        xAxis->setLabelsAngle(-60);
     auto* yAxis = new QValueAxis;
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(xAxis, Qt::AlignBottom);
