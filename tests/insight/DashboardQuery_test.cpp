@@ -1,3 +1,4 @@
+#include "PostgresServer.h"
 #include "TestProgramFolder.h"
 #include "core/Clock.h"
 #include "core/ProgressSink.h"
@@ -15,17 +16,23 @@ Currency cents(qint64 c) {
     return Currency::fromCents(c);
 }
 
+enum class Engine { File, Server };
+
 // A small workshop on 14 March 2026 (GST 10 %): seven quotes across the statuses, the period's
-// edges and two insurers, each worked by hand in the tests below.
-class DashboardQueryTest : public testing::Test {
+// edges and two insurers, each worked by hand in the tests below; in a file and on a server.
+class DashboardQueryTest : public testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         Clock::setNow(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
+        QString address = folder.filePath(QStringLiteral("TAVRIN2.MDB"));
+        if (GetParam() == Engine::Server) {
+            PostgresServer& server = PostgresServer::instance();
+            ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+            address = server.newDatabaseAddress();
+        }
         QString error;
-        ASSERT_TRUE(
-            CreateDeliveredTavrinDatabase(folder.filePath(QStringLiteral("TAVRIN2.MDB")), &error))
-            << error.toStdString();
-        db = Database::Open(folder.filePath(QStringLiteral("TAVRIN2.MDB")));
+        ASSERT_TRUE(CreateDeliveredTavrinDatabase(address, &error)) << error.toStdString();
+        db = Database::Open(address);
         config = Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB")));
         TableDef table = config.CreateTableDef(QStringLiteral("Config"));
         table.AppendField(TableDef::CreateField(QStringLiteral("GST"), FieldType::Single));
@@ -122,7 +129,7 @@ protected:
     int lines = 0;
 };
 
-TEST_F(DashboardQueryTest, DefaultPeriodIsTheLastTwelveMonthsToToday) {
+TEST_P(DashboardQueryTest, DefaultPeriodIsTheLastTwelveMonthsToToday) {
     EXPECT_EQ(DashboardQuery::defaultPeriod(QDate(2026, 3, 14)),
               std::pair(QDate(2025, 4, 1), QDate(2026, 3, 14)));
     const DashboardFigures f = yearFigures();
@@ -131,7 +138,7 @@ TEST_F(DashboardQueryTest, DefaultPeriodIsTheLastTwelveMonthsToToday) {
     EXPECT_EQ(f.months.last().month, QDate(2026, 3, 1));
 }
 
-TEST_F(DashboardQueryTest, CountsEachQuoteInTheMonthOfItsStatusDate) {
+TEST_P(DashboardQueryTest, CountsEachQuoteInTheMonthOfItsStatusDate) {
     const DashboardFigures f = yearFigures();
     struct Row {
         int y, m, quoted, becameJobs, authorised, invoiced, paid, lost;
@@ -160,7 +167,7 @@ TEST_F(DashboardQueryTest, CountsEachQuoteInTheMonthOfItsStatusDate) {
     EXPECT_EQ(DashboardFigures::percent(total.quotedBecameJobs, total.quoted), 66.7);
 }
 
-TEST_F(DashboardQueryTest, MoneyIsTheLineFormulaPerMonthWithPartsLabourAndMarkup) {
+TEST_P(DashboardQueryTest, MoneyIsTheLineFormulaPerMonthWithPartsLabourAndMarkup) {
     const DashboardFigures f = yearFigures();
     const DashboardFigures::Month& jan = month(f, 2026, 1);
     EXPECT_EQ(jan.invoicedParts, cents(31000));  // 250 + 60
@@ -185,7 +192,7 @@ TEST_F(DashboardQueryTest, MoneyIsTheLineFormulaPerMonthWithPartsLabourAndMarkup
     EXPECT_EQ(DashboardFigures::percent(jan.supplementary, jan.estimate), 14.0);
 }
 
-TEST_F(DashboardQueryTest, WorkInProgressAndOwedAreAgedFromToday) {
+TEST_P(DashboardQueryTest, WorkInProgressAndOwedAreAgedFromToday) {
     const DashboardFigures f = yearFigures();
     EXPECT_EQ(f.workInProgress[0].jobs, 1);
     EXPECT_EQ(f.workInProgress[0].amount, cents(10000));
@@ -198,7 +205,7 @@ TEST_F(DashboardQueryTest, WorkInProgressAndOwedAreAgedFromToday) {
     EXPECT_EQ(f.owedByInsurer, cents(3698));
 }
 
-TEST_F(DashboardQueryTest, CycleTimesAreMedianAndNinetiethPercentileOfWholeDays) {
+TEST_P(DashboardQueryTest, CycleTimesAreMedianAndNinetiethPercentileOfWholeDays) {
     const DashboardFigures f = yearFigures();
     struct Stage {
         int jobs;
@@ -214,7 +221,7 @@ TEST_F(DashboardQueryTest, CycleTimesAreMedianAndNinetiethPercentileOfWholeDays)
     }
 }
 
-TEST_F(DashboardQueryTest, InsurersAndAssessorsOverTheQuotesOfThePeriod) {
+TEST_P(DashboardQueryTest, InsurersAndAssessorsOverTheQuotesOfThePeriod) {
     const DashboardFigures f = yearFigures();
     const DashboardFigures::Party* aami = party(f.insurers, QStringLiteral("AAMI"));
     ASSERT_TRUE(aami);
@@ -237,7 +244,7 @@ TEST_F(DashboardQueryTest, InsurersAndAssessorsOverTheQuotesOfThePeriod) {
     EXPECT_EQ(bob->jobsTotal, cents(46000 + 10000));
 }
 
-TEST_F(DashboardQueryTest, AnEmptyOrReversedPeriodHasNothingInItsMonths) {
+TEST_P(DashboardQueryTest, AnEmptyOrReversedPeriodHasNothingInItsMonths) {
     const DashboardFigures empty = figures(QDate(2020, 1, 1), QDate(2020, 12, 31));
     EXPECT_EQ(empty.months.size(), 12);
     EXPECT_EQ(empty.total().quoted, 0);
@@ -249,7 +256,7 @@ TEST_F(DashboardQueryTest, AnEmptyOrReversedPeriodHasNothingInItsMonths) {
     EXPECT_TRUE(figures(QDate(2026, 3, 1), QDate(2026, 2, 1)).months.isEmpty());
 }
 
-TEST_F(DashboardQueryTest, EveryTableTotalIsTheExactSumOfItsRows) {
+TEST_P(DashboardQueryTest, EveryTableTotalIsTheExactSumOfItsRows) {
     const QList<DashboardTable> tables = DashboardTables::build(yearFigures());
     ASSERT_EQ(tables.size(), 11);
     int summed = 0;
@@ -313,7 +320,7 @@ public:
     int begun = 0, ended = 0;
 };
 
-TEST_F(DashboardQueryTest, StoppingALongRunReturnsNothing) {
+TEST_P(DashboardQueryTest, StoppingALongRunReturnsNothing) {
     {
         Transaction t = db.BeginTransaction();
         for (int id = 100; id < 2200; ++id)
@@ -327,5 +334,8 @@ TEST_F(DashboardQueryTest, StoppingALongRunReturnsNothing) {
     EXPECT_EQ(progress.begun, 1);
     EXPECT_EQ(progress.ended, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(SQLite, DashboardQueryTest, testing::Values(Engine::File));
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, DashboardQueryTest, testing::Values(Engine::Server));
 
 } // namespace
