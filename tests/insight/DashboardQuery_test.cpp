@@ -18,6 +18,10 @@ Currency cents(qint64 c) {
 
 enum class Engine { File, Server };
 
+void PrintTo(Engine engine, std::ostream* out) {
+    *out << (engine == Engine::File ? "a file" : "a server");
+}
+
 // A small workshop on 14 March 2026 (GST 10 %): seven quotes across the statuses, the period's
 // edges and two insurers, each worked by hand in the tests below; in a file and on a server.
 class DashboardQueryTest : public testing::TestWithParam<Engine> {
@@ -335,7 +339,12 @@ TEST_P(DashboardQueryTest, StoppingALongRunReturnsNothing) {
     EXPECT_EQ(progress.ended, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, DashboardQueryTest, testing::Values(Engine::File));
-INSTANTIATE_TEST_SUITE_P(PostgreSQL, DashboardQueryTest, testing::Values(Engine::Server));
+std::string engineName(const testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::File ? "File" : "Server";
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, DashboardQueryTest, testing::Values(Engine::File), engineName);
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, DashboardQueryTest, testing::Values(Engine::Server),
+                         engineName);
 
 } // namespace
