@@ -65,7 +65,7 @@ DashboardPanel::DashboardPanel(QWidget* parent)
     lblNote->setObjectName(QStringLiteral("lblNote"));
     lblNote->setWordWrap(true);
     bottom->addWidget(lblNote, 1);
-    cmdExport = new QPushButton(QStringLiteral("&Export..."), this);
+    cmdExport = new QPushButton(QStringLiteral("E&xport..."), this);
     cmdExport->setObjectName(QStringLiteral("cmdExport"));
     cmdExport->setToolTip(QStringLiteral("Save this chart and table as a PNG picture, a PDF "
                                          "document or an Excel workbook"));

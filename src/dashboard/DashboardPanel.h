@@ -11,7 +11,7 @@ class QPushButton;
 class QTableWidget;
 
 // One of the dashboard's figures: its chart with its table beside it, a note on what the figures
-// are, and "&Export..." to write the chart and table to a PNG, PDF or .xlsx file.
+// are, and "E&xport..." to write the chart and table to a PNG, PDF or .xlsx file.
 class DashboardPanel : public QWidget {
     Q_OBJECT
 public:

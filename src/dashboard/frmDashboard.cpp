@@ -5,6 +5,7 @@
 #include "dashboard/DashboardPanel.h"
 #include "insight/DashboardQuery.h"
 #include "insight/DashboardTables.h"
+#include "quote/QuoteChangeNotifier.h"
 #include "ui/ErrorReporter.h"
 #include "ui/ProgressWindowSink.h"
 #include "ui/Prompter.h"
@@ -24,9 +25,10 @@ namespace {
 
 const QString kModule = QStringLiteral("frmDashboard");
 
-// The tabs, in the order DashboardTables gives the tables.
+// The tabs, in the order DashboardTables gives the tables. No mnemonic is one of the main window's
+// (File, View, Tools, Help, Job Board, Dashboard).
 const char* const kTabCaptions[] = {"&Quotes and Jobs", "&Work in Progress", "C&ycle Time",
-                                    "&Supplements",     "Re&venue",          "&Owed by Age",
+                                    "&Supplements",     "Reve&nue",          "Owed by A&ge",
                                     "Owed by &Payer",   "&Insurers",         "&Assessors",
                                     "&Margin",          "&Lost Quotes"};
 
@@ -36,6 +38,15 @@ frmDashboard::frmDashboard(Session& session, QWidget* parent)
     : QWidget(parent), m_session(session) {
     setObjectName(QStringLiteral("frmDashboard"));
     BuildControls();
+    // Quotes saved one after another are read once.
+    m_reload.setSingleShot(true);
+    m_reload.setInterval(500);
+    connect(&m_reload, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            Reload();
+        else
+            m_stale = true;
+    });
 }
 
 frmDashboard::~frmDashboard() = default;
@@ -56,9 +67,9 @@ void frmDashboard::BuildControls() {
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
     for (QDateEdit* box : {dtpFrom, dtpTo})
         box->setCalendarPopup(true);
-    labelled(QStringLiteral("&From:"), dtpFrom);
-    labelled(QStringLiteral("&To:"), dtpTo);
-    cmdRefresh = new QPushButton(QStringLiteral("&Refresh"), this);
+    labelled(QStringLiteral("F&rom:"), dtpFrom);
+    labelled(QStringLiteral("T&o:"), dtpTo);
+    cmdRefresh = new QPushButton(QStringLiteral("R&efresh"), this);
     cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
     cmdRefresh->setToolTip(QStringLiteral("Read the figures again"));
     period->addWidget(cmdRefresh);
@@ -90,8 +101,15 @@ void frmDashboard::BuildControls() {
 void frmDashboard::DatabaseChanged() {
     if (m_session.TavrinDB == m_shown)
         return;
+    if (m_notifier)
+        disconnect(m_notifier, nullptr, this, nullptr);
+    m_notifier = nullptr;
     m_shown = m_session.TavrinDB;
     m_figures.reset();
+    if (m_shown) {
+        m_notifier = &QuoteChangeNotifier::of(*m_shown);
+        connect(m_notifier, &QuoteChangeNotifier::quoteChanged, this, [this] { m_reload.start(); });
+    }
     const auto [from, to] = DashboardQuery::defaultPeriod(Clock::today());
     {
         const QSignalBlocker fromBlocker(dtpFrom);

@@ -3,6 +3,8 @@
 #include "insight/DashboardFigures.h"
 
 #include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -13,12 +15,14 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QuoteChangeNotifier;
 struct Session;
 
 // The dashboard: the workshop's figures over a period (from the two date pickers; the last twelve
 // months at first), each a chart with its table beside it, one tab each. The figures are read
-// when the dashboard is first shown on a quote database, on "&Refresh" and when the period
-// changes; a period longer than a year shows its progress with Stop.
+// when the dashboard is first shown on a quote database, on "R&efresh", when the period changes
+// and, while it is shown, shortly after a quote is written; a period longer than a year shows its
+// progress with Stop.
 class frmDashboard : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +48,8 @@ private:
 
     Session& m_session;
     std::shared_ptr<Database> m_shown;
+    QPointer<QuoteChangeNotifier> m_notifier;
+    QTimer m_reload;
     bool m_stale = true;
     std::optional<DashboardFigures> m_figures;
     QList<DashboardPanel*> m_panels;

@@ -7,6 +7,7 @@
 #include "database/Database.h"
 #include "database/RowReader.h"
 #include "insight/DashboardTables.h"
+#include "quote/QuoteChangeNotifier.h"
 #include "quote/SampleWorkshop.h"
 #include "shell/AppState.h"
 #include "shell/frmQMain.h"
@@ -132,6 +133,19 @@ TEST_F(DashboardWindowTest, AnotherPeriodIsReadWhenItsDateIsLeftAndABackwardOneI
                              "the 'From' date."));
     EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
     EXPECT_EQ(dashboard->Figures()->to, QDate(2001, 12, 31)); // the figures shown stay
+}
+
+TEST_F(DashboardWindowTest, AQuoteWrittenWhileItIsShownIsCountedShortlyAfter) {
+    showDashboard();
+    const int before = dashboard->Figures()->total().quoted;
+    app.TavrinDB->Execute(
+        QStringLiteral("INSERT INTO Quote (Status, Revision, [Date]) VALUES (0, 0, ?)"),
+        {Clock::now()});
+    for (qint32 id : {1, 2}) // two saves, one reading
+        QuoteChangeNotifier::of(*app.TavrinDB).notifyQuoteChanged(id);
+    EXPECT_EQ(dashboard->Figures()->total().quoted, before);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return dashboard->Figures()->total().quoted == before + 1; }));
 }
 
 TEST_F(DashboardWindowTest, ExportWritesPngPdfAndAWorkbookWithTheFigures) {
