@@ -54,7 +54,7 @@ bool writePdf(const DashboardTable& table, const QImage& chart, const QString& p
             headings.append(heading);
         QString html = QStringLiteral("<h2>%1</h2><p><img src=\"chart.png\" width=\"%2\"></p>")
                            .arg(table.title.toHtmlEscaped())
-                           .arg(qMin(chart.width(), 640));
+                           .arg(qMin(chart.width(), 520));
         html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">") +
                 htmlRow(headings, "th");
         for (const QVariantList& row : table.rows)
@@ -93,7 +93,7 @@ bool writeXlsx(const DashboardTable& table, const QString& path, QString* error)
 } // namespace
 
 QString DashboardExport::fileFilter() {
-    return QStringLiteral("PNG picture (*.png);;PDF document (*.pdf);;Excel workbook (*.xlsx)");
+    return QStringLiteral("PDF document (*.pdf);;PNG picture (*.png);;Excel workbook (*.xlsx)");
 }
 
 bool DashboardExport::write(const DashboardTable& table, const QImage& chart, const QString& path,
