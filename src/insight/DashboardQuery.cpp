@@ -13,7 +13,6 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
