@@ -6,6 +6,7 @@
 #include "catalogue/MasterPartsList.h"
 #include "core/InstalledData.h"
 #include "core/ProgramFolder.h"
+#include "dashboard/DashboardCommands.h"
 #include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     editors.AddSetUp(QStringLiteral("delete"), &AttachQuoteDeletionCommands);
     editors.AddSetUp(QStringLiteral("templates"), &AttachRepairTemplateCommands);
     AttachJobBoard(window, session, editors);
+    AttachDashboard(window, session);
     DatabaseBrowserHost& browsers =
         AttachDatabaseBrowser(window, BrowserSessionOf(window), editors);
     AttachSearch(window, browsers, editors, [&session] { return session.TavrinDB; });

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -149,6 +150,8 @@ void frmQMain::BuildMenus() {
     AddCommand(mnuTools, QStringLiteral("mnuQuoteWizardQMain"), QStringLiteral("&Quote Wizard"),
                QKeySequence(Qt::Key_F6), Need::Database);
     AddCommand(mnuTools, QStringLiteral("mnuStatsQMain"), QStringLiteral("&Stats"), {},
+               Need::Database);
+    AddCommand(mnuTools, QStringLiteral("mnuDashboardQMain"), QStringLiteral("Das&hboard"), {},
                Need::Database);
     mnuTools->addSeparator();
     AddCommand(mnuTools, QStringLiteral("mnuCopyToServerQMain"),
@@ -348,6 +351,22 @@ void frmQMain::SetHomeScreen(QWidget* home) {
     m_home = home;
     if (home)
         static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(home, 1);
+}
+
+void frmQMain::AddHomeTab(const QString& homeCaption, QWidget* page, const QString& caption) {
+    auto* tabs = qobject_cast<QTabWidget*>(m_home);
+    if (!tabs) {
+        tabs = new QTabWidget(centralWidget());
+        tabs->setObjectName(QStringLiteral("tabHome"));
+        tabs->setDocumentMode(true);
+        if (m_home) {
+            centralWidget()->layout()->removeWidget(m_home);
+            tabs->addTab(m_home, homeCaption);
+        }
+        m_home = tabs;
+        static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(tabs, 1);
+    }
+    tabs->addTab(page, caption);
 }
 
 void frmQMain::LogonComplete(const QString& uid) {

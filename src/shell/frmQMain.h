@@ -48,6 +48,10 @@ public:
     // Puts a widget under the program's name, filling the rest of the window (not owned until
     // then). The window shows it while it is visible.
     void SetHomeScreen(QWidget* home);
+    // Puts a page in a tab beside the home screen; the home screen becomes the first tab,
+    // captioned `homeCaption`. The home screen is then the tabs.
+    void AddHomeTab(const QString& homeCaption, QWidget* page, const QString& caption);
+    QWidget* HomeScreen() const { return m_home; }
 
     // A user has logged on / the user has logged off.
     void LogonComplete(const QString& uid);

@@ -6,6 +6,8 @@
 #include "board/frmJobBoard.h"
 #include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"
+#include "dashboard/DashboardCommands.h"
+#include "dashboard/frmDashboard.h"
 #include "quote/JobBoardModel.h"
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/QuoteEditorHost.h"
@@ -17,6 +19,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -213,6 +217,56 @@ TEST(JobBoardHomeScreenTest, TheMainWindowShowsTheBoardWhileADatabaseIsOpen) {
     // A bar again, as start-up sizes it.
     EXPECT_LT(main.height(), tall);
     EXPECT_EQ(main.height(), main.sizeHint().height());
+    app.IsShuttingDown = true;
+}
+
+TEST(JobBoardHomeScreenTest, TheBoardAndTheDashboardShareTabsThatFollowTheDatabase) {
+    TestProgramFolder folder;
+    ProgramFolder::setPath(folder.path());
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppState app;
+    frmQMain main(app);
+    QuoteEditorHost editors{app};
+    AttachJobBoard(main, app, editors);
+    AttachDashboard(main, app);
+    main.show();
+    const int bar = main.height();
+    auto* tabs = qobject_cast<QTabWidget*>(main.HomeScreen());
+    ASSERT_TRUE(tabs);
+    auto* board = main.findChild<frmJobBoard*>();
+    auto* dashboard = main.findChild<frmDashboard*>();
+    ASSERT_TRUE(board && dashboard);
+    EXPECT_TRUE(tabs->isHidden());
+
+    const QString path = folder.filePath(QStringLiteral("TAVRIN2.MDB"));
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(path, &error)) << error.toStdString();
+    auto open = [&] {
+        app.TavrinDB = std::make_shared<Database>(Database::Open(path));
+        app.TavrinDBName = path;
+        main.RefreshCommandStates();
+    };
+    open();
+    EXPECT_FALSE(tabs->isHidden());
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_GT(main.height(), bar);
+
+    QTabBar* tabBar = tabs->tabBar();
+    QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(1).center());
+    EXPECT_TRUE(dashboard->isVisible());
+    EXPECT_FALSE(board->isVisible());
+
+    app.TavrinDB->Close();
+    app.TavrinDB.reset();
+    main.RefreshCommandStates();
+    EXPECT_TRUE(tabs->isHidden());
+    EXPECT_EQ(main.height(), main.sizeHint().height());
+
+    // Opened again on the dashboard's tab: the board stays behind it.
+    open();
+    EXPECT_FALSE(tabs->isHidden());
+    EXPECT_TRUE(dashboard->isVisible());
+    EXPECT_TRUE(board->isHidden());
     app.IsShuttingDown = true;
 }
 

@@ -33,6 +33,7 @@ const QStringList kAttachedCommands = {"mnuLogonQMain",
                                        "mnuBrowseQMain",
                                        "mnuQuoteWizardQMain",
                                        "mnuStatsQMain",
+                                       "mnuDashboardQMain",
                                        "mnuBackupDBQMain",
                                        "mnuRestoreDBQMain",
                                        "mnuRepairDBQMain",
@@ -166,8 +167,8 @@ TEST_F(MainWindowTest, EveryCommandFollowsLogonAndTheOpenDatabase) {
     main->RefreshCommandStates();
     check(2, {{"Logoff", "Change Password", "Users", "Close Database", "Quoting", "Exit"},
               {"Quoted Jobs", "Authorised Jobs", "Invoiced Accounts", "Paid Accounts"},
-              {"Database Browser", "Quote Wizard", "Stats", "Copy Quote Database to Server…",
-               "Calculator", "Command Prompt", "Options..."},
+              {"Database Browser", "Quote Wizard", "Stats", "Dashboard",
+               "Copy Quote Database to Server…", "Calculator", "Command Prompt", "Options..."},
               helpLoggedOn});
     app.TavrinDB.reset();
     main->RefreshCommandStates();
