@@ -76,6 +76,27 @@ private:
     QVariantList m_values;
 };
 
+struct LearnedKey {
+    qint32 id = 0;
+    qint64 quotes = 0;
+};
+
+// The learned keys among these texts, by text.
+QHash<QString, LearnedKey> LearnedKeys(Database& db, const QStringList& texts) {
+    QHash<QString, LearnedKey> out;
+    for (qsizetype from = 0; from < texts.size(); from += kChunk) {
+        const QStringList part = texts.mid(from, kChunk);
+        for (RowReader rows = db.ReadRows(
+                 QStringLiteral(
+                     "SELECT LineKeyID, KeyText, Quotes FROM LineKey WHERE KeyText IN (") +
+                     Marks(part.size()) + QStringLiteral(")"),
+                 QVariantList(part.cbegin(), part.cend()));
+             rows.next();)
+            out.insert(rows.text(1), {qint32(rows.integer(0)), rows.integer(2)});
+    }
+    return out;
+}
+
 quint64 PairCode(qint32 a, qint32 b) {
     if (a > b)
         std::swap(a, b);
@@ -154,13 +175,10 @@ void LineAssociations::Learn(qint32 quoteId) {
 
     QSet<qint32> current;
     QHash<qint32, QuoteLine> lineOf;
+    const QHash<QString, LearnedKey> known = LearnedKeys(m_db, lines.keys());
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
-        RowReader found = m_db.ReadRows(
-            QStringLiteral("SELECT LineKeyID FROM LineKey WHERE KeyText = ?"), {it.key()});
-        qint32 id = 0;
-        if (found.next()) {
-            id = qint32(found.integer(0));
-        } else {
+        qint32 id = known.value(it.key()).id;
+        if (id == 0) {
             RowReader last = m_db.ReadRows(QStringLiteral("SELECT Max(LineKeyID) FROM LineKey"));
             id = (last.next() ? qint32(last.integer(0)) : 0) + 1;
             m_db.Execute(QStringLiteral("INSERT INTO LineKey (LineKeyID, KeyText, Quotes, ") +
@@ -346,18 +364,10 @@ QList<LineAssociations::Suggestion> LineAssociations::Suggest(qint32 quoteId,
     // The quote's keys that were learned: id, the quotes holding it, its description here.
     QHash<qint32, qint64> holdingOf;
     QHash<qint32, QString> becauseOf;
-    const QStringList texts = nameOf.keys();
-    for (qsizetype from = 0; from < texts.size(); from += kChunk) {
-        const QStringList part = texts.mid(from, kChunk);
-        for (RowReader rows = m_db.ReadRows(
-                 QStringLiteral(
-                     "SELECT LineKeyID, KeyText, Quotes FROM LineKey WHERE KeyText IN (") +
-                     Marks(part.size()) + QStringLiteral(")"),
-                 QVariantList(part.cbegin(), part.cend()));
-             rows.next();) {
-            holdingOf.insert(qint32(rows.integer(0)), rows.integer(2));
-            becauseOf.insert(qint32(rows.integer(0)), nameOf.value(rows.text(1)));
-        }
+    const QHash<QString, LearnedKey> known = LearnedKeys(m_db, nameOf.keys());
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        holdingOf.insert(it->id, it->quotes);
+        becauseOf.insert(it->id, nameOf.value(it.key()));
     }
     if (holdingOf.isEmpty())
         return {};
