@@ -15,13 +15,13 @@ namespace {
 
 // A line as the tests write it: a catalogue item ("I7"), a labour operation of rate type 1
 // ("L:Blend bonnet") or a typed part ("P:Headlamp").
-QuoteLine lineOf(const QString& spec) {
+QuoteLine lineOf(const QString& code) {
     QuoteLine line;
-    const QString what = spec.mid(2);
-    if (spec.startsWith(QLatin1String("I"))) {
-        line.itemId = spec.mid(1).toInt();
-        line.name = QStringLiteral("Item ") + spec.mid(1);
-    } else if (spec.startsWith(QLatin1String("L:"))) {
+    const QString what = code.mid(2);
+    if (code.startsWith(QLatin1String("I"))) {
+        line.itemId = code.mid(1).toInt();
+        line.name = QStringLiteral("Item ") + code.mid(1);
+    } else if (code.startsWith(QLatin1String("L:"))) {
         line.type = ItemType::Labour;
         line.rateTypeId = 1;
         line.name = what;
@@ -45,13 +45,13 @@ protected:
         db = Database::Open(path);
     }
 
-    qint32 addQuote(const QStringList& specs) {
+    qint32 addQuote(const QStringList& codes) {
         db.Execute(QStringLiteral("INSERT INTO Quote (Status) VALUES (0)"));
         RowReader last = db.ReadRows(QStringLiteral("SELECT Max(QuoteID) FROM Quote"));
         last.next();
         const auto id = qint32(last.integer(0));
-        for (const QString& spec : specs)
-            addLine(id, lineOf(spec));
+        for (const QString& code : codes)
+            addLine(id, lineOf(code));
         return id;
     }
     void addLine(qint32 quoteId, const QuoteLine& line) {
@@ -184,11 +184,11 @@ TEST_P(LineAssociationsTest, LearningEachSaveEqualsLearningEverythingAgain) {
     QList<qint32> quotes;
     const QStringList kinds{"I1", "I2", "I3", "L:Repair door", "L:Blend door", "P:Clip"};
     for (int i = 0; i < 12; ++i) {
-        QStringList specs;
+        QStringList codes;
         for (int k = 0; k < kinds.size(); ++k)
             if ((i + k) % 3 != 0)
-                specs << kinds[k];
-        quotes << addQuote(specs);
+                codes << kinds[k];
+        quotes << addQuote(codes);
         learning.Learn(quotes.last());
     }
     addLine(quotes[0], lineOf(QStringLiteral("P:Seal")));
