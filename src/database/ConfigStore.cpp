@@ -74,6 +74,8 @@ const QList<AddedField>& AddedFields() {
         {"EmailTimeLimit", FieldType::Integer, 0, "120", false, true, kUpdatable, 120},
         {"PlainLogonAccounts", FieldType::Memo, 0, "\"\"", true, true, kUpdatable, empty},
         {"QuoteValidDays", FieldType::Integer, 0, "30", false, true, kUpdatable, 30},
+        {"SuggestionShare", FieldType::Integer, 0, "60", false, true, kUpdatable, 60},
+        {"SuggestionMinQuotes", FieldType::Integer, 0, "5", false, true, kUpdatable, 5},
     };
     return fields;
 }

@@ -239,6 +239,46 @@ QList<TableDef> buildTables() {
          number("Markup", T::Single, "0"),
          number("Freight", T::Single, "0")},
         {primary("RepairTemplateLineID"), index("RepairTemplateID", "RepairTemplateID")});
+    // What the workshop's quotes hold together: each line key (a catalogue item, a labour
+    // operation of a rate type, a typed part) with the number of quotes holding it and a line to
+    // add it by, the number of quotes holding each pair of keys, and the keys counted for each
+    // quote (so that saving a quote changes only its own share of the counts).
+    {
+        IndexDef pair = index("Primary", "LineKeyID", true);
+        pair.Fields.append(QStringLiteral("OtherKeyID"));
+        IndexDef quoteKey = index("Primary", "QuoteID", true);
+        quoteKey.Fields.append(QStringLiteral("LineKeyID"));
+        IndexDef dismissed = index("Primary", "QuoteID", true);
+        dismissed.Fields.append(QStringLiteral("KeyText"));
+        IndexDef keyText = index("KeyText", "KeyText");
+        keyText.Unique = true;
+        t << makeTable("LineKey",
+                       {{"LineKeyID", T::Long, 0, {}, true},
+                        {"KeyText", T::Text, 255, {}, true, false, kVariable | kUpdatable},
+                        number("Quotes", T::Long, "0"),
+                        number("Type", T::Byte, "0"),
+                        text("Name"),
+                        number("ItemID", T::Long),
+                        number("Attrib", T::Byte, "0"),
+                        number("RateTypeID", T::Long, "-1"),
+                        number("Units", T::Single, "0"),
+                        number("Markup", T::Single, "0"),
+                        number("Freight", T::Single, "0")},
+                       {primary("LineKeyID"), keyText});
+        t << makeTable("LinePair",
+                       {{"LineKeyID", T::Long, 0, {}, true},
+                        {"OtherKeyID", T::Long, 0, {}, true},
+                        number("Quotes", T::Long, "0")},
+                       {pair, index("OtherKeyID", "OtherKeyID")});
+        t << makeTable("QuoteLineKey",
+                       {{"QuoteID", T::Long, 0, {}, true}, {"LineKeyID", T::Long, 0, {}, true}},
+                       {quoteKey});
+        // The suggestions the user dismissed for a quote.
+        t << makeTable("SuggestionDismissal",
+                       {{"QuoteID", T::Long, 0, {}, true},
+                        {"KeyText", T::Text, 255, {}, true, false, kVariable | kUpdatable}},
+                       {dismissed});
+    }
     t << makeTable("EmailHistory",
                    {{"EmailAddress", T::Text, 255, "''", false, true, kUpdatable},
                     number("AddressType", T::Integer, "0")},

@@ -3,6 +3,7 @@
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/EngineError.h"
+#include "database/LineAssociations.h"
 #include "database/SearchIndex.h"
 #include "database/ServerFunctions.h"
 #include "database/TavrinSchema.h"
@@ -842,6 +843,17 @@ void AddRepairTemplateTables(Context& ctx) {
             ctx.db.AppendTableDef(TavrinSchema::table(QString::fromLatin1(name)));
 }
 
+// What the workshop's quotes hold together, learned from the quotes already there.
+void AddLineAssociationTables(Context& ctx) {
+    if (hasTable(ctx.db, QStringLiteral("LineKey")))
+        return;
+    for (const char* name : {"LineKey", "LinePair", "QuoteLineKey", "SuggestionDismissal"})
+        if (!hasTable(ctx.db, QString::fromLatin1(name)))
+            ctx.db.AppendTableDef(TavrinSchema::table(QString::fromLatin1(name)));
+    const std::unique_ptr<ProgressSink> progress = ctx.progress ? ctx.progress() : nullptr;
+    LineAssociations(ctx.db).LearnAll(progress.get());
+}
+
 // The browser and the lists walk the clients by name, one record a step.
 void AddClientNameIndex(Context& ctx) {
     addIndexIfMissing(
@@ -1018,6 +1030,8 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
         UseLineSubtotalFunction(ctx);
         step = QStringLiteral("AddRepairTemplateTables");
         AddRepairTemplateTables(ctx);
+        step = QStringLiteral("AddLineAssociationTables");
+        AddLineAssociationTables(ctx);
         if (reached <= QLatin1String("009.000"))
             reached = TavrinSchema::currentRevision();
 

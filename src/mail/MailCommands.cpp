@@ -57,6 +57,7 @@ void EmailQuote(mdiQuoteEd& editor, const MailSession& session) {
         editor.imgSaveAddQuote_MouseUp();
         if (quote && !quote->CancelUnload() && session.QuoteDB && session.ConfigDB) {
             quote->ReloadQuoteRecord();
+            quote->NoteOpenSuggestions();
             QuoteDocument& document = quote->Document();
             ReportInternalFaults(document.AssignSectionPrintFields().faults);
             EmailReportRequest request;

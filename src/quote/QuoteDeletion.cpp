@@ -2,6 +2,7 @@
 
 #include "core/ProgressSink.h"
 #include "database/Database.h"
+#include "database/LineAssociations.h"
 #include "quote/QuoteChangeNotifier.h"
 
 #include <QList>
@@ -15,6 +16,9 @@ bool QuoteDeletion::DeleteQuote(qint32 quoteId) {
     const qint64 n = m_db.Execute(QStringLiteral("DELETE FROM Quote WHERE QuoteID = ?"), {quoteId});
     if (n == 0)
         return false; // rolled back: lines without a quote record are not this command's to delete
+    LineAssociations associations(m_db);
+    associations.Learn(quoteId);
+    associations.ForgetDismissals(quoteId);
     t.Commit();
     QuoteChangeNotifier::of(m_db).notifyQuoteChanged(quoteId);
     return true;

@@ -7,6 +7,7 @@
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
+#include "database/LineAssociations.h"
 #include "quote/BusinessDetails.h"
 #include "quote/QuoteChangeNotifier.h"
 #include "quote/RevisionQuestion.h"
@@ -55,6 +56,17 @@ QuoteDocument::QuoteDocument(Database& quotes, Database* config, QObject* parent
     };
     connect(this, &QuoteDocument::recordChanged, this, written);
     connect(this, &QuoteDocument::linesChanged, this, written);
+    // What the quotes hold together is learned again from the lines as saved; a failure here
+    // leaves the lines saved, and the quote's next save learns it again.
+    connect(this, &QuoteDocument::linesChanged, this, [this] {
+        if (m_loading || m_quoteId == 0)
+            return;
+        try {
+            LineAssociations(m_db).Learn(m_quoteId);
+        } catch (const RuntimeError& e) {
+            qWarning("Learning the lines of quote %d: %s", m_quoteId, qPrintable(e.description()));
+        }
+    });
 }
 
 QuoteDocument::~QuoteDocument() = default;

@@ -4,6 +4,7 @@
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
+#include "database/LineAssociations.h"
 #include "database/TavrinSchema.h"
 #include "database/Transaction.h"
 #include "quote/BusinessDetails.h"
@@ -554,6 +555,7 @@ bool Create(const QString& path, QString* error) {
             addQuotes(db);
             addPayments(db);
             addBusiness(db);
+            LineAssociations(db).LearnAll();
             t.Commit();
         }
         db.Close();

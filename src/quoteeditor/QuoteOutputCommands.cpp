@@ -45,6 +45,7 @@ void PrintQuote(mdiQuoteEd& editor, Session& session, int destination) {
             return;
         if (!session.TavrinDB)
             return;
+        quote->NoteOpenSuggestions();
         // The report prints the lines just numbered instead of reading them again.
         QuoteDocument::NumberedLines numbered = editor.ActiveDocument()->AssignSectionPrintFields();
         ReportInternalFaults(numbered.faults);

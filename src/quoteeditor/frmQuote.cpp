@@ -13,6 +13,7 @@
 #include "quote/QuotePayments.h"
 #include "quoteeditor/JobStatusText.h"
 #include "quoteeditor/QuoteLists.h"
+#include "quoteeditor/SuggestedItemsPanel.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ErrorReporter.h"
@@ -300,7 +301,11 @@ void frmQuote::BuildLayout() {
         dbgQuoteDetails->fontMetrics().height() + 8);
     dbgQuoteDetails->setEnabled(false);
     wl->addWidget(dbgQuoteDetails);
-    root->addWidget(work, 1);
+    fraSuggested = new SuggestedItemsPanel(m_session, *this);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(work, 1);
+    middle->addWidget(fraSuggested);
+    root->addLayout(middle, 1);
 
     // Totals.
     frmViewTotals = new QGroupBox;
@@ -505,6 +510,7 @@ bool frmQuote::Form_Load() {
                 lblJobStatus->setText(JobStatusText(Status()));
             });
             connect(m_document, &QuoteDocument::linesChanged, this, &frmQuote::ShowWrittenLines);
+            fraSuggested->SetDocument(m_document);
         }
         // Shared with the other windows: read again only when records were added or removed
         // since (the boxes' focus reads them again in any case).
@@ -1186,4 +1192,8 @@ void frmQuote::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     emit closing(this, m_checkUnload);
+}
+
+void frmQuote::NoteOpenSuggestions() {
+    fraSuggested->ShowOpenNote();
 }

@@ -24,6 +24,7 @@ class QuoteDocument;
 class QuoteLists;
 class RecordsetModel;
 class RevisionPromptList;
+class SuggestedItemsPanel;
 struct Session;
 
 // One quote inside the editor frame, a view of its QuoteDocument: the record, the vehicle and its
@@ -122,6 +123,10 @@ public:
     bool GridHasFocus() const;
 
     const QuoteTotals& Totals() const { return m_totals; }
+
+    // Before the quote is printed or e-mailed: a note in the "Suggested" pane says how many
+    // suggestions are still open (none when none are); it stays while any is.
+    void NoteOpenSuggestions();
 
 signals:
     // The Close button was pressed.
@@ -232,4 +237,5 @@ private:
     QPushButton* cmdClose;
     QPushButton* cmdParts;
     QPushButton* cmdRates;
+    SuggestedItemsPanel* fraSuggested;
 };

@@ -268,6 +268,25 @@ void frmOptions::BuildQuotingTab() {
         QStringLiteral("How long a quote is valid for, as printed on it"));
     form->addRow(QStringLiteral("Valid for"), spnQuoteValidDays);
     layout->addWidget(headerFooter);
+    auto* suggested = new QGroupBox(QStringLiteral("Suggested Items"));
+    auto* suggestedForm = new QFormLayout(suggested);
+    spnSuggestionShare = new QSpinBox;
+    spnSuggestionShare->setObjectName(QStringLiteral("spnSuggestionShare"));
+    spnSuggestionShare->setRange(1, 100);
+    spnSuggestionShare->setSuffix(QStringLiteral(" %"));
+    spnSuggestionShare->setToolTip(QStringLiteral(
+        "Suggest an item when at least this share of past quotes with a line also hold it"));
+    suggestedForm->addRow(QStringLiteral("Share of quotes"), spnSuggestionShare);
+    spnSuggestionMinQuotes = new QSpinBox;
+    spnSuggestionMinQuotes->setObjectName(QStringLiteral("spnSuggestionMinQuotes"));
+    spnSuggestionMinQuotes->setRange(1, 10000);
+    spnSuggestionMinQuotes->setSuffix(QStringLiteral(" quotes"));
+    spnSuggestionMinQuotes->setToolTip(
+        QStringLiteral("Suggest an item only when at least this many past quotes hold both"));
+    suggestedForm->addRow(QStringLiteral("At least"), spnSuggestionMinQuotes);
+    suggestedForm->addRow(note(QStringLiteral("The quote window suggests items usually quoted "
+                                              "with a quote's lines and missing from it.")));
+    layout->addWidget(suggested);
     auto* invoice = new QGroupBox(QStringLiteral("Invoice Text"));
     auto* invoiceForm = new QFormLayout(invoice);
     add(invoiceForm, "InvoiceText", "Text4", QString(),
@@ -577,6 +596,10 @@ void frmOptions::Form_Load() {
         txtGST->setText(percentageText(config.value(QStringLiteral("GST"))));
         const QVariant validDays = config.value(QStringLiteral("QuoteValidDays"));
         spnQuoteValidDays->setValue(validDays.isNull() ? 30 : validDays.toInt());
+        const QVariant share = config.value(QStringLiteral("SuggestionShare"));
+        spnSuggestionShare->setValue(share.isNull() ? 60 : share.toInt());
+        const QVariant minimum = config.value(QStringLiteral("SuggestionMinQuotes"));
+        spnSuggestionMinQuotes->setValue(minimum.isNull() ? 5 : minimum.toInt());
         txtThankyouNotes->setPlainText(
             config.value(QStringLiteral("PaymentThankyouText")).toString());
         const qsizetype format =
@@ -750,6 +773,8 @@ void frmOptions::SaveOptions() {
         config.insert(it.key(), textOrNull(it.value()->text()));
     set("GST", percentage(txtGST->text()));
     set("QuoteValidDays", spnQuoteValidDays->value());
+    set("SuggestionShare", spnSuggestionShare->value());
+    set("SuggestionMinQuotes", spnSuggestionMinQuotes->value());
     set("PaymentThankyouText", textOrNull(txtThankyouNotes->toPlainText()));
     set("QuoteExportFormat", kExportCodes.value(optQuoteExportFormat->checkedId(), 2));
     set("CompactDatabaseOnStartup", chkCompactDatabaseOnStartup->isChecked());

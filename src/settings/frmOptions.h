@@ -105,6 +105,8 @@ private:
     QLineEdit* txtPostCodeConfig = nullptr;
     QLineEdit* txtGST = nullptr;
     QSpinBox* spnQuoteValidDays = nullptr;
+    QSpinBox* spnSuggestionShare = nullptr;
+    QSpinBox* spnSuggestionMinQuotes = nullptr;
     QPlainTextEdit* txtThankyouNotes = nullptr;
 
     QButtonGroup* optQuoteExportFormat = nullptr;

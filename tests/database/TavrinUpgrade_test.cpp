@@ -275,6 +275,10 @@ TEST_F(TavrinUpgradeTest, StepsThatWorkThroughRecordsShowTheirOwnProgress) {
                            "database '" +
                                name + "'. | 3 3",
                            "step detail Processing record 3 of 3.", "step end",
+                           "step begin Learning which lines go together in the quotes of "
+                           "database '" +
+                               name + "'. | 6 2",
+                           "step end",
                            "step begin Building the search index of database '" + name + "'. | 4 4",
                            "step end"})
                   .join('\n')

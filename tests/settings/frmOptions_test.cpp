@@ -132,6 +132,12 @@ TEST_F(OptionsWindowTest, EveryChoiceIsSavedWithItsStoredCode) {
     validDays->setFocus();
     QTest::keyClick(validDays, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(validDays, "45");
+    auto* share = control<QSpinBox>("spnSuggestionShare");
+    EXPECT_EQ(share->value(), 60);
+    EXPECT_EQ(control<QSpinBox>("spnSuggestionMinQuotes")->value(), 5);
+    share->setFocus();
+    QTest::keyClick(share, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(share, "75");
     clickTab(5);
     click("chkCompactDatabaseOnStartup");
     click("chkAddInsurerABN"); // ticked by the delivered configuration
@@ -147,6 +153,8 @@ TEST_F(OptionsWindowTest, EveryChoiceIsSavedWithItsStoredCode) {
     EXPECT_EQ(config("AdditionalVehicleInsuranceFields").toInt(), 5);
     EXPECT_EQ(config("RBNHeading").toString(), "GST No");
     EXPECT_EQ(config("QuoteValidDays").toInt(), 45);
+    EXPECT_EQ(config("SuggestionShare").toInt(), 75);
+    EXPECT_EQ(config("SuggestionMinQuotes").toInt(), 5);
     EXPECT_EQ(config("AuthenticationMode").toString(), "NONE");
 }
 
