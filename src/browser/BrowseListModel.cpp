@@ -154,7 +154,6 @@ void BrowseListModel::readKeys() {
 void BrowseListModel::reload() {
     beginResetModel();
     m_pages.clear();
-    m_rows.clear();
     try {
         readKeys();
     } catch (const RuntimeError&) {
@@ -177,7 +176,6 @@ void BrowseListModel::sort(int column, Qt::SortOrder order) {
     m_order = order;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_pages.clear();
-    m_rows.clear();
     try {
         readKeys();
     } catch (const RuntimeError&) {
@@ -199,12 +197,9 @@ int BrowseListModel::rowOf(const QVariant& key) const {
     const qint64 wanted = key.toLongLong(&ok);
     if (key.isNull() || !ok)
         return -1;
-    if (m_rows.isEmpty() && !m_keys.isEmpty()) {
-        m_rows.reserve(m_keys.size());
-        for (int row = 0; row < m_keys.size(); ++row)
-            m_rows.insert(m_keys.at(row), row);
-    }
-    return m_rows.value(wanted, -1);
+    // A scan of the keys is quicker than keeping an index of them up to date.
+    const auto found = std::find(m_keys.cbegin(), m_keys.cend(), wanted);
+    return found == m_keys.cend() ? -1 : int(found - m_keys.cbegin());
 }
 
 int BrowseListModel::rowCount(const QModelIndex& parent) const {

@@ -61,6 +61,5 @@ private:
     int m_sortColumn = 0;
     Qt::SortOrder m_order = Qt::AscendingOrder;
     QVector<qint64> m_keys;
-    mutable QHash<qint64, int> m_rows; // built on the first look-up after a reload
     mutable QHash<int, QVector<QStringList>> m_pages;
 };

@@ -305,6 +305,8 @@ void frmBrowse::BuildTabs() {
     auto* status = new QLabel(QStringLiteral("Ready"), this);
     status->setObjectName(QStringLiteral("StatusBarPanel1"));
     statusBar()->addWidget(status, 1);
+    // Room for the list beside the form, also when a narrower size was kept from before.
+    setMinimumWidth(900);
     resize(1200, 680);
 }
 
@@ -322,6 +324,7 @@ QWidget* frmBrowse::BuildListPage(int tab, RecordFormView* form) {
     filter->setPlaceholderText(QStringLiteral("Filter"));
     filter->setToolTip(QStringLiteral("Shows only the records containing this text"));
     filter->setClearButtonEnabled(true);
+    filter->installEventFilter(this);
     layout->addWidget(filter);
 
     auto* model = new BrowseListModel(m_db, tab, this);
@@ -343,6 +346,12 @@ QWidget* frmBrowse::BuildListPage(int tab, RecordFormView* form) {
     header->setSortIndicator(0, Qt::AscendingOrder);
     header->setStretchLastSection(true);
     header->setToolTip(QStringLiteral("Click a column's title to sort by it"));
+    for (int column = 0; column < model->columnCount(); ++column)
+        header->resizeSection(column,
+                              qMax(header->fontMetrics().horizontalAdvance(
+                                       model->headerData(column, Qt::Horizontal).toString()) +
+                                       32,
+                                   120));
     layout->addWidget(list, 1);
     m_lists[size_t(tab)] = model;
     m_listViews[size_t(tab)] = list;
@@ -673,8 +682,13 @@ void frmBrowse::sstBrowse_Click(int newTab) {
         }
         if (key.isNull())
             key = m_navigator.First(newTab);
-        RefreshList(newTab);
         form->ShowKey(key);
+        // A long list is read once the tab is shown, so the tab does not wait for it.
+        if (m_listStale[size_t(newTab)])
+            QTimer::singleShot(0, this, [this, newTab] {
+                if (m_mode == newTab)
+                    RefreshList(newTab);
+            });
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("sstBrowse_Click:TabClickError"));
     }
@@ -988,6 +1002,19 @@ void frmBrowse::Unload() {
 // Events
 
 bool frmBrowse::eventFilter(QObject* watched, QEvent* event) {
+    // Down in a filter box goes on to its list.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        for (int tab = 0; tab < BrowseTabs::kRecordTabs; ++tab) {
+            if (watched != m_filters[size_t(tab)])
+                continue;
+            QTableView* list = m_listViews[size_t(tab)];
+            list->setFocus();
+            if (!list->currentIndex().isValid() && list->model()->rowCount() > 0)
+                list->setCurrentIndex(list->model()->index(0, 0));
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched == dbgVehicleType) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete) {

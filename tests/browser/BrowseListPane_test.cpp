@@ -11,6 +11,7 @@ protected:
     QTableView* list(const char* name = "lstClient") { return control<QTableView>(name); }
     // Clicks the row as a user does; the record is shown once the click has been handled.
     void clickRow(QTableView* view, int row) {
+        QApplication::processEvents(); // the list of a tab just entered is read
         const QModelIndex index = view->model()->index(row, 0);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
@@ -129,8 +130,12 @@ TEST_F(BrowseListPane, AHeaderClickSortsAndTheFilterNarrowsTheList) {
     // The record shown is kept even when its row is filtered out.
     EXPECT_EQ(lastName(), "Clark");
     EXPECT_EQ(selectedRow(clients), -1);
-    clickRow(clients, 0);
+    // Down goes from the filter box to the list's first row.
+    QTest::keyClick(control("txtClientFilter"), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_TRUE(clients->hasFocus());
     EXPECT_EQ(lastName(), "Adams");
+    EXPECT_EQ(selectedRow(clients), 0);
 }
 
 TEST_F(BrowseListPane, ANewVehicleRightAfterANewClientHasThatOwner) {

@@ -713,7 +713,7 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     EXPECT_EQ(browsers.Current()->GetVehiclePlateFormatted(), "QQQ 7");
     auto* vehicles = browsers.Current()->findChild<QTableView*>(QStringLiteral("lstVehicle"));
     ASSERT_NE(vehicles, nullptr);
-    EXPECT_EQ(vehicles->selectionModel()->selectedRows().value(0).row(), 1);
+    QTRY_COMPARE(vehicles->selectionModel()->selectedRows().value(0).row(), 1);
     browsers.Current()->close();
     for (frmQuote* window : editor->QuoteWindows())
         window->SetCheckUnload(false);
