@@ -324,12 +324,14 @@ QWidget* frmBrowse::BuildListPage(int tab, RecordFormView* form) {
     filter->setPlaceholderText(QStringLiteral("Filter"));
     filter->setToolTip(QStringLiteral("Shows only the records containing this text"));
     filter->setClearButtonEnabled(true);
+    filter->setAccessibleName(QStringLiteral("Filter ") + table.toLower() + QLatin1Char('s'));
     filter->installEventFilter(this);
     layout->addWidget(filter);
 
     auto* model = new BrowseListModel(m_db, tab, this);
     auto* list = new QTableView(side);
     list->setObjectName(QStringLiteral("lst") + table);
+    list->setAccessibleName(table + QLatin1Char('s'));
     list->setModel(model);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -359,6 +361,7 @@ QWidget* frmBrowse::BuildListPage(int tab, RecordFormView* form) {
 
     auto* pane = new QScrollArea(splitter);
     pane->setObjectName(QStringLiteral("scr") + table);
+    pane->setAccessibleName(table + QStringLiteral(" record"));
     pane->setFrameShape(QFrame::NoFrame);
     pane->setWidgetResizable(true);
     pane->setWidget(form);

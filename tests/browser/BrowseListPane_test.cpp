@@ -60,6 +60,14 @@ TEST_F(BrowseListPane, ARowClickedShowsItsRecordAndTheArrowsSelectTheirRow) {
     save();
     EXPECT_EQ(column(clients, 0), QStringList({"Adams", "Baker", "Brown", "Clark"}));
     EXPECT_EQ(selectedRow(clients), 1);
+
+    // A record deleted leaves the list; the one shown after it is selected.
+    chooseRecords("cmdCurrent");
+    prompter.answer(MsgAnswer::OK);
+    action("mnuDeleteBrowse")->trigger();
+    EXPECT_EQ(column(clients, 0), QStringList({"Adams", "Brown", "Clark"}));
+    EXPECT_EQ(lastName(), "Brown");
+    EXPECT_EQ(selectedRow(clients), 1);
 }
 
 // Leaving an edited record through the list runs its check: a refusal keeps the record and its
