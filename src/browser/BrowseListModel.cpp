@@ -175,15 +175,29 @@ void BrowseListModel::sort(int column, Qt::SortOrder order) {
     m_sortColumn = column;
     m_order = order;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The views' selection and current row follow their records to their new rows.
+    const QModelIndexList before = persistentIndexList();
+    QList<QVariant> keys;
+    for (const QModelIndex& index : before)
+        keys.append(keyAt(index.row()));
     m_pages.clear();
+    const auto moved = [&] {
+        QModelIndexList after;
+        for (int i = 0; i < before.size(); ++i) {
+            const int row = rowOf(keys.at(i));
+            after.append(row < 0 ? QModelIndex() : index(row, before.at(i).column()));
+        }
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    };
     try {
         readKeys();
     } catch (const RuntimeError&) {
         m_keys.clear();
-        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        moved();
         throw;
     }
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    moved();
 }
 
 QVariant BrowseListModel::keyAt(int row) const {

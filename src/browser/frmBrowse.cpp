@@ -1005,12 +1005,20 @@ void frmBrowse::Unload() {
 // Events
 
 bool frmBrowse::eventFilter(QObject* watched, QEvent* event) {
-    // Down in a filter box goes on to its list.
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+    // Down in a filter box goes on to its list; Escape empties it first.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
         for (int tab = 0; tab < BrowseTabs::kRecordTabs; ++tab) {
-            if (watched != m_filters[size_t(tab)])
+            QLineEdit* filter = m_filters[size_t(tab)];
+            if (watched != filter || (key != Qt::Key_Down && key != Qt::Key_Escape))
                 continue;
+            if (key == Qt::Key_Escape) {
+                if (filter->text().isEmpty())
+                    break;
+                filter->clear();
+                FilterList(tab);
+                return true;
+            }
             QTableView* list = m_listViews[size_t(tab)];
             list->setFocus();
             if (!list->currentIndex().isValid() && list->model()->rowCount() > 0)

@@ -100,6 +100,8 @@ TEST_F(BrowseList, SortsByAnyColumnARelatedOneToo) {
         {2, Qt::AscendingOrder, {third, second, first}},
         {0, Qt::DescendingOrder, {second, third, first}},
     };
+    // A view's current row follows its record.
+    const QPersistentModelIndex current = model.index(model.rowOf(first), 0);
     for (const auto& c : cases) {
         model.sort(c.column, c.order);
         QList<qint32> keys;
@@ -107,6 +109,7 @@ TEST_F(BrowseList, SortsByAnyColumnARelatedOneToo) {
             keys.append(model.keyAt(row).toInt());
         EXPECT_EQ(keys, c.keys) << c.column << " " << int(c.order);
         EXPECT_FALSE(model.isNavigationOrder());
+        EXPECT_EQ(model.keyAt(current.row()).toInt(), first);
     }
     model.sort(0, Qt::AscendingOrder);
     EXPECT_TRUE(model.isNavigationOrder());

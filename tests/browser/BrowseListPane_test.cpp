@@ -144,6 +144,12 @@ TEST_F(BrowseListPane, AHeaderClickSortsAndTheFilterNarrowsTheList) {
     EXPECT_TRUE(clients->hasFocus());
     EXPECT_EQ(lastName(), "Adams");
     EXPECT_EQ(selectedRow(clients), 0);
+    // Escape in the filter box empties it and leaves the browser open.
+    QTest::keyClick(control("txtClientFilter"), Qt::Key_Escape);
+    EXPECT_TRUE(control<QLineEdit>("txtClientFilter")->text().isEmpty());
+    EXPECT_EQ(column(clients, 0), QStringList({"Adams", "Clark", "Brown"}));
+    EXPECT_EQ(selectedRow(clients), 0);
+    EXPECT_TRUE(browser->isVisible());
 }
 
 TEST_F(BrowseListPane, ANewVehicleRightAfterANewClientHasThatOwner) {
