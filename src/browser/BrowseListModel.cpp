@@ -130,10 +130,11 @@ QString BrowseListModel::filterCondition(QVariantList& values) const {
     return QLatin1Char('(') + terms.join(QStringLiteral(" Or ")) + QLatin1Char(')');
 }
 
-void BrowseListModel::readKeys() {
-    QVariantList values;
+QString BrowseListModel::keySql(int top, QVariantList& values) const {
     const QString condition = filterCondition(values);
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(keyField(m_tab), from(needsJoins(true)));
+    QString sql = QStringLiteral("SELECT %1%2 FROM %3")
+                      .arg(top > 0 ? QStringLiteral("TOP %1 ").arg(top) : QString(),
+                           keyField(m_tab), from(needsJoins(true)));
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
     const Column& sorted = columns().at(m_sortColumn);
@@ -144,11 +145,43 @@ void BrowseListModel::readKeys() {
     if (m_order == Qt::DescendingOrder)
         for (QString& field : order)
             field += QStringLiteral(" DESC");
-    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+void BrowseListModel::readKeys() {
+    // The tab's order follows an index: its first rows and the count come at once.
+    const int top = isNavigationOrder() ? kFirstKeys : 0;
+    QVariantList values;
     QVector<qint64> keys;
-    for (RowReader rows = m_db.ReadRows(sql, values); rows.next();)
+    for (RowReader rows = m_db.ReadRows(keySql(top, values), values); rows.next();)
         keys.append(rows.integer(0));
     m_keys = std::move(keys);
+    m_count = int(m_keys.size());
+    m_complete = top == 0 || m_count < top;
+    if (!m_complete) {
+        RowReader count = m_db.ReadRows(QStringLiteral("SELECT Count(*) FROM ") + from(false));
+        if (count.next())
+            m_count = int(qMax<qint64>(count.integer(0), m_keys.size()));
+        m_complete = m_count == m_keys.size();
+    }
+}
+
+void BrowseListModel::completeKeys() const {
+    if (m_complete)
+        return;
+    m_complete = true;
+    try {
+        QVariantList values;
+        QVector<qint64> keys;
+        for (RowReader rows = m_db.ReadRows(keySql(0, values), values); rows.next();)
+            keys.append(rows.integer(0));
+        m_keys = std::move(keys);
+    } catch (const RuntimeError&) {
+        // The rows not read show empty until the list is read again.
+    }
+    if (m_keys.size() != m_count)
+        QMetaObject::invokeMethod(const_cast<BrowseListModel*>(this), &BrowseListModel::outOfDate,
+                                  Qt::QueuedConnection);
 }
 
 void BrowseListModel::reload() {
@@ -158,6 +191,8 @@ void BrowseListModel::reload() {
         readKeys();
     } catch (const RuntimeError&) {
         m_keys.clear();
+        m_count = 0;
+        m_complete = true;
         endResetModel();
         throw;
     }
@@ -194,6 +229,8 @@ void BrowseListModel::sort(int column, Qt::SortOrder order) {
         readKeys();
     } catch (const RuntimeError&) {
         m_keys.clear();
+        m_count = 0;
+        m_complete = true;
         moved();
         throw;
     }
@@ -201,7 +238,11 @@ void BrowseListModel::sort(int column, Qt::SortOrder order) {
 }
 
 QVariant BrowseListModel::keyAt(int row) const {
-    if (row < 0 || row >= m_keys.size())
+    if (row < 0 || row >= m_count)
+        return QVariant();
+    if (row >= m_keys.size())
+        completeKeys();
+    if (row >= m_keys.size())
         return QVariant();
     return QVariant(qint32(m_keys.at(row)));
 }
@@ -212,12 +253,18 @@ int BrowseListModel::rowOf(const QVariant& key) const {
     if (key.isNull() || !ok)
         return -1;
     // A scan of the keys is quicker than keeping an index of them up to date.
-    const auto found = std::find(m_keys.cbegin(), m_keys.cend(), wanted);
-    return found == m_keys.cend() ? -1 : int(found - m_keys.cbegin());
+    auto found = std::find(m_keys.cbegin(), m_keys.cend(), wanted);
+    if (found == m_keys.cend() && !m_complete) {
+        completeKeys();
+        found = std::find(m_keys.cbegin(), m_keys.cend(), wanted);
+    }
+    // A row the list does not count yet is not listed until it is read again.
+    const int row = found == m_keys.cend() ? -1 : int(found - m_keys.cbegin());
+    return row < m_count ? row : -1;
 }
 
 int BrowseListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_keys.size());
+    return parent.isValid() ? 0 : m_count;
 }
 
 int BrowseListModel::columnCount(const QModelIndex& parent) const {
@@ -233,7 +280,7 @@ QVariant BrowseListModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 QVariant BrowseListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_keys.size() || index.column() >= columns().size())
+    if (!index.isValid() || index.row() >= m_count || index.column() >= columns().size())
         return QVariant();
     if (role == Qt::TextAlignmentRole && columns().at(index.column()).currency)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -256,6 +303,8 @@ const QVector<QStringList>& BrowseListModel::page(int number) const {
         m_pages.clear();
     QVector<QStringList>& rows = m_pages[number];
     const int first = number * kPageRows;
+    if (first + kPageRows > m_keys.size())
+        completeKeys();
     const int count = qMin(kPageRows, int(m_keys.size()) - first);
     if (count <= 0)
         return rows;

@@ -20,6 +20,9 @@ class BrowseListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kPageRows = 100;
+    // In the tab's order only these first keys are read at once; the rest when a row beyond
+    // them is wanted.
+    static constexpr int kFirstKeys = 500;
     // A column: its caption, the fields it shows and sorts by.
     struct Column;
 
@@ -47,12 +50,19 @@ public:
                         int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+signals:
+    // The records changed while the rest of the keys were read: the list wants a reload().
+    void outOfDate();
+
 private:
     const QList<Column>& columns() const;
     QString from(bool withJoins) const;
     bool needsJoins(bool sorting) const;
     QString filterCondition(QVariantList& values) const;
+    QString keySql(int top, QVariantList& values) const;
     void readKeys();
+    // Reads the keys not read yet.
+    void completeKeys() const;
     const QVector<QStringList>& page(int number) const;
 
     Database& m_db;
@@ -60,6 +70,8 @@ private:
     QString m_filter;
     int m_sortColumn = 0;
     Qt::SortOrder m_order = Qt::AscendingOrder;
-    QVector<qint64> m_keys;
+    mutable QVector<qint64> m_keys;
+    mutable bool m_complete = true;
+    int m_count = 0;
     mutable QHash<int, QVector<QStringList>> m_pages;
 };

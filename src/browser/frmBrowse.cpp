@@ -378,6 +378,7 @@ QWidget* frmBrowse::BuildListPage(int tab, RecordFormView* form) {
                     QTimer::singleShot(
                         0, this, [this, tab, list] { ListRowChosen(tab, list->currentIndex()); });
             });
+    connect(model, &BrowseListModel::outOfDate, this, [this, tab] { RefreshList(tab, true); });
     connect(header, &QHeaderView::sortIndicatorChanged, this,
             [this, tab, model](int column, Qt::SortOrder order) {
                 const QScopedValueRollback syncing(m_listSyncing, true);

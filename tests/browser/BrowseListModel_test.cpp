@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <algorithm>
 
 namespace {
@@ -24,7 +25,8 @@ QStringList column(const BrowseListModel& model, int col) {
 // The rows of a list are the records in the order the browser's arrows walk them, however many
 // pages they take; each row's key leads back to it.
 TEST_F(BrowseList, ListsEveryRecordInTheArrowsOrderAPageAtATime) {
-    const int clients = BrowseListModel::kPageRows * 2 + 50;
+    // More than are read at once, over several pages.
+    const int clients = BrowseListModel::kFirstKeys + BrowseListModel::kPageRows / 2;
     QList<int> order;
     for (int i = 0; i < clients; ++i)
         order.append(i);
@@ -40,13 +42,33 @@ TEST_F(BrowseList, ListsEveryRecordInTheArrowsOrderAPageAtATime) {
                      {QStringLiteral("Name060")});
         t.Commit();
     }
+    RecordNavigator navigator(db());
+    // A record beyond the first keys is found.
+    {
+        BrowseListModel model(db(), BrowseTabs::Client);
+        model.reload();
+        EXPECT_EQ(model.rowCount(), clients);
+        EXPECT_EQ(model.rowOf(navigator.Last(BrowseTabs::Client)), clients - 1);
+    }
+    // A record added by someone else before the rest is read: the list asks to be read again.
+    {
+        BrowseListModel model(db(), BrowseTabs::Client);
+        model.reload();
+        const qint32 added = addClient(QStringLiteral("Zephyr"));
+        QSignalSpy outOfDate(&model, &BrowseListModel::outOfDate);
+        EXPECT_EQ(model.rowOf(added), -1);
+        ASSERT_TRUE(outOfDate.wait(1000));
+        model.reload();
+        EXPECT_EQ(model.rowOf(added), clients);
+        db().Execute("DELETE FROM Client WHERE ClientID = ?", {added});
+    }
+
     BrowseListModel model(db(), BrowseTabs::Client);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.reload();
     ASSERT_EQ(model.rowCount(), clients);
     EXPECT_TRUE(model.isNavigationOrder());
 
-    RecordNavigator navigator(db());
     QVariant key = navigator.First(BrowseTabs::Client);
     for (int row = 0; row < clients; ++row) {
         ASSERT_EQ(model.keyAt(row), key) << row;
@@ -59,7 +81,9 @@ TEST_F(BrowseList, ListsEveryRecordInTheArrowsOrderAPageAtATime) {
     EXPECT_EQ(model.index(2, 1).data().toString(), "");
     EXPECT_EQ(model.index(3, 1).data().toString(), "Bea");
     // A row on the last page, read after the first ones.
-    EXPECT_EQ(model.index(clients - 1, 0).data().toString(), "Name124");
+    const QString lastName =
+        QStringLiteral("Name%1").arg((clients - 1) / 2, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(model.index(clients - 1, 0).data().toString(), lastName);
     EXPECT_TRUE(model.keyAt(clients).isNull());
     EXPECT_EQ(model.rowOf(QVariant()), -1);
     EXPECT_EQ(model.rowOf(999999), -1);
@@ -67,7 +91,7 @@ TEST_F(BrowseList, ListsEveryRecordInTheArrowsOrderAPageAtATime) {
     // A reload shows what was written since.
     db().Execute("UPDATE Client SET ContactLastName = 'Aaron' WHERE ClientID = ?",
                  {model.keyAt(clients - 1)});
-    EXPECT_EQ(model.index(clients - 1, 0).data().toString(), "Name124");
+    EXPECT_EQ(model.index(clients - 1, 0).data().toString(), lastName);
     model.reload();
     EXPECT_EQ(model.index(0, 0).data().toString(), "");
     EXPECT_EQ(model.index(2, 0).data().toString(), "Aaron");
