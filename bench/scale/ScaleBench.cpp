@@ -1,11 +1,12 @@
 // The user's steps on ten years of a busy workshop's data, each through the program's own code
 // (ours) against the plain SQL that fetches exactly what the step shows (baseline): opening a
 // quote into its window and its vehicle list, the quote finder's first screen and its last row,
-// the browser's moves and finding on clients and vehicles, the statistics for a year and the
-// job board.
+// the browser's moves and finding on clients and vehicles, the browser's vehicle list opened
+// and scrolled deep, the statistics for a year and the job board.
 #include "ScaleDatabase.h"
 
 #include "board/frmJobBoard.h"
+#include "browser/BrowseListModel.h"
 #include "browser/BrowseTabs.h"
 #include "browser/BrowserSession.h"
 #include "browser/RecordFinder.h"
@@ -440,6 +441,8 @@ void FinderLastRowBaseline(benchmark::State& state) {
 QToolButton* Arrow(int tab, const char* which) {
     frmBrowse& browser = workshop().Browser();
     browser.findChild<QTabWidget*>(QStringLiteral("sstBrowse"))->setCurrentIndex(tab);
+    // The tab's list is read, so each move selects its row as the user sees it.
+    QApplication::processEvents();
     return browser.findChild<QToolButton*>(QStringLiteral("cmd") + BrowseTabs::Table(tab) +
                                            QString::fromLatin1(which));
 }
@@ -523,6 +526,72 @@ void VehicleNextBaseline(benchmark::State& state) {
                   " WHERE (Vehicle.Plate, Vehicle.VehicleID) > (?1, ?2) ORDER BY Vehicle.Plate, "
                   "Vehicle.VehicleID LIMIT 1",
               {QStringLiteral("MMM500"), 100000});
+}
+
+// --- The browser's list of vehicles ---
+
+// The vehicle list as the browser's tab shows it, its keys read once.
+BrowseListModel& VehicleList() {
+    static BrowseListModel model(*workshop().app.TavrinDB, BrowseTabs::Vehicle);
+    static const bool loaded = (model.reload(), true);
+    Q_UNUSED(loaded);
+    return model;
+}
+
+constexpr int kScreenRows = 30;
+
+void ListOpenOurs(benchmark::State& state) {
+    BrowseListModel& model = VehicleList();
+    for (auto _ : state) {
+        model.reload();
+        for (int row = 0; row < kScreenRows; ++row)
+            for (int column = 0; column < model.columnCount(); ++column)
+                benchmark::DoNotOptimize(model.index(row, column).data());
+    }
+}
+
+// The count and the first screen, as plain SQL.
+void ListOpenBaseline(benchmark::State& state) {
+    workshop();
+    for (auto _ : state) {
+        Fetch("SELECT COUNT(*) FROM Vehicle");
+        Fetch("SELECT Vehicle.Plate, Client.ContactLastName, Client.ContactFirstName, "
+              "VehicleType.Make, VehicleType.Model, Vehicle.Colour, Vehicle.Chassis FROM Vehicle "
+              "LEFT JOIN Client ON Client.ClientID = Vehicle.ClientID LEFT JOIN VehicleType ON "
+              "VehicleType.VehicleTypeID = Vehicle.VehicleTypeID ORDER BY Vehicle.Plate, "
+              "Vehicle.VehicleID LIMIT 30");
+    }
+}
+
+// A screen of rows deep in the list (rows 150,000 to 190,000), a new place each time.
+int DeepRow(int i) {
+    return (1500 + (i * 7) % 400) * BrowseListModel::kPageRows + 35;
+}
+
+void ListScrollOurs(benchmark::State& state) {
+    BrowseListModel& model = VehicleList();
+    int i = 0;
+    for (auto _ : state) {
+        const int first = DeepRow(i++);
+        for (int row = first; row < first + kScreenRows; ++row)
+            for (int column = 0; column < model.columnCount(); ++column)
+                benchmark::DoNotOptimize(model.index(row, column).data());
+    }
+}
+
+// The same screen as plain SQL: the keys at that depth from the plate index, then their rows.
+void ListScrollBaseline(benchmark::State& state) {
+    workshop();
+    int i = 0;
+    for (auto _ : state)
+        Fetch("SELECT Vehicle.Plate, Client.ContactLastName, Client.ContactFirstName, "
+              "VehicleType.Make, VehicleType.Model, Vehicle.Colour, Vehicle.Chassis FROM (SELECT "
+              "VehicleID FROM Vehicle ORDER BY Plate, VehicleID LIMIT 30 OFFSET ?1) AS Screen "
+              "JOIN Vehicle ON Vehicle.VehicleID = Screen.VehicleID LEFT JOIN Client ON "
+              "Client.ClientID = Vehicle.ClientID LEFT JOIN VehicleType ON "
+              "VehicleType.VehicleTypeID = Vehicle.VehicleTypeID ORDER BY Vehicle.Plate, "
+              "Vehicle.VehicleID",
+              {DeepRow(i++)});
 }
 
 // What Find Record does with the condition the query builder hands back: the matching keys of
@@ -683,6 +752,8 @@ STEP("VehicleFirst", VehicleFirstOurs, VehicleFirstBaseline);
 STEP("VehicleLast", VehicleLastOurs, VehicleLastBaseline);
 STEP("VehicleNext", VehicleNextOurs, VehicleNextBaseline);
 STEP("VehicleFind", VehicleFindOurs, VehicleFindBaseline);
+STEP("ListOpen", ListOpenOurs, ListOpenBaseline);
+STEP("ListScroll", ListScrollOurs, ListScrollBaseline);
 STEP("StatsYear", StatsYearOurs, StatsYearBaseline);
 STEP("Board", BoardOurs, BoardBaseline);
 

@@ -1,6 +1,8 @@
 #include "browser/BrowserCommands.h"
 
 #include "browser/BrowseTabs.h"
+#include "browser/frmBrowse.h"
+#include "quote/QuoteDocument.h"
 #include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
@@ -58,9 +60,20 @@ DatabaseBrowserHost& AttachDatabaseBrowser(frmQMain& main, BrowserSessionSource 
     const QPointer<DatabaseBrowserHost> host(created);
     main.SetCommandHandler(QStringLiteral("mnuBrowseQMain"), [host] { host->Show(-1, 0); });
     editors.AddSetUp(QStringLiteral("browser"), [host](mdiQuoteEd& editor) {
-        editor.SetCommandHandler(QStringLiteral("mnuBrowseQuoteEd"), [host] {
-            if (host)
+        const QPointer<mdiQuoteEd> frame(&editor);
+        editor.SetCommandHandler(QStringLiteral("mnuBrowseQuoteEd"), [host, frame] {
+            if (!host)
+                return;
+            // On the vehicle of the quote shown, when it has one.
+            QVariant vehicle;
+            if (QuoteDocument* quote = frame ? frame->ActiveDocument() : nullptr)
+                vehicle = quote->field(QStringLiteral("VehicleID"));
+            if (vehicle.isNull() || vehicle.toInt() <= 0) {
                 host->Show(BrowseTabs::Client, 0);
+                return;
+            }
+            if (frmBrowse* browser = host->Show(BrowseTabs::Vehicle, 0))
+                browser->ShowRecord(BrowseTabs::Vehicle, vehicle);
         });
     });
     editors.session().ShowSupplierList = [host](QWidget* parent) {

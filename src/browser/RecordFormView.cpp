@@ -458,6 +458,11 @@ void RecordFormView::ShowVehicleType(const VehicleTypeControls& controls,
 }
 
 void RecordFormView::ShowRecord() {
+    ReadRecord();
+    emit RecordShown(CurrentKey());
+}
+
+void RecordFormView::ReadRecord() {
     try {
         m_record = m_form->Read(m_key);
         if (!m_record) {
@@ -705,6 +710,8 @@ bool RecordFormView::CheckAndSave() {
     }
     if (result.written)
         emit Written();
+    if (adding && result.written)
+        emit Added(m_key);
     ShowRecord();
     return true;
 }
@@ -732,6 +739,13 @@ void RecordFormView::Navigate(int direction) {
             return;
         const int tab = m_form->Tab();
         QVariant target;
+        if (m_stepper) {
+            if (const std::optional<QVariant> step = m_stepper(direction, m_key)) {
+                if (!step->isNull())
+                    ShowKey(*step);
+                return;
+            }
+        }
         switch (direction) {
         case -2:
             target = m_navigator.First(tab);
@@ -773,6 +787,17 @@ void RecordFormView::StartNew() {
             w->setFocus();
             break;
         }
+}
+
+void RecordFormView::ChooseLookup(const QString& field, const QVariant& key) {
+    LookupCombo* combo = m_lookups.value(field);
+    if (!combo || !m_adding || key.isNull())
+        return;
+    try {
+        combo->ShowChoice(key, m_form->Lookup(field)->NameFor(key));
+    } catch (const RuntimeError& err) {
+        Report(err, QStringLiteral("AddRecord:ErrorHandler"));
+    }
 }
 
 void RecordFormView::CancelNew() {

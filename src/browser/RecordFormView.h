@@ -56,8 +56,14 @@ public:
     // Moves to the first (-2), previous (-1), next (1) or last (2) record after saving the one
     // shown.
     void Navigate(int direction);
+    // Where a move goes when the caller orders the records its own way: the key for a direction
+    // of Navigate() from the key shown, nothing to move in the tab's order.
+    using Stepper = std::function<std::optional<QVariant>(int direction, const QVariant& key)>;
+    void SetStepper(Stepper stepper) { m_stepper = std::move(stepper); }
     // Starts a new record, its boxes empty.
     void StartNew();
+    // Shows the record with the key as chosen in a lookup list of the record being added.
+    void ChooseLookup(const QString& field, const QVariant& key);
     // Abandons the record being added and shows the current one again.
     void CancelNew();
     // Forgets a record being added without showing anything (the window is closing).
@@ -90,8 +96,12 @@ signals:
     void AddingChanged(bool adding);
     // A record was added, changed or deleted.
     void Written();
+    // A new record was saved under the key.
+    void Added(const QVariant& key);
     // A vehicle type may have been added.
     void VehicleTypesChecked();
+    // A record was shown (null: none); after a save too.
+    void RecordShown(const QVariant& key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,6 +129,7 @@ private:
     QVariant StoredValue(const Binding& binding) const;
     bool IsChanged() const { return Texts() != m_shown; }
     void Clear();
+    void ReadRecord();
     void SetState(int state);
     void ShowOption(const RecordForm::Field& field, int value);
     void ShowVehicleType(const VehicleTypeControls& controls, const VehicleTypeValue& value);
@@ -143,6 +154,7 @@ private:
     Prompter& m_prompter;
     ErrorReporter* m_reporter;
     RecordNavigator m_navigator;
+    Stepper m_stepper;
 
     QList<Binding> m_bindings;  // the controls by field, in the form's order
     QList<QWidget*> m_controls; // enabled only while a record is shown or being added

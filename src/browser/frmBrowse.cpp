@@ -1,5 +1,6 @@
 #include "browser/frmBrowse.h"
 
+#include "browser/BrowseListModel.h"
 #include "browser/BrowseTabs.h"
 #include "browser/BrowserForms.h"
 #include "browser/RecordFormView.h"
@@ -25,8 +26,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -82,6 +87,7 @@ void frmBrowse::Form_Load() {
         for (RecordFormView* form : m_views)
             form->Load();
         m_queryBuilder = new frmQueryBuilder(m_session.QuoteDB, this);
+        m_listStale.fill(true);
         m_mode = -1;
         m_unloadState = true;
         m_loaded = true;
@@ -262,7 +268,15 @@ void frmBrowse::BuildTabs() {
         auto* form = new RecordFormView(MakeRecordForm(tab, m_db, insuranceFields), prompter(),
                                         m_session.reporter);
         m_views[size_t(tab)] = form;
-        sstBrowse->addTab(form, BrowseTabs::Caption(tab));
+        sstBrowse->addTab(BuildListPage(tab, form), BrowseTabs::Caption(tab));
+        connect(form, &RecordFormView::RecordShown, this,
+                [this, tab](const QVariant& key) { SelectListRow(tab, key); });
+        form->SetStepper([this, tab](int direction, const QVariant& key) {
+            return ListStep(tab, direction, key);
+        });
+        if (tab == BrowseTabs::Client)
+            connect(form, &RecordFormView::Added, this,
+                    [this](const QVariant& key) { m_newClient = key; });
         connect(form, &RecordFormView::StateChanged, this, &frmBrowse::UpdateCommandStates);
         connect(form, &RecordFormView::AddingChanged, this,
                 [this](bool adding) { EnableOtherTabs(!adding); });
@@ -291,7 +305,102 @@ void frmBrowse::BuildTabs() {
     auto* status = new QLabel(QStringLiteral("Ready"), this);
     status->setObjectName(QStringLiteral("StatusBarPanel1"));
     statusBar()->addWidget(status, 1);
-    resize(760, 640);
+    // Room for the list beside the form, also when a narrower size was kept from before.
+    setMinimumWidth(900);
+    resize(1200, 680);
+}
+
+QWidget* frmBrowse::BuildListPage(int tab, RecordFormView* form) {
+    const QString table = BrowseTabs::Table(tab);
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("spl") + table);
+    splitter->setChildrenCollapsible(false);
+
+    auto* side = new QWidget(splitter);
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* filter = new QLineEdit(side);
+    filter->setObjectName(QStringLiteral("txt") + table + QStringLiteral("Filter"));
+    filter->setPlaceholderText(QStringLiteral("Filter"));
+    filter->setToolTip(QStringLiteral("Shows only the records containing this text"));
+    filter->setClearButtonEnabled(true);
+    filter->setAccessibleName(QStringLiteral("Filter ") + table.toLower() + QLatin1Char('s'));
+    filter->installEventFilter(this);
+    layout->addWidget(filter);
+
+    auto* model = new BrowseListModel(m_db, tab, this);
+    auto* list = new QTableView(side);
+    list->setObjectName(QStringLiteral("lst") + table);
+    list->setAccessibleName(table + QLatin1Char('s'));
+    list->setModel(model);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setWordWrap(false);
+    list->setAlternatingRowColors(true);
+    list->verticalHeader()->hide();
+    // Fixed row heights and column widths: nothing is measured over all the rows.
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+    QHeaderView* header = list->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(0, Qt::AscendingOrder);
+    header->setStretchLastSection(true);
+    header->setToolTip(QStringLiteral("Click a column's title to sort by it"));
+    for (int column = 0; column < model->columnCount(); ++column)
+        header->resizeSection(column,
+                              qMax(header->fontMetrics().horizontalAdvance(
+                                       model->headerData(column, Qt::Horizontal).toString()) +
+                                       32,
+                                   120));
+    layout->addWidget(list, 1);
+    m_lists[size_t(tab)] = model;
+    m_listViews[size_t(tab)] = list;
+    m_filters[size_t(tab)] = filter;
+
+    auto* pane = new QScrollArea(splitter);
+    pane->setObjectName(QStringLiteral("scr") + table);
+    pane->setAccessibleName(table + QStringLiteral(" record"));
+    pane->setFrameShape(QFrame::NoFrame);
+    pane->setWidgetResizable(true);
+    pane->setWidget(form);
+    pane->setMinimumWidth(form->sizeHint().width() +
+                          pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+
+    // The row is taken once the click or key has been handled, so a refused save can put the
+    // selection back.
+    connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, tab, list] {
+                if (!m_listSyncing)
+                    QTimer::singleShot(
+                        0, this, [this, tab, list] { ListRowChosen(tab, list->currentIndex()); });
+            });
+    connect(model, &BrowseListModel::outOfDate, this, [this, tab] { RefreshList(tab, true); });
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [this, tab, model](int column, Qt::SortOrder order) {
+                const QScopedValueRollback syncing(m_listSyncing, true);
+                try {
+                    model->sort(column, order);
+                } catch (const RuntimeError& err) {
+                    Report(err, QStringLiteral("lstBrowse_Sort:ErrorHandler"));
+                }
+                SelectListRow(tab, view(tab)->CurrentKey());
+            });
+    auto* typing = new QTimer(filter);
+    typing->setSingleShot(true);
+    typing->setInterval(250);
+    connect(filter, &QLineEdit::textChanged, typing, qOverload<>(&QTimer::start));
+    connect(typing, &QTimer::timeout, this, [this, tab] { FilterList(tab); });
+    connect(filter, &QLineEdit::returnPressed, this, [this, tab, typing] {
+        if (typing->isActive()) {
+            typing->stop();
+            FilterList(tab);
+        }
+    });
+    return splitter;
 }
 
 void frmBrowse::BuildVehicleTypePage() {
@@ -408,6 +517,10 @@ bool frmBrowse::CheckAndSave(int tab) {
 void frmBrowse::Changed(int tab) {
     for (RecordFormView* form : m_views)
         form->ForgetLists(BrowseTabs::Table(tab));
+    // The lists show related tables' names too (a vehicle's owner, an item's supplier).
+    m_listStale.fill(true);
+    if (BrowseTabs::IsRecordTab(m_mode))
+        RefreshList(m_mode);
     emit MasterDataChanged(tab);
 }
 
@@ -418,6 +531,10 @@ void frmBrowse::mnuNewBrowse_Click() {
         if (!CheckAndSave(m_mode))
             return;
         current()->StartNew();
+        // A vehicle added right after its owner.
+        if (m_mode == BrowseTabs::Vehicle && !m_newClient.isNull() &&
+            m_newClient == view(BrowseTabs::Client)->CurrentKey())
+            current()->ChooseLookup(QStringLiteral("ClientID"), m_newClient);
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("AddRecord:ErrorHandler"));
     }
@@ -570,8 +687,99 @@ void frmBrowse::sstBrowse_Click(int newTab) {
         if (key.isNull())
             key = m_navigator.First(newTab);
         form->ShowKey(key);
+        // A long list is read once the tab is shown, so the tab does not wait for it.
+        if (m_listStale[size_t(newTab)])
+            QTimer::singleShot(0, this, [this, newTab] {
+                if (m_mode == newTab)
+                    RefreshList(newTab);
+            });
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("sstBrowse_Click:TabClickError"));
+    }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Lists
+
+void frmBrowse::ListRowChosen(int tab, const QModelIndex& index) {
+    if (!m_loaded || tab != m_mode || !index.isValid())
+        return;
+    const QVariant key = m_lists[size_t(tab)]->keyAt(index.row());
+    RecordFormView* form = view(tab);
+    if (key.isNull() || (!form->IsAdding() && key == form->CurrentKey()))
+        return;
+    try {
+        if (!CheckAndSave(tab)) {
+            SelectListRow(tab, form->CurrentKey());
+            return;
+        }
+        form->ShowKey(key);
+    } catch (const RuntimeError& err) {
+        Report(err, QStringLiteral("lstBrowse_Click:ErrorHandler"));
+    }
+}
+
+void frmBrowse::SelectListRow(int tab, const QVariant& key) {
+    QTableView* list = m_listViews[size_t(tab)];
+    if (!list || m_listStale[size_t(tab)])
+        return;
+    const QScopedValueRollback syncing(m_listSyncing, true);
+    const int row = m_lists[size_t(tab)]->rowOf(key);
+    QItemSelectionModel* selection = list->selectionModel();
+    if (row < 0) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex index = m_lists[size_t(tab)]->index(row, 0);
+    if (selection->currentIndex().row() != row || !selection->isRowSelected(row)) {
+        selection->setCurrentIndex(index,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    list->scrollTo(index);
+}
+
+void frmBrowse::RefreshList(int tab, bool always) {
+    BrowseListModel* model = m_lists[size_t(tab)];
+    if (!model || (!always && !m_listStale[size_t(tab)]))
+        return;
+    m_listStale[size_t(tab)] = false;
+    const QScopedValueRollback syncing(m_listSyncing, true);
+    try {
+        model->reload();
+    } catch (const RuntimeError& err) {
+        Report(err, QStringLiteral("RefreshList:ErrorHandler"));
+    }
+    SelectListRow(tab, view(tab)->CurrentKey());
+}
+
+void frmBrowse::FilterList(int tab) {
+    m_listStale[size_t(tab)] = false;
+    const QScopedValueRollback syncing(m_listSyncing, true);
+    try {
+        m_lists[size_t(tab)]->setFilter(m_filters[size_t(tab)]->text());
+    } catch (const RuntimeError& err) {
+        Report(err, QStringLiteral("txtFilter_Change:ErrorHandler"));
+    }
+    SelectListRow(tab, view(tab)->CurrentKey());
+}
+
+std::optional<QVariant> frmBrowse::ListStep(int tab, int direction, const QVariant& key) const {
+    const BrowseListModel* model = m_lists[size_t(tab)];
+    if (!model || m_listStale[size_t(tab)] || model->isNavigationOrder())
+        return std::nullopt;
+    const int row = model->rowOf(key);
+    const int last = model->rowCount() - 1;
+    if (row < 0 || last < 0)
+        return std::nullopt;
+    switch (direction) {
+    case -2:
+        return model->keyAt(0);
+    case -1:
+        return model->keyAt(qMax(row - 1, 0));
+    case 1:
+        return model->keyAt(qMin(row + 1, last));
+    default:
+        return model->keyAt(last);
     }
 }
 
@@ -798,6 +1006,27 @@ void frmBrowse::Unload() {
 // Events
 
 bool frmBrowse::eventFilter(QObject* watched, QEvent* event) {
+    // Down in a filter box goes on to its list; Escape empties it first.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        for (int tab = 0; tab < BrowseTabs::kRecordTabs; ++tab) {
+            QLineEdit* filter = m_filters[size_t(tab)];
+            if (watched != filter || (key != Qt::Key_Down && key != Qt::Key_Escape))
+                continue;
+            if (key == Qt::Key_Escape) {
+                if (filter->text().isEmpty())
+                    break;
+                filter->clear();
+                FilterList(tab);
+                return true;
+            }
+            QTableView* list = m_listViews[size_t(tab)];
+            list->setFocus();
+            if (!list->currentIndex().isValid() && list->model()->rowCount() > 0)
+                list->setCurrentIndex(list->model()->index(0, 0));
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched == dbgVehicleType) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete) {

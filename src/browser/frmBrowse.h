@@ -12,8 +12,11 @@
 #include <QPointer>
 #include <QVariant>
 #include <array>
+#include <optional>
 
+class BrowseListModel;
 class QAction;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -23,7 +26,8 @@ class RecordsetModel;
 class frmQueryBuilder;
 
 // "Database Browser": the workshop's master data (clients, vehicles, employees, rates, catalogue
-// items, suppliers, insurers, vehicle types), one record at a time per tab, with navigation,
+// items, suppliers, insurers, vehicle types), each record tab a sortable, filterable list of its
+// records beside the form of the one chosen, with navigation,
 // adding, saving with the record checks, deleting, finding, selecting and the vehicle type
 // grid. Other windows open it to let the user pick or create a record and read it back.
 class frmBrowse : public QMainWindow {
@@ -79,6 +83,8 @@ private:
     void BuildToolbar();
     void BuildTabs();
     void BuildVehicleTypePage();
+    // The tab's page: the filter box and list beside the form.
+    QWidget* BuildListPage(int tab, RecordFormView* form);
 
     void UpdateCommandStates();
     void EnableOtherTabs(bool enabled);
@@ -96,6 +102,16 @@ private:
 
     // Tabs.
     void sstBrowse_Click(int newTab);
+
+    // The lists: a row chosen shows its record after the one shown is checked and saved; a record
+    // shown selects its row.
+    void ListRowChosen(int tab, const QModelIndex& index);
+    void SelectListRow(int tab, const QVariant& key);
+    // Reads the tab's list again when its records changed since it was read.
+    void RefreshList(int tab, bool always = false);
+    void FilterList(int tab);
+    // Moves in the list's order while it is sorted or filtered otherwise than the tab's order.
+    std::optional<QVariant> ListStep(int tab, int direction, const QVariant& key) const;
 
     // Find and selection.
     void mnuFindBrowse_Click();
@@ -134,6 +150,13 @@ private:
     bool m_switching = false;
     bool m_closing = false;
     std::array<RecordFormView*, 7> m_views{};
+    std::array<BrowseListModel*, 7> m_lists{};
+    std::array<QTableView*, 7> m_listViews{};
+    std::array<QLineEdit*, 7> m_filters{};
+    std::array<bool, 7> m_listStale{};
+    bool m_listSyncing = false;
+    // The client last added here: a vehicle added next is given it as its owner.
+    QVariant m_newClient;
 
     // Find.
     QString m_findCriterion;

@@ -5,6 +5,7 @@
 #include "database/Connection.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/QuoteEditorHost.h"
+#include "quoteeditor/frmQuote.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
@@ -698,7 +699,24 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     fromEditor->trigger();
     ASSERT_NE(browsers.Current(), nullptr);
     EXPECT_EQ(browsers.Current()->Mode(), BrowseTabs::Client);
+
+    // From a quote, on the quote's vehicle with its row selected.
+    const qint32 owner = addClient(QStringLiteral("Lee"));
+    addVehicle(owner, QStringLiteral("AAA 1"));
+    const qint32 vehicle = addVehicle(owner, QStringLiteral("QQQ 7"));
+    const qint32 quote = insert(QStringLiteral("Quote"),
+                                {"VehicleID", "Status", "Revision", "Date", "LastModifiedDate"},
+                                {vehicle, 0, 0, Clock::now(), Clock::now()});
+    ASSERT_EQ(editors.OpenQuote(quote), editor);
+    fromEditor->trigger();
+    EXPECT_EQ(browsers.Current()->Mode(), BrowseTabs::Vehicle);
+    EXPECT_EQ(browsers.Current()->GetVehiclePlateFormatted(), "QQQ 7");
+    auto* vehicles = browsers.Current()->findChild<QTableView*>(QStringLiteral("lstVehicle"));
+    ASSERT_NE(vehicles, nullptr);
+    QTRY_COMPARE(vehicles->selectionModel()->selectedRows().value(0).row(), 1);
     browsers.Current()->close();
+    for (frmQuote* window : editor->QuoteWindows())
+        window->SetCheckUnload(false);
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app.IsShuttingDown = true;
