@@ -9,9 +9,13 @@
 #include "core/RevisionPromptList.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
+#include "database/RowReader.h"
 #include "quote/QuoteDocument.h"
+#include "quote/QuoteGridSection.h"
 #include "quote/QuotePayments.h"
 #include "quoteeditor/JobStatusText.h"
+#include "quoteeditor/QuoteEntryRow.h"
+#include "quoteeditor/QuoteGridModel.h"
 #include "quoteeditor/QuoteLists.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "ui/AccessibleNames.h"
@@ -20,7 +24,6 @@
 #include "ui/LookupComboBox.h"
 #include "ui/LookupListModel.h"
 #include "ui/Prompter.h"
-#include "ui/RecordsetModel.h"
 #include "ui/Session.h"
 
 #include <QApplication>
@@ -123,7 +126,7 @@ frmQuote::frmQuote(Session& session, RevisionPromptList* prompts, std::shared_pt
                    QWidget* parent)
     : QWidget(parent), m_session(session), m_prompts(prompts), m_question(this),
       m_lists(lists ? std::move(lists) : std::make_shared<QuoteLists>(session.TavrinDB)),
-      m_viewModel(new RecordsetModel(this)), m_vehicles(m_lists->Vehicles()),
+      m_viewModel(new QuoteGridModel(this)), m_vehicles(m_lists->Vehicles()),
       m_employees(m_lists->Employees()), m_rateClasses(m_lists->RateClasses()) {
     setObjectName(QStringLiteral("frmQuote"));
     BuildLayout();
@@ -293,13 +296,29 @@ void frmQuote::BuildLayout() {
     dbgQuoteDetails->setModel(m_viewModel);
     dbgQuoteDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgQuoteDetails->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dbgQuoteDetails->setEditTriggers(QAbstractItemView::AnyKeyPressed |
-                                     QAbstractItemView::SelectedClicked);
+    dbgQuoteDetails->setEditTriggers(
+        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked |
+        QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
     dbgQuoteDetails->setAlternatingRowColors(true);
     dbgQuoteDetails->verticalHeader()->setDefaultSectionSize(
         dbgQuoteDetails->fontMetrics().height() + 8);
     dbgQuoteDetails->setEnabled(false);
     wl->addWidget(dbgQuoteDetails);
+    m_entryRow = new QuoteEntryRow(m_session);
+    m_entryRow->setEnabled(false);
+    m_entryRow->setWriter([this](const QuoteEntryRow::Entry& e) {
+        QuoteLine line;
+        line.itemId = e.itemId;
+        line.name = e.name;
+        line.units = e.units;
+        line.adjustedCharge = e.price;
+        line.markup = e.markup;
+        line.type = e.itemType;
+        line.attrib = PartAttrib::New;
+        line.rateTypeId = e.rateTypeId;
+        return WriteLine(line, !e.labour, true);
+    });
+    wl->addWidget(m_entryRow);
     root->addWidget(work, 1);
 
     // Totals.
@@ -374,8 +393,10 @@ void frmQuote::BuildLayout() {
             [this](int) { dbcVehicle_Click(); });
     connect(dbcRateClass, QOverload<int>::of(&QComboBox::activated), this,
             [this](int) { dbcRateClass_Click(); });
-    connect(dbgQuoteDetails, &QTableView::doubleClicked, this,
-            [this](const QModelIndex&) { dbgQuoteDetails_DblClick(); });
+    connect(dbgQuoteDetails, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!EditsInPlace(index))
+            dbgQuoteDetails_DblClick();
+    });
     connect(m_viewModel, &RecordsetModel::inputRefused, this, &frmQuote::GridInputRefused);
     m_viewModel->setEditWriter([this](int row, const QString& field, const QVariant& value) {
         return WriteGridEdit(row, field, value);
@@ -410,9 +431,22 @@ bool frmQuote::eventFilter(QObject* watched, QEvent* event) {
         if (auto* box = qobject_cast<QComboBox*>(watched))
             RefillList(box);
     }
+    // F2 on an editable cell edits it in place instead of opening the line's dialog.
+    if (event->type() == QEvent::ShortcutOverride && watched == dbgQuoteDetails) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier &&
+            EditsInPlace(dbgQuoteDetails->currentIndex())) {
+            event->accept();
+            return true;
+        }
+    }
     if (GridEvent(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool frmQuote::EditsInPlace(const QModelIndex& index) const {
+    return index.isValid() && (m_viewModel->flags(index) & Qt::ItemIsEditable);
 }
 
 bool frmQuote::GridEvent(QObject* watched, QEvent* event) {
@@ -453,6 +487,27 @@ bool frmQuote::GridHasFocus() const {
 void frmQuote::RefreshLists() {
     for (QComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee})
         RefillList(box);
+    try {
+        ReadRateTypeNames();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("RefreshLists:ErrorHandler"));
+    }
+}
+
+void frmQuote::ReadRateTypeNames() {
+    QHash<qint32, QString> names;
+    RowReader rows =
+        QuoteDB(m_session).ReadRows(QStringLiteral("SELECT RateTypeID, Name FROM RateType"));
+    while (rows.next())
+        names.insert(qint32(rows.integer(0)), rows.text(1));
+    m_viewModel->setRateTypeNames(names);
+}
+
+void frmQuote::UpdateEntrySources() {
+    m_entryRow->setEnabled(m_partsEnabled);
+    m_entryRow->setSources(m_partsEnabled, m_ratesEnabled ? dbcRateClass->currentText() : QString(),
+                           VehicleMake(QStringLiteral("Make")),
+                           VehicleMake(QStringLiteral("Model")));
 }
 
 LookupListModel* frmQuote::ListOf(const QComboBox* box) const {
@@ -514,6 +569,7 @@ bool frmQuote::Form_Load() {
             box->setCurrentIndex(-1);
             ShowEmptyListHint(box);
         }
+        ReadRateTypeNames();
         if (m_session.ConfigDB) {
             const QVariant org =
                 ConfigStore(*m_session.ConfigDB).Value(QStringLiteral("Organisation"));
@@ -588,12 +644,7 @@ int frmQuote::QuoteRevisionNumber() const {
 void frmQuote::RefreshDataSources() {
     m_pressTarget = nullptr;
     try {
-        const qint32 id = QuoteID();
-        QueryDef q =
-            QuoteDB(m_session).QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
-        q.Parameters(QStringLiteral("parQuoteID")).SetValue(id);
-        q.Parameters(QStringLiteral("parRevision")).SetValue(m_view);
-        m_viewModel->setRecordset(q.OpenRecordset(RecordsetType::Dynaset));
+        OpenViewLines();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
                                QStringLiteral("RefreshDataSources:RefreshDataSourcesError"));
@@ -711,11 +762,7 @@ void frmQuote::SwitchView(int view) {
     SetFormCaption();
     lblViewTotalName->setText(ViewName(view) + QLatin1Char(':'));
     try {
-        QueryDef q =
-            QuoteDB(m_session).QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
-        q.Parameters(QStringLiteral("parQuoteID")).SetValue(QuoteID());
-        q.Parameters(QStringLiteral("parRevision")).SetValue(view);
-        m_viewModel->setRecordset(q.OpenRecordset(RecordsetType::Dynaset));
+        OpenViewLines();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("SwitchView:ErrorHandler"));
     }
@@ -723,10 +770,21 @@ void frmQuote::SwitchView(int view) {
     UpdateTotals();
 }
 
+void frmQuote::OpenViewLines() {
+    QueryDef q =
+        QuoteDB(m_session).QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
+    q.Parameters(QStringLiteral("parQuoteID")).SetValue(QuoteID());
+    q.Parameters(QStringLiteral("parRevision")).SetValue(m_view);
+    Recordset lines = q.OpenRecordset(RecordsetType::Dynaset);
+    lines.SetSort(QuoteGridSection::sortOrder());
+    m_viewModel->setRecordset(lines.OpenRecordset(RecordsetType::Dynaset));
+}
+
 void frmQuote::SetUpQuoteDetailsGrid() {
     using F = RecordsetModel::Format;
     m_viewModel->setColumns(
-        {{QStringLiteral("Type"), QString()},
+        {{QStringLiteral("Type"), QStringLiteral("Type"), F::Plain, false,
+          [this](int row) { return m_viewModel->typeText(row); }},
          {QStringLiteral("Name"), QStringLiteral("Description"), F::Plain, true},
          {QStringLiteral("Units"), QStringLiteral("Quantity / Hours"), F::Plain, true},
          {QStringLiteral("AdjustedCharge"), QStringLiteral("Charge / Rate"), F::Currency, true},
@@ -738,8 +796,8 @@ void frmQuote::SetUpQuoteDetailsGrid() {
               return QVariant::fromValue(QuoteTotals::lineAmount(LineOfRow(row)));
           }}});
     dbgQuoteDetails->setEnabled(true);
-    dbgQuoteDetails->setColumnHidden(0, true);
     QHeaderView* header = dbgQuoteDetails->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     for (int c = 2; c <= 6; ++c)
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -886,6 +944,7 @@ void frmQuote::dbcVehicle_Click() {
         SetFormCaption();
         m_partsEnabled = true;
         cmdParts->setEnabled(true);
+        UpdateEntrySources();
         emit commandsChanged();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("dbcVehicle_Click:ErrorHandler"));
@@ -920,6 +979,7 @@ void frmQuote::dbcRateClass_Click() {
         return;
     m_ratesEnabled = true;
     cmdRates->setEnabled(true);
+    UpdateEntrySources();
     emit commandsChanged();
     try {
         const QVariant stored = FieldOf(m_document, QStringLiteral("RateClass"));
@@ -1007,15 +1067,14 @@ void frmQuote::AddLabour(const QString& Description, float Hours, Currency Rate,
 }
 
 QuoteLine frmQuote::LineOfRow(int row) const {
-    return QuoteLineOf(QuoteLineValues(
-        [&](int field) { return m_viewModel->value(row, QuoteLineFields().at(field)); }));
+    return m_viewModel->line(row);
 }
 
 QString frmQuote::WriteGridEdit(int row, const QString& field, const QVariant& value) {
     return Document().SetLineField(LineOfRow(row), field, value);
 }
 
-void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
+bool frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
     const QString procedure = part ? QStringLiteral("AddPart") : QStringLiteral("AddLabour");
     if (!isNewLine) {
         const int row = dbgQuoteDetails->currentIndex().row();
@@ -1030,15 +1089,15 @@ void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
             isNewLine);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, procedure + QStringLiteral(":ErrorHandler"));
-        return;
+        return false;
     }
     using Failure = QuoteDocument::LineFailure;
     if (result.failure == Failure::Refused) {
         MsgBox(result.refusal, MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
-        return;
+        return false;
     }
     if (result.ok())
-        return;
+        return true;
     const QString kind = part ? QStringLiteral("part") : QStringLiteral("labour item");
     QString text;
     long code = InternalError::WRITING_QUOTEDETAIL_RECORD;
@@ -1064,6 +1123,7 @@ void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
         break;
     }
     ReportInternalError(kModule, procedure, text, code);
+    return false;
 }
 
 void frmQuote::ShowWrittenLines() {
