@@ -316,7 +316,12 @@ void frmQuote::BuildLayout() {
         line.type = e.itemType;
         line.attrib = PartAttrib::New;
         line.rateTypeId = e.rateTypeId;
-        return WriteLine(line, !e.labour, true);
+        const qint32 id = WriteLine(line, !e.labour, true);
+        // The new line is shown where its section puts it; the selection stays as it was.
+        const int row = id > 0 ? m_viewModel->findRow(QStringLiteral("QuoteDetailID"), id) : -1;
+        if (row >= 0)
+            dbgQuoteDetails->scrollTo(m_viewModel->index(row, 1));
+        return id > 0;
     });
     wl->addWidget(m_entryRow);
     root->addWidget(work, 1);
@@ -1074,7 +1079,7 @@ QString frmQuote::WriteGridEdit(int row, const QString& field, const QVariant& v
     return Document().SetLineField(LineOfRow(row), field, value);
 }
 
-bool frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
+qint32 frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
     const QString procedure = part ? QStringLiteral("AddPart") : QStringLiteral("AddLabour");
     if (!isNewLine) {
         const int row = dbgQuoteDetails->currentIndex().row();
@@ -1089,15 +1094,15 @@ bool frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
             isNewLine);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, procedure + QStringLiteral(":ErrorHandler"));
-        return false;
+        return 0;
     }
     using Failure = QuoteDocument::LineFailure;
     if (result.failure == Failure::Refused) {
         MsgBox(result.refusal, MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
-        return false;
+        return 0;
     }
     if (result.ok())
-        return true;
+        return result.id;
     const QString kind = part ? QStringLiteral("part") : QStringLiteral("labour item");
     QString text;
     long code = InternalError::WRITING_QUOTEDETAIL_RECORD;
@@ -1123,7 +1128,7 @@ bool frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
         break;
     }
     ReportInternalError(kModule, procedure, text, code);
-    return false;
+    return 0;
 }
 
 void frmQuote::ShowWrittenLines() {

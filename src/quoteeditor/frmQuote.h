@@ -143,9 +143,9 @@ protected:
 private:
     // The grid's Delete key and the user's own selection changes; true when the event is taken.
     bool GridEvent(QObject* watched, QEvent* event);
-    // Writes a line of the shown view through the document and reports how it failed; true when
-    // it was written.
-    bool WriteLine(QuoteLine line, bool part, bool isNewLine);
+    // Writes a line of the shown view through the document and reports how it failed; the line's
+    // QuoteDetailID when it was written, 0 when not.
+    qint32 WriteLine(QuoteLine line, bool part, bool isNewLine);
     // The grid's lines of the shown view, in section order.
     void OpenViewLines();
     // The rate types' names the grid shows for labour lines.
