@@ -243,12 +243,14 @@ bool QuoteEntryRow::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == m_completer->popup()) {
-        // Enter or Tab on an offered line takes it and moves on to the quantity.
-        const QModelIndex current = m_completer->popup()->currentIndex();
+        // Enter or Tab on the line chosen in the list takes it and moves on to the quantity; with
+        // none chosen the text stays as typed.
+        QAbstractItemView* list = m_completer->popup();
+        const QModelIndex current = list->currentIndex();
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
              key->key() == Qt::Key_Tab) &&
-            current.isValid()) {
-            m_completer->popup()->hide();
+            current.isValid() && list->selectionModel()->isSelected(current)) {
+            list->hide();
             pick(current.data(kCandidateRole).toInt());
             return true;
         }

@@ -141,8 +141,9 @@ TEST_F(QuoteEntryRowTest, LabourIsPickedByClickAndLinesShowGroupedBySection) {
     QTest::keyClicks(entryBox(quote, "txtEntryQuantity"), QStringLiteral("2.5"));
     QTest::keyClick(entryBox(quote, "txtEntryQuantity"), Qt::Key_Return);
 
-    // A part typed after it, with no catalogue item of its name.
-    typeDescription(quote, QStringLiteral("Door"));
+    // A part typed after it: the list offers the catalogue's, but none was chosen.
+    typeDescription(quote, QStringLiteral("Front"));
+    offered(quote);
     tabAndEnter({QStringLiteral("1"), QStringLiteral("100")});
 
     const QList<QuoteLine> lines = storedLines();
@@ -152,7 +153,7 @@ TEST_F(QuoteEntryRowTest, LabourIsPickedByClickAndLinesShowGroupedBySection) {
     EXPECT_EQ(lines[0].rateTypeId, 1);
     EXPECT_EQ(lines[0].units, 2.5f);
     EXPECT_EQ(lines[0].adjustedCharge, Currency::fromCents(5500));
-    EXPECT_EQ(lines[1].name, QStringLiteral("Door"));
+    EXPECT_EQ(lines[1].name, QStringLiteral("Front"));
     EXPECT_EQ(lines[1].itemId, -1);
     EXPECT_EQ(lines[1].markup, 0.0f);
 
@@ -161,7 +162,7 @@ TEST_F(QuoteEntryRowTest, LabourIsPickedByClickAndLinesShowGroupedBySection) {
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->rowCount(), 2);
     const QHeaderView* rows = gridOf(quote)->verticalHeader();
-    EXPECT_EQ(grid->value(0, "Name").toString(), QStringLiteral("Door"));
+    EXPECT_EQ(grid->value(0, "Name").toString(), QStringLiteral("Front"));
     EXPECT_EQ(rows->model()->headerData(0, Qt::Vertical).toString(),
               QStringLiteral("Parts and Extras"));
     EXPECT_EQ(rows->model()->headerData(1, Qt::Vertical).toString(),
