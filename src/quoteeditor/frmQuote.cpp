@@ -402,6 +402,13 @@ void frmQuote::BuildLayout() {
         if (!EditsInPlace(index))
             dbgQuoteDetails_DblClick();
     });
+    // Double-clicking a row selector edits its line in the line's dialog.
+    connect(dbgQuoteDetails->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int row) {
+                dbgQuoteDetails->selectionModel()->setCurrentIndex(m_viewModel->index(row, 1),
+                                                                   QItemSelectionModel::NoUpdate);
+                dbgQuoteDetails_DblClick();
+            });
     connect(m_viewModel, &RecordsetModel::inputRefused, this, &frmQuote::GridInputRefused);
     m_viewModel->setEditWriter([this](int row, const QString& field, const QVariant& value) {
         return WriteGridEdit(row, field, value);

@@ -1,6 +1,7 @@
 #include "ModalDialogHelper.h"
 #include "QuoteEditorFixture.h"
 #include "catalogue/frmLabour.h"
+#include "catalogue/frmPart.h"
 #include "core/QuoteCodes.h"
 #include "core/QuoteLine.h"
 #include "database/RowReader.h"
@@ -246,7 +247,7 @@ TEST_F(QuoteEntryRowTest, BadInputIsRefusedWithTheDialogsMessagesAndEscClearsThe
     }
 }
 
-TEST_F(QuoteEntryRowTest, F2EditsTheQuantityInPlaceAndOpensTheDialogWhereNothingIsEditable) {
+TEST_F(QuoteEntryRowTest, F2EditsTheQuantityInPlaceAndTheDialogStaysWhereNothingIsEditable) {
     ScriptedPrompter prompter;
     frmQuote* quote = openQuote();
     quote->AddPart(-1, QStringLiteral("Door"), 2, Currency::fromCents(10000), 0, 0, ItemType::Part,
@@ -277,6 +278,18 @@ TEST_F(QuoteEntryRowTest, F2EditsTheQuantityInPlaceAndOpensTheDialogWhereNothing
     });
     click(1, 0);
     QTest::keyClick(grid, Qt::Key_F2);
+    EXPECT_TRUE(opened);
+
+    // Double-clicking a row selector opens the line's dialog too.
+    opened = false;
+    ModalDialogHelper::onNextShown<frmPart>([&opened](frmPart* dialog) {
+        opened = true;
+        dialog->reject();
+    });
+    const QHeaderView* selectors = grid->verticalHeader();
+    QTest::mouseDClick(selectors->viewport(), Qt::LeftButton, {},
+                       QPoint(selectors->width() / 2, selectors->sectionViewportPosition(0) +
+                                                          selectors->sectionSize(0) / 2));
     EXPECT_TRUE(opened);
     EXPECT_EQ(prompter.prompts().size(), 0);
 }
