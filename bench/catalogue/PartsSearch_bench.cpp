@@ -1,6 +1,8 @@
 // The parts search of the charge-item dialogs over a catalogue of 100,000 items, against the
 // same search written directly in SQLite SQL on the same file: the first screen of a list over
-// every part, and walks through every match of all parts, of one make, of one make and model.
+// every part, and walks through every match of all parts, of one make, of one make and model;
+// and the quote grid's entry row completing what was typed from the same catalogue.
+#include "catalogue/LineCompletions.h"
 #include "catalogue/PartsCatalogue.h"
 #include "core/Currency.h"
 #include "database/Connection.h"
@@ -228,6 +230,27 @@ void BM_ModelTranslated(benchmark::State& state) {
     walkTranslatedSql(state, "Ford", "Model 7");
 }
 
+// The quote grid's entry row offering lines for what was typed, on the vehicle of one make and
+// model: a common prefix, a rare one and one that nothing starts with (every name looked at).
+void completions(benchmark::State& state, const QString& typed) {
+    LineCompletions lines(catalogue().db);
+    lines.setSources(true, QStringLiteral("Standard"), QStringLiteral("Ford"),
+                     QStringLiteral("Model 7"));
+    qsizetype offered = 0;
+    for (auto _ : state)
+        offered = lines.find(typed).size();
+    state.counters["rows"] = double(offered);
+}
+void BM_CompletionsCommon(benchmark::State& state) {
+    completions(state, QStringLiteral("tail lamp r"));
+}
+void BM_CompletionsRare(benchmark::State& state) {
+    completions(state, QStringLiteral("Grille 9999"));
+}
+void BM_CompletionsNone(benchmark::State& state) {
+    completions(state, QStringLiteral("Zz"));
+}
+
 } // namespace
 
 // Each ours/baseline pair reads as a ratio in the JSON output; "translated" is the saved query's
@@ -251,6 +274,9 @@ BENCHMARK(BM_MakeTranslated)->Name("PartsSearchMake/translated")->Unit(benchmark
 BENCHMARK(BM_ModelOurs)->Name("PartsSearchModel/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelBaseline)->Name("PartsSearchModel/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelTranslated)->Name("PartsSearchModel/translated")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompletionsCommon)->Name("EntryCompletions/common")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompletionsRare)->Name("EntryCompletions/rare")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompletionsNone)->Name("EntryCompletions/none")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

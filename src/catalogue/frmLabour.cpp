@@ -1,5 +1,6 @@
 #include "catalogue/frmLabour.h"
 
+#include "catalogue/ChargeItemChecks.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmPartSearch.h"
@@ -237,16 +238,7 @@ void frmLabour::cmdSelectPart_Click() {
 }
 
 void frmLabour::cmdOk_Click() {
-    if (!ValidateCurrencyField(txtRate, false) || !ValidateNumericField(txtHours))
-        return;
-    if (txtDescription->text().isEmpty() || txtHours->text().isEmpty() ||
-        txtRate->text().isEmpty()) {
-        MsgBox(QStringLiteral("You must enter a description, hours and rate."), MsgButtons::OK,
-               MsgIcon::Information, kTavrin);
-        return;
-    }
-    if (!ValidateNotNegativeField(
-            txtHours, QStringLiteral(" is not a valid number of hours: hours cannot be negative.")))
+    if (!ChargeItemChecks::LabourBoxesValid(txtDescription->text(), txtRate, txtHours))
         return;
     const double hours = ReadNumber(txtHours->text()).value_or(0);
     if (m_data.ItemType < 2 || m_data.ItemType > 4) {
@@ -255,14 +247,9 @@ void frmLabour::cmdOk_Click() {
         dblRateSubClass->setFocus();
         return;
     }
+    if (!ChargeItemChecks::LabourZeroesConfirmed(txtRate, txtHours))
+        return;
     const Currency rate = ReadCurrencyAmount(txtRate->text()).value_or(Currency());
-    if (rate == Currency() &&
-        MsgBox(QStringLiteral("Warning: you are proceeding with rate = 0."), MsgButtons::OKCancel,
-               MsgIcon::Warning, kTavrin) == MsgAnswer::Cancel)
-        return;
-    if (hours == 0 && MsgBox(QStringLiteral("Warning: you are proceeding with hours = 0."),
-                             MsgButtons::OKCancel, MsgIcon::Warning, kTavrin) == MsgAnswer::Cancel)
-        return;
 
     m_closedByButton = true;
     m_data.CancelFlag = 0;

@@ -1,5 +1,6 @@
 #include "catalogue/frmPart.h"
 
+#include "catalogue/ChargeItemChecks.h"
 #include "catalogue/PartSearchBoxes.h"
 #include "catalogue/PartsCatalogue.h"
 #include "catalogue/frmAddItem.h"
@@ -392,22 +393,10 @@ void frmPart::reject() {
 }
 
 void frmPart::cmdOk_Click() {
-    if (!ValidateCurrencyField(txtCost, false) || !ValidateNumericField(txtQty))
-        return;
-    if (m_boxes->name().isEmpty() || txtCost->text().isEmpty() || txtQty->text().isEmpty()) {
-        MsgBox(QStringLiteral("You must enter a name, cost/rate, quantity/hours and item type."),
-               MsgButtons::OK, MsgIcon::Information, kTavrin);
-        return;
-    }
-    if (!ValidateNotNegativeField(
-            txtQty, QStringLiteral(" is not a valid quantity: a quantity cannot be negative.")))
+    if (!ChargeItemChecks::PartBoxesAccepted(m_boxes->name(), txtCost, txtQty))
         return;
     const double quantity = ReadNumber(txtQty->text()).value_or(0);
     const Currency cost = ReadCurrencyAmount(txtCost->text()).value_or(Currency());
-    if (cost == Currency() &&
-        MsgBox(QStringLiteral("Warning: you are proceeding with cost = 0."), MsgButtons::OKCancel,
-               MsgIcon::Warning, kTavrin) == MsgAnswer::Cancel)
-        return;
 
     m_closedByButton = true;
     m_data.CancelFlag = 0;

@@ -9,9 +9,13 @@
 #include "core/RevisionPromptList.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
+#include "database/RowReader.h"
 #include "quote/QuoteDocument.h"
+#include "quote/QuoteGridSection.h"
 #include "quote/QuotePayments.h"
 #include "quoteeditor/JobStatusText.h"
+#include "quoteeditor/QuoteEntryRow.h"
+#include "quoteeditor/QuoteGridModel.h"
 #include "quoteeditor/QuoteLists.h"
 #include "quoteeditor/SuggestedItemsPanel.h"
 #include "quoteeditor/frmQuoteProperties.h"
@@ -21,7 +25,6 @@
 #include "ui/LookupComboBox.h"
 #include "ui/LookupListModel.h"
 #include "ui/Prompter.h"
-#include "ui/RecordsetModel.h"
 #include "ui/Session.h"
 
 #include <QApplication>
@@ -124,7 +127,7 @@ frmQuote::frmQuote(Session& session, RevisionPromptList* prompts, std::shared_pt
                    QWidget* parent)
     : QWidget(parent), m_session(session), m_prompts(prompts), m_question(this),
       m_lists(lists ? std::move(lists) : std::make_shared<QuoteLists>(session.TavrinDB)),
-      m_viewModel(new RecordsetModel(this)), m_vehicles(m_lists->Vehicles()),
+      m_viewModel(new QuoteGridModel(this)), m_vehicles(m_lists->Vehicles()),
       m_employees(m_lists->Employees()), m_rateClasses(m_lists->RateClasses()) {
     setObjectName(QStringLiteral("frmQuote"));
     BuildLayout();
@@ -294,13 +297,34 @@ void frmQuote::BuildLayout() {
     dbgQuoteDetails->setModel(m_viewModel);
     dbgQuoteDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgQuoteDetails->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dbgQuoteDetails->setEditTriggers(QAbstractItemView::AnyKeyPressed |
-                                     QAbstractItemView::SelectedClicked);
+    dbgQuoteDetails->setEditTriggers(
+        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked |
+        QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
     dbgQuoteDetails->setAlternatingRowColors(true);
     dbgQuoteDetails->verticalHeader()->setDefaultSectionSize(
         dbgQuoteDetails->fontMetrics().height() + 8);
     dbgQuoteDetails->setEnabled(false);
     wl->addWidget(dbgQuoteDetails);
+    m_entryRow = new QuoteEntryRow(m_session);
+    m_entryRow->setEnabled(false);
+    m_entryRow->setWriter([this](const QuoteEntryRow::Entry& e) {
+        QuoteLine line;
+        line.itemId = e.itemId;
+        line.name = e.name;
+        line.units = e.units;
+        line.adjustedCharge = e.price;
+        line.markup = e.markup;
+        line.type = e.itemType;
+        line.attrib = PartAttrib::New;
+        line.rateTypeId = e.rateTypeId;
+        const qint32 id = WriteLine(line, !e.labour, true);
+        // The new line is shown where its section puts it; the selection stays as it was.
+        const int row = id > 0 ? m_viewModel->findRow(QStringLiteral("QuoteDetailID"), id) : -1;
+        if (row >= 0)
+            dbgQuoteDetails->scrollTo(m_viewModel->index(row, 1));
+        return id > 0;
+    });
+    wl->addWidget(m_entryRow);
     fraSuggested = new SuggestedItemsPanel(m_session, *this);
     auto* middle = new QHBoxLayout;
     middle->addWidget(work, 1);
@@ -379,8 +403,17 @@ void frmQuote::BuildLayout() {
             [this](int) { dbcVehicle_Click(); });
     connect(dbcRateClass, QOverload<int>::of(&QComboBox::activated), this,
             [this](int) { dbcRateClass_Click(); });
-    connect(dbgQuoteDetails, &QTableView::doubleClicked, this,
-            [this](const QModelIndex&) { dbgQuoteDetails_DblClick(); });
+    connect(dbgQuoteDetails, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!EditsInPlace(index))
+            dbgQuoteDetails_DblClick();
+    });
+    // Double-clicking a row selector edits its line in the line's dialog.
+    connect(dbgQuoteDetails->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int row) {
+                dbgQuoteDetails->selectionModel()->setCurrentIndex(m_viewModel->index(row, 1),
+                                                                   QItemSelectionModel::NoUpdate);
+                dbgQuoteDetails_DblClick();
+            });
     connect(m_viewModel, &RecordsetModel::inputRefused, this, &frmQuote::GridInputRefused);
     m_viewModel->setEditWriter([this](int row, const QString& field, const QVariant& value) {
         return WriteGridEdit(row, field, value);
@@ -415,9 +448,22 @@ bool frmQuote::eventFilter(QObject* watched, QEvent* event) {
         if (auto* box = qobject_cast<QComboBox*>(watched))
             RefillList(box);
     }
+    // F2 on an editable cell edits it in place instead of opening the line's dialog.
+    if (event->type() == QEvent::ShortcutOverride && watched == dbgQuoteDetails) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier &&
+            EditsInPlace(dbgQuoteDetails->currentIndex())) {
+            event->accept();
+            return true;
+        }
+    }
     if (GridEvent(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool frmQuote::EditsInPlace(const QModelIndex& index) const {
+    return index.isValid() && (m_viewModel->flags(index) & Qt::ItemIsEditable);
 }
 
 bool frmQuote::GridEvent(QObject* watched, QEvent* event) {
@@ -458,6 +504,27 @@ bool frmQuote::GridHasFocus() const {
 void frmQuote::RefreshLists() {
     for (QComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee})
         RefillList(box);
+    try {
+        ReadRateTypeNames();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("RefreshLists:ErrorHandler"));
+    }
+}
+
+void frmQuote::ReadRateTypeNames() {
+    QHash<qint32, QString> names;
+    RowReader rows =
+        QuoteDB(m_session).ReadRows(QStringLiteral("SELECT RateTypeID, Name FROM RateType"));
+    while (rows.next())
+        names.insert(qint32(rows.integer(0)), rows.text(1));
+    m_viewModel->setRateTypeNames(names);
+}
+
+void frmQuote::UpdateEntrySources() {
+    m_entryRow->setEnabled(m_partsEnabled);
+    m_entryRow->setSources(m_partsEnabled, m_ratesEnabled ? dbcRateClass->currentText() : QString(),
+                           VehicleMake(QStringLiteral("Make")),
+                           VehicleMake(QStringLiteral("Model")));
 }
 
 LookupListModel* frmQuote::ListOf(const QComboBox* box) const {
@@ -520,6 +587,7 @@ bool frmQuote::Form_Load() {
             box->setCurrentIndex(-1);
             ShowEmptyListHint(box);
         }
+        ReadRateTypeNames();
         if (m_session.ConfigDB) {
             const QVariant org =
                 ConfigStore(*m_session.ConfigDB).Value(QStringLiteral("Organisation"));
@@ -594,12 +662,7 @@ int frmQuote::QuoteRevisionNumber() const {
 void frmQuote::RefreshDataSources() {
     m_pressTarget = nullptr;
     try {
-        const qint32 id = QuoteID();
-        QueryDef q =
-            QuoteDB(m_session).QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
-        q.Parameters(QStringLiteral("parQuoteID")).SetValue(id);
-        q.Parameters(QStringLiteral("parRevision")).SetValue(m_view);
-        m_viewModel->setRecordset(q.OpenRecordset(RecordsetType::Dynaset));
+        OpenViewLines();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err,
                                QStringLiteral("RefreshDataSources:RefreshDataSourcesError"));
@@ -717,11 +780,7 @@ void frmQuote::SwitchView(int view) {
     SetFormCaption();
     lblViewTotalName->setText(ViewName(view) + QLatin1Char(':'));
     try {
-        QueryDef q =
-            QuoteDB(m_session).QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
-        q.Parameters(QStringLiteral("parQuoteID")).SetValue(QuoteID());
-        q.Parameters(QStringLiteral("parRevision")).SetValue(view);
-        m_viewModel->setRecordset(q.OpenRecordset(RecordsetType::Dynaset));
+        OpenViewLines();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("SwitchView:ErrorHandler"));
     }
@@ -729,10 +788,21 @@ void frmQuote::SwitchView(int view) {
     UpdateTotals();
 }
 
+void frmQuote::OpenViewLines() {
+    QueryDef q =
+        QuoteDB(m_session).QueryDefs(QStringLiteral("QuoteDetailsGivenQuoteIDAndRevision"));
+    q.Parameters(QStringLiteral("parQuoteID")).SetValue(QuoteID());
+    q.Parameters(QStringLiteral("parRevision")).SetValue(m_view);
+    Recordset lines = q.OpenRecordset(RecordsetType::Dynaset);
+    lines.SetSort(QuoteGridSection::sortOrder());
+    m_viewModel->setRecordset(lines.OpenRecordset(RecordsetType::Dynaset));
+}
+
 void frmQuote::SetUpQuoteDetailsGrid() {
     using F = RecordsetModel::Format;
     m_viewModel->setColumns(
-        {{QStringLiteral("Type"), QString()},
+        {{QStringLiteral("Type"), QStringLiteral("Type"), F::Plain, false,
+          [this](int row) { return m_viewModel->typeText(row); }},
          {QStringLiteral("Name"), QStringLiteral("Description"), F::Plain, true},
          {QStringLiteral("Units"), QStringLiteral("Quantity / Hours"), F::Plain, true},
          {QStringLiteral("AdjustedCharge"), QStringLiteral("Charge / Rate"), F::Currency, true},
@@ -744,8 +814,8 @@ void frmQuote::SetUpQuoteDetailsGrid() {
               return QVariant::fromValue(QuoteTotals::lineAmount(LineOfRow(row)));
           }}});
     dbgQuoteDetails->setEnabled(true);
-    dbgQuoteDetails->setColumnHidden(0, true);
     QHeaderView* header = dbgQuoteDetails->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     for (int c = 2; c <= 6; ++c)
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -892,6 +962,7 @@ void frmQuote::dbcVehicle_Click() {
         SetFormCaption();
         m_partsEnabled = true;
         cmdParts->setEnabled(true);
+        UpdateEntrySources();
         emit commandsChanged();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("dbcVehicle_Click:ErrorHandler"));
@@ -926,6 +997,7 @@ void frmQuote::dbcRateClass_Click() {
         return;
     m_ratesEnabled = true;
     cmdRates->setEnabled(true);
+    UpdateEntrySources();
     emit commandsChanged();
     try {
         const QVariant stored = FieldOf(m_document, QStringLiteral("RateClass"));
@@ -1013,15 +1085,14 @@ void frmQuote::AddLabour(const QString& Description, float Hours, Currency Rate,
 }
 
 QuoteLine frmQuote::LineOfRow(int row) const {
-    return QuoteLineOf(QuoteLineValues(
-        [&](int field) { return m_viewModel->value(row, QuoteLineFields().at(field)); }));
+    return m_viewModel->line(row);
 }
 
 QString frmQuote::WriteGridEdit(int row, const QString& field, const QVariant& value) {
     return Document().SetLineField(LineOfRow(row), field, value);
 }
 
-void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
+qint32 frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
     const QString procedure = part ? QStringLiteral("AddPart") : QStringLiteral("AddLabour");
     if (!isNewLine) {
         const int row = dbgQuoteDetails->currentIndex().row();
@@ -1036,15 +1107,15 @@ void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
             isNewLine);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, procedure + QStringLiteral(":ErrorHandler"));
-        return;
+        return 0;
     }
     using Failure = QuoteDocument::LineFailure;
     if (result.failure == Failure::Refused) {
         MsgBox(result.refusal, MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
-        return;
+        return 0;
     }
     if (result.ok())
-        return;
+        return result.id;
     const QString kind = part ? QStringLiteral("part") : QStringLiteral("labour item");
     QString text;
     long code = InternalError::WRITING_QUOTEDETAIL_RECORD;
@@ -1070,6 +1141,7 @@ void frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
         break;
     }
     ReportInternalError(kModule, procedure, text, code);
+    return 0;
 }
 
 void frmQuote::ShowWrittenLines() {

@@ -21,8 +21,9 @@ class QPushButton;
 class QTableView;
 class LookupListModel;
 class QuoteDocument;
+class QuoteEntryRow;
+class QuoteGridModel;
 class QuoteLists;
-class RecordsetModel;
 class RevisionPromptList;
 class SuggestedItemsPanel;
 struct Session;
@@ -147,8 +148,17 @@ protected:
 private:
     // The grid's Delete key and the user's own selection changes; true when the event is taken.
     bool GridEvent(QObject* watched, QEvent* event);
-    // Writes a line of the shown view through the document and reports how it failed.
-    void WriteLine(QuoteLine line, bool part, bool isNewLine);
+    // Writes a line of the shown view through the document and reports how it failed; the line's
+    // QuoteDetailID when it was written, 0 when not.
+    qint32 WriteLine(QuoteLine line, bool part, bool isNewLine);
+    // The grid's lines of the shown view, in section order.
+    void OpenViewLines();
+    // The rate types' names the grid shows for labour lines.
+    void ReadRateTypeNames();
+    // What the entry row offers follows the vehicle and rate class chosen.
+    void UpdateEntrySources();
+    // Double-click and F2 edit an editable cell in place; elsewhere they open the line's dialog.
+    bool EditsInPlace(const QModelIndex& index) const;
     // Shows the view and its totals again after the document's lines changed.
     void ShowWrittenLines();
     // The line of a grid row.
@@ -185,7 +195,7 @@ private:
     QObject* m_pressTarget = nullptr;
     QSet<qint32> m_selectionAtPress;
     std::shared_ptr<QuoteLists> m_lists;
-    RecordsetModel* m_viewModel;
+    QuoteGridModel* m_viewModel;
     LookupListModel* m_vehicles;
     LookupListModel* m_employees;
     LookupListModel* m_rateClasses;
@@ -222,6 +232,7 @@ private:
     QLineEdit* txtExcess;
     QLineEdit* txtDiscount;
     QTableView* dbgQuoteDetails;
+    QuoteEntryRow* m_entryRow;
     QGroupBox* frmViewTotals;
     QLabel* lblViewTotalName;
     QLineEdit* txtPartsTotal;
