@@ -143,6 +143,7 @@ QStringList QuoteDocument::fieldNames() const {
 }
 
 void QuoteDocument::UpdateRecordFields(const QList<std::pair<QString, QVariant>>& values) {
+    HoldQuote();
     Recordset rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM Quote WHERE QuoteID = ?"),
                                       RecordsetType::Dynaset, {m_quoteId});
     if (rs.IsEOF())
@@ -411,6 +412,8 @@ QuoteDocument::LinesInsert QuoteDocument::InsertLines(const QList<QuoteLine>& li
         amounts.append(checked);
     }
     Transaction t = m_db.BeginTransaction();
+    HoldQuote();
+    m_db.Execute(QStringLiteral("UPDATE Info SET Revision = Revision"));
     for (const QuoteLine& line : lines) {
         const LineKind kind = IsLabourItemType(line.type) ? LineKind::Labour : LineKind::Part;
         qint32 id = 0;
