@@ -7,6 +7,7 @@
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
+#include "database/EngineError.h"
 #include "quote/BusinessDetails.h"
 #include "quote/QuoteChangeNotifier.h"
 #include "quote/RevisionQuestion.h"
@@ -347,7 +348,10 @@ QuoteDocument::LineFailure QuoteDocument::TryWriteLine(const QuoteLine& line, Li
                              values) == 0)
                 return LineFailure::NotFound;
         }
-    } catch (const RuntimeError&) {
+    } catch (const RuntimeError& e) {
+        // Trying again cannot help: the window tells the user why.
+        if (e.number() == EngineError::kConnectionLost)
+            throw;
         return addNew ? LineFailure::Adding : LineFailure::Editing;
     }
     try {
@@ -358,7 +362,9 @@ QuoteDocument::LineFailure QuoteDocument::TryWriteLine(const QuoteLine& line, Li
             return LineFailure::NotFound;
         return check.Fields(0).Value().toString() == name ? LineFailure::None
                                                           : LineFailure::NameCorrupted;
-    } catch (const RuntimeError&) {
+    } catch (const RuntimeError& e) {
+        if (e.number() == EngineError::kConnectionLost)
+            throw;
         return LineFailure::NotFound;
     }
 }

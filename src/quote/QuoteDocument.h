@@ -46,7 +46,7 @@ public:
     enum class LineKind { Part, Labour };
 
     // How a line write ended. A failed attempt is tried once more; the kind is the second
-    // attempt's. Refused: a rule refused the values (refusal holds the text to show) and nothing
+    // attempt's. A lost server connection is not tried again: it throws (kConnectionLost). Refused: a rule refused the values (refusal holds the text to show) and nothing
     // was written.
     enum class LineFailure {
         None = 0,

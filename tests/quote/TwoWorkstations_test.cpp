@@ -2,6 +2,7 @@
 #include "core/RevisionPromptList.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
+#include "database/EngineError.h"
 #include "database/TavrinSchema.h"
 #include "quote/QuoteDeletion.h"
 #include "quote/QuoteDocument.h"
@@ -31,7 +32,10 @@ const char* const kLinesOfVariable = "TAVRIN_WORKSTATION_LINES_OF";
 const char* const kHeldQuoteVariable = "TAVRIN_WORKSTATION_HELD_QUOTE";
 const char* const kUnderWayVariable = "TAVRIN_WORKSTATION_UNDER_WAY";
 const char* const kPurgedVariable = "TAVRIN_WORKSTATION_PURGED";
+// The file a saving workstation writes its failure to.
+const char* const kFailureVariable = "TAVRIN_WORKSTATION_FAILURE";
 constexpr int kQuotesEach = 500;
+constexpr int kLinesOfAWholeQuote = 400;
 constexpr int kLinesEach = 100;
 
 // The numbers of the quotes one workstation creates.
@@ -141,6 +145,35 @@ TEST(LineWritingWorkstation, Child) {
         }
     }
     writeFile(qEnvironmentVariable(kNumbersVariable), results.join(u'\n').toUtf8());
+}
+
+// Saves quotes of kLinesOfAWholeQuote lines, each in one transaction, saying when the first is
+// saved, until a write fails: its number and text go to the failure file.
+TEST(SavingWorkstation, Child) {
+    const QString address = qEnvironmentVariable(kAddressVariable);
+    if (address.isEmpty())
+        GTEST_SKIP() << "run by the PostgreSQLTwoWorkstations tests";
+    Database db = Database::Open(address);
+    QList<QuoteLine> lines;
+    for (int i = 0; i < kLinesOfAWholeQuote; ++i) {
+        QuoteLine line = panelLine(0);
+        line.adjustedCharge = Currency::fromCents(100 + i);
+        lines.append(line);
+    }
+    try {
+        for (int saved = 0; saved < 1000; ++saved) {
+            QuoteDocument document(db, nullptr);
+            const qint32 quote = document.create();
+            for (QuoteLine& line : lines)
+                line.quoteId = quote;
+            ASSERT_TRUE(document.InsertLines(lines).ok());
+            if (saved == 0)
+                writeFile(qEnvironmentVariable(kUnderWayVariable), "under way");
+        }
+    } catch (const RuntimeError& e) {
+        writeFile(qEnvironmentVariable(kFailureVariable),
+                  (QString::number(e.number()) + u' ' + e.description()).toUtf8());
+    }
 }
 
 class PostgreSQLTwoWorkstations : public testing::Test {
@@ -336,4 +369,64 @@ TEST_F(PostgreSQLTwoWorkstations, APurgeLeavesNoQuoteHalfDeleted) {
         EXPECT_EQ(e.number(), 3167);
         EXPECT_EQ(e.description().toStdString(), gone.arg(quotes[3]).toStdString());
     }
+}
+
+// The server stops at once (as in a power cut) while the other workstation saves a quote of many
+// lines: after the restart each quote has all its lines or none; the other workstation is told
+// the connection was lost, and this one, idle meanwhile, carries on after telling it once.
+TEST_F(PostgreSQLTwoWorkstations, AServerStoppedMidSaveLeavesEachQuoteWhole) {
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kUnderWayVariable, dir.filePath("under way"));
+    environment.insert(kFailureVariable, dir.filePath("failure"));
+    QProcess other;
+    start(other, environment, "SavingWorkstation.Child");
+    ASSERT_TRUE(waitForFile(dir.filePath("under way")));
+    QThread::msleep(300);
+    PostgresServer& server = PostgresServer::instance();
+    ASSERT_TRUE(server.stopImmediately()) << server.error().toStdString();
+    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(other.exitCode(), 0);
+    const QString lost = QStringLiteral("The connection to the server database '%1' was lost (");
+    const QString failure = QString::fromUtf8(readFile(dir.filePath("failure")));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("3043 ") + lost.arg(here.Name())))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(
+        "). A change being saved then was kept whole or not at all. Try again once the server is "
+        "running, or close the database and open it again."))
+        << failure.toStdString();
+
+    const auto toldLost = [](Database& db) {
+        try {
+            db.Execute("UPDATE Info SET Revision = Revision");
+        } catch (const RuntimeError& e) {
+            return e.number() == EngineError::kConnectionLost;
+        }
+        return false;
+    };
+    EXPECT_TRUE(toldLost(there)) << "while the server is stopped";
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    EXPECT_TRUE(toldLost(here)) << "idle when the server stopped: told at its next statement";
+    // Outside a transaction the connection is made again.
+    EXPECT_FALSE(toldLost(here));
+    EXPECT_GE(count("SELECT Count(*) FROM Quote"), 1);
+    qint64 whole = 0;
+    for (RowReader rows = there.ReadRows(
+             "SELECT Quote.QuoteID, Count(QuoteDetailID), Sum(AdjustedCharge) FROM Quote LEFT "
+             "JOIN QuoteDetail ON Quote.QuoteID = QuoteDetail.QuoteID GROUP BY Quote.QuoteID");
+         rows.next();) {
+        if (rows.integer(1) == 0)
+            continue;
+        ++whole;
+        EXPECT_EQ(rows.integer(1), kLinesOfAWholeQuote) << "quote " << rows.integer(0);
+        // 1.00 + 1.01 + ... + 4.99
+        EXPECT_EQ(rows.currency(2), Currency::fromCents(119800)) << "quote " << rows.integer(0);
+    }
+    EXPECT_GE(whole, 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM QuoteDetail"), whole * kLinesOfAWholeQuote);
+
+    // A write goes in again, in a transaction of its own.
+    QuoteDocument document(here, nullptr);
+    const qint32 quote = document.create();
+    EXPECT_TRUE(document.WriteLine(panelLine(quote), QuoteDocument::LineKind::Part, true).ok());
 }
