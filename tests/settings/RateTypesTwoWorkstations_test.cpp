@@ -7,10 +7,12 @@
 #include "settings/RateTypes.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,8 +42,9 @@ QuoteLine labourLine(qint32 quote, const QString& name, qint32 rateType) {
 
 } // namespace
 
-// Adds "Repair" labour lines to the quote, as a user picks the type in the labour window each
-// time, until told to stop (at least kLeastLines); a refused line is entered again.
+// Adds "Repair" labour lines to the quote, each as a user opens the quote, picks the type in the
+// labour window and saves, until told to stop (at least kLeastLines); a refused line is entered
+// again.
 TEST(LabourWritingWorkstation, Child) {
     const QString address = qEnvironmentVariable(kAddressVariable);
     if (address.isEmpty())
@@ -49,8 +52,8 @@ TEST(LabourWritingWorkstation, Child) {
     Database db = Database::Open(address);
     const qint32 quote = qEnvironmentVariableIntValue(kQuoteVariable);
     QuoteDocument document(db, nullptr);
-    ASSERT_TRUE(document.LoadQuote(quote));
     for (int i = 0; i < kLeastLines || !QFile::exists(qEnvironmentVariable(kStopVariable));) {
+        ASSERT_TRUE(document.LoadQuote(quote));
         const QuoteDocument::LineWrite written =
             document.WriteLine(labourLine(quote, "Repair", rateTypeNamed(db, "Repair")),
                                QuoteDocument::LineKind::Labour, true);
@@ -107,10 +110,18 @@ TEST_F(PostgreSQLRateTypes, ReorderingWhileLabourIsAddedKeepsEachLineWithItsType
                 {"--gtest_filter=LabourWritingWorkstation.Child"});
     ASSERT_TRUE(other.waitForStarted());
 
+    // The moves are apart, as users make them, while the other workstation writes.
+    for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(10))
+        if (here.OpenRecordset("SELECT Count(*) FROM QuoteDetail", RecordsetType::Snapshot)
+                .Fields(0)
+                .Value()
+                .toInt() > 0)
+            break;
     RateTypes types(there);
     for (int move = 0; move < 20; ++move) {
         const qint32 repair = rateTypeNamed(there, "Repair");
         ASSERT_GT(types.Move(repair, "Repair", repair == 1 ? +1 : -1, address, nullptr), 0);
+        QThread::msleep(20);
     }
     writeFile(dir.filePath("stop"), "stop");
     ASSERT_TRUE(other.waitForFinished(120000));
