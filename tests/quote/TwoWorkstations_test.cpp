@@ -66,6 +66,29 @@ QList<qint32> addLines(Database& db, qint32 quote) {
     return ids;
 }
 
+// Adds kLinesEach lines to the quote in batches of ten, as a repair template inserts them; the
+// number of batches that failed.
+int insertBatches(Database& db, qint32 quote) {
+    QuoteDocument document(db, nullptr);
+    if (!document.LoadQuote(quote))
+        return -1;
+    int failed = 0;
+    for (int first = 0; first < kLinesEach; first += 10) {
+        QList<QuoteLine> batch;
+        for (int i = first; i < first + 10; ++i) {
+            QuoteLine line;
+            line.quoteId = quote;
+            line.name = QStringLiteral("Template line %1").arg(i);
+            line.units = 1.0f;
+            line.adjustedCharge = Currency::fromCents(100 + i);
+            batch.append(line);
+        }
+        if (!document.InsertLines(batch).ok())
+            ++failed;
+    }
+    return failed;
+}
+
 QuoteLine panelLine(qint32 quote) {
     QuoteLine line;
     line.quoteId = quote;
@@ -117,6 +140,16 @@ TEST(QuoteCreatingWorkstation, Child) {
     for (qint32 n : linesOf.isEmpty() ? createQuotes(db) : addLines(db, linesOf.toInt()))
         numbers.append(QString::number(n));
     writeFile(qEnvironmentVariable(kNumbersVariable), numbers.join(u'\n').toUtf8());
+}
+
+TEST(BatchInsertingWorkstation, Child) {
+    const QString address = qEnvironmentVariable(kAddressVariable);
+    if (address.isEmpty())
+        GTEST_SKIP() << "run by the PostgreSQLTwoWorkstations tests";
+    Database db = Database::Open(address);
+    writeFile(
+        qEnvironmentVariable(kNumbersVariable),
+        QByteArray::number(insertBatches(db, qEnvironmentVariableIntValue(kHeldQuoteVariable))));
 }
 
 // Writes a line to the quote, pausing inside the write, and another once the other workstation
@@ -429,4 +462,20 @@ TEST_F(PostgreSQLTwoWorkstations, AServerStoppedMidSaveLeavesEachQuoteWhole) {
     QuoteDocument document(here, nullptr);
     const qint32 quote = document.create();
     EXPECT_TRUE(document.WriteLine(panelLine(quote), QuoteDocument::LineKind::Part, true).ok());
+}
+
+TEST_F(PostgreSQLTwoWorkstations, LinesInsertedInBatchesAtOnceGetNumbersOfTheirOwn) {
+    const qint32 mine = QuoteDocument(here, nullptr).create();
+    const qint32 theirs = QuoteDocument(here, nullptr).create();
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kNumbersVariable, dir.filePath("failed"));
+    environment.insert(kHeldQuoteVariable, QString::number(theirs));
+    QProcess other;
+    start(other, environment, "BatchInsertingWorkstation.Child");
+    EXPECT_EQ(insertBatches(here, mine), 0);
+    ASSERT_TRUE(other.waitForFinished(600000));
+    ASSERT_EQ(other.exitCode(), 0);
+    EXPECT_EQ(readFile(dir.filePath("failed")), "0");
+    EXPECT_EQ(count("SELECT Count(*) FROM QuoteDetail"), 2 * kLinesEach);
 }
