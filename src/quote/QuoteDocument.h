@@ -46,8 +46,9 @@ public:
     enum class LineKind { Part, Labour };
 
     // How a line write ended. A failed attempt is tried once more; the kind is the second
-    // attempt's. A lost server connection is not tried again: it throws (kConnectionLost). Refused: a rule refused the values (refusal holds the text to show) and nothing
-    // was written.
+    // attempt's. A lost server connection is not tried again: it throws (kConnectionLost).
+    // Refused: a rule refused the values (refusal holds the text to show) and nothing was
+    // written.
     enum class LineFailure {
         None = 0,
         Adding = 1,        // a database error adding the new line
