@@ -8,6 +8,7 @@ LAN=
 PASSWORD_FILE=
 RESET_PASSWORD=no
 PORT=5432
+CHOSEN_CLUSTER=
 MARK_BEGIN="# BEGIN Orlenta Tavrin workstations"
 MARK_END="# END Orlenta Tavrin workstations"
 
@@ -33,6 +34,8 @@ Options:
   --password-file FILE  read the role's password from the first line of FILE instead of asking
   --reset-password      set the password again when the role already exists
   --port N              the server's port (default: 5432)
+  --cluster VER/NAME    the PostgreSQL cluster to set up, e.g. 15/main (needed only when
+                        this PC has more than one; pg_lsclusters lists them)
   -h, --help            this text
 EOF
 }
@@ -49,6 +52,7 @@ while [[ $# -gt 0 ]]; do
     --password-file) PASSWORD_FILE=${2:?--password-file needs a file}; shift 2 ;;
     --reset-password) RESET_PASSWORD=yes; shift ;;
     --port) PORT=${2:?--port needs a number}; shift 2 ;;
+    --cluster) CHOSEN_CLUSTER=${2:?--cluster needs VERSION/NAME}; shift 2 ;;
     -h | --help) usage; exit 0 ;;
     *) usage >&2; fail "unknown option '$1'" ;;
     esac
@@ -60,6 +64,9 @@ done
 if ! [[ "$PORT" =~ ^[0-9]{1,5}$ ]] || ((PORT < 1 || PORT > 65535)); then
     fail "'$PORT' is not a port"
 fi
+if [[ -n "$CHOSEN_CLUSTER" && ! "$CHOSEN_CLUSTER" =~ ^[0-9.]+/[A-Za-z0-9_.-]+$ ]]; then
+    fail "'$CHOSEN_CLUSTER' is not a cluster such as 15/main"
+fi
 [[ $EUID -eq 0 ]] || fail "run it as root (sudo)"
 
 # 1. The server.
@@ -67,15 +74,25 @@ if ! command -v pg_lsclusters >/dev/null || ! command -v openssl >/dev/null; the
     echo "Installing postgresql and openssl..."
     DEBIAN_FRONTEND=noninteractive apt-get install -y postgresql openssl
 fi
-read -r VERSION CLUSTER _ < <(pg_lsclusters --no-header | head -n 1) ||
-    fail "no PostgreSQL cluster found (pg_lsclusters shows none)"
+clusters=$(pg_lsclusters --no-header)
+[[ -n "$clusters" ]] || fail "no PostgreSQL cluster found (pg_lsclusters shows none)"
+if [[ -n "$CHOSEN_CLUSTER" ]]; then
+    clusters=$(awk -v v="${CHOSEN_CLUSTER%%/*}" -v n="${CHOSEN_CLUSTER#*/}" \
+        '$1 == v && $2 == n' <<<"$clusters")
+    [[ -n "$clusters" ]] || fail "no cluster $CHOSEN_CLUSTER (pg_lsclusters lists them)"
+elif (($(wc -l <<<"$clusters") > 1)); then
+    fail "this PC has several PostgreSQL clusters: choose one with --cluster (e.g. 15/main)"
+fi
+read -r VERSION CLUSTER CURRENT_PORT _ <<<"$clusters"
 CONF_DIR=/etc/postgresql/$VERSION/$CLUSTER
 [[ -d "$CONF_DIR" ]] || fail "no configuration folder $CONF_DIR"
-pg_ctlcluster "$VERSION" "$CLUSTER" start 2>/dev/null || true
+pg_ctlcluster "$VERSION" "$CLUSTER" start >/dev/null 2>&1 || true
 
+# As the postgres user, on the cluster's own port (psql alone would take the default cluster),
+# from a folder that user may enter.
 psql_admin() {
-    runuser -u postgres -- psql --no-psqlrc --quiet --tuples-only --no-align \
-        --set ON_ERROR_STOP=1 --dbname postgres "$@"
+    (cd / && runuser -u postgres -- psql --no-psqlrc --quiet --tuples-only --no-align \
+        --set ON_ERROR_STOP=1 --port "$CURRENT_PORT" --dbname postgres "$@")
 }
 
 # 2. The role. The password goes to psql on its standard input, never on a command line.
@@ -165,6 +182,7 @@ fi
 
 # listen_addresses and port take effect on a restart only.
 pg_ctlcluster "$VERSION" "$CLUSTER" restart
+CURRENT_PORT=$PORT
 echo
 echo "The server is ready on port $PORT for the role '$ROLE' from $LAN (TLS required)."
 echo "Certificate: $(psql_admin --command "SHOW ssl_cert_file")"

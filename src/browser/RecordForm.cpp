@@ -126,17 +126,30 @@ bool RecordForm::SameValue(const QVariant& a, const QVariant& b) {
 RecordForm::SaveResult
 RecordForm::Save(const QVariant& key, const Values& values,
                  const std::optional<VehicleTypeValue>& typed, const QDateTime& now,
-                 const std::function<void(const RuntimeError&)>& vehicleTypeLost) {
+                 const std::function<void(const RuntimeError&)>& vehicleTypeLost,
+                 const std::optional<Values>& read) {
     const bool adding = key.isNull();
     SaveResult result;
     Transaction transaction = m_db.BeginTransaction();
+    if (!adding && read)
+        // Another workstation's save of the record waits from here until this one ends.
+        m_db.Execute(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = ?").arg(Table(), KeyField()),
+                     {key});
     Recordset records =
         adding ? m_db.OpenRecordset(Table(), RecordsetType::Table)
                : m_db.OpenRecordset(
                      QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(Table(), KeyField()),
                      RecordsetType::Dynaset, {key});
-    if (!adding && records.IsEOF())
-        throw RuntimeError(3021, QStringLiteral("No current record."));
+    if (!adding && records.IsEOF()) {
+        if (!read)
+            throw RuntimeError(3021, QStringLiteral("No current record."));
+        result.conflict = Conflict::Deleted;
+        return result;
+    }
+    if (!adding && read && ChangedSince(records, *read)) {
+        result.conflict = Conflict::Changed;
+        return result;
+    }
     Values changes = values;
     if (typed && !typed->IsEmpty()) {
         result.vehicleTypeChecked = true;
@@ -194,6 +207,32 @@ RecordForm::Save(const QVariant& key, const Values& values,
     }
     result.written = true;
     return result;
+}
+
+bool RecordForm::ChangedSince(Recordset& stored, const Values& read) const {
+    QStringList names;
+    for (const Field& field : m_fields)
+        if (field.kind == Kind::VehicleType)
+            names.append(QStringLiteral("VehicleTypeID"));
+        else if (field.kind != Kind::Key && field.kind != Kind::Stamp && field.kind != Kind::Picker)
+            names.append(field.name);
+    for (const QString& name : std::as_const(names))
+        if (read.contains(name) && !SameValue(stored.Fields(name).Value(), read.value(name)))
+            return true;
+    return false;
+}
+
+FormMessage RecordForm::ConflictMessage(Conflict conflict, const QVariant& key) const {
+    const QString record = QStringLiteral("This %1 (number %2)")
+                               .arg(Caption().remove(QLatin1Char('&')).toLower(), key.toString());
+    if (conflict == Conflict::Deleted)
+        return {record + QStringLiteral(" was deleted at another workstation after it was shown "
+                                        "here, so your changes were not saved."),
+                kProgramCaption, MsgIcon::Warning};
+    return {record + QStringLiteral(" was changed at another workstation after it was shown here, "
+                                    "so your changes were not saved. The form now shows its "
+                                    "current values."),
+            kProgramCaption, MsgIcon::Warning};
 }
 
 std::optional<QString> RecordForm::DeleteRefusal(const QVariant& key) const {

@@ -15,6 +15,7 @@
 
 class Database;
 class LookupList;
+class Recordset;
 class RuntimeError;
 
 // A message a record form hands back for the window to show.
@@ -69,10 +70,17 @@ public:
         FormMessage message;
         QString field;
     };
+    // How the stored record stood against the one the form read before a save.
+    enum class Conflict {
+        None,
+        Changed, // another workstation changed a field of the form since it was read
+        Deleted, // another workstation deleted it
+    };
     struct SaveResult {
         bool written = false;
-        QVariant key;                    // the record's key (the new one after adding)
-        bool vehicleTypeChecked = false; // make, model, year and body were looked up or added
+        Conflict conflict = Conflict::None; // nothing was written
+        QVariant key;                       // the record's key (the new one after adding)
+        bool vehicleTypeChecked = false;    // make, model, year and body were looked up or added
     };
     struct DeleteResult {
         int deleted = 0;
@@ -122,9 +130,15 @@ public:
     // an empty box), finding or adding the vehicle type typed when there is one, in one
     // transaction. An unchanged record is not written. `vehicleTypeLost` is told when the
     // record's stored vehicle type no longer exists; the record is saved without changing it.
+    // With `read` (the record as Read gave it when it was shown) nothing is written when a field
+    // of the form or the vehicle type was changed since, or the record was deleted: the result
+    // says which. The record is held from the check to the write.
     SaveResult Save(const QVariant& key, const Values& values,
                     const std::optional<VehicleTypeValue>& typed, const QDateTime& now,
-                    const std::function<void(const RuntimeError&)>& vehicleTypeLost = {});
+                    const std::function<void(const RuntimeError&)>& vehicleTypeLost = {},
+                    const std::optional<Values>& read = std::nullopt);
+    // What the window says of a save refused by a conflict on the record with the key.
+    FormMessage ConflictMessage(Conflict conflict, const QVariant& key) const;
     // What still uses the record: the message that refuses its deletion, or nothing.
     std::optional<QString> DeleteRefusal(const QVariant& key) const;
     // Deletes the record with the key, or each ticked record in the order of the form's source,
@@ -160,6 +174,8 @@ protected:
 
 private:
     bool DeleteOne(const QVariant& key, DeleteResult& result);
+    // Whether a field of the form stored in the current record differs from the record read.
+    bool ChangedSince(Recordset& stored, const Values& read) const;
 
     int m_tab;
     QList<Field> m_fields;

@@ -689,16 +689,22 @@ bool RecordFormView::CheckAndSave() {
     const bool adding = m_adding;
     RecordForm::SaveResult result;
     try {
-        result = m_form->Save(adding ? QVariant() : m_key, values, typed, Clock::now(),
-                              [this](const RuntimeError& err) {
-                                  if (m_reporter)
-                                      m_reporter->critical(
-                                          kModule, err,
-                                          QStringLiteral("ProcessVehicleType:EditErrorHandler"));
-                              });
+        result = m_form->Save(
+            adding ? QVariant() : m_key, values, typed, Clock::now(),
+            [this](const RuntimeError& err) {
+                if (m_reporter)
+                    m_reporter->critical(kModule, err,
+                                         QStringLiteral("ProcessVehicleType:EditErrorHandler"));
+            },
+            adding ? std::nullopt : m_record);
     } catch (const RuntimeError& err) {
         Report(err, adding ? QStringLiteral("imgSaveAddBrowse_MouseUp:AddErrorHandler")
                            : QStringLiteral("imgSaveAddBrowse_MouseUp:EditErrorHandler"));
+        return false;
+    }
+    if (result.conflict != RecordForm::Conflict::None) {
+        Message(m_form->ConflictMessage(result.conflict, m_key));
+        ShowRecord();
         return false;
     }
     if (result.vehicleTypeChecked)

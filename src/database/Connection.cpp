@@ -576,9 +576,13 @@ void Connection::commit() {
         throw EngineError::make(EngineError::kInvalidOperation,
                                 QStringLiteral("Commit without a transaction."));
     settleReaders();
-    if (m_server && m_depth == 1)
+    if (m_server && m_depth == 1) {
+        // A failed COMMIT ends the transaction too (a lost connection, a refused change).
+        m_depth = 0;
         m_server->control(QStringLiteral("COMMIT"));
-    else if (m_server)
+        return;
+    }
+    if (m_server)
         m_server->control(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
     else
         exec(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
@@ -591,8 +595,12 @@ void Connection::rollback() {
                                 QStringLiteral("Rollback without a transaction."));
     settleReaders();
     if (m_server && m_depth == 1) {
+        m_depth = 0;
         m_server->control(QStringLiteral("ROLLBACK"));
-    } else if (m_server) {
+        refresh();
+        return;
+    }
+    if (m_server) {
         m_server->control(QStringLiteral("ROLLBACK TO SAVEPOINT tx%1").arg(m_depth));
         m_server->control(QStringLiteral("RELEASE SAVEPOINT tx%1").arg(m_depth));
     } else {

@@ -41,6 +41,7 @@ constexpr long kNetworkFile = 3050; // a file database on a network file system
 constexpr long kPasswordNeeded = 3031;
 constexpr long kPasswordRefused = 3029;
 constexpr long kServerUnreachable = 3151;
+constexpr long kConnectionLost = 3043; // the server's connection broke while in use
 
 // The source every engine error carries.
 QString source();

@@ -105,6 +105,21 @@ ServerConnection::ServerConnection(const QString& address) {
     }
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     PQsetClientEncoding(m_conn, "UTF8");
+    m_shownName = describe(address);
+}
+
+void ServerConnection::reconnectIfLost() {
+    if (!m_lost && PQstatus(m_conn) != CONNECTION_BAD)
+        return;
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    m_lost = false;
+    // The server forgot the prepared statements and the session with the old connection.
+    m_prepared.clear();
+    PQsetClientEncoding(m_conn, "UTF8");
+    for (const QByteArray& setting : std::as_const(m_sessionSettings))
+        PQclear(PQexec(m_conn, setting.constData()));
 }
 
 ServerConnection::~ServerConnection() {
@@ -113,7 +128,8 @@ ServerConnection::~ServerConnection() {
 }
 
 bool ServerConnection::inTransaction() const {
-    return PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status != PQTRANS_IDLE && status != PQTRANS_UNKNOWN;
 }
 
 const QByteArray& ServerConnection::numbered(const QString& sql) {
@@ -143,10 +159,19 @@ const QByteArray& ServerConnection::numbered(const QString& sql) {
 }
 
 void ServerConnection::control(const QString& sql) {
+    const bool begins = sql == QLatin1String("BEGIN");
+    if (begins)
+        reconnectIfLost();
+    else if (sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK"))
+        m_transactionOpen = false; // ended whether or not the server hears it
     run(sql.toUtf8(), {});
+    if (begins)
+        m_transactionOpen = true;
 }
 
 ServerResult ServerConnection::exec(const QString& sql, const QVariantList& stored) {
+    if (!m_transactionOpen)
+        reconnectIfLost();
     const QByteArray& text = numbered(sql);
     if (text.contains("jet_now()") || text.contains("jet_date()") || text.contains("jet_time()")) {
         // "Now" is the program's, as on SQLite, not the server's.
@@ -157,14 +182,20 @@ ServerResult ServerConnection::exec(const QString& sql, const QVariantList& stor
                     now.date(), QTime(0, 0).addSecs(now.time().msecsSinceStartOfDay() / 1000))),
                 'g', 17)});
     }
-    if (!inTransaction())
-        return run(text, stored);
+    if (!inTransaction()) {
+        ServerResult r = run(text, stored);
+        if (startsWithWord(text, "SET") && text.contains(" SESSION "))
+            m_sessionSettings.append(text);
+        return r;
+    }
     run(QByteArrayLiteral("SAVEPOINT __statement"), {});
     try {
         ServerResult r = run(text, stored);
         run(QByteArrayLiteral("RELEASE SAVEPOINT __statement"), {});
         return r;
     } catch (const RuntimeError&) {
+        if (m_lost)
+            throw;
         run(QByteArrayLiteral("ROLLBACK TO SAVEPOINT __statement"), {});
         run(QByteArrayLiteral("RELEASE SAVEPOINT __statement"), {});
         throw;
@@ -217,7 +248,24 @@ ServerResult ServerConnection::run(const QByteArray& text, const QVariantList& s
     const auto fail = [this](PGresult* r) {
         const QString message =
             QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
-        const RuntimeError error = EngineError::fromServer(r, message);
+        // Connection failures (class 08) and the server shutting down (57P0x) end the session.
+        const QByteArray state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        // libpq's own failures carry no state: a send that failed finds the end of the
+        // connection on reading.
+        if (state.isEmpty())
+            PQconsumeInput(m_conn);
+        if (PQstatus(m_conn) == CONNECTION_BAD || state.startsWith("08") ||
+            state.startsWith("57P0"))
+            m_lost = true;
+        const RuntimeError error =
+            m_lost ? EngineError::make(
+                         EngineError::kConnectionLost,
+                         QStringLiteral("The connection to the server database '%1' was lost "
+                                        "(%2). A change being saved then was kept whole or not "
+                                        "at all. Try again once the server is running, or close "
+                                        "the database and open it again.")
+                             .arg(m_shownName, message.trimmed().section(u'\n', 0, 0).trimmed()))
+                   : EngineError::fromServer(r, message);
         PQclear(r);
         return error;
     };

@@ -11,6 +11,10 @@ struct pg_conn;
 
 // A connection to a PostgreSQL server through libpq. Statements use '?' marks for the values,
 // which travel apart from the SQL text. Every failure throws the engine's RuntimeError.
+//
+// A lost connection (the server stopped, the network gone) fails with kConnectionLost. Outside
+// a transaction the next statement connects again (with the session settings made before);
+// inside one every statement fails until the transaction ends, since its work is gone.
 class ServerConnection {
 public:
     // `address` is a connection string: postgresql://host:port/database?sslmode=...
@@ -24,7 +28,7 @@ public:
     ServerResult exec(const QString& sql, const QVariantList& stored = {});
     // BEGIN, COMMIT, SAVEPOINT and the like.
     void control(const QString& sql);
-    // True inside BEGIN ... COMMIT.
+    // True inside BEGIN ... COMMIT on a live connection.
     bool inTransaction() const;
 
     // The server's name of the database, without the password.
@@ -46,7 +50,13 @@ private:
     const QByteArray& numbered(const QString& sql);
     ServerResult run(const QByteArray& sql, const QVariantList& stored);
     void forgetPrepared();
+    // Connects again when the connection was lost; what fails goes on failing as lost.
+    void reconnectIfLost();
     pg_conn* m_conn = nullptr;
+    QString m_shownName;
+    bool m_transactionOpen = false;
+    bool m_lost = false;                 // the server ended the session or the connection broke
+    QList<QByteArray> m_sessionSettings; // SET SESSION statements, made again on a new connection
     QHash<QString, QByteArray> m_numbered;
     QHash<QByteArray, Prepared> m_prepared;
     int m_preparedNames = 0;

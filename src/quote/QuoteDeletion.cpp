@@ -11,11 +11,14 @@ QuoteDeletion::QuoteDeletion(Database& quotes) : m_db(quotes) {}
 
 bool QuoteDeletion::DeleteQuote(qint32 quoteId) {
     Transaction t = m_db.BeginTransaction();
+    // The quote's record is held first: a line write at another workstation holds it too, so it
+    // either ends before the lines are deleted or finds the quote gone.
+    if (m_db.Execute(QStringLiteral("UPDATE Quote SET QuoteID = QuoteID WHERE QuoteID = ?"),
+                     {quoteId}) == 0)
+        return false; // lines without a quote record are not this command's to delete
     m_db.Execute(QStringLiteral("DELETE FROM QuoteDetail WHERE QuoteID = ?"), {quoteId});
     m_db.Execute(QStringLiteral("DELETE FROM Payment WHERE QuoteID = ?"), {quoteId});
-    const qint64 n = m_db.Execute(QStringLiteral("DELETE FROM Quote WHERE QuoteID = ?"), {quoteId});
-    if (n == 0)
-        return false; // rolled back: lines without a quote record are not this command's to delete
+    m_db.Execute(QStringLiteral("DELETE FROM Quote WHERE QuoteID = ?"), {quoteId});
     LineAssociations associations(m_db);
     associations.Learn(quoteId);
     associations.ForgetDismissals(quoteId);

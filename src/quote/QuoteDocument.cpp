@@ -7,6 +7,7 @@
 #include "core/RuntimeError.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
+#include "database/EngineError.h"
 #include "database/LineAssociations.h"
 #include "quote/BusinessDetails.h"
 #include "quote/QuoteChangeNotifier.h"
@@ -46,6 +47,11 @@ QString linkField(int slot) {
 }
 
 } // namespace
+
+const QString QuoteDocument::kRateTypesChanged = QStringLiteral(
+    "The rate types were reordered or renamed at another workstation after this quote was "
+    "opened, so this labour line was not saved. The quote now shows its lines as they are; "
+    "enter the labour again.");
 
 QuoteDocument::QuoteDocument(Database& quotes, Database* config, QObject* parent)
     : QObject(parent), m_db(quotes), m_config(config) {
@@ -111,6 +117,7 @@ bool QuoteDocument::LoadQuote(qint32 quoteId) {
         return false;
     m_record = record;
     m_quoteId = quoteId;
+    m_rateTypeNames = RateTypeNames();
     const QScopedValueRollback loading(m_loading, true);
     emit recordChanged();
     emit linesChanged();
@@ -155,6 +162,7 @@ QStringList QuoteDocument::fieldNames() const {
 }
 
 void QuoteDocument::UpdateRecordFields(const QList<std::pair<QString, QVariant>>& values) {
+    HoldQuote();
     Recordset rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM Quote WHERE QuoteID = ?"),
                                       RecordsetType::Dynaset, {m_quoteId});
     if (rs.IsEOF())
@@ -352,7 +360,10 @@ QuoteDocument::LineFailure QuoteDocument::TryWriteLine(const QuoteLine& line, Li
                              values) == 0)
                 return LineFailure::NotFound;
         }
-    } catch (const RuntimeError&) {
+    } catch (const RuntimeError& e) {
+        // Trying again cannot help: the window tells the user why.
+        if (e.number() == EngineError::kConnectionLost)
+            throw;
         return addNew ? LineFailure::Adding : LineFailure::Editing;
     }
     try {
@@ -363,7 +374,9 @@ QuoteDocument::LineFailure QuoteDocument::TryWriteLine(const QuoteLine& line, Li
             return LineFailure::NotFound;
         return check.Fields(0).Value().toString() == name ? LineFailure::None
                                                           : LineFailure::NameCorrupted;
-    } catch (const RuntimeError&) {
+    } catch (const RuntimeError& e) {
+        if (e.number() == EngineError::kConnectionLost)
+            throw;
         return LineFailure::NotFound;
     }
 }
@@ -381,6 +394,13 @@ QuoteDocument::LineWrite QuoteDocument::WriteLine(const QuoteLine& line, LineKin
     }
     Transaction t = m_db.BeginTransaction();
     HoldQuote();
+    if (kind == LineKind::Labour && !HoldRateType(line.rateTypeId)) {
+        t.Rollback();
+        emit linesChanged();
+        result.failure = LineFailure::Refused;
+        result.refusal = kRateTypesChanged;
+        return result;
+    }
     // A new line's number follows the highest one: workstations take them one at a time.
     if (isNewLine)
         m_db.Execute(QStringLiteral("UPDATE Info SET Revision = Revision"));
@@ -423,6 +443,17 @@ QuoteDocument::LinesInsert QuoteDocument::InsertLines(const QList<QuoteLine>& li
         amounts.append(checked);
     }
     Transaction t = m_db.BeginTransaction();
+    HoldQuote();
+    for (const QuoteLine& line : lines)
+        if (IsLabourItemType(line.type) && !HoldRateType(line.rateTypeId)) {
+            t.Rollback();
+            emit linesChanged();
+            result.failure = LineFailure::Refused;
+            result.refusal = kRateTypesChanged;
+            result.name = line.name;
+            return result;
+        }
+    m_db.Execute(QStringLiteral("UPDATE Info SET Revision = Revision"));
     for (const QuoteLine& line : lines) {
         const LineKind kind = IsLabourItemType(line.type) ? LineKind::Labour : LineKind::Part;
         qint32 id = 0;
@@ -598,6 +629,29 @@ QHash<qint32, QString> QuoteDocument::RateTypePrintNames() const {
          !types.IsEOF(); types.MoveNext())
         printNames.insert(types.Fields(0).Value().toInt(), types.Fields(1).Value().toString());
     return printNames;
+}
+
+QHash<qint32, QString> QuoteDocument::RateTypeNames() const {
+    QHash<qint32, QString> names;
+    for (RowReader rows = m_db.ReadRows(QStringLiteral("SELECT RateTypeID, Name FROM RateType"));
+         rows.next();)
+        names.insert(qint32(rows.integer(0)), rows.text(1));
+    return names;
+}
+
+bool QuoteDocument::HoldRateType(qint32 rateTypeId) {
+    m_db.Execute(QStringLiteral("UPDATE RateType SET RateTypeID = RateTypeID WHERE RateTypeID = ?"),
+                 {rateTypeId});
+    Recordset rs =
+        m_db.OpenRecordset(QStringLiteral("SELECT Name FROM RateType WHERE RateTypeID = ?"),
+                           RecordsetType::Snapshot, {rateTypeId});
+    const QString now = rs.IsEOF() ? QString() : rs.Fields(0).Value().toString();
+    rs.Close();
+    // A type added since the quote was loaded stands for nothing else.
+    if (!m_rateTypeNames.contains(rateTypeId) || m_rateTypeNames.value(rateTypeId) == now)
+        return true;
+    m_rateTypeNames = RateTypeNames();
+    return false;
 }
 
 QuoteDocument::NumberedLines QuoteDocument::AssignSectionPrintFields() {

@@ -46,8 +46,9 @@ public:
     enum class LineKind { Part, Labour };
 
     // How a line write ended. A failed attempt is tried once more; the kind is the second
-    // attempt's. Refused: a rule refused the values (refusal holds the text to show) and nothing
-    // was written.
+    // attempt's. A lost server connection is not tried again: it throws (kConnectionLost).
+    // Refused: a rule refused the values (refusal holds the text to show) and nothing was
+    // written.
     enum class LineFailure {
         None = 0,
         Adding = 1,        // a database error adding the new line
@@ -62,6 +63,9 @@ public:
         QString refusal;
         bool ok() const { return failure == LineFailure::None; }
     };
+
+    // The refusal of a labour line whose rate type changed at another workstation.
+    static const QString kRateTypesChanged;
 
     QuoteDocument(Database& quotes, Database* config, QObject* parent = nullptr);
     ~QuoteDocument() override;
@@ -123,7 +127,11 @@ public:
     // Adds (isNewLine) or changes (the line of line.quoteDetailId) a line of line.revision's view,
     // then asks the revision question and stamps LastModifiedDate, all in one transaction. A new
     // line's QuoteDetailID is one more than the highest in the table (1 for an empty table); its
-    // Name is cut to the field's size - 1 when it does not fit.
+    // Name is cut to the field's size - 1 when it does not fit. A labour line is refused
+    // (kRateTypesChanged) when its rate type's name is no longer the one it had when the quote
+    // was loaded or last refused such a line: another workstation reordered or renamed the rate
+    // types, so its RateTypeID may stand for another type now. The rate type is held from the
+    // check to the write.
     LineWrite WriteLine(const QuoteLine& line, LineKind kind, bool isNewLine);
     // How adding several lines ended: the number added, or why none was (a line the rules
     // refuse, its text; or a write that failed twice, its kind and the line's name).
@@ -135,9 +143,9 @@ public:
         bool ok() const { return failure == LineFailure::None; }
     };
     // Adds new lines, each as WriteLine adds one (parts and extras with their item, labour with
-    // its rate type), then asks the revision question once and stamps LastModifiedDate: all in
-    // one transaction, so a refusal or a failure leaves the quote as it was. Every line must pass
-    // checkLine with the lines before it in place.
+    // its rate type, checked as WriteLine checks it), then asks the revision question once and
+    // stamps LastModifiedDate: all in one transaction, so a refusal or a failure leaves the quote
+    // as it was. Every line must pass checkLine with the lines before it in place.
     LinesInsert InsertLines(const QList<QuoteLine>& lines);
     // Sets one field of a line, as a cell typed into the quote grid does: Name, Units,
     // AdjustedCharge, Markup or Freight (Null empties it). The line with the value in place must
@@ -207,6 +215,11 @@ private:
     int NameSize();
     // The PrintName of each RateTypeID.
     QHash<qint32, QString> RateTypePrintNames() const;
+    // Inside a write's transaction: holds the rate type until the write ends, so a reorder at
+    // another workstation waits; false when its name is not the one known here for that id (the
+    // names known are then read again).
+    bool HoldRateType(qint32 rateTypeId);
+    QHash<qint32, QString> RateTypeNames() const;
 
     Database& m_db;
     Database* m_config;
@@ -214,6 +227,7 @@ private:
     RevisionQuestion* m_question = nullptr;
     qint32 m_quoteId = 0;
     Recordset m_record;
+    QHash<qint32, QString> m_rateTypeNames; // as they were when the quote was loaded
     int m_nameSize = 0;
     bool m_loading = false;
 };

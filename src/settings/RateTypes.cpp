@@ -52,13 +52,22 @@ qint32 RateTypes::Add(const QString& name, const QString& printName) {
     return id;
 }
 
-void RateTypes::Rename(qint32 id, const QString& name) {
-    m_db.Execute(QStringLiteral("UPDATE RateType SET Name = ? WHERE RateTypeID = ?"), {name, id});
+QString RateTypes::ChangedElsewhereText() {
+    return QStringLiteral("The rate types were changed at another workstation after this list was "
+                          "shown, so nothing was changed. The list now shows them as they are; "
+                          "choose the rate type again.");
 }
 
-void RateTypes::SetPrintName(qint32 id, const QString& printName) {
-    m_db.Execute(QStringLiteral("UPDATE RateType SET PrintName = ? WHERE RateTypeID = ?"),
-                 {printName, id});
+bool RateTypes::Rename(qint32 id, const QString& shownName, const QString& name) {
+    return m_db.Execute(
+               QStringLiteral("UPDATE RateType SET Name = ? WHERE RateTypeID = ? AND Name = ?"),
+               {name, id, shownName}) > 0;
+}
+
+bool RateTypes::SetPrintName(qint32 id, const QString& shownName, const QString& printName) {
+    return m_db.Execute(QStringLiteral("UPDATE RateType SET PrintName = ? WHERE RateTypeID = ? "
+                                       "AND Name = ?"),
+                        {printName, id, shownName}) > 0;
 }
 
 void RateTypes::ClearNullPrintName(qint32 id) {
@@ -68,24 +77,28 @@ void RateTypes::ClearNullPrintName(qint32 id) {
         {id});
 }
 
-void RateTypes::Delete(qint32 id) {
-    m_db.Execute(QStringLiteral("DELETE FROM RateType WHERE RateTypeID = ?"), {id});
+bool RateTypes::Delete(qint32 id, const QString& shownName) {
+    return m_db.Execute(QStringLiteral("DELETE FROM RateType WHERE RateTypeID = ? AND Name = ?"),
+                        {id, shownName}) > 0;
 }
 
-qint32 RateTypes::Move(qint32 id, int direction, const QString& databaseName,
-                       ProgressSink* progress, ProgressSink* records) {
+qint32 RateTypes::Move(qint32 id, const QString& shownName, int direction,
+                       const QString& databaseName, ProgressSink* progress, ProgressSink* records) {
+    Transaction t = m_db.BeginTransaction();
+    m_db.Execute(QStringLiteral("UPDATE RateType SET RateTypeID = RateTypeID"));
     const QList<Entry> entries = List();
     qsizetype at = -1;
     for (qsizetype i = 0; i < entries.size(); ++i)
         if (entries[i].id == id)
             at = i;
+    if (at < 0 || entries[at].name != shownName)
+        return kChangedElsewhere;
     const qsizetype other = at + (direction < 0 ? -1 : 1);
-    if (at < 0 || other < 0 || other >= entries.size())
+    if (other < 0 || other >= entries.size())
         return 0;
     const Entry& moved = entries[at];
     const Entry& neighbour = entries[other];
 
-    Transaction t = m_db.BeginTransaction();
     const QString swap =
         QStringLiteral("UPDATE RateType SET Name = ?, PrintName = ? WHERE RateTypeID = ?");
     m_db.Execute(swap, {neighbour.name, neighbour.printName, moved.id});

@@ -24,21 +24,31 @@ public:
     // Whether a rate type of that name exists (letter case ignored, as the engine compares).
     bool Exists(const QString& name) const;
 
+    // What Move returns when the rate type is no longer the one shown.
+    static constexpr qint32 kChangedElsewhere = -1;
+    // What the window says then.
+    static QString ChangedElsewhereText();
+
     // The new rate type's RateTypeID.
     qint32 Add(const QString& name, const QString& printName);
-    void Rename(qint32 id, const QString& name);
-    void SetPrintName(qint32 id, const QString& printName);
+    // Each change below names the rate type by its key and the name shown for it: when another
+    // workstation renamed, reordered or deleted it since, so that the key stands for another
+    // type or none, nothing is written and false comes back.
+    bool Rename(qint32 id, const QString& shownName, const QString& name);
+    bool SetPrintName(qint32 id, const QString& shownName, const QString& printName);
     // Stores an empty print name in place of a Null one.
     void ClearNullPrintName(qint32 id);
     // Rates and quote lines of a deleted rate type keep its number.
-    void Delete(qint32 id);
+    bool Delete(qint32 id, const QString& shownName);
 
     // Swaps the rate type with its previous (direction -1) or next (+1) neighbour: the names and
     // print names change places, the keys stay, and every rate and quote line of the two types
-    // follows its type. Returns the moved type's new RateTypeID, or 0 when there is no neighbour.
+    // follows its type. Returns the moved type's new RateTypeID, 0 when there is no neighbour,
+    // or kChangedElsewhere. The rate types are held from the first read to the end, so a labour
+    // line written at another workstation waits, and a second move waits and sees this one.
     // `progress` follows the tables, `records` the quote lines (see UpdateRateIDsInRateTable).
-    qint32 Move(qint32 id, int direction, const QString& databaseName, ProgressSink* progress,
-                ProgressSink* records = nullptr);
+    qint32 Move(qint32 id, const QString& shownName, int direction, const QString& databaseName,
+                ProgressSink* progress, ProgressSink* records = nullptr);
 
 private:
     Database& m_db;

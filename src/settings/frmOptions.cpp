@@ -951,7 +951,11 @@ void frmOptions::cmdSet_Click() {
     if (!id)
         return;
     try {
-        RateTypes(*m_context.QuoteDB).SetPrintName(id, txtPrintName->text());
+        if (!RateTypes(*m_context.QuoteDB)
+                 .SetPrintName(id, dblRateTypes->currentItem()->text(), txtPrintName->text())) {
+            RateTypesChangedElsewhere();
+            return;
+        }
         dblRateTypes->currentItem()->setData(Qt::UserRole + 1, txtPrintName->text());
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("cmdSet_Click:ErrorHandler"));
@@ -997,7 +1001,10 @@ void frmOptions::cmdEdit_Click() {
                                              dblRateTypes->currentItem()->text());
         if (name.isEmpty())
             return;
-        RateTypes(*m_context.QuoteDB).Rename(id, name);
+        if (!RateTypes(*m_context.QuoteDB).Rename(id, dblRateTypes->currentItem()->text(), name)) {
+            RateTypesChangedElsewhere();
+            return;
+        }
         RefreshRateTypes(id);
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("cmdEdit_Click:ErrorHandler"));
@@ -1010,7 +1017,10 @@ void frmOptions::cmdDelete_Click() {
         return;
     const QString name = dblRateTypes->currentItem()->text();
     try {
-        RateTypes(*m_context.QuoteDB).Delete(id);
+        if (!RateTypes(*m_context.QuoteDB).Delete(id, name)) {
+            RateTypesChangedElsewhere();
+            return;
+        }
         RefreshRateTypes(0);
         if (dblRateTypes->count() > 0)
             dblRateTypes->setCurrentRow(0);
@@ -1034,14 +1044,26 @@ void frmOptions::MoveRateType(int direction, const QString& handler) {
     try {
         ProgressWindowSink progress(this);
         ProgressWindowSink records(this);
-        const qint32 moved =
-            RateTypes(*m_context.QuoteDB)
-                .Move(id, direction, m_context.QuoteDB->Name(), &progress, &records);
+        const qint32 moved = RateTypes(*m_context.QuoteDB)
+                                 .Move(id, dblRateTypes->currentItem()->text(), direction,
+                                       m_context.QuoteDB->Name(), &progress, &records);
+        if (moved == RateTypes::kChangedElsewhere) {
+            RateTypesChangedElsewhere();
+            return;
+        }
         RefreshRateTypes(moved ? moved : id);
     } catch (const RuntimeError& err) {
         Report(err, handler);
         RefreshRateTypes(id);
     }
+}
+
+void frmOptions::RateTypesChangedElsewhere() {
+    MsgBox(RateTypes::ChangedElsewhereText(), MsgButtons::OK, MsgIcon::Warning);
+    // The key chosen may stand for another type now: nothing stays chosen.
+    RefreshRateTypes(0);
+    txtPrintName->clear();
+    dblRateTypes_Click();
 }
 
 void frmOptions::Report(const RuntimeError& err, const QString& handler) {

@@ -85,6 +85,9 @@ private:
     void cmdEdit_Click();
     void cmdDelete_Click();
     void MoveRateType(int direction, const QString& handler);
+    // Another workstation changed the rate types since the list was shown: says so and shows
+    // them again.
+    void RateTypesChangedElsewhere();
     // Asks for a rate type name until it is new; empty when the user gives none.
     QString AskRateTypeName(const QString& prompt, const QString& current);
 

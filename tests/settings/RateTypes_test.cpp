@@ -7,6 +7,9 @@
 
 namespace {
 
+// The delivered rate types by RateTypeID.
+const QString kDelivered[] = {{}, "Repair", "Remove and Replace", "Refinishing"};
+
 class RateTypesTest : public SettingsFixture {
 protected:
     void SetUp() override {
@@ -56,7 +59,8 @@ class RateTypeMoveTest : public RateTypesTest, public ::testing::WithParamInterf
 
 TEST_P(RateTypeMoveTest, SwapsNamesAndEveryRowFollowsItsTypeOnce) {
     const MoveCase& c = GetParam();
-    EXPECT_EQ(RateTypes(*quoteDB).Move(c.id, c.direction, quotePath(), nullptr), c.neighbour);
+    EXPECT_EQ(RateTypes(*quoteDB).Move(c.id, kDelivered[c.id], c.direction, quotePath(), nullptr),
+              c.neighbour);
     EXPECT_EQ(rateTypes(), c.expectedTypes);
     // Rows of the two types changed places (a row moved twice would be back where it was); the
     // third type's rows are untouched.
@@ -88,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(UpAndDown, RateTypeMoveTest,
 
 TEST_F(RateTypesTest, TheEndsOfTheListDoNotMove) {
     const QStringList before = everything();
-    EXPECT_EQ(RateTypes(*quoteDB).Move(1, -1, quotePath(), nullptr), 0);
-    EXPECT_EQ(RateTypes(*quoteDB).Move(3, +1, quotePath(), nullptr), 0);
+    EXPECT_EQ(RateTypes(*quoteDB).Move(1, kDelivered[1], -1, quotePath(), nullptr), 0);
+    EXPECT_EQ(RateTypes(*quoteDB).Move(3, kDelivered[3], +1, quotePath(), nullptr), 0);
     EXPECT_EQ(everything(), before);
 }
 
@@ -106,7 +110,8 @@ TEST_F(RateTypesTest, AFailureWhileMovingLeavesEveryRateAsItWas) {
     sqlite3_close(raw);
     quoteDB = std::make_shared<Database>(Database::Open(quotePath()));
 
-    EXPECT_THROW(RateTypes(*quoteDB).Move(2, -1, quotePath(), nullptr), RuntimeError);
+    EXPECT_THROW(RateTypes(*quoteDB).Move(2, kDelivered[2], -1, quotePath(), nullptr),
+                 RuntimeError);
     EXPECT_EQ(everything(), before);
 }
 
@@ -115,12 +120,28 @@ TEST_F(RateTypesTest, AddsRenamesAndDeletes) {
     const qint32 id = types.Add(QStringLiteral("Paint"), QStringLiteral("Painting"));
     EXPECT_EQ(id, 4);
     EXPECT_TRUE(types.Exists(QStringLiteral("paint")));
-    types.Rename(id, QStringLiteral("Paintless"));
-    types.SetPrintName(id, QStringLiteral("PDR"));
+    EXPECT_TRUE(types.Rename(id, QStringLiteral("Paint"), QStringLiteral("Paintless")));
+    EXPECT_TRUE(types.SetPrintName(id, QStringLiteral("Paintless"), QStringLiteral("PDR")));
     EXPECT_EQ(rateTypes().last(), QStringLiteral("4:Paintless:PDR"));
-    types.Delete(1);
+    EXPECT_TRUE(types.Delete(1, kDelivered[1]));
     EXPECT_EQ(rateTypes().first(), QStringLiteral("2:Remove and Replace:Remove and Replace"));
     EXPECT_FALSE(types.Exists(QStringLiteral("Repair")));
+}
+
+// A rate type renamed, reordered or deleted at another workstation since its name was shown: the
+// key may stand for another type now, so nothing is written.
+TEST_F(RateTypesTest, AChangeToARateTypeNoLongerShownIsRefused) {
+    RateTypes types(*quoteDB);
+    ASSERT_EQ(types.Move(2, kDelivered[2], -1, quotePath(), nullptr), 1); // now 2 is "Repair"
+    const QStringList before = everything();
+    const QString stale = kDelivered[2];
+    EXPECT_EQ(types.Move(2, stale, -1, quotePath(), nullptr), RateTypes::kChangedElsewhere);
+    EXPECT_FALSE(types.Rename(2, stale, QStringLiteral("Panel")));
+    EXPECT_FALSE(types.SetPrintName(2, stale, QStringLiteral("Panel")));
+    EXPECT_FALSE(types.Delete(2, stale));
+    EXPECT_EQ(types.Move(9, QStringLiteral("Gone"), +1, quotePath(), nullptr),
+              RateTypes::kChangedElsewhere);
+    EXPECT_EQ(everything(), before);
 }
 
 // What a progress display was asked to show.
@@ -155,7 +176,9 @@ TEST_F(RateTypesTest, QuoteLinesAreRenumberedAHundredAtATimeInTheirOwnProgressWi
                              {line, line % 2 ? 1 : 2});
         RecordingProgress tables;
         RecordingProgress records;
-        const qint32 moved = RateTypes(*quoteDB).Move(2, -1, quotePath(), &tables, &records);
+        // The second case finds the first one's move done.
+        const QString shown = rateTypes().at(1).section(u':', 1, 1);
+        const qint32 moved = RateTypes(*quoteDB).Move(2, shown, -1, quotePath(), &tables, &records);
         ASSERT_EQ(moved, 1);
         EXPECT_EQ(records.shown,
                   QStringList{RateTypeProgressText(QStringLiteral("QuoteDetail"), quotePath()) +

@@ -2,6 +2,7 @@
 #include "UserInput.h"
 #include "core/INIProcessor.h"
 #include "settings/MailProfiles.h"
+#include "settings/RateTypes.h"
 #include "settings/frmOptions.h"
 
 #include <QAbstractItemView>
@@ -321,6 +322,32 @@ TEST_F(OptionsWindowTest, RateTypesAreCreatedRenamedMovedAndDeleted) {
     EXPECT_EQ(prompter.last().text, "Rate Type 'Paint' deleted.");
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+// The list was shown before another workstation reordered the rate types: each change of the
+// one chosen is refused with the message, and the list is shown again with nothing chosen.
+TEST_F(OptionsWindowTest, ARateTypeChangedElsewhereIsNotChangedAgain) {
+    open();
+    clickTab(4);
+    auto* list = control<QListWidget>("dblRateTypes");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(list->currentItem()->text(), "Remove and Replace");
+    ASSERT_EQ(RateTypes(*quoteDB).Move(2, "Remove and Replace", -1, QString(), nullptr), 1);
+    const QStringList moved = rateTypes();
+
+    prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    click("cmdMoveUp");
+    EXPECT_EQ(prompter.last().text,
+              "The rate types were changed at another workstation after this list was shown, so "
+              "nothing was changed. The list now shows them as they are; choose the rate type "
+              "again.");
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(rateTypes(), moved);
+    EXPECT_EQ(list->item(0)->text(), "Remove and Replace");
+    EXPECT_EQ(list->currentItem(), nullptr);
+    EXPECT_FALSE(control("cmdMoveUp")->isEnabled());
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 

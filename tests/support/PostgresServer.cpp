@@ -78,6 +78,20 @@ PostgresServer::PostgresServer() : m_dir(QDir::tempPath() + QStringLiteral("/tav
             return;
         }
     }
+    if (!start())
+        return;
+    if (!run(QStringLiteral("psql"),
+             {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(kPort),
+              QStringLiteral("-U"), QString::fromLatin1(kUser), QStringLiteral("-d"),
+              QStringLiteral("postgres"), QStringLiteral("-c"),
+              QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'")
+                  .arg(QString::fromLatin1(kPasswordUser), QString::fromLatin1(kPassword))},
+             30000))
+        return;
+    m_running = true;
+}
+
+bool PostgresServer::start() {
     const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c fsync=off "
                                            "-c full_page_writes=off -c synchronous_commit=off")
                                 .arg(m_dir.path())
@@ -91,17 +105,16 @@ PostgresServer::PostgresServer() : m_dir(QDir::tempPath() + QStringLiteral("/tav
         QFile log(m_dir.filePath(QStringLiteral("server.log")));
         if (log.open(QIODevice::ReadOnly))
             m_error += QLatin1Char('\n') + QString::fromLocal8Bit(log.readAll());
-        return;
+        return false;
     }
-    if (!run(QStringLiteral("psql"),
-             {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(kPort),
-              QStringLiteral("-U"), QString::fromLatin1(kUser), QStringLiteral("-d"),
-              QStringLiteral("postgres"), QStringLiteral("-c"),
-              QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'")
-                  .arg(QString::fromLatin1(kPasswordUser), QString::fromLatin1(kPassword))},
-             30000))
-        return;
-    m_running = true;
+    return true;
+}
+
+bool PostgresServer::stopImmediately() {
+    return run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("immediate"),
+                QStringLiteral("-w"), QStringLiteral("stop")},
+               60000);
 }
 
 QString PostgresServer::passwordUser() {

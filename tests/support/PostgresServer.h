@@ -26,6 +26,10 @@ public:
     static QString passwordOfPasswordUser();
     // The address of the server's maintenance database.
     QString adminAddress() const;
+    // Stops the server at once, as a crash does (pg_ctl stop -m immediate), and starts it again;
+    // false, with error(), when the tool fails.
+    bool stopImmediately();
+    bool start();
 
 private:
     PostgresServer();
