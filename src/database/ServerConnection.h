@@ -8,6 +8,8 @@
 #include <memory>
 
 struct pg_conn;
+struct pg_result;
+class RuntimeError;
 
 // A connection to a PostgreSQL server through libpq. Statements use '?' marks for the values,
 // which travel apart from the SQL text. Every failure throws the engine's RuntimeError.
@@ -45,6 +47,12 @@ private:
 
     const QByteArray& numbered(const QString& sql);
     ServerResult run(const QByteArray& sql, const QVariantList& stored);
+    ServerResult runInSavepoint(const QByteArray& sql, const QVariantList& stored);
+    // The statement's entry among the prepared ones, its use counted.
+    Prepared* preparedFor(const QByteArray& key);
+    // The engine error of a failed result (or of the connection when null); frees the result.
+    RuntimeError failure(pg_result* r) const;
+    void leavePipeline();
     void forgetPrepared();
     pg_conn* m_conn = nullptr;
     QHash<QString, QByteArray> m_numbered;
