@@ -308,10 +308,26 @@ ServerResult ServerConnection::runInSavepoint(const QByteArray& text, const QVar
         }
         name = p.name;
     }
+    if (!m_savepointsPrepared) {
+        // Kept prepared too, so that the server does not parse them for each statement; a
+        // failure here shows again as the savepoint's own.
+        PGresult* savepoint =
+            PQprepare(m_conn, "tavrin_savepoint", "SAVEPOINT __statement", 0, nullptr);
+        PGresult* release =
+            PQprepare(m_conn, "tavrin_release", "RELEASE SAVEPOINT __statement", 0, nullptr);
+        m_savepointsPrepared = succeeded(savepoint) && succeeded(release);
+        PQclear(savepoint);
+        PQclear(release);
+    }
+    const auto sendPrepared = [this](const char* prepared, const char* text) {
+        return (m_savepointsPrepared
+                    ? PQsendQueryPrepared(m_conn, prepared, 0, nullptr, nullptr, nullptr, 0)
+                    : PQsendQueryParams(m_conn, text, 0, nullptr, nullptr, nullptr, nullptr, 0)) !=
+               0;
+    };
     if (!PQenterPipelineMode(m_conn))
         throw failure(nullptr);
-    bool sent = PQsendQueryParams(m_conn, "SAVEPOINT __statement", 0, nullptr, nullptr, nullptr,
-                                  nullptr, 0) != 0;
+    bool sent = sendPrepared("tavrin_savepoint", "SAVEPOINT __statement");
     if (sent && preparing)
         sent =
             PQsendPrepare(m_conn, name.constData(), text.constData(), n, params.types.data()) != 0;
@@ -323,8 +339,7 @@ ServerResult ServerConnection::runInSavepoint(const QByteArray& text, const QVar
                                  params.values.data(), params.lengths.data(), params.formats.data(),
                                  0) != 0;
     if (sent)
-        sent = PQsendQueryParams(m_conn, "RELEASE SAVEPOINT __statement", 0, nullptr, nullptr,
-                                 nullptr, nullptr, 0) != 0;
+        sent = sendPrepared("tavrin_release", "RELEASE SAVEPOINT __statement");
     if (!sent || !PQpipelineSync(m_conn)) {
         const RuntimeError error = failure(nullptr);
         leavePipeline();
@@ -394,8 +409,9 @@ void ServerConnection::forgetPrepared() {
     for (const Prepared& p : std::as_const(m_prepared))
         named = named || !p.name.isEmpty();
     m_prepared.clear();
-    if (named)
+    if (named || m_savepointsPrepared)
         PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+    m_savepointsPrepared = false;
 }
 
 bool ServerConnection::isServerAddress(const QString& name) {

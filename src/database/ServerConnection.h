@@ -58,4 +58,5 @@ private:
     QHash<QString, QByteArray> m_numbered;
     QHash<QByteArray, Prepared> m_prepared;
     int m_preparedNames = 0;
+    bool m_savepointsPrepared = false; // the statements' savepoint and its release
 };
