@@ -447,6 +447,79 @@ void Connection::setNextNumber(const QString& table, const FieldDef& field, qint
         {table, next - 1});
 }
 
+namespace {
+
+// A value in an array literal of the server's text form.
+void appendArrayElement(QByteArray& out, const QVariant& v) {
+    if (v.isNull()) {
+        out += "NULL";
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out += QByteArray::number(v.toLongLong());
+        return;
+    case QMetaType::Double:
+        out += QByteArray::number(v.toDouble(), 'g', 17);
+        return;
+    default:
+        break;
+    }
+    out += '"';
+    for (const char c : v.toString().toUtf8()) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+} // namespace
+
+void Connection::writeColumn(const QString& table, const QString& column,
+                             const std::vector<std::pair<qint64, QVariant>>& rows, size_t from,
+                             size_t count) {
+    const size_t end = std::min(rows.size(), from + count);
+    bool inOne = m_server != nullptr;
+    for (size_t i = from; i < end && inOne; ++i)
+        inOne = rows[i].second.typeId() != QMetaType::QByteArray;
+    if (!inOne) {
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                .arg(quoted(table), quoted(column), rowKey());
+        for (size_t i = from; i < end; ++i)
+            run(sql, {rows[i].second, rows[i].first});
+        return;
+    }
+    // On a server the rows go in one statement, as two arrays: keys and values.
+    QString type;
+    {
+        Statement s = prepare(QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM "
+                                             "pg_attribute WHERE attrelid = CAST(? AS regclass) "
+                                             "AND attname = ?"));
+        s.bindAll({quoted(table), column});
+        if (!s.step())
+            throw EngineError::itemNotFound(column);
+        type = s.read(0, FieldType::Text).toString();
+    }
+    QByteArray keys("{");
+    QByteArray values("{");
+    for (size_t i = from; i < end; ++i) {
+        if (i > from) {
+            keys += ',';
+            values += ',';
+        }
+        keys += QByteArray::number(rows[i].first);
+        appendArrayElement(values, rows[i].second);
+    }
+    keys += '}';
+    values += '}';
+    run(QStringLiteral("UPDATE %1 SET %2 = CAST(v.x AS %3) FROM unnest(CAST(? AS bigint[]), "
+                       "CAST(? AS text[])) AS v(k, x) WHERE %1.%4 = v.k")
+            .arg(quoted(table), quoted(column), type, kServerRowKey),
+        {QString::fromUtf8(keys), QString::fromUtf8(values)});
+}
+
 qint64 Connection::insertRow(const QString& sql, const QVariantList& stored) {
     if (m_server) {
         ServerResult r =
@@ -1283,7 +1356,7 @@ void Connection::deleteField(const QString& tableName, const QString& fieldName)
 }
 
 void Connection::replaceField(const QString& tableName, const QString& fieldName,
-                              const QString& replacement) {
+                              const QString& replacement, bool keepValues) {
     requireWritable();
     const TableInfo before = requireTable(tableName);
     const int at = before.fieldIndex(fieldName);
@@ -1304,7 +1377,7 @@ void Connection::replaceField(const QString& tableName, const QString& fieldName
     for (const FieldDef& f : before.fields)
         if (f.Name.compare(finalName, Qt::CaseInsensitive) != 0)
             sources.insert(f.Name.toLower(), f.Name);
-    sources.insert(finalName.toLower(), before.fields.at(with).Name);
+    sources.insert(finalName.toLower(), before.fields.at(keepValues ? at : with).Name);
     changeSchema([&] { rebuildTable(before, after, sources); });
 }
 

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -81,6 +83,10 @@ public:
     // Makes `next` the number the next new row gets (never one at or below the highest there),
     // as after rows were written with their numbers given.
     void setNextNumber(const QString& table, const FieldDef& field, qint64 next);
+    // Writes each row's value (stored form) into `column`, the rows named by their rowKey().
+    void writeColumn(const QString& table, const QString& column,
+                     const std::vector<std::pair<qint64, QVariant>>& rows, size_t from,
+                     size_t count);
     // Runs an INSERT and gives the new row's key.
     qint64 insertRow(const QString& sql, const QVariantList& stored);
 
@@ -122,8 +128,10 @@ public:
     void dropTable(const QString& name);
     void addField(const QString& table, FieldDef field);
     void deleteField(const QString& table, const QString& field);
-    // Drops `field` and gives `replacement` its name, in one rebuild of the table.
-    void replaceField(const QString& table, const QString& field, const QString& replacement);
+    // Drops `field` and gives `replacement` its name, in one rebuild of the table; with
+    // `keepValues` the replacement takes the values of `field`.
+    void replaceField(const QString& table, const QString& field, const QString& replacement,
+                      bool keepValues = false);
     void renameField(const QString& table, const QString& oldName, const QString& newName);
     void addIndex(const QString& table, const IndexDef& index);
     void deleteIndex(const QString& table, const QString& index);

@@ -7,6 +7,7 @@
 #include "database/Statement.h"
 #include "database/ValueCodec.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -203,6 +204,18 @@ QVariant converted(const QVariant& value, FieldType oldType, const FieldDef& tar
     }
 }
 
+// Whether two stored values are the same value of the same kind (integers of any width alike).
+bool sameStored(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const auto integral = [](const QVariant& v) {
+        return v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
+    };
+    if (integral(a) && integral(b))
+        return a.toLongLong() == b.toLongLong();
+    return a.typeId() == b.typeId() && a == b;
+}
+
 } // namespace
 
 bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tableName,
@@ -229,13 +242,19 @@ bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tab
 
         std::shared_ptr<Connection> c = db.connection();
         const QString table = Connection::quoted(db.TableDefs(tableName).Name());
+        // Each row's value converted; when no value changes, the old column's values are
+        // taken over as they are by the table's rebuild instead of being written row by row.
         std::vector<std::pair<qint64, QVariant>> rows;
+        bool unchanged = true;
         {
             Statement s = c->prepare(QStringLiteral("SELECT %1, %2 FROM %3")
                                          .arg(c->rowKey(), Connection::quoted(old.Name), table),
                                      false);
-            while (s.step())
-                rows.emplace_back(s.integer(0), s.read(1, old.Type));
+            while (s.step()) {
+                const QVariant value = converted(s.read(1, old.Type), old.Type, target);
+                unchanged = unchanged && sameStored(value, s.read(1, std::nullopt));
+                rows.emplace_back(s.integer(0), value);
+            }
         }
         const qint64 total = qint64(rows.size());
         if (progress && total > 0) {
@@ -246,26 +265,25 @@ bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tab
                             int(total), int(total));
             progressShown = true;
         }
-        Statement update = c->prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                                          .arg(table, Connection::quoted(temp), c->rowKey()),
-                                      false);
-        for (qint64 i = 0; i < total; ++i) {
-            if (progressShown)
+        // Written in blocks: on a server each block is one statement.
+        constexpr qint64 kBlock = 1000;
+        for (qint64 first = 0; first < total && (!unchanged || progressShown); first += kBlock) {
+            const qint64 last = std::min(total, first + kBlock);
+            if (!unchanged)
+                c->writeColumn(db.TableDefs(tableName).Name(), temp, rows, size_t(first),
+                               size_t(last - first));
+            for (qint64 i = first; i < last && progressShown; ++i) {
                 progress->setDetail(
                     QStringLiteral("Processing record %1 of %2.").arg(i).arg(total));
-            const auto& [key, value] = rows[size_t(i)];
-            update.bindAll({converted(value, old.Type, target), key});
-            update.step();
-            update.reset();
-            if (progressShown)
                 progress->advance();
+            }
         }
         if (progressShown) {
             progress->end();
             progressShown = false;
         }
         // The old field goes and the new one takes its name (as the table's last field).
-        c->replaceField(tableName, old.Name, temp);
+        c->replaceField(tableName, old.Name, temp, unchanged);
         transaction.Commit();
         db.Refresh();
         return true;

@@ -117,6 +117,7 @@ void ServerConnection::reconnectIfLost() {
     m_lost = false;
     // The server forgot the prepared statements and the session with the old connection.
     m_prepared.clear();
+    m_savepointsPrepared = false;
     PQsetClientEncoding(m_conn, "UTF8");
     for (const QByteArray& setting : std::as_const(m_sessionSettings))
         PQclear(PQexec(m_conn, setting.constData()));
@@ -188,28 +189,26 @@ ServerResult ServerConnection::exec(const QString& sql, const QVariantList& stor
             m_sessionSettings.append(text);
         return r;
     }
-    run(QByteArrayLiteral("SAVEPOINT __statement"), {});
-    try {
-        ServerResult r = run(text, stored);
-        run(QByteArrayLiteral("RELEASE SAVEPOINT __statement"), {});
-        return r;
-    } catch (const RuntimeError&) {
-        if (m_lost)
-            throw;
-        run(QByteArrayLiteral("ROLLBACK TO SAVEPOINT __statement"), {});
-        run(QByteArrayLiteral("RELEASE SAVEPOINT __statement"), {});
-        throw;
-    }
+    return runInSavepoint(text, stored);
 }
 
-ServerResult ServerConnection::run(const QByteArray& text, const QVariantList& stored) {
-    const int n = int(stored.size());
-    std::vector<QByteArray> buffers(static_cast<size_t>(n));
-    QVarLengthArray<const char*, 16> values(n);
-    QVarLengthArray<Oid, 16> types(n);
-    QVarLengthArray<int, 16> lengths(n);
-    QVarLengthArray<int, 16> formats(n);
-    for (int i = 0; i < n; ++i) {
+namespace {
+
+// A statement's values in libpq's form.
+struct ServerParameters {
+    explicit ServerParameters(const QVariantList& stored);
+    int count = 0;
+    std::vector<QByteArray> buffers;
+    QVarLengthArray<const char*, 16> values;
+    QVarLengthArray<Oid, 16> types;
+    QVarLengthArray<int, 16> lengths;
+    QVarLengthArray<int, 16> formats;
+};
+
+ServerParameters::ServerParameters(const QVariantList& stored)
+    : count(int(stored.size())), buffers(static_cast<size_t>(count)), values(count), types(count),
+      lengths(count), formats(count) {
+    for (int i = 0; i < count; ++i) {
         const QVariant& v = stored.at(i);
         types[i] = kUnknown;
         lengths[i] = 0;
@@ -245,63 +244,83 @@ ServerResult ServerConnection::run(const QByteArray& text, const QVariantList& s
         }
         values[i] = b.constData();
     }
-    const auto fail = [this](PGresult* r) {
-        const QString message =
-            QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
-        // Connection failures (class 08) and the server shutting down (57P0x) end the session.
-        const QByteArray state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-        // libpq's own failures carry no state: a send that failed finds the end of the
-        // connection on reading.
-        if (state.isEmpty())
-            PQconsumeInput(m_conn);
-        if (PQstatus(m_conn) == CONNECTION_BAD || state.startsWith("08") ||
-            state.startsWith("57P0"))
-            m_lost = true;
-        const RuntimeError error =
-            m_lost ? EngineError::make(
-                         EngineError::kConnectionLost,
-                         QStringLiteral("The connection to the server database '%1' was lost "
-                                        "(%2). A change being saved then was kept whole or not "
-                                        "at all. Try again once the server is running, or close "
-                                        "the database and open it again.")
-                             .arg(m_shownName, message.trimmed().section(u'\n', 0, 0).trimmed()))
-                   : EngineError::fromServer(r, message);
-        PQclear(r);
-        return error;
-    };
-    const auto succeeded = [](PGresult* r) {
-        const ExecStatusType status = PQresultStatus(r);
-        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    };
+}
+
+bool succeeded(const PGresult* r) {
+    const ExecStatusType status = PQresultStatus(r);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// The key of a statement among the prepared ones: its text and the types of its values.
+QByteArray preparedKey(const QByteArray& text, const ServerParameters& p) {
+    QByteArray key = text;
+    key.append('\0');
+    key.append(reinterpret_cast<const char*>(p.types.data()), qsizetype(p.count * sizeof(Oid)));
+    return key;
+}
+
+} // namespace
+
+RuntimeError ServerConnection::failure(pg_result* r) {
+    const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
+    // Connection failures (class 08) and the server shutting down (57P0x) end the session.
+    const QByteArray state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    // libpq's own failures carry no state: a send that failed finds the end of the connection on
+    // reading.
+    if (state.isEmpty())
+        PQconsumeInput(m_conn);
+    if (PQstatus(m_conn) == CONNECTION_BAD || state.startsWith("08") || state.startsWith("57P0"))
+        m_lost = true;
+    const RuntimeError error =
+        m_lost ? EngineError::make(
+                     EngineError::kConnectionLost,
+                     QStringLiteral("The connection to the server database '%1' was lost (%2). A "
+                                    "change being saved then was kept whole or not at all. Try "
+                                    "again once the server is running, or close the database and "
+                                    "open it again.")
+                         .arg(m_shownName, message.trimmed().section(u'\n', 0, 0).trimmed()))
+               : EngineError::fromServer(r, message);
+    PQclear(r);
+    return error;
+}
+
+ServerConnection::Prepared* ServerConnection::preparedFor(const QByteArray& key) {
+    if (m_prepared.size() >= kPreparedLimit && !m_prepared.contains(key))
+        forgetPrepared();
+    Prepared& p = m_prepared[key];
+    ++p.uses;
+    return &p;
+}
+
+ServerResult ServerConnection::run(const QByteArray& text, const QVariantList& stored) {
+    const ServerParameters params(stored);
+    const int n = params.count;
     PGresult* r = nullptr;
     if (preparable(text)) {
-        QByteArray key = text;
-        key.append('\0');
-        key.append(reinterpret_cast<const char*>(types.data()), qsizetype(n * sizeof(Oid)));
-        if (m_prepared.size() >= kPreparedLimit && !m_prepared.contains(key))
-            forgetPrepared();
-        Prepared& p = m_prepared[key];
-        if (++p.uses >= 2 && p.name.isEmpty()) {
+        const QByteArray key = preparedKey(text, params);
+        Prepared& p = *preparedFor(key);
+        if (p.uses >= 2 && p.name.isEmpty()) {
             const QByteArray name = "tavrin_" + QByteArray::number(++m_preparedNames);
-            PGresult* made = PQprepare(m_conn, name.constData(), text.constData(), n, types.data());
+            PGresult* made =
+                PQprepare(m_conn, name.constData(), text.constData(), n, params.types.data());
             if (!succeeded(made)) {
                 m_prepared.remove(key);
-                throw fail(made);
+                throw failure(made);
             }
             PQclear(made);
             p.name = name;
         }
         if (!p.name.isEmpty()) {
             const QByteArray name = p.name;
-            r = PQexecPrepared(m_conn, name.constData(), n, values.data(), lengths.data(),
-                               formats.data(), 0);
+            r = PQexecPrepared(m_conn, name.constData(), n, params.values.data(),
+                               params.lengths.data(), params.formats.data(), 0);
             if (!succeeded(r) && r &&
                 qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "0A000") == 0) {
                 // Its tables changed shape under it (another connection altered them): made
                 // again next time, and run as it is now when no transaction is spoiled.
                 m_prepared.remove(key);
                 if (inTransaction())
-                    throw fail(r);
+                    throw failure(r);
                 PQclear(r);
                 PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
                 r = nullptr;
@@ -309,13 +328,126 @@ ServerResult ServerConnection::run(const QByteArray& text, const QVariantList& s
         }
     }
     if (!r)
-        r = PQexecParams(m_conn, text.constData(), n, types.data(), values.data(), lengths.data(),
-                         formats.data(), 0);
+        r = PQexecParams(m_conn, text.constData(), n, params.types.data(), params.values.data(),
+                         params.lengths.data(), params.formats.data(), 0);
     if (!succeeded(r))
-        throw fail(r);
+        throw failure(r);
     if (!m_prepared.isEmpty() && changesSchema(text))
         forgetPrepared();
     return ServerResult(r);
+}
+
+// The savepoint, the statement (prepared first when it is due) and the savepoint's release go
+// to the server together and come back together: one round trip instead of three.
+ServerResult ServerConnection::runInSavepoint(const QByteArray& text, const QVariantList& stored) {
+    const ServerParameters params(stored);
+    const int n = params.count;
+    QByteArray key;
+    QByteArray name;
+    bool preparing = false;
+    if (preparable(text)) {
+        key = preparedKey(text, params);
+        Prepared& p = *preparedFor(key);
+        if (p.uses >= 2 && p.name.isEmpty()) {
+            p.name = "tavrin_" + QByteArray::number(++m_preparedNames);
+            preparing = true;
+        }
+        name = p.name;
+    }
+    if (!m_savepointsPrepared) {
+        // Kept prepared too, so that the server does not parse them for each statement; a
+        // failure here shows again as the savepoint's own.
+        PGresult* savepoint =
+            PQprepare(m_conn, "tavrin_savepoint", "SAVEPOINT __statement", 0, nullptr);
+        PGresult* release =
+            PQprepare(m_conn, "tavrin_release", "RELEASE SAVEPOINT __statement", 0, nullptr);
+        m_savepointsPrepared = succeeded(savepoint) && succeeded(release);
+        PQclear(savepoint);
+        PQclear(release);
+    }
+    const auto sendPrepared = [this](const char* prepared, const char* text) {
+        return (m_savepointsPrepared
+                    ? PQsendQueryPrepared(m_conn, prepared, 0, nullptr, nullptr, nullptr, 0)
+                    : PQsendQueryParams(m_conn, text, 0, nullptr, nullptr, nullptr, nullptr, 0)) !=
+               0;
+    };
+    if (!PQenterPipelineMode(m_conn))
+        throw failure(nullptr);
+    bool sent = sendPrepared("tavrin_savepoint", "SAVEPOINT __statement");
+    if (sent && preparing)
+        sent =
+            PQsendPrepare(m_conn, name.constData(), text.constData(), n, params.types.data()) != 0;
+    if (sent && !name.isEmpty())
+        sent = PQsendQueryPrepared(m_conn, name.constData(), n, params.values.data(),
+                                   params.lengths.data(), params.formats.data(), 0) != 0;
+    else if (sent)
+        sent = PQsendQueryParams(m_conn, text.constData(), n, params.types.data(),
+                                 params.values.data(), params.lengths.data(), params.formats.data(),
+                                 0) != 0;
+    if (sent)
+        sent = sendPrepared("tavrin_release", "RELEASE SAVEPOINT __statement");
+    if (!sent || !PQpipelineSync(m_conn)) {
+        const RuntimeError error = failure(nullptr);
+        leavePipeline();
+        if (preparing)
+            m_prepared.remove(key);
+        throw error;
+    }
+    // Each query's result is followed by a null; the synchronisation point's is not.
+    const auto next = [this] {
+        PGresult* r = PQgetResult(m_conn);
+        if (r && PQresultStatus(r) != PGRES_PIPELINE_SYNC)
+            PQclear(PQgetResult(m_conn));
+        return r;
+    };
+    PGresult* savepoint = next();
+    PGresult* made = preparing ? next() : nullptr;
+    PGresult* r = next();
+    PGresult* release = next();
+    const bool whole = succeeded(savepoint) && (!preparing || succeeded(made)) && succeeded(r) &&
+                       succeeded(release);
+    leavePipeline();
+    if (whole) {
+        PQclear(savepoint);
+        PQclear(made);
+        PQclear(release);
+        if (!m_prepared.isEmpty() && changesSchema(text))
+            forgetPrepared();
+        return ServerResult(r);
+    }
+    // A statement prepared is kept when only its run failed (preparing is not undone by the
+    // savepoint); one whose tables changed shape is made again next time.
+    const bool planChanged = r && PQresultStatus(r) == PGRES_FATAL_ERROR &&
+                             qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "0A000") == 0;
+    if (!key.isEmpty() && ((preparing && !succeeded(made)) || planChanged))
+        m_prepared.remove(key);
+    // The first failure is the one to tell; what came after it was skipped.
+    PGresult* first = nullptr;
+    for (PGresult* each : {savepoint, made, r, release}) {
+        if (!first && each && !succeeded(each) && PQresultStatus(each) != PGRES_PIPELINE_ABORTED)
+            first = each;
+        else
+            PQclear(each);
+    }
+    const RuntimeError error = failure(first);
+    if (!m_lost && savepoint && PQresultStatus(savepoint) == PGRES_COMMAND_OK) {
+        run(QByteArrayLiteral("ROLLBACK TO SAVEPOINT __statement"), {});
+        run(QByteArrayLiteral("RELEASE SAVEPOINT __statement"), {});
+    }
+    throw error;
+}
+
+void ServerConnection::leavePipeline() {
+    // Whatever is still on its way back up to the synchronisation point is dropped.
+    while (PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF && !PQexitPipelineMode(m_conn)) {
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) {
+            if (PQstatus(m_conn) != CONNECTION_OK)
+                break;
+            continue;
+        }
+        PQclear(r);
+    }
 }
 
 void ServerConnection::forgetPrepared() {
@@ -323,8 +455,9 @@ void ServerConnection::forgetPrepared() {
     for (const Prepared& p : std::as_const(m_prepared))
         named = named || !p.name.isEmpty();
     m_prepared.clear();
-    if (named)
+    if (named || m_savepointsPrepared)
         PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+    m_savepointsPrepared = false;
 }
 
 bool ServerConnection::isServerAddress(const QString& name) {

@@ -8,6 +8,8 @@
 #include <memory>
 
 struct pg_conn;
+struct pg_result;
+class RuntimeError;
 
 // A connection to a PostgreSQL server through libpq. Statements use '?' marks for the values,
 // which travel apart from the SQL text. Every failure throws the engine's RuntimeError.
@@ -49,6 +51,13 @@ private:
 
     const QByteArray& numbered(const QString& sql);
     ServerResult run(const QByteArray& sql, const QVariantList& stored);
+    ServerResult runInSavepoint(const QByteArray& sql, const QVariantList& stored);
+    // The statement's entry among the prepared ones, its use counted.
+    Prepared* preparedFor(const QByteArray& key);
+    // The engine error of a failed result (or of the connection when null); frees the result.
+    // A lost connection is marked and told as lost.
+    RuntimeError failure(pg_result* r);
+    void leavePipeline();
     void forgetPrepared();
     // Connects again when the connection was lost; what fails goes on failing as lost.
     void reconnectIfLost();
@@ -60,4 +69,5 @@ private:
     QHash<QString, QByteArray> m_numbered;
     QHash<QByteArray, Prepared> m_prepared;
     int m_preparedNames = 0;
+    bool m_savepointsPrepared = false; // the statements' savepoint and its release
 };

@@ -180,8 +180,11 @@ TEST_P(DatabaseTest, AFailedWriteInATransactionLeavesTheRestToCommit) {
     addItem(u"Kept"_s, 1);
     EXPECT_EQ(engineErrorOf([&] { addItem(u"KEPT"_s, 2); }), EngineError::kDuplicateKey);
     addItem(u"After"_s, 3);
+    // The same statement failing again, once the server keeps it prepared.
+    EXPECT_EQ(engineErrorOf([&] { addItem(u"after"_s, 4); }), EngineError::kDuplicateKey);
+    addItem(u"Last"_s, 5);
     t.Commit();
-    EXPECT_EQ(names(db.OpenRecordset(u"Item"_s)), (QStringList{u"Kept"_s, u"After"_s}));
+    EXPECT_EQ(names(db.OpenRecordset(u"Item"_s)), (QStringList{u"Kept"_s, u"After"_s, u"Last"_s}));
 }
 
 TAVRIN_ON_EACH_ENGINE(DatabaseTest);

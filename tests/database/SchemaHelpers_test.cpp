@@ -178,6 +178,55 @@ TEST_P(SchemaHelpersTest, ModifyFieldKeepsValuesAsTheNewTypeAndMovesItLast) {
     EXPECT_TRUE(bytes.Fields(u"Code"_s).IsNull());
 }
 
+TEST_P(SchemaHelpersTest, ModifyFieldKeepsEachValueOrNullsWhatNoLongerFits) {
+    const QVariant null;
+    const QString quoted = u"a\"b\\c"_s;
+    struct Case {
+        QString field;
+        FieldType type;
+        int size;
+        QVariantList before;
+        QVariantList after;
+    } cases[] = {
+        // Every value the same in the new type.
+        {u"Qty"_s, FieldType::Double, 0, {1.5, null, 0.25}, {1.5, null, 0.25}},
+        {u"Note"_s,
+         FieldType::Text,
+         20,
+         {quoted, u"ten chars!"_s, null},
+         {quoted, u"ten chars!"_s, null}},
+        // Some values change: the others are written back exactly, quotes, backslashes and
+        // empty text included.
+        {u"Note"_s, FieldType::Text, 6, {quoted, u"much too long"_s, u""_s}, {quoted, null, u""_s}},
+        {u"Qty"_s, FieldType::Byte, 0, {3.0, 300.0, -0.0}, {3, null, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toStdString() + " " + std::to_string(c.size));
+        db.Execute(u"DELETE FROM Item"_s);
+        {
+            Recordset rs = db.OpenRecordset(u"Item"_s, RecordsetType::Dynaset);
+            for (int i = 0; i < c.before.size(); ++i) {
+                rs.AddNew();
+                rs.Fields(u"Name"_s).SetValue(QString(QChar(u'A' + i)));
+                rs.Fields(c.field).SetValue(c.before.at(i));
+                rs.Update();
+            }
+        }
+        const bool text = c.type == FieldType::Text;
+        ASSERT_TRUE(ModifyFieldInTable(nullptr, db, u"Item"_s, c.field, c.type, c.size, QVariant(),
+                                       text, FieldDef::kUpdatable, false));
+        const TableDef item = db.TableDefs(u"Item"_s);
+        EXPECT_EQ(item.Fields().last().Name, c.field);
+        EXPECT_EQ(item.Fields().last().Type, c.type);
+        Recordset rs = db.OpenRecordset(u"SELECT %1 FROM Item ORDER BY Name"_s.arg(c.field),
+                                        RecordsetType::Snapshot);
+        QVariantList values;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            values.append(rs.Fields(c.field).Value());
+        EXPECT_EQ(values, c.after);
+    }
+}
+
 TEST_P(SchemaHelpersTest, SetFieldValueEditsTheFirstRecord) {
     SchemaError error;
     EXPECT_FALSE(SetFieldValue(db, u"Config"_s, u"Code"_s, 5, &error)); // no record
