@@ -15,6 +15,7 @@
 #include "quoteeditor/QuoteLists.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "ui/AccessibleNames.h"
+#include "ui/DatePickerButton.h"
 #include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
 #include "ui/LookupComboBox.h"
@@ -199,6 +200,7 @@ void frmQuote::BuildLayout() {
     dl->addRow(QStringLiteral("Created"), txtDateTime);
     dl->addRow(QStringLiteral("Prepared By"), dblEmployee);
     dl->addRow(QStringLiteral("Requested Date"), txtDateRequired);
+    DatePickerButton::Attach(txtDateRequired, dl, QStringLiteral("dd/MM/yyyy"));
 
     // Vehicle and client.
     auto* vehicle = new QGroupBox(QStringLiteral("Vehicle Details"));
