@@ -22,6 +22,7 @@
 #include "ui/LookupListModel.h"
 #include "ui/Prompter.h"
 #include "ui/RecordsetModel.h"
+#include "ui/ScrollableContent.h"
 #include "ui/Session.h"
 
 #include <QApplication>
@@ -370,6 +371,8 @@ void frmQuote::BuildLayout() {
     buttons->addWidget(cmdClose);
     bottom->addLayout(buttons);
     root->addLayout(bottom);
+    // On a small screen the details and lines scroll; the totals and Close stay in view.
+    MakeContentScrollable(this, bottom);
 
     connect(cmdClose, &QPushButton::clicked, this, [this] { emit closeRequested(); });
     connect(dbcVehicle, QOverload<int>::of(&QComboBox::activated), this,
