@@ -483,6 +483,9 @@ void frmQMain::LaunchManual(const QString& manualPath) {
                                QStringLiteral("LaunchManual:ErrorHandler"));
         return;
     }
+    // From the logon window's buttons: usable while that dialog waits, and open after it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+        viewer->BelongToDialogUntilHidden(modal, this);
     viewer->show();
     m_manuals.insert(manualPath, viewer);
 }
