@@ -1,6 +1,7 @@
 #include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
+#include "board/frmJobBoard.h"
 #include "browser/QuoteWizard.h"
 #include "browser/frmBrowse.h"
 #include "catalogue/frmAddItem.h"
@@ -473,6 +474,7 @@ TEST_F(AccessibilityTest, EveryWindowFitsASmallScreenWithItsButtonsShown) {
         {"frmPhotographs",
          [this] { return new frmPhotographs(prompter, [](const QString&) { return QString(); }); }},
         {"frmPdfViewer", [] { return new frmPdfViewer; }},
+        {"frmJobBoard", [this] { return new frmJobBoard(app, editors); }},
     };
     const auto expectFits = [](QWidget* window, const QRect& screen) {
         window->show();
