@@ -22,7 +22,6 @@
 #include "ui/LookupListModel.h"
 #include "ui/Prompter.h"
 #include "ui/RecordsetModel.h"
-#include "ui/ScrollableContent.h"
 #include "ui/Session.h"
 
 #include <QApplication>
@@ -44,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -284,7 +284,18 @@ void frmQuote::BuildLayout() {
     top->addWidget(insurance, 1, 1, 1, 2);
     top->setColumnStretch(1, 3);
     top->setColumnStretch(2, 2);
-    root->addLayout(top);
+    // On a small screen the details scroll; the lines, the totals and Close keep their room.
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("fraQuoteHeader"));
+    header->setLayout(top);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* headerScroll = new QScrollArea;
+    headerScroll->setObjectName(QStringLiteral("scrQuoteHeader"));
+    headerScroll->setFrameShape(QFrame::NoFrame);
+    headerScroll->setFocusPolicy(Qt::NoFocus);
+    headerScroll->setWidgetResizable(true);
+    headerScroll->setWidget(header);
+    root->addWidget(headerScroll);
 
     // Lines.
     auto* work = new QGroupBox(QStringLiteral("Assessment of Work"));
@@ -371,8 +382,6 @@ void frmQuote::BuildLayout() {
     buttons->addWidget(cmdClose);
     bottom->addLayout(buttons);
     root->addLayout(bottom);
-    // On a small screen the details and lines scroll; the totals and Close stay in view.
-    MakeContentScrollable(this, bottom);
 
     connect(cmdClose, &QPushButton::clicked, this, [this] { emit closeRequested(); });
     connect(dbcVehicle, QOverload<int>::of(&QComboBox::activated), this,
