@@ -111,9 +111,11 @@ void frmJobBoard::BuildControls() {
     cmbEmployee->setObjectName(QStringLiteral("cmbEmployee"));
     cmbEmployee->setMinimumContentsLength(12);
     labelled(QStringLiteral("E&mployee:"), cmbEmployee);
+    // The dates on a row of their own: one row of all the filters is wider than a small screen.
+    auto* dates = new QHBoxLayout;
     chkDateRange = new QCheckBox(QStringLiteral("Status &date from"), this);
     chkDateRange->setObjectName(QStringLiteral("chkDateRange"));
-    filters->addWidget(chkDateRange);
+    dates->addWidget(chkDateRange);
     dtpFrom = new QDateEdit(this);
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
     dtpTo = new QDateEdit(this);
@@ -122,13 +124,14 @@ void frmJobBoard::BuildControls() {
         box->setCalendarPopup(true);
         box->setEnabled(false);
     }
-    filters->addWidget(dtpFrom);
-    filters->addWidget(new QLabel(QStringLiteral("to"), this));
-    filters->addWidget(dtpTo);
+    dates->addWidget(dtpFrom);
+    dates->addWidget(new QLabel(QStringLiteral("to"), this));
+    dates->addWidget(dtpTo);
     chkAllPaid = new QCheckBox(QStringLiteral("All paid &jobs"), this);
     chkAllPaid->setObjectName(QStringLiteral("chkAllPaid"));
     chkAllPaid->setToolTip(QStringLiteral("Unchecked: the jobs paid in the last 30 days"));
-    filters->addWidget(chkAllPaid);
+    dates->addWidget(chkAllPaid);
+    dates->addStretch();
     filters->addStretch();
     cmbSort = new QComboBox(this);
     cmbSort->setObjectName(QStringLiteral("cmbSort"));
@@ -144,6 +147,7 @@ void frmJobBoard::BuildControls() {
     cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
     filters->addWidget(cmdRefresh);
     layout->addLayout(filters);
+    layout->addLayout(dates);
 
     auto* columns = new QHBoxLayout;
     auto* delegate = new JobCardDelegate(this);

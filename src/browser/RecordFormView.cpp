@@ -9,6 +9,7 @@
 #include "core/InternalError.h"
 #include "core/RegionalRules.h"
 #include "core/RuntimeError.h"
+#include "ui/DatePickerButton.h"
 #include "ui/DialogControls.h"
 #include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
@@ -277,6 +278,8 @@ void RecordFormView::Build() {
         auto* label = new QLabel(field.caption, fields);
         label->setBuddy(box);
         form->addRow(label, box);
+        if (field.kind == Kind::Date)
+            DatePickerButton::Attach(static_cast<QLineEdit*>(box), form);
         m_bindings.append({&field, box});
         if (field.kind != Kind::Key && field.kind != Kind::Stamp)
             AddControl(box);

@@ -15,6 +15,7 @@
 #include "ui/ErrorReporter.h"
 #include "ui/Prompter.h"
 #include "ui/RecordsetModel.h"
+#include "ui/ScrollableContent.h"
 #include "ui/frmSelectRec.h"
 #include "ui/modPostCodeMgr.h"
 
@@ -302,6 +303,7 @@ void frmBrowse::BuildTabs() {
     bottom->addWidget(cmdExit);
     layout->addLayout(bottom);
     setCentralWidget(central);
+    MakeContentScrollable(central, bottom);
     auto* status = new QLabel(QStringLiteral("Ready"), this);
     status->setObjectName(QStringLiteral("StatusBarPanel1"));
     statusBar()->addWidget(status, 1);

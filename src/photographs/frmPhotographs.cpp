@@ -6,6 +6,7 @@
 #include "ui/ErrorReporter.h"
 #include "ui/FilePrompts.h"
 #include "ui/Prompter.h"
+#include "ui/ScrollableContent.h"
 
 #include <QDir>
 #include <QEvent>
@@ -127,6 +128,7 @@ frmPhotographs::frmPhotographs(Prompter& prompter, std::function<QString(const Q
     layout->addLayout(grid);
     layout->addWidget(notes);
     layout->addLayout(bottom);
+    MakeContentScrollable(this, bottom);
 
     connect(cmdOk, &QPushButton::clicked, this, [this] {
         Cancelled = false;

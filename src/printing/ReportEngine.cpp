@@ -1,11 +1,14 @@
 #include "printing/ReportEngine.h"
 
 #include "ui/Prompter.h"
+#include "ui/frmPdfViewer.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTemporaryFile>
 
 namespace {
 // Paints on the paper the printer is set to, the pages of its chosen range only (all when none
@@ -16,6 +19,10 @@ bool print(ReportDocument& document, QPrinter* printer) {
     return document.paintPages(printer, 0, 0);
 }
 } // namespace
+
+frmPdfViewer* ReportEngine::Preview() const {
+    return m_preview;
+}
 
 void ReportEngine::PrintReport() {
     if (Destination == ToFile) {
@@ -45,14 +52,48 @@ void ReportEngine::show(ReportDocument& document) {
             fail(QStringLiteral("The printer could not be used."));
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    ReportDocument::setUpPage(&printer);
-    QPrintPreviewDialog preview(&printer, m_parent);
-    preview.setObjectName(QStringLiteral("ReportPreview"));
-    preview.setWindowTitle(title);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&document](QPrinter* p) { print(document, p); });
-    // Closing a preview, printed from or not, ends the report; nothing was cancelled.
-    preview.exec();
+    preview(document);
+}
+
+void ReportEngine::preview(ReportDocument& document) {
+    // Readable by the user alone: the document holds the clients' details.
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("tavrin-preview-XXXXXX.pdf")));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        fail(QStringLiteral("The preview file could not be written: ") + file.errorString());
+        return;
+    }
+    const QString path = file.fileName();
+    file.close();
+    QString error;
+    if (!document.writePdf(path, &error)) {
+        QFile::remove(path);
+        fail(error);
+        return;
+    }
+    // A dialog waiting for its answer would keep the user out of any other window: the viewer
+    // belongs to it while it is shown, then to the window beneath.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* owner = m_parent ? m_parent->window() : nullptr;
+    if (modal && owner == modal)
+        owner = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+    auto* viewer = new frmPdfViewer(owner);
+    viewer->SetTemporaryFile(true);
+    if (!viewer->Open(path, &error)) {
+        delete viewer;
+        fail(error);
+        return;
+    }
+    viewer->setWindowTitle(document.title());
+    viewer->SetDocumentName(DocumentName.isEmpty()
+                                ? frmPdfViewer::DocumentFileName(document.title(), {}, {})
+                                : DocumentName);
+    if (EmailDocument)
+        viewer->SetEmailHandler([viewer, mail = EmailDocument] { mail(viewer); });
+    if (modal)
+        viewer->BelongToDialogUntilHidden(modal, owner);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+    m_preview = viewer;
 }

@@ -11,12 +11,33 @@
 #include "quoteeditor/frmQuoteEditorOptions.h"
 #include "quoteeditor/mdiQuoteEd.h"
 #include "ui/ErrorReporter.h"
+#include "ui/Prompter.h"
 #include "ui/Session.h"
+#include "ui/frmPdfViewer.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 const QString kModule = QStringLiteral("mdiQuoteEd");
+
+// The preview's Email: the editor's own e-mail command on the quote the preview shows.
+void EmailPreviewedQuote(mdiQuoteEd* editor, frmQuote* quote) {
+    if (!editor || !quote) {
+        MsgBox(QStringLiteral("The quote shown here is no longer open in the Quote Editor. Open "
+                              "it again to e-mail it."),
+               MsgButtons::OK, MsgIcon::Information);
+        return;
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(quote->parentWidget()))
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+    if (QAction* email = editor->MenuItem(QStringLiteral("mnuEmailQuoteEd")))
+        email->trigger();
+}
 } // namespace
 
 QString AddQuoteDetailSectionsToQuoteReportSelectionFormula(int quotePrintOptions) {
@@ -69,6 +90,12 @@ void PrintQuote(mdiQuoteEd& editor, Session& session, int destination) {
         rptQuote.Options.insert(QStringLiteral("showCost"), editor.QuoteShowCostAndMarkup);
         rptQuote.QuoteLines.insert(quote->QuoteID(), std::move(numbered.lines));
         rptQuote.AddOpenDatabase(*session.TavrinDB);
+        rptQuote.DocumentName =
+            frmPdfViewer::DocumentFileName(QStringLiteral("Quote"), number, quote->OwnerText());
+        rptQuote.EmailDocument = [frame = QPointer<mdiQuoteEd>(&editor),
+                                  shown = QPointer<frmQuote>(quote)](QWidget*) {
+            EmailPreviewedQuote(frame, shown);
+        };
         if (session.ConfigDB)
             rptQuote.AddOpenDatabase(*session.ConfigDB);
         PrintCrystalReport(

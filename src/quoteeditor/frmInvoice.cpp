@@ -17,6 +17,7 @@
 #include "shell/ConfigDatabase.h"
 #include "ui/ErrorReporter.h"
 #include "ui/Prompter.h"
+#include "ui/frmPdfViewer.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -75,6 +76,58 @@ QVariant ExportFormatSetting(Database* config) {
     if (!config)
         return {};
     return ConfigStore(*config).Value(QStringLiteral("QuoteExportFormat"));
+}
+
+// Mails a document through the workflow's mail path in the configured export format, the calling
+// window disabled meanwhile. Errors are reported under `handler`.
+void SendDocument(const JobWorkflowContext& context, const JobWorkflow::Document& document,
+                  QWidget* callingForm, QLabel* statusPanel, const QString& handler,
+                  bool secondAction) {
+    QVariant format;
+    try {
+        format = ExportFormatSetting(context.ConfigDB.get());
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, handler);
+        return;
+    }
+    if (format.isNull()) {
+        MsgBox(QStringLiteral("Error: 'QuoteExportFormat' field is NULL. Please set it via Tools "
+                              "| Options."),
+               MsgButtons::OK, MsgIcon::Warning);
+        return;
+    }
+    if (!context.EmailReport) {
+        MsgBox(QStringLiteral("E-mail is not set up yet: the document was not sent."),
+               MsgButtons::OK, MsgIcon::Information);
+        return;
+    }
+    const QString templateName =
+        ExportFormat::templateFor(document.templateName, ExportFormat::fromSetting(format).code);
+    callingForm->setEnabled(false);
+    try {
+        context.EmailReport(
+            callingForm, ProgramFolder::filePath(templateName), document.selection,
+            document.reportKind,
+            StandardDataFiles(templateName, context.QuoteDBName, context.ConfigDBName),
+            statusPanel);
+    } catch (const RuntimeError& err) {
+        // The run ended in the error: there is no report left to wait for.
+        if (secondAction)
+            ReportNonCriticalError(kModule, err, QStringLiteral("MAPIErrorHandler"),
+                                   QStringLiteral("(OutputResult = %1)").arg(PrintOutcome::Failed));
+    }
+    callingForm->setEnabled(true);
+}
+
+// "JobCard" -> "Job Card": the kind as the preview names its file.
+QString DocumentTitle(const QString& reportKind) {
+    QString title;
+    for (const QChar c : reportKind) {
+        if (c.isUpper() && !title.isEmpty())
+            title += QLatin1Char(' ');
+        title += c;
+    }
+    return title;
 }
 } // namespace
 
@@ -323,6 +376,16 @@ void frmInvoice::OutputDocument(const JobWorkflow::Document& document, int desti
     if (m_context.ConfigDB)
         rptQuote.AddOpenDatabase(*m_context.ConfigDB);
     QWidget* window = m_quoteWindow ? static_cast<QWidget*>(m_quoteWindow.data()) : this;
+    if (m_quoteWindow)
+        rptQuote.DocumentName = frmPdfViewer::DocumentFileName(DocumentTitle(document.reportKind),
+                                                               m_quoteWindow->QuoteNumberText(),
+                                                               m_quoteWindow->OwnerText());
+    // The preview outlives this dialog: it mails with what it was shown with.
+    rptQuote.EmailDocument = [context = m_context, document,
+                              status = m_statusPanel](QWidget* viewer) {
+        SendDocument(context, document, viewer, status,
+                     QStringLiteral("mnuEmailViewer_Click:ErrorHandler"), false);
+    };
     PrintCrystalReport(
         window, rptQuote, ProgramFolder::filePath(document.templateName), destination,
         document.selection,
@@ -333,37 +396,5 @@ void frmInvoice::OutputDocument(const JobWorkflow::Document& document, int desti
 
 void frmInvoice::EmailDocument(const JobWorkflow::Document& document, const QString& handler,
                                bool secondAction) {
-    QVariant format;
-    try {
-        format = ExportFormatSetting(m_context.ConfigDB.get());
-    } catch (const RuntimeError& err) {
-        ReportNonCriticalError(kModule, err, handler);
-        return;
-    }
-    if (format.isNull()) {
-        MsgBox(QStringLiteral("Error: 'QuoteExportFormat' field is NULL. Please set it via Tools "
-                              "| Options."),
-               MsgButtons::OK, MsgIcon::Warning);
-        return;
-    }
-    if (!m_context.EmailReport) {
-        MsgBox(QStringLiteral("E-mail is not set up yet: the document was not sent."),
-               MsgButtons::OK, MsgIcon::Information);
-        return;
-    }
-    const QString templateName =
-        ExportFormat::templateFor(document.templateName, ExportFormat::fromSetting(format).code);
-    setEnabled(false);
-    try {
-        m_context.EmailReport(
-            this, ProgramFolder::filePath(templateName), document.selection, document.reportKind,
-            StandardDataFiles(templateName, m_context.QuoteDBName, m_context.ConfigDBName),
-            m_statusPanel);
-    } catch (const RuntimeError& err) {
-        // The run ended in the error: there is no report left to wait for.
-        if (secondAction)
-            ReportNonCriticalError(kModule, err, QStringLiteral("MAPIErrorHandler"),
-                                   QStringLiteral("(OutputResult = %1)").arg(PrintOutcome::Failed));
-    }
-    setEnabled(true);
+    SendDocument(m_context, document, this, m_statusPanel, handler, secondAction);
 }

@@ -20,6 +20,7 @@
 #include "quoteeditor/SuggestedItemsPanel.h"
 #include "quoteeditor/frmQuoteProperties.h"
 #include "ui/AccessibleNames.h"
+#include "ui/DatePickerButton.h"
 #include "ui/ErrorReporter.h"
 #include "ui/FieldChecks.h"
 #include "ui/LookupComboBox.h"
@@ -46,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -203,6 +205,7 @@ void frmQuote::BuildLayout() {
     dl->addRow(QStringLiteral("Created"), txtDateTime);
     dl->addRow(QStringLiteral("Prepared By"), dblEmployee);
     dl->addRow(QStringLiteral("Requested Date"), txtDateRequired);
+    DatePickerButton::Attach(txtDateRequired, dl, QStringLiteral("dd/MM/yyyy"));
 
     // Vehicle and client.
     auto* vehicle = new QGroupBox(QStringLiteral("Vehicle Details"));
@@ -285,7 +288,18 @@ void frmQuote::BuildLayout() {
     top->addWidget(insurance, 1, 1, 1, 2);
     top->setColumnStretch(1, 3);
     top->setColumnStretch(2, 2);
-    root->addLayout(top);
+    // On a small screen the details scroll; the lines, the totals and Close keep their room.
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("fraQuoteHeader"));
+    header->setLayout(top);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* headerScroll = new QScrollArea;
+    headerScroll->setObjectName(QStringLiteral("scrQuoteHeader"));
+    headerScroll->setFrameShape(QFrame::NoFrame);
+    headerScroll->setFocusPolicy(Qt::NoFocus);
+    headerScroll->setWidgetResizable(true);
+    headerScroll->setWidget(header);
+    root->addWidget(headerScroll);
 
     // Lines.
     auto* work = new QGroupBox(QStringLiteral("Assessment of Work"));

@@ -14,6 +14,7 @@
 #include "ui/FieldChecks.h"
 #include "ui/ProgressWindowSink.h"
 #include "ui/Prompter.h"
+#include "ui/ScrollableContent.h"
 #include "ui/frmProgress.h"
 #include "ui/modPostCodeMgr.h"
 
@@ -158,6 +159,7 @@ frmOptions::frmOptions(Context context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sstOption);
     layout->addLayout(buttons);
+    MakeContentScrollable(this, buttons);
 
     Form_Load();
 }

@@ -13,6 +13,7 @@
 #include "ui/Prompter.h"
 #include "ui/ReportedDuration.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frmPdfViewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -483,12 +484,29 @@ void frmQMain::LaunchManual(const QString& manualPath) {
                MsgButtons::OK, MsgIcon::Warning);
         return;
     }
-    if (!Prompter::instance().openDocument(manualPath))
-        ReportNonCriticalError(
-            kModule,
-            RuntimeError(53, QStringLiteral("Unable to open '%1'.").arg(manualPath), kModule),
-            QStringLiteral("LaunchManual:ErrorHandler"),
-            QStringLiteral("A PDF viewer is required (https://pdfreaders.org)"));
+    if (QPointer<frmPdfViewer> open = m_manuals.value(manualPath)) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* viewer = new frmPdfViewer(this);
+    QString error;
+    if (!viewer->Open(manualPath, &error)) {
+        delete viewer;
+        ReportNonCriticalError(kModule,
+                               RuntimeError(321,
+                                            QStringLiteral("Unable to open '%1'. %2")
+                                                .arg(QDir::toNativeSeparators(manualPath), error),
+                                            kModule),
+                               QStringLiteral("LaunchManual:ErrorHandler"));
+        return;
+    }
+    // From the logon window's buttons: usable while that dialog waits, and open after it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+        viewer->BelongToDialogUntilHidden(modal, this);
+    viewer->show();
+    m_manuals.insert(manualPath, viewer);
 }
 
 void frmQMain::mnuExitQMain_Click() {

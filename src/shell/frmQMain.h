@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -12,6 +13,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 struct AppState;
+class frmPdfViewer;
 
 // The main window: a bar across the top of the screen with the program's menus and toolbar.
 // It works on the program's state, handed over by main() for the life of the program; closing
@@ -72,7 +74,8 @@ public:
 
     // The Exit command: refusals, then the backup question.
     void mnuExitQMain_Click();
-    // Opens a PDF manual with the desktop's viewer; a missing file is named in a warning.
+    // Shows a PDF manual in the program's own viewer (one window per manual: asked again, it comes
+    // to the front); a missing file is named in a warning, one that cannot be read reported.
     void LaunchManual(const QString& manualPath);
 
     QAction* MenuItem(const QString& name) const;
@@ -121,6 +124,7 @@ private:
     AppState& m_state;
     QHash<QString, Command> m_commands;
     QHash<QString, std::function<void()>> m_handlers;
+    QHash<QString, QPointer<frmPdfViewer>> m_manuals;
     QHash<QString, QString> m_toolbarCommand; // toolbar key -> command name
     ViewQuoteListHandler m_viewQuoteList;
     std::function<bool()> m_restoreLastWorkingAvailable;

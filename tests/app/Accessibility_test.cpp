@@ -1,6 +1,7 @@
 #include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
 #include "TestProgramFolder.h"
+#include "board/frmJobBoard.h"
 #include "browser/QuoteWizard.h"
 #include "browser/frmBrowse.h"
 #include "catalogue/frmAddItem.h"
@@ -14,6 +15,7 @@
 #include "core/ProgramFolder.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
+#include "database/ServerAddress.h"
 #include "mail/MailSession.h"
 #include "mail/frmEmailDetails.h"
 #include "mail/frmEmailErrorDetails.h"
@@ -23,6 +25,7 @@
 #include "quote/SampleWorkshop.h"
 #include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmFindQuote.h"
+#include "quoteeditor/frmInsertTemplate.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayment.h"
 #include "quoteeditor/frmPayments.h"
@@ -42,14 +45,19 @@
 #include "shell/frmGenSetting.h"
 #include "shell/frmLogon.h"
 #include "shell/frmQMain.h"
+#include "shell/frmServerDatabase.h"
+#include "shell/frmServerPassword.h"
+#include "shell/frmSplash.h"
 #include "shell/frmUsers.h"
 #include "shell/modSecurity.h"
 #include "ui/IconTheme.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frmPdfViewer.h"
 #include "ui/frmProgress.h"
 #include "ui/frmSelectRec.h"
 #include "utilities/frmBackup.h"
 #include "utilities/frmCalculator.h"
+#include "utilities/frmCurrentFileWindow.h"
 #include "utilities/frmSelectPath.h"
 #include "utilities/frmStats.h"
 
@@ -69,6 +77,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
@@ -369,9 +378,9 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowsHasItsOwnName) {
     expectNamed(&browser);
 }
 
-// On a 1366x768 screen (less a panel) every window fits, with all its buttons inside it.
+// On a 1366x768 and on a 1024x600 screen (less a panel) every window fits, no smaller than it
+// can be, with all its buttons inside it.
 TEST_F(AccessibilityTest, EveryWindowFitsASmallScreenWithItsButtonsShown) {
-    const QRect screen(0, 0, 1366, 768 - 32);
     const ProgramFolder::DeliveredFile profiles = MailProfiles::DeliveredFile();
     QString error;
     ASSERT_TRUE(profiles.create(folder.filePath(profiles.name), &error)) << error.toStdString();
@@ -382,6 +391,11 @@ TEST_F(AccessibilityTest, EveryWindowFitsASmallScreenWithItsButtonsShown) {
     session.ConfigDB = app.ConfigDB;
     session.prompter = &prompter;
     session.reporter = &reporter;
+    MailSession mail;
+    mail.QuoteDB = app.TavrinDB;
+    mail.ConfigDB = app.ConfigDB;
+    mail.ProgramFolder = folder.path();
+    mail.prompter = &prompter;
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
         {"frmQMain",
          [this] {
@@ -420,10 +434,55 @@ TEST_F(AccessibilityTest, EveryWindowFitsASmallScreenWithItsButtonsShown) {
              context.Settings = &settings;
              return new frmBackup(context);
          }},
+        {"frmSelectRec", [] { return new frmSelectRec; }},
+        {"frmAddItem", [this] { return new frmAddItem(app); }},
+        {"frmMarkup", [this] { return new frmMarkup(app); }},
+        {"frmPartsList", [] { return new frmPartsList; }},
+        {"frmQuoteEditorOptions", [] { return new frmQuoteEditorOptions([] { return false; }); }},
+        {"frmConfirmExit", [] { return new frmConfirmExit; }},
+        {"frmGenSetting",
+         [] {
+             auto* dialog = new frmGenSetting;
+             dialog->SetupMainCaption("Records returned.");
+             dialog->SetupCheckBox("Do not display this dialog again", true, 0);
+             dialog->SetupCommandButton(1, "&OK", true, true, true);
+             return dialog;
+         }},
+        {"frmProgress", [] { return new frmProgress; }},
+        {"frmCalculator", [] { return new frmCalculator; }},
+        {"frmSelectPath", [] { return new frmSelectPath; }},
+        {"frmCurrentFileWindow", [] { return new frmCurrentFileWindow; }},
+        {"frmSplash", [] { return new frmSplash; }},
+        {"frmServerDatabase", [] { return new frmServerDatabase; }},
+        {"frmServerPassword",
+         [] {
+             return new frmServerPassword(
+                 ServerAddress{"db.workshop.lan", 5432, "tavrin", "office"});
+         }},
+        {"frmInsertTemplate", [] { return new frmInsertTemplate; }},
+        {"frmPayment", [] { return new frmPayment; }},
+        {"frmEmailDetails",
+         [&mail] {
+             auto* dialog = new frmEmailDetails(mail);
+             dialog->SetInterfaceData("parts@example.com", "office@example.com", "Quote 1",
+                                      "Please find the quote attached.", "/tmp/Quote1.pdf");
+             return dialog;
+         }},
+        {"frmEmailErrorDetails", [] { return new frmEmailErrorDetails; }},
+        {"frmGetEmailAddress", [&mail] { return new frmGetEmailAddress(mail); }},
+        {"frmPassword", [this] { return new frmPassword(prompter); }},
+        {"frmPhotographs",
+         [this] { return new frmPhotographs(prompter, [](const QString&) { return QString(); }); }},
+        {"frmPdfViewer", [] { return new frmPdfViewer; }},
+        {"frmJobBoard", [this] { return new frmJobBoard(app, editors); }},
     };
-    const auto expectFits = [&screen](QWidget* window) {
+    const auto expectFits = [](QWidget* window, const QRect& screen) {
         window->show();
         QApplication::processEvents();
+        const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+        EXPECT_TRUE(least.width() <= screen.width() && least.height() <= screen.height())
+            << window->objectName().toStdString() << " needs at least " << least.width() << "x"
+            << least.height();
         FitOnScreen(window, screen);
         QApplication::processEvents();
         EXPECT_TRUE(screen.contains(window->frameGeometry()))
@@ -432,29 +491,39 @@ TEST_F(AccessibilityTest, EveryWindowFitsASmallScreenWithItsButtonsShown) {
         for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
             if (!button->isVisibleTo(window) || button->objectName().startsWith("qt_"))
                 continue;
+            // A button inside a scroll area is reached by scrolling.
+            bool scrolled = false;
+            for (QWidget* up = button->parentWidget(); up && up != window; up = up->parentWidget())
+                scrolled = scrolled || qobject_cast<QScrollArea*>(up);
+            if (scrolled)
+                continue;
             const QRect at(button->mapTo(window, QPoint(0, 0)), button->size());
             EXPECT_TRUE(window->rect().contains(at))
                 << window->objectName().toStdString() << " " << describe(button).toStdString();
         }
     };
-    for (const auto& [name, make] : windows) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<QWidget> window(make());
-        expectFits(window.get());
-    }
+    for (const QRect& screen : {QRect(0, 0, 1366, 768 - 32), QRect(0, 0, 1024, 600 - 32)}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height() + 32).toStdString());
+        for (const auto& [name, make] : windows) {
+            SCOPED_TRACE(name);
+            std::unique_ptr<QWidget> window(make());
+            expectFits(window.get(), screen);
+        }
 
-    // The editor opens fitting the screen it opens on; on the small screen its quote window, at
-    // the size the editor asks for there, shows the window's own Close button.
-    mdiQuoteEd* editor = editors.Show();
-    ASSERT_NE(editor, nullptr);
-    editor->EditQuote(1);
-    QApplication::processEvents();
-    EXPECT_TRUE(editor->screen()->availableGeometry().contains(editor->frameGeometry()));
-    editor->resize(1200, 800);
-    expectFits(editor);
-    app.IsShuttingDown = true;
-    delete editor;
-    app.IsShuttingDown = false;
+        // The editor opens fitting the screen it opens on; on the small screen its quote window,
+        // at the size the editor asks for there, shows the window's own Close button.
+        mdiQuoteEd* editor = editors.Show();
+        ASSERT_NE(editor, nullptr);
+        editor->EditQuote(1);
+        QApplication::processEvents();
+        EXPECT_TRUE(editor->screen()->availableGeometry().contains(editor->frameGeometry()));
+        editor->resize(1200, 800);
+        expectFits(editor, screen);
+        app.IsShuttingDown = true;
+        delete editor;
+        app.IsShuttingDown = false;
+    }
 }
 
 TEST_F(AccessibilityTest, NoTwoCommandsOfAWindowShareAKey) {

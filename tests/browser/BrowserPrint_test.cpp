@@ -1,12 +1,13 @@
 #include "BrowserWindowFixture.h"
+#include "FindControl.h"
 #include "ReportTemplateFolder.h"
 #include "browser/BrowseTabs.h"
 #include "core/ProgramFolder.h"
 #include "shell/ConfigDatabase.h"
+#include "ui/frmPdfViewer.h"
 
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 
@@ -83,14 +84,13 @@ TEST_F(BrowsePrint, PreviewsTheVehicleTabAndCancelOnTheChoicePrintsNothing) {
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdCurrent")),
                           Qt::LeftButton);
     });
-    QString title;
-    ModalDialogHelper::onNextShown<QPrintPreviewDialog>([&title](QPrintPreviewDialog* preview) {
-        title = preview->windowTitle();
-        preview->reject();
-    });
     keys(QKeySequence(Qt::CTRL | Qt::Key_W));
     EXPECT_EQ(choice, "Preview selected records, current record only, or cancel the operation.");
-    EXPECT_EQ(title, "Vehicles");
+    const QList<frmPdfViewer*> previews = ShownWindows<frmPdfViewer>();
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_EQ(previews[0]->windowTitle(), "Vehicles");
+    EXPECT_EQ(previews[0]->DocumentName(), "Vehicles.pdf");
+    previews[0]->close();
 
     chooseRecords("cmdCancel");
     action("mnuPrintBrowse")->trigger();

@@ -3,10 +3,14 @@
 #include "printing/PrintCrystalReport.h"
 #include "printing/ReportEngine.h"
 
+#include "ui/frmPdfViewer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 namespace {
@@ -20,6 +24,34 @@ std::function<int()> jobTaking(int seconds, int finalStatus = 3) {
         Clock::setNow(Clock::now().addSecs(1));
         return start.secsTo(Clock::now()) >= seconds ? finalStatus : 0;
     };
+}
+
+// Calls `shown` the moment a preview viewer is shown, while the run is still going.
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(std::function<void(QWidget*)> shown) : m_shown(std::move(shown)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<frmPdfViewer*>(watched))
+            m_shown(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_shown;
+};
+
+// A window takes input while an application-modal dialog runs only when the dialog is its
+// ancestor.
+bool isBlockedByDialog(QWidget* window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    for (QWidget* w = window; w; w = w->parentWidget())
+        if (w == modal)
+            return false;
+    return true;
 }
 
 QString waitQuestion(int seconds) {
@@ -115,21 +147,54 @@ TEST_F(PrintCrystalReportTest, AFormulaOutsideTheSubsetIsRefusedWithItsReason) {
     EXPECT_EQ(1, quotes.Fields(0).Value().toInt());
 }
 
-TEST_F(PrintCrystalReportTest, ClosingThePreviewWithoutPrintingCompletesTheReport) {
+TEST_F(PrintCrystalReportTest, ThePreviewIsAViewerBesideTheWindowAndItsFileGoesWithIt) {
     QLabel status(QStringLiteral("Ready"));
     QString shownStatus;
-    int pagesShown = 0;
-    ModalDialogHelper::onNextShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
-        shownStatus = status.text();
-        pagesShown = preview->findChild<QPrintPreviewWidget*>()->pageCount();
-        preview->reject();
-    });
+    ShowWatcher watcher([&](QWidget*) { shownStatus = status.text(); });
+    window.show();
     EXPECT_EQ(3, PrintCrystalReport(&window, rpt, ProgramFolder::filePath("QUOTE.RPT"), 0, kFormula,
                                     quoteRanges(), std::nullopt, std::nullopt, &status));
     EXPECT_EQ("Printing...", shownStatus.toStdString());
-    EXPECT_GE(pagesShown, 1);
     EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_EQ("Ready", status.text().toStdString());
+
+    QPointer<frmPdfViewer> viewer = rpt.Preview();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_FALSE(viewer->isModal());
+    EXPECT_EQ(viewer->parentWidget(), &window);
+    EXPECT_GE(viewer->PageCount(), 1);
+    EXPECT_EQ(viewer->DocumentName(), viewer->windowTitle() + ".pdf");
+    const QString file = viewer->FileName();
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), 0);
+    // The window stays usable beside the preview.
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_FALSE(QApplication::activeModalWidget());
+
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(viewer);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(PrintCrystalReportTest, APreviewFromADialogTakesInputThenOutlivesTheDialog) {
+    window.show();
+    QDialog dialog(&window);
+    QPointer<frmPdfViewer> viewer;
+    bool viewerBlocked = true;
+    ModalDialogHelper::onNextShown<QDialog>([&](QDialog* shown) {
+        PrintCrystalReport(shown, rpt, ProgramFolder::filePath("QUOTE.RPT"), 0, kFormula,
+                           quoteRanges());
+        viewer = rpt.Preview();
+        viewerBlocked = !viewer || isBlockedByDialog(viewer);
+        shown->accept();
+    });
+    dialog.exec();
+    ASSERT_TRUE(viewer);
+    EXPECT_FALSE(viewerBlocked);
+    EXPECT_EQ(viewer->parentWidget(), &window);
+    EXPECT_TRUE(viewer->isVisible());
+    delete viewer.data();
 }
 
 TEST_F(PrintCrystalReportTest, PrintingThroughThePrintDialogOrCancellingIt) {
@@ -150,14 +215,13 @@ TEST_F(PrintCrystalReportTest, PrintingThroughThePrintDialogOrCancellingIt) {
 }
 
 TEST_F(PrintCrystalReportTest, TheBrowsersEntryPointRunsAListWithItsStandardBinding) {
-    ModalDialogHelper::onNextShown<QPrintPreviewDialog>(
-        [](QPrintPreviewDialog* preview) { preview->reject(); });
     EXPECT_EQ(3,
               PrintReportTemplate(&window, rpt, QStringLiteral("CLIENT.RPT"), 0,
                                   QStringLiteral("{Client.ClientID}= 1"), quotePath, configPath));
     EXPECT_EQ(quotePath, rpt.DataFile(0));
     EXPECT_EQ(configPath, rpt.DataFile(1));
     EXPECT_TRUE(rpt.DataFile(2).isEmpty());
+    delete rpt.Preview();
 }
 
 TEST(WaitForPrintJob, ARunWithinThirtySecondsAsksNothing) {

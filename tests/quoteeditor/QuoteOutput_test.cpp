@@ -1,16 +1,16 @@
+#include "FindControl.h"
 #include "ModalDialogHelper.h"
 #include "QuoteEditorFixture.h"
 #include "ReportTemplateFolder.h"
 #include "core/ProgramFolder.h"
 #include "quoteeditor/QuoteOutputCommands.h"
 #include "quoteeditor/frmQuoteEditorOptions.h"
+#include "ui/frmPdfViewer.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -109,19 +109,25 @@ TEST_F(QuoteOutputTest, PrintPreviewNumbersTheSectionsAndShowsTheEstimate) {
     insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
     insertLine(id, 1, 0, 9500, 1, QStringLiteral("Paint materials"));
     EXPECT_TRUE(editor->MenuItem(QStringLiteral("mnuPrintPreviewQuoteEd"))->isEnabled());
-    int pages = 0;
-    QString status;
-    ModalDialogHelper::onNextShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
-        pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
-        status = editor->StatusText();
-        preview->reject();
-    });
     editor->MenuItem(QStringLiteral("mnuPrintPreviewQuoteEd"))->trigger();
-    EXPECT_EQ(1, pages);
-    EXPECT_EQ("Printing...", status.toStdString());
-    // Closing the preview is no cancelled report.
+    // The preview is a viewer of its own, beside the editor; the run has ended.
     EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_EQ("Ready", editor->StatusText().toStdString());
+    const QList<frmPdfViewer*> viewers = ShownWindows<frmPdfViewer>();
+    ASSERT_EQ(viewers.size(), 1);
+    frmPdfViewer* viewer = viewers.first();
+    EXPECT_EQ(1, viewer->PageCount());
+    EXPECT_EQ(viewer->DocumentName(), frmPdfViewer::DocumentFileName(
+                                          "Quote", quote->QuoteNumberText(), quote->OwnerText()));
+
+    // Its Email is the editor's own, on the quote it shows.
+    QList<qint32> mailed;
+    editor->SetCommandHandler(QStringLiteral("mnuEmailQuoteEd"), [&] {
+        mailed.append(editor->ActiveQuote() ? editor->ActiveQuote()->QuoteID() : 0);
+    });
+    viewer->findChild<QAction*>(QStringLiteral("mnuEmailViewer"))->trigger();
+    EXPECT_EQ(mailed, QList<qint32>{id});
+    viewer->close();
     EXPECT_EQ(
         1, lineField(id, QStringLiteral("Front Bumper Bar"), QStringLiteral("SectionPrintNumber"))
                .toInt());

@@ -1,3 +1,4 @@
+#include "FindControl.h"
 #include "ModalDialogHelper.h"
 #include "QuoteEditorFixture.h"
 #include "ReportTemplateFolder.h"
@@ -11,6 +12,7 @@
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayment.h"
 #include "quoteeditor/frmPayments.h"
+#include "ui/frmPdfViewer.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -156,13 +157,13 @@ TEST_F(JobWorkflowTest, AJobCardAgainKeepsTheStatusStampsAgainAndPreviewsWithThe
     db().Execute(QStringLiteral("UPDATE Quote SET AuthDate = ? WHERE QuoteID = ?"), {stored, id});
     insertLine(id, 0, 0, 45000, 1, QStringLiteral("Front Bumper Bar"));
     editor->EditQuote(id);
-    QStringList previews;
-    const auto closePreview = [&previews] {
-        ModalDialogHelper::onNextShown<QPrintPreviewDialog>([&previews](QPrintPreviewDialog* p) {
-            previews.append(p->windowTitle());
-            p->reject();
-        });
+    QList<EmailCall> calls;
+    emailReport = [&calls](QWidget* form, const QString& file, const QString& selection,
+                           const QString& kind, const QList<DataFileRange>& ranges, QLabel*) {
+        calls.append({!form || form->isEnabled(), file, selection, kind, ranges});
+        return 3;
     };
+    setConfigField(QStringLiteral("QuoteExportFormat"), 17);
     prompter.answer(MsgAnswer::No).answer(MsgAnswer::Yes);
     runDialog("mnuJobCardQuoteEd", [&](frmInvoice* d) {
         EXPECT_EQ(d->lblStatusInfo->text(),
@@ -170,18 +171,40 @@ TEST_F(JobWorkflowTest, AJobCardAgainKeepsTheStatusStampsAgainAndPreviewsWithThe
         QTest::mouseClick(d->cmdAction1, Qt::LeftButton); // No
         EXPECT_EQ(quoteField(id, QStringLiteral("AuthDate")).toDateTime(), stored);
         choose(d, Screen);
-        closePreview();
         QTest::mouseClick(d->cmdAction1, Qt::LeftButton); // Yes, then the preview
         EXPECT_TRUE(d->isEnabled());
-        closePreview();
         QTest::mouseClick(d->cmdAction2, Qt::LeftButton);
     });
     EXPECT_EQ(prompter.prompts().at(0).text,
               continueText(QStringLiteral("QuoteID '") + QString::number(id) +
                            "' already has a job card. This will not change the job status."));
-    // Closing a preview is no cancelled report.
+    // The previews are no cancelled reports, and they stay open once the dialog has closed.
     EXPECT_EQ(prompter.prompts().size(), 2);
+    QStringList previews;
+    QStringList names;
+    for (frmPdfViewer* viewer : ShownWindows<frmPdfViewer>()) {
+        previews.append(viewer->windowTitle());
+        names.append(viewer->DocumentName());
+    }
+    previews.sort();
+    names.sort();
     EXPECT_EQ(previews, QStringList({QStringLiteral("Job Card"), QStringLiteral("Parts List")}));
+    const QString client = editor->ActiveQuote()->OwnerText();
+    EXPECT_EQ(
+        names,
+        QStringList({frmPdfViewer::DocumentFileName("Job Card", QString::number(id), client),
+                     frmPdfViewer::DocumentFileName("Parts List", QString::number(id), client)}));
+
+    // E-mailing a preview after its dialog has gone mails the document it shows.
+    for (frmPdfViewer* viewer : ShownWindows<frmPdfViewer>()) {
+        if (viewer->windowTitle() == QStringLiteral("Job Card"))
+            viewer->findChild<QAction*>(QStringLiteral("mnuEmailViewer"))->trigger();
+        viewer->close();
+    }
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].kind, QStringLiteral("JobCard"));
+    EXPECT_EQ(calls[0].reportFileName, ProgramFolder::filePath(QStringLiteral("JOBCARDFMT2.RPT")));
+    EXPECT_FALSE(calls[0].dialogEnabled) << "the viewer waits while the document is sent";
     EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Authorised);
     EXPECT_EQ(quoteField(id, QStringLiteral("AuthDate")).toDateTime(), Clock::now());
     Recordset line = db().OpenRecordset(

@@ -4,6 +4,7 @@
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/frmQMain.h"
+#include "ui/frmPdfViewer.h"
 
 #include "RecordingErrorReporter.h"
 #include "ScriptedPrompter.h"
@@ -15,6 +16,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -380,7 +384,7 @@ TEST_F(MainWindowTest, ExitAnswersNoClosesAndYesRunsTheBackup) {
     EXPECT_TRUE(app.IsShuttingDown);
 }
 
-TEST_F(MainWindowTest, ManualsOpenWithTheDesktopViewerAndMissingOnesAreNamed) {
+TEST_F(MainWindowTest, ManualsOpenInTheProgramsViewerAndMissingOnesAreNamed) {
     prompter.answer(MsgAnswer::OK).answer(MsgAnswer::OK);
     main->MenuItem("mnuUserManual")->trigger();
     main->MenuItem("mnuQuickStartGuide")->trigger();
@@ -395,19 +399,48 @@ TEST_F(MainWindowTest, ManualsOpenWithTheDesktopViewerAndMissingOnesAreNamed) {
     }
     prompter.clear();
 
-    for (const char* name : {"Tavrin4-2UM.PDF", "Tavrin4-2QS.PDF"}) {
-        QFile file(folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The user manual is a PDF; the quick start guide here is not one.
+    {
+        QPdfWriter writer(folder.filePath("Tavrin4-2UM.PDF"));
+        writer.setTitle("Orlenta Tavrin User Manual");
+        QPainter painter(&writer);
+        painter.drawText(100, 100, "Contents");
     }
-    prompter.answerDocument(true).answerDocument(false);
+    QFile broken(folder.filePath("Tavrin4-2QS.PDF"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a PDF");
+    broken.close();
+
+    // F1 from the main window: the manual in the program's viewer, no desktop program asked.
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::keyClick(main.get(), Qt::Key_F1);
+    const auto viewers = [] {
+        QList<frmPdfViewer*> found;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* viewer = qobject_cast<frmPdfViewer*>(window); viewer && viewer->isVisible())
+                found.append(viewer);
+        return found;
+    };
+    ASSERT_EQ(viewers().size(), 1);
+    frmPdfViewer* manual = viewers().first();
+    EXPECT_EQ(manual->windowTitle(), "Orlenta Tavrin User Manual");
+    EXPECT_EQ(manual->FileName(), ProgramFolder::filePath("Tavrin4-2UM.PDF"));
+    EXPECT_FALSE(manual->isModal());
+    // Asked again, the same window comes forward.
     main->MenuItem("mnuUserManual")->trigger();
+    EXPECT_EQ(viewers(), QList<frmPdfViewer*>{manual});
+
     main->MenuItem("mnuQuickStartGuide")->trigger();
-    ASSERT_EQ(prompter.prompts().size(), 2);
-    EXPECT_EQ(prompter.prompts()[0].text, ProgramFolder::filePath("Tavrin4-2UM.PDF"));
-    EXPECT_EQ(prompter.prompts()[1].text, ProgramFolder::filePath("Tavrin4-2QS.PDF"));
+    EXPECT_EQ(viewers().size(), 1);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_EQ(reporter.reports()[0].moduleName, "frmQMain");
     EXPECT_EQ(reporter.reports()[0].handlerOrProcedure, "LaunchManual:ErrorHandler");
+    EXPECT_TRUE(reporter.reports()[0].description.contains(
+        "The file is not a PDF document or it is damaged."));
+    manual->close();
 }
 
 TEST_F(MainWindowTest, CommandPromptThatCannotStartIsReported) {

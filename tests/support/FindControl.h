@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QApplication>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <stdexcept>
@@ -11,4 +13,13 @@ template <typename T> T* Control(const QObject* window, const QString& name) {
     if (!control)
         throw std::runtime_error("no control named " + name.toStdString());
     return control;
+}
+
+// The program's windows of type T that are on screen now, as a user sees them.
+template <typename T> QList<T*> ShownWindows() {
+    QList<T*> found;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* typed = qobject_cast<T*>(window); typed && typed->isVisible())
+            found.append(typed);
+    return found;
 }

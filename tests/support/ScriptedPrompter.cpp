@@ -100,8 +100,11 @@ QString ScriptedPrompter::openFileName(const QString& caption, const QString&, c
     return take(Kind::OpenFile, {Kind::OpenFile, caption, caption}).value_or(QVariant()).toString();
 }
 
-QString ScriptedPrompter::saveFileName(const QString& caption, const QString&, const QString&) {
-    return take(Kind::SaveFile, {Kind::SaveFile, caption, caption}).value_or(QVariant()).toString();
+QString ScriptedPrompter::saveFileName(const QString& caption, const QString& folder,
+                                       const QString&) {
+    Record record{Kind::SaveFile, caption, caption};
+    record.folder = folder;
+    return take(Kind::SaveFile, record).value_or(QVariant()).toString();
 }
 
 QString ScriptedPrompter::folderName(const QString& caption, const QString&) {

@@ -20,6 +20,7 @@ public:
         MsgIcon icon = MsgIcon::None;
         MsgButtons buttons = MsgButtons::OK;
         int defaultButton = 1;
+        QString folder = {}; // the folder or file a save-file dialog starts at
     };
 
     ScriptedPrompter();  // installs itself
