@@ -1,11 +1,15 @@
 #include "ManualPictures.h"
 
+#include "board/JobBoardCommands.h"
 #include "browser/BrowserCommands.h"
 #include "browser/QuoteWizard.h"
+#include "browser/SearchCommands.h"
 #include "browser/frmBrowse.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/QuoteCodes.h"
+#include "dashboard/DashboardCommands.h"
+#include "dashboard/frmDashboard.h"
 #include "database/ConfigStore.h"
 #include "database/Database.h"
 #include "mail/EmailCrystalReport.h"
@@ -37,6 +41,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <utility>
 
 namespace {
@@ -47,6 +52,8 @@ const QString kBrowser = QStringLiteral("browser.png");
 const QString kOptions = QStringLiteral("options.png");
 const QString kInvoice = QStringLiteral("invoice.png");
 const QString kEmailDetails = QStringLiteral("email-details.png");
+const QString kJobBoard = QStringLiteral("job-board.png");
+const QString kDashboard = QStringLiteral("dashboard.png");
 
 bool save(QWidget* window, const QSize& size, const QString& path, QString* error) {
     window->resize(size);
@@ -63,7 +70,8 @@ bool save(QWidget* window, const QSize& size, const QString& path, QString* erro
 namespace ManualPictures {
 
 QStringList fileNames() {
-    return {kMainWindow, kQuoteEditor, kBrowser, kOptions, kInvoice, kEmailDetails};
+    return {kMainWindow, kQuoteEditor,  kBrowser,  kOptions,
+            kInvoice,    kEmailDetails, kJobBoard, kDashboard};
 }
 
 bool take(const QString& programFolder, const QString& folder, QString* error) {
@@ -80,8 +88,9 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
         !ConfigStore::CreateDelivered(configPath, error) ||
         !profiles.create(ProgramFolder::filePath(profiles.name), error))
         return false;
-    // The pictures show the same moment on every build.
-    Clock::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
+    // The pictures show the same moment on every build, a day after the sample workshop's last
+    // payment.
+    Clock::setNow(QDateTime(QDate(2026, 3, 6), QTime(10, 30)));
 
     AppState state;
     frmQMain main(state);
@@ -128,6 +137,25 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     if (!save(&main, QSize(1000, main.sizeHint().height()), QDir(folder).filePath(kMainWindow),
               error))
         return false;
+
+    // The home screen as the program shows it once the database is open: the search box over the
+    // job board, and the dashboard on the tab beside it.
+    AttachSearch(main, browsers, editors, [&state] { return state.TavrinDB; });
+    AttachJobBoard(main, state, editors);
+    AttachDashboard(main, state);
+    main.RefreshCommandStates();
+    auto* home = qobject_cast<QTabWidget*>(main.HomeScreen());
+    auto* dashboard = main.findChild<frmDashboard*>();
+    if (!home || !dashboard) {
+        *error = QStringLiteral("Unable to show the job board.");
+        return false;
+    }
+    if (!save(&main, QSize(1200, 760), QDir(folder).filePath(kJobBoard), error))
+        return false;
+    home->setCurrentWidget(dashboard);
+    if (!save(&main, QSize(1200, 760), QDir(folder).filePath(kDashboard), error))
+        return false;
+    home->setCurrentIndex(0);
 
     const QPointer<mdiQuoteEd> editor = editors.Show();
     // The editor works on this state, so it goes first on every way out.

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Pictures of the program's windows for the manuals, taken offscreen with the sample workshop
-// open: the main window, the quote editor with the first sample quote, and the database browser.
+// open: the main window, its job board and dashboard, the quote editor with the first sample quote,
+// the database browser and others.
 // Each is written as a PNG file named as the manuals name it ("main-window.png" ...).
 namespace ManualPictures {
 

@@ -93,11 +93,12 @@ int main(int argc, char** argv) {
     QuoteEditorHost& editors = AttachQuoteEditor(window, session);
     editors.AddSetUp(QStringLiteral("delete"), &AttachQuoteDeletionCommands);
     editors.AddSetUp(QStringLiteral("templates"), &AttachRepairTemplateCommands);
-    AttachJobBoard(window, session, editors);
-    AttachDashboard(window, session);
     DatabaseBrowserHost& browsers =
         AttachDatabaseBrowser(window, BrowserSessionOf(window), editors);
     AttachSearch(window, browsers, editors, [&session] { return session.TavrinDB; });
+    // After the search bar, so that the window's height follows the bar being shown or hidden.
+    AttachJobBoard(window, session, editors);
+    AttachDashboard(window, session);
     const MailSessionSource mailSession = MailSessionOf(window, BrowserAddressPicker(browsers));
     AttachMailCommands(editors, mailSession);
     AttachSettings(window);

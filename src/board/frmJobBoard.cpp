@@ -234,6 +234,7 @@ void frmJobBoard::DatabaseChanged() {
     }
     m_notifier = &QuoteChangeNotifier::of(*m_shown);
     connect(m_notifier, &QuoteChangeNotifier::quoteChanged, this, [this] { m_reload.start(); });
+    connect(m_notifier, &QuoteChangeNotifier::recordsChanged, this, [this] { m_reload.start(); });
     lblDatabaseName->setText(DatabaseName(m_session.TavrinDBName));
     lblDatabaseName->setToolTip(IsSampleWorkshop(m_session.TavrinDBName)
                                     ? QStringLiteral("The sample workshop")

@@ -4,6 +4,7 @@
 #include "core/Currency.h"
 #include "core/RuntimeError.h"
 #include "database/Database.h"
+#include "quote/QuoteChangeNotifier.h"
 
 namespace {
 
@@ -206,6 +207,7 @@ RecordForm::Save(const QVariant& key, const Values& values,
         throw;
     }
     result.written = true;
+    QuoteChangeNotifier::of(m_db).notifyRecordsChanged();
     return result;
 }
 

@@ -62,6 +62,11 @@ void AttachSearch(frmQMain& main, DatabaseBrowserHost& browsers, QuoteEditorHost
     const QPointer<DatabaseBrowserHost> host(&browsers);
     const QPointer<QuoteEditorHost> editorHost(&editors);
     const QPointer<SearchBox> mainBox = AddSearchBox(&main, host, editorHost, database);
+    // Nothing to search until a database is open.
+    QWidget* mainBar = mainBox->parentWidget();
+    mainBar->setVisible(false);
+    QObject::connect(&main, &frmQMain::CommandStatesRefreshed, mainBar,
+                     [mainBar, database] { mainBar->setVisible(database() != nullptr); });
     editors.AddSetUp(QStringLiteral("search"), [host, editorHost, database](mdiQuoteEd& editor) {
         AddSearchBox(&editor, host, editorHost, database);
     });
@@ -76,7 +81,7 @@ void AttachSearch(frmQMain& main, DatabaseBrowserHost& browsers, QuoteEditorHost
             main.raise();
             main.activateWindow();
         }
-        if (!box)
+        if (!box || !box->isVisible())
             return;
         box->setFocus(Qt::ShortcutFocusReason);
         box->selectAll();

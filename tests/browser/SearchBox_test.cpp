@@ -12,6 +12,7 @@
 #include "ui/SearchBox.h"
 
 #include <QListWidget>
+#include <QToolBar>
 
 namespace {
 
@@ -181,6 +182,31 @@ TEST_F(Search, EnterOnAQuoteOpensItInTheQuoteEditorAndEscapeClosesThenEmpties) {
     EXPECT_EQ(editor->QuoteWindows().size(), 1);
     EXPECT_EQ(editor->ActiveQuote()->QuoteID(), quote);
     EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+TEST_F(Search, TheSearchBarShowsOnlyWhileADatabaseIsOpen) {
+    addClient("Smith", "John");
+    auto* bar = main->findChild<QToolBar*>(QStringLiteral("tbrSearch"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+
+    const std::shared_ptr<Database> open = app.TavrinDB;
+    app.TavrinDB.reset();
+    main->RefreshCommandStates();
+    EXPECT_FALSE(bar->isVisible());
+    // Ctrl+K has nowhere to go.
+    QTest::keySequence(main.get(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    auto* focused = qobject_cast<SearchBox*>(QApplication::focusWidget());
+    EXPECT_FALSE(focused && focused->isVisible());
+
+    app.TavrinDB = open;
+    main->RefreshCommandStates();
+    EXPECT_TRUE(bar->isVisible());
+    SearchBox* box = searchFor("smi");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->window(), main.get());
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->Results()->isVisible(); }));
+    EXPECT_EQ(lines(box), QStringList({"Clients", "Smith, John"}));
 }
 
 } // namespace

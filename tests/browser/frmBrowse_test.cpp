@@ -1,8 +1,11 @@
 #include "BrowserWindowFixture.h"
+#include "board/frmJobBoard.h"
 #include "browser/BrowseTabs.h"
 #include "browser/BrowserCommands.h"
 #include "catalogue/frmAddItem.h"
+#include "core/QuoteCodes.h"
 #include "database/Connection.h"
+#include "quote/JobBoardModel.h"
 #include "quoteeditor/QuoteEditorCommands.h"
 #include "quoteeditor/QuoteEditorHost.h"
 #include "quoteeditor/frmQuote.h"
@@ -981,6 +984,36 @@ TEST_F(Browse, AnOwnerTheDatabaseCannotLookUpIsReportedAndTheVehicleKept) {
     prompter.answer(MsgAnswer::Yes);
     clickToolbar("tbrCancel");
     EXPECT_EQ(browser->RecordState(), 0);
+}
+
+TEST_F(Browse, AClientRenamedInTheBrowserShowsOnTheJobBoardsCard) {
+    const qint32 client = addClient("Smith", "John");
+    const qint32 vehicle = addVehicle(client, "SMI 001");
+    insert("Quote", {"VehicleID", "Status", "Revision", "Date"},
+           {vehicle, JobStatus::Quoted, 0, Clock::now()});
+    AppState app;
+    app.TavrinDB = database;
+    QuoteEditorHost editors{app};
+    frmJobBoard board(app, editors);
+    board.DatabaseChanged();
+    JobBoardModel* quoted = board.Column(JobStatus::Quoted);
+    const auto shownClient = [quoted] {
+        return quoted->rowCount() == 1 ? quoted->index(0, JobBoardModel::Client).data().toString()
+                                       : QString();
+    };
+    ASSERT_EQ(shownClient(), "John Smith");
+
+    openBrowser();
+    QLineEdit* lastName = box("txtClientContactLastName");
+    lastName->setFocus();
+    QTest::keyClick(lastName, Qt::Key_End);
+    QTest::keyClick(lastName, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(lastName, "Brown");
+    save();
+    EXPECT_EQ(field("Client", client, "ContactLastName").toString(), "Brown");
+    QTest::qWaitFor([&] { return shownClient() == "John Brown"; });
+    EXPECT_EQ(shownClient(), "John Brown");
+    app.IsShuttingDown = true;
 }
 
 } // namespace
