@@ -1,4 +1,5 @@
 #include "../quoteeditor/QuoteEditorFixture.h"
+#include "Eventually.h"
 #include "ModalDialogHelper.h"
 #include "ReportTemplateFolder.h"
 #include "UserInput.h"
@@ -93,10 +94,10 @@ TEST_F(JobBoardWindowTest, PickingAnInsurerInTheListLeavesThatInsurersJobs) {
     ASSERT_EQ(insurers->count(), 2);
     EXPECT_EQ(insurers->itemText(1), QStringLiteral("Policy 55 with Insure Co"));
     PickRow(insurers, 1);
-    QTRY_COMPARE(ids(JobStatus::Quoted), QList<qint32>{insured});
+    EXPECT_EVENTUALLY_EQ(ids(JobStatus::Quoted), QList<qint32>{insured});
     EXPECT_EQ(ids(JobStatus::Authorised), QList<qint32>{authorised});
     PickRow(insurers, 0);
-    QTRY_COMPARE(ids(JobStatus::Quoted), (QList<qint32>{insured, uninsured}));
+    EXPECT_EVENTUALLY_EQ(ids(JobStatus::Quoted), (QList<qint32>{insured, uninsured}));
 }
 
 TEST_F(JobBoardWindowTest, AJobCardFromTheMenuKeyRunsTheJobWorkflowAndMovesTheCard) {
@@ -128,7 +129,7 @@ TEST_F(JobBoardWindowTest, AJobCardFromTheMenuKeyRunsTheJobWorkflowAndMovesTheCa
                              "Continue?"));
     EXPECT_EQ(prompter.prompts()[0].caption, QStringLiteral("Orlenta Tavrin"));
     EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Authorised);
-    QTRY_COMPARE(ids(JobStatus::Authorised), QList<qint32>{id});
+    EXPECT_EVENTUALLY_EQ(ids(JobStatus::Authorised), QList<qint32>{id});
     EXPECT_TRUE(ids(JobStatus::Quoted).isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "BrowserWindowFixture.h"
+#include "Eventually.h"
 #include "browser/BrowseTabs.h"
 
 #include <QHeaderView>
@@ -132,9 +133,9 @@ TEST_F(BrowseListPane, AHeaderClickSortsAndTheFilterNarrowsTheList) {
     EXPECT_EQ(selectedRow(clients), 1);
 
     type("txtClientFilter", "a");
-    QTRY_COMPARE(clients->model()->rowCount(), 3);
+    EXPECT_EVENTUALLY_EQ(clients->model()->rowCount(), 3);
     type("txtClientFilter", "d");
-    QTRY_COMPARE(column(clients, 0), QStringList({"Adams"}));
+    EXPECT_EVENTUALLY_EQ(column(clients, 0), QStringList({"Adams"}));
     // The record shown is kept even when its row is filtered out.
     EXPECT_EQ(lastName(), "Clark");
     EXPECT_EQ(selectedRow(clients), -1);

@@ -1,4 +1,5 @@
 #include "BrowserWindowFixture.h"
+#include "Eventually.h"
 #include "board/frmJobBoard.h"
 #include "browser/BrowseTabs.h"
 #include "browser/BrowserCommands.h"
@@ -716,7 +717,7 @@ TEST_F(Browse, TheMainWindowAndTheQuoteEditorOpenTheBrowser) {
     EXPECT_EQ(browsers.Current()->GetVehiclePlateFormatted(), "QQQ 7");
     auto* vehicles = browsers.Current()->findChild<QTableView*>(QStringLiteral("lstVehicle"));
     ASSERT_NE(vehicles, nullptr);
-    QTRY_COMPARE(vehicles->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_EVENTUALLY_EQ(vehicles->selectionModel()->selectedRows().value(0).row(), 1);
     browsers.Current()->close();
     for (frmQuote* window : editor->QuoteWindows())
         window->SetCheckUnload(false);

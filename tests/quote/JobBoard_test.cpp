@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "QuoteFixture.h"
 #include "core/RegionalRules.h"
 #include "quote/JobBoard.h"
@@ -209,7 +210,7 @@ TEST_F(JobBoardTest, MoneyThatCannotBeReadIsLeftEmptyAndToldOnce) {
     EXPECT_EQ(model.index(0, JobBoardModel::Balance).data().toString(), QString());
     EXPECT_EQ(model.index(0, JobBoardModel::Client).data().toString(),
               QStringLiteral("Jane Citizen"));
-    QTRY_COMPARE(failed.count(), 1);
+    EXPECT_EVENTUALLY_EQ(failed.count(), 1);
     EXPECT_TRUE(model.lastError().isSet());
 }
 
