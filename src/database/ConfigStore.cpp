@@ -74,6 +74,7 @@ const QList<AddedField>& AddedFields() {
         {"EmailTimeLimit", FieldType::Integer, 0, "120", false, true, kUpdatable, 120},
         {"PlainLogonAccounts", FieldType::Memo, 0, "\"\"", true, true, kUpdatable, empty},
         {"QuoteValidDays", FieldType::Integer, 0, "30", false, true, kUpdatable, 30},
+        {"QuoteLostDays", FieldType::Integer, 0, "30", false, true, kUpdatable, 30},
     };
     return fields;
 }
@@ -267,6 +268,12 @@ std::optional<float> ConfigStore::Gst() const {
         // A configuration without the field.
         return std::nullopt;
     }
+}
+
+int ConfigStore::QuoteLostDays() const {
+    bool ok = false;
+    const int days = Value(QStringLiteral("QuoteLostDays")).toInt(&ok);
+    return ok && days >= 1 && days <= 365 ? days : kDefaultQuoteLostDays;
 }
 
 QHash<QString, QVariant> ConfigStore::Values() const {

@@ -842,6 +842,18 @@ void AddRepairTemplateTables(Context& ctx) {
             ctx.db.AppendTableDef(TavrinSchema::table(QString::fromLatin1(name)));
 }
 
+// Closing a quote as lost: its reason and day on the quote, and the list of reasons offered,
+// which starts with the usual ones.
+void AddLostQuoteFields(Context& ctx) {
+    const TableDef quote = TavrinSchema::table(QStringLiteral("Quote"));
+    for (const char* name : {"LostReason", "LostDate"})
+        addFieldIfMissing(ctx, QStringLiteral("Quote"), quote.Field(QString::fromLatin1(name)));
+    if (!hasTable(ctx.db, QStringLiteral("LostReason"))) {
+        ctx.db.AppendTableDef(TavrinSchema::table(QStringLiteral("LostReason")));
+        TavrinSchema::AddDefaultLostReasons(ctx.db);
+    }
+}
+
 // The browser and the lists walk the clients by name, one record a step.
 void AddClientNameIndex(Context& ctx) {
     addIndexIfMissing(
@@ -1018,6 +1030,8 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
         UseLineSubtotalFunction(ctx);
         step = QStringLiteral("AddRepairTemplateTables");
         AddRepairTemplateTables(ctx);
+        step = QStringLiteral("AddLostQuoteFields");
+        AddLostQuoteFields(ctx);
         if (reached <= QLatin1String("009.000"))
             reached = TavrinSchema::currentRevision();
 
