@@ -2,6 +2,7 @@
 
 #include "StatsFixture.h"
 
+#include "core/Clock.h"
 #include "database/QueryDef.h"
 #include "quote/SampleWorkshop.h"
 
@@ -102,7 +103,12 @@ TEST_F(StatsReportTest, CashIsTheMoneyReceivedInThePeriod) {
 TEST_F(StatsReportTest, TheSampleWorkshopsPaidJobCountsWhatWasPaid) {
     const QString path = dir.filePath(SampleWorkshop::fileName());
     QString error;
-    ASSERT_TRUE(SampleWorkshop::Create(path, &error)) << error.toStdString();
+    // The sample's year of history then ends before its fixed quotes, so no other payment
+    // falls on their days.
+    Clock::setNow(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
+    const bool created = SampleWorkshop::Create(path, &error);
+    Clock::reset();
+    ASSERT_TRUE(created) << error.toStdString();
     Database sample = Database::Open(path);
     const QDate paid = sample
                            .OpenRecordset(QStringLiteral("SELECT PaidDate FROM Quote WHERE "
