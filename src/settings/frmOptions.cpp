@@ -7,6 +7,7 @@
 #include "database/Recordset.h"
 #include "mailtransport/MailSettings.h"
 #include "report/ExportFormat.h"
+#include "settings/LostReasonsBox.h"
 #include "settings/MailProfiles.h"
 #include "settings/RateTypes.h"
 #include "shell/OpenDocument.h"
@@ -268,6 +269,26 @@ void frmOptions::BuildQuotingTab() {
         QStringLiteral("How long a quote is valid for, as printed on it"));
     form->addRow(QStringLiteral("Valid for"), spnQuoteValidDays);
     layout->addWidget(headerFooter);
+    auto* lost = new QHBoxLayout;
+    spnQuoteLostDays = new QSpinBox;
+    spnQuoteLostDays->setObjectName(QStringLiteral("spnQuoteLostDays"));
+    spnQuoteLostDays->setRange(1, 365);
+    spnQuoteLostDays->setSuffix(QStringLiteral(" days"));
+    spnQuoteLostDays->setToolTip(QStringLiteral("A quote still Quoted after this many days counts "
+                                                "as lost on the dashboard"));
+    auto* lostLabel = new QLabel(QStringLiteral("Quotes are &lost after"));
+    lostLabel->setBuddy(spnQuoteLostDays);
+    auto* lostDays = new QHBoxLayout;
+    lostDays->addWidget(lostLabel);
+    lostDays->addWidget(spnQuoteLostDays);
+    lostDays->addStretch();
+    fraLostReasons = new LostReasonsBox;
+    auto* lostColumn = new QVBoxLayout;
+    lostColumn->addLayout(lostDays);
+    lostColumn->addStretch();
+    lost->addLayout(lostColumn);
+    lost->addWidget(fraLostReasons, 1);
+    layout->addLayout(lost);
     auto* invoice = new QGroupBox(QStringLiteral("Invoice Text"));
     auto* invoiceForm = new QFormLayout(invoice);
     add(invoiceForm, "InvoiceText", "Text4", QString(),
@@ -577,6 +598,7 @@ void frmOptions::Form_Load() {
         txtGST->setText(percentageText(config.value(QStringLiteral("GST"))));
         const QVariant validDays = config.value(QStringLiteral("QuoteValidDays"));
         spnQuoteValidDays->setValue(validDays.isNull() ? 30 : validDays.toInt());
+        spnQuoteLostDays->setValue(ConfigStore(*m_context.ConfigDB).QuoteLostDays());
         txtThankyouNotes->setPlainText(
             config.value(QStringLiteral("PaymentThankyouText")).toString());
         const qsizetype format =
@@ -590,6 +612,7 @@ void frmOptions::Form_Load() {
                                                : percentageText(markup.Fields(it.key()).Value()));
         markup.Close();
         RefreshRateTypes(0);
+        fraLostReasons->SetDatabase(m_context.QuoteDB.get());
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("Form_Load:ErrorHandler"));
         return;
@@ -750,6 +773,7 @@ void frmOptions::SaveOptions() {
         config.insert(it.key(), textOrNull(it.value()->text()));
     set("GST", percentage(txtGST->text()));
     set("QuoteValidDays", spnQuoteValidDays->value());
+    set("QuoteLostDays", spnQuoteLostDays->value());
     set("PaymentThankyouText", textOrNull(txtThankyouNotes->toPlainText()));
     set("QuoteExportFormat", kExportCodes.value(optQuoteExportFormat->checkedId(), 2));
     set("CompactDatabaseOnStartup", chkCompactDatabaseOnStartup->isChecked());
