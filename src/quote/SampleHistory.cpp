@@ -412,9 +412,9 @@ private:
         const QDateTime quoted = at(m_today.addDays(-qMax(0, daysBack)));
         const Vehicle& vehicle = m_vehicles[m_random.below(int(m_vehicles.size()))];
         const bool insured = !vehicle.insurer.isEmpty();
-        const QString rateClass = insured               ? QStringLiteral("Insurance")
-                                  : m_random.chance(70) ? QStringLiteral("Standard")
-                                                        : QStringLiteral("Fleet");
+        QString rateClass = insured               ? QStringLiteral("Insurance")
+                            : m_random.chance(70) ? QStringLiteral("Standard")
+                                                  : QStringLiteral("Fleet");
         const RepairKind& repair = pickRepair();
 
         // What became of it.
@@ -466,18 +466,32 @@ private:
         if (insured && m_random.chance(10))
             lines.append(lineOf({A, X, "Betterment", 1, 100, 0, 6000}, quoteId, rateClass));
 
-        const Currency excess =
+        // A job that costs little more than the excess is not claimed: the owner pays it at the
+        // workshop's own rates.
+        Currency excess =
             insured ? Currency::fromCents(100 * std::array{400, 500, 500, 650, 750,
                                                            1000}[size_t(m_random.below(6))])
                     : Currency();
-        const Currency discount = !insured && m_random.chance(10)
+        bool claim = insured;
+        if (insured &&
+            QuoteTotals::calculate(lines, QuoteView::Estimate, {}, m_gst, {}, {}).grandTotal <
+                excess + Currency::fromCents(30000)) {
+            claim = false;
+            excess = Currency();
+            lines.removeIf([](const QuoteLine& line) { return line.revision == A; });
+            rateClass = QStringLiteral("Standard");
+            for (QuoteLine& line : lines)
+                if (line.type == L)
+                    line.adjustedCharge = m_rates.value({rateClass, line.rateTypeId});
+        }
+        const Currency discount = !claim && m_random.chance(10)
                                       ? Currency::fromCents(m_random.chance(50) ? 5000 : 10000)
                                       : Currency();
         QDateTime modified = qMin(quoted.addSecs(1800), m_now);
         if (hasSupplement)
             modified = later(authDate, 1);
 
-        const int insurer = insured ? int(m_insurers.indexOf(vehicle.insurer)) : 0;
+        const int insurer = claim ? int(m_insurers.indexOf(vehicle.insurer)) : 0;
         m_db.Execute(
             QStringLiteral("INSERT INTO Quote (QuoteID, VehicleID, EmployeeID, [Date], Revision, "
                            "Status, AuthDate, InvoiceDate, PaidDate, LastModifiedDate, "
@@ -488,12 +502,11 @@ private:
              status, orNull(authDate), orNull(invoiceDate), orNull(paidDate), modified,
              authDate.isValid() ? QVariant(authDate.date().addDays(10).startOfDay()) : QVariant(),
              rateClass,
-             insured ? QString::fromLatin1(
-                           kAssessors[size_t(insurer * 2 + m_random.below(2)) % kAssessors.size()])
-                     : QString(),
-             insured
-                 ? QStringLiteral("CLM-%1-%2").arg(quoted.date().year() % 100).arg(5000 + i * 13)
-                 : QString(),
+             claim ? QString::fromLatin1(
+                         kAssessors[size_t(insurer * 2 + m_random.below(2)) % kAssessors.size()])
+                   : QString(),
+             claim ? QStringLiteral("CLM-%1-%2").arg(quoted.date().year() % 100).arg(5000 + i * 13)
+                   : QString(),
              QVariant::fromValue(excess), QVariant::fromValue(discount),
              QString::fromLatin1(repair.notes) + QLatin1Char('.'),
              lostReason.isEmpty() ? QVariant() : QVariant(lostReason), orNull(lostDate)});
@@ -504,7 +517,7 @@ private:
             return;
         const QuoteTotals totals =
             QuoteTotals::calculate(lines, QuoteView::Estimate, {}, m_gst, discount, excess);
-        addPayments(quoteId, status, insured, excess, QuotePayments::amountOwed(totals, excess),
+        addPayments(quoteId, status, claim, excess, QuotePayments::amountOwed(totals, excess),
                     authDate.date(), invoiceDate.date(), paidDate.date());
     }
 

@@ -413,16 +413,17 @@ void addVehicles(Database& db) {
     }
 }
 
-// 16 quotes: the job status runs through all four in turn, the repair through the six kinds.
-// Even quotes are insurance jobs on insured vehicles, with assessor, claim and excess.
-void addQuotes(Database& db) {
+// 16 quotes, one a day in the five weeks before today: the job status runs through all four in
+// turn, the repair through the six kinds. Even quotes are insurance jobs on insured vehicles, with
+// assessor, claim and excess.
+void addQuotes(Database& db, const QDate& today) {
     const QList<RepairJob> kinds = repairs();
     qint32 detailId = 0;
     for (int i = 0; i < 16; ++i) {
         const int status = i % 4;
         const bool insured = i % 2 == 0;
         const RateClass& rateClass = kRateClasses[insured ? 1 : (i % 4 == 1 ? 0 : 2)];
-        const QDateTime quoted = at(2026, 2, 2 + i, 8 + i % 8, 15 * (i % 4));
+        const QDateTime quoted(today.addDays(-35 + i), QTime(8 + i % 8, 15 * (i % 4)));
         const auto dateFrom = [&](int forStatus, int days) {
             return status >= forStatus ? QVariant(quoted.addDays(days)) : QVariant();
         };
@@ -568,7 +569,7 @@ bool Create(const QString& path, QString* error) {
             Transaction t = db.BeginTransaction();
             addMasterData(db);
             addVehicles(db);
-            addQuotes(db);
+            addQuotes(db, Clock::today());
             addPayments(db);
             SampleHistory::Add(db, Clock::now(), kSampleGstPercent);
             addBusiness(db);

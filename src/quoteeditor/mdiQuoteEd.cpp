@@ -164,7 +164,7 @@ void mdiQuoteEd::BuildMenus() {
     AddItem(file, QStringLiteral("mnuResetJobStatusQuoteEd"),
             QStringLiteral("Rese&t Job Status To Quoted"));
     AddItem(file, QStringLiteral("mnuCloseAsLostQuoteEd"), QStringLiteral("Close as &Lost..."));
-    AddItem(file, QStringLiteral("mnuReopenQuoteQuoteEd"), QStringLiteral("Reope&n Quote"));
+    AddItem(file, QStringLiteral("mnuReopenQuoteQuoteEd"), QStringLiteral("Reopen &Quote"));
     connect(AddItem(file, QStringLiteral("mnuPropertiesQuoteEd"), QStringLiteral("P&roperties...")),
             &QAction::triggered, this, &mdiQuoteEd::mnuPropertiesQuoteEd_Click);
     file->addSeparator();

@@ -2,7 +2,6 @@
 
 #include "StatsFixture.h"
 
-#include "core/Clock.h"
 #include "database/QueryDef.h"
 #include "quote/SampleWorkshop.h"
 
@@ -103,13 +102,11 @@ TEST_F(StatsReportTest, CashIsTheMoneyReceivedInThePeriod) {
 TEST_F(StatsReportTest, TheSampleWorkshopsPaidJobCountsWhatWasPaid) {
     const QString path = dir.filePath(SampleWorkshop::fileName());
     QString error;
-    // The sample's year of history then ends before its fixed quotes, so no other payment
-    // falls on their days.
-    Clock::setNow(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
-    const bool created = SampleWorkshop::Create(path, &error);
-    Clock::reset();
-    ASSERT_TRUE(created) << error.toStdString();
+    ASSERT_TRUE(SampleWorkshop::Create(path, &error)) << error.toStdString();
     Database sample = Database::Open(path);
+    // The jobs of the sample's year of history may be paid on the same day.
+    sample.Execute(QStringLiteral("DELETE FROM Payment WHERE QuoteID > 16"));
+    sample.Execute(QStringLiteral("DELETE FROM Quote WHERE QuoteID > 16"));
     const QDate paid = sample
                            .OpenRecordset(QStringLiteral("SELECT PaidDate FROM Quote WHERE "
                                                          "QuoteID = 4"),
