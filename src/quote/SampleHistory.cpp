@@ -484,9 +484,12 @@ private:
                 if (line.type == L)
                     line.adjustedCharge = m_rates.value({rateClass, line.rateTypeId});
         }
-        const Currency discount = !claim && m_random.chance(10)
-                                      ? Currency::fromCents(m_random.chance(50) ? 5000 : 10000)
-                                      : Currency();
+        // Now and then a private job of some size gets a discount.
+        Currency discount;
+        if (!claim && m_random.chance(10) &&
+            QuoteTotals::calculate(lines, QuoteView::Estimate, {}, m_gst, {}, {}).grandTotal >
+                Currency::fromCents(60000))
+            discount = Currency::fromCents(m_random.chance(50) ? 5000 : 10000);
         QDateTime modified = qMin(quoted.addSecs(1800), m_now);
         if (hasSupplement)
             modified = later(authDate, 1);

@@ -337,6 +337,8 @@ TEST_F(SampleWorkshopTest, AYearOfHistoryInEveryStatusWithItsPayments) {
         const QuotePayments payments(db, id);
         const Currency balance = payments.balance(document);
         const Currency excess = document.field("Excess").value<Currency>();
+        // A job is claimed only when it costs more than the excess.
+        EXPECT_GT(document.UpdateTotals(QuoteView::Estimate).grandTotal, Currency());
         const QDateTime quoted = document.field("Date").toDateTime();
         EXPECT_GE(quoted.date(), today.addDays(-366));
         EXPECT_LE(quoted.date(), today);
