@@ -84,13 +84,12 @@ bool take(const QString& programFolder, const QString& folder, QString* error) {
     const QString sample = ProgramFolder::filePath(SampleWorkshop::fileName());
     const QString configPath = ProgramFolder::filePath(QStringLiteral("CONFIG.MDB"));
     const ProgramFolder::DeliveredFile profiles = MailProfiles::DeliveredFile();
+    // The pictures show the same moment, and so the same sample history, on every build.
+    Clock::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
     if (!SampleWorkshop::Create(sample, error) ||
         !ConfigStore::CreateDelivered(configPath, error) ||
         !profiles.create(ProgramFolder::filePath(profiles.name), error))
         return false;
-    // The pictures show the same moment on every build, a day after the sample workshop's last
-    // payment.
-    Clock::setNow(QDateTime(QDate(2026, 3, 6), QTime(10, 30)));
 
     AppState state;
     frmQMain main(state);

@@ -394,6 +394,7 @@ void frmJobBoard::ShowContextMenu(int status, const QPoint& at) {
         {"mnuInvoiceBoard", "&Invoice and Payment...", "mnuInvoiceQuoteEd"},
         {"mnuPaymentsBoard", "Pa&yments...", "mnuPaymentsQuoteEd"},
         {"mnuResetJobStatusBoard", "Rese&t Job Status To Quoted", "mnuResetJobStatusQuoteEd"},
+        {"mnuCloseAsLostBoard", "Close as &Lost...", "mnuCloseAsLostQuoteEd"},
     };
     for (const Item& item : kItems) {
         QAction* action = menu.addAction(QString::fromLatin1(item.caption));
@@ -404,6 +405,8 @@ void frmJobBoard::ShowContextMenu(int status, const QPoint& at) {
     }
     menu.findChild<QAction*>(QStringLiteral("mnuResetJobStatusBoard"))
         ->setEnabled(status != JobStatus::Quoted);
+    menu.findChild<QAction*>(QStringLiteral("mnuCloseAsLostBoard"))
+        ->setEnabled(status == JobStatus::Quoted);
     menu.exec(view->viewport()->mapToGlobal(at));
 }
 

@@ -24,7 +24,8 @@ struct Session;
 // four columns by job status as cards, filtered by insurer, employee and status date (Paid: the
 // last 30 days unless all are asked for) and sorted by any of their figures. Enter or a double
 // click opens the quote in the quote editor; the context menu (the menu key too) runs the
-// editor's job workflow commands on it. It reads the quotes again whenever one is written.
+// editor's job workflow commands on it (Close as Lost takes a quote off the board). It reads the
+// quotes again whenever one is written.
 class frmJobBoard : public QWidget {
     Q_OBJECT
 public:

@@ -76,6 +76,7 @@ const QList<AddedField>& AddedFields() {
         {"QuoteValidDays", FieldType::Integer, 0, "30", false, true, kUpdatable, 30},
         {"SuggestionShare", FieldType::Integer, 0, "60", false, true, kUpdatable, 60},
         {"SuggestionMinQuotes", FieldType::Integer, 0, "5", false, true, kUpdatable, 5},
+        {"QuoteLostDays", FieldType::Integer, 0, "30", false, true, kUpdatable, 30},
     };
     return fields;
 }
@@ -269,6 +270,12 @@ std::optional<float> ConfigStore::Gst() const {
         // A configuration without the field.
         return std::nullopt;
     }
+}
+
+int ConfigStore::QuoteLostDays() const {
+    bool ok = false;
+    const int days = Value(QStringLiteral("QuoteLostDays")).toInt(&ok);
+    return ok && days >= 1 && days <= 365 ? days : kDefaultQuoteLostDays;
 }
 
 QHash<QString, QVariant> ConfigStore::Values() const {

@@ -34,6 +34,10 @@ public:
     bool Flag(const QString& field) const;
     // The GST percentage; none when it is not set.
     std::optional<float> Gst() const;
+    // "Quotes are lost after N days": a quote left Quoted longer counts as lost on the dashboard.
+    // 30 when it is not set or out of the range 1 to 365 the options offer.
+    int QuoteLostDays() const;
+    static constexpr int kDefaultQuoteLostDays = 30;
     // Every field of the record by name, read at once; empty without the record.
     QHash<QString, QVariant> Values() const;
 

@@ -192,7 +192,10 @@ QList<TableDef> buildTables() {
          {"Pic1", T::Text, 255, {}, false, true, 0},
          {"Pic2", T::Text, 255, {}, false, true, 0},
          {"Pic3", T::Text, 255, {}, false, true, 0},
-         {"Pic4", T::Text, 255, {}, false, true, 0}},
+         {"Pic4", T::Text, 255, {}, false, true, 0},
+         // Set when the quote is closed as lost; both empty while it is open.
+         text("LostReason", 50),
+         number("LostDate", T::DateTime)},
         {primary("QuoteID"), index("VehicleID", "VehicleID"), index("Status", "Status")});
     t << makeTable("QuoteDetail",
                    {{"QuoteDetailID", T::Long, 0, {}, true},
@@ -221,6 +224,10 @@ QList<TableDef> buildTables() {
                     number("Payer", T::Byte, "0"),
                     text("Reference", 50)},
                    {primary("PaymentID"), index("QuoteID", "QuoteID")});
+    // The reasons offered when a quote is closed as lost.
+    t << makeTable("LostReason",
+                   {key("LostReasonID"), {"Name", T::Text, 50, {}, true, false, kVariable}},
+                   {primary("LostReasonID")});
     // Named sets of lines a quote takes in one step; prices come from the catalogue and rates.
     t << makeTable("RepairTemplate",
                    {key("RepairTemplateID"), {"Name", T::Text, 50, {}, true, false, kVariable}},
@@ -425,6 +432,7 @@ void fillDelivered(Database& db) {
     for (const char* name : {"Repair", "Remove and Replace", "Refinishing"})
         db.Execute(QStringLiteral("INSERT INTO RateType (Name, PrintName) VALUES (?, ?)"),
                    {QString::fromLatin1(name), QString::fromLatin1(name)});
+    TavrinSchema::AddDefaultLostReasons(db);
     db.Execute(QStringLiteral("INSERT INTO Info (Revision) VALUES (?)"),
                {TavrinSchema::currentRevision()});
 }
@@ -467,6 +475,17 @@ QList<SavedQuery> deliveredQueries() {
 
 QList<SavedQuery> programQueries() {
     return buildProgramQueries();
+}
+
+QStringList defaultLostReasons() {
+    return {QStringLiteral("Price"), QStringLiteral("Insurer chose another repairer"),
+            QStringLiteral("Customer did not proceed"), QStringLiteral("Written off"),
+            QStringLiteral("Other")};
+}
+
+void AddDefaultLostReasons(Database& db) {
+    for (const QString& name : defaultLostReasons())
+        db.Execute(QStringLiteral("INSERT INTO LostReason (Name) VALUES (?)"), {name});
 }
 
 SavedQuery query(const QString& name) {

@@ -5,6 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+class Database;
 
 // The structure of a quote database at the current revision: every table with its fields and
 // indexes, the relations and the saved queries, both those delivered with the database and those
@@ -30,6 +33,11 @@ Relation relation(const QString& name);
 QList<SavedQuery> deliveredQueries();
 // Saved queries that the program creates where they are missing.
 QList<SavedQuery> programQueries();
+// The reasons a new LostReason table starts with, in order.
+QStringList defaultLostReasons();
+// Writes them into an empty LostReason table.
+void AddDefaultLostReasons(Database& db);
+
 // Either kind by name; throws "item not found" for another name.
 SavedQuery query(const QString& name);
 

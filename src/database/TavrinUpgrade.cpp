@@ -854,6 +854,18 @@ void AddLineAssociationTables(Context& ctx) {
     LineAssociations(ctx.db).LearnAll(progress.get());
 }
 
+// Closing a quote as lost: its reason and day on the quote, and the list of reasons offered,
+// which starts with the usual ones.
+void AddLostQuoteFields(Context& ctx) {
+    const TableDef quote = TavrinSchema::table(QStringLiteral("Quote"));
+    for (const char* name : {"LostReason", "LostDate"})
+        addFieldIfMissing(ctx, QStringLiteral("Quote"), quote.Field(QString::fromLatin1(name)));
+    if (!hasTable(ctx.db, QStringLiteral("LostReason"))) {
+        ctx.db.AppendTableDef(TavrinSchema::table(QStringLiteral("LostReason")));
+        TavrinSchema::AddDefaultLostReasons(ctx.db);
+    }
+}
+
 // The browser and the lists walk the clients by name, one record a step.
 void AddClientNameIndex(Context& ctx) {
     addIndexIfMissing(
@@ -1032,6 +1044,8 @@ TavrinUpgradeResult UpgradeTavrinDatabase(Database& db, const QString& revision,
         AddRepairTemplateTables(ctx);
         step = QStringLiteral("AddLineAssociationTables");
         AddLineAssociationTables(ctx);
+        step = QStringLiteral("AddLostQuoteFields");
+        AddLostQuoteFields(ctx);
         if (reached <= QLatin1String("009.000"))
             reached = TavrinSchema::currentRevision();
 

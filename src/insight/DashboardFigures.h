@@ -36,7 +36,8 @@ struct DashboardFigures {
         Currency markupLabour;
         // The payments received this month.
         Currency received;
-        // Of the quotes made this month, those still Quoted past the lost-quote days.
+        // Of the quotes made this month, those closed as lost or still Quoted past the lost-quote
+        // days.
         int lost = 0;
 
         Currency invoicedValue() const { return invoicedParts + invoicedLabour; }

@@ -4,6 +4,7 @@
 #include "core/ProgressSink.h"
 #include "core/QuoteCodes.h"
 #include "core/QuoteTotals.h"
+#include "database/ConfigStore.h"
 #include "database/Connection.h"
 #include "database/Database.h"
 #include "database/RowReader.h"
@@ -56,14 +57,15 @@ QString quoteSql() {
     };
     const QString keys = QStringLiteral(
         "Quote.QuoteID, Quote.Status, Quote.[Date], Quote.AuthDate, Quote.InvoiceDate, "
-        "Quote.PaidDate, Quote.Discount, Quote.Excess, Quote.Assessor, Vehicle.Insurer");
+        "Quote.PaidDate, Quote.Discount, Quote.Excess, Quote.Assessor, Vehicle.Insurer, "
+        "Quote.LostDate");
     // The dates as day numbers.
     const QString columns =
         QStringLiteral("Quote.QuoteID, Quote.Status, Int(Quote.[Date]), Int(Quote.AuthDate), "
                        "Int(Quote.InvoiceDate), Int(Quote.PaidDate), Quote.Discount, Quote.Excess, "
                        "Quote.Assessor, Vehicle.Insurer");
     return QStringLiteral("SELECT ") + columns + QStringLiteral(", ") +
-           sums.join(QStringLiteral(", ")) +
+           sums.join(QStringLiteral(", ")) + QStringLiteral(", Int(Quote.LostDate)") +
            QStringLiteral(" FROM (Quote LEFT JOIN Vehicle ON Quote.VehicleID = "
                           "Vehicle.VehicleID) LEFT JOIN QuoteDetail ON QuoteDetail.QuoteID = "
                           "Quote.QuoteID WHERE ") +
@@ -168,7 +170,8 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
     f.from = from;
     f.to = to;
     f.today = Clock::today();
-    f.lostQuoteDays = kLostQuoteDays;
+    f.lostQuoteDays = m_config ? ConfigStore(*m_config).QuoteLostDays()
+                               : ConfigStore::kDefaultQuoteLostDays;
     const char* const wip[] = {"0-7 days", "8-14 days", "15-30 days", "Over 30 days"};
     const char* const owed[] = {"0-30 days", "31-60 days", "61-90 days", "Over 90 days"};
     const char* const stages[] = {"Quoted to authorised", "Authorised to invoiced",
@@ -230,6 +233,7 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
         const std::optional<int> authorised = dayOf(row, 3);
         const std::optional<int> invoiced = dayOf(row, 4);
         const std::optional<int> paid = dayOf(row, 5);
+        const bool closedAsLost = !row.isNull(21);
         // Each sum to the cent, as a document shows the quote.
         auto amount = [&row](int column) { return row.currency(column).roundedToCents(); };
         const Currency estimate = amount(10);
@@ -252,7 +256,8 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
             const bool job = status >= JobStatus::Authorised;
             if (job)
                 ++month.quotedBecameJobs;
-            else if (status == JobStatus::Quoted && today - *quoted > kLostQuoteDays)
+            else if (status == JobStatus::Quoted &&
+                     (closedAsLost || today - *quoted > f.lostQuoteDays))
                 ++month.lost;
             const auto days = daysBetween(quoted, authorised);
             addToParty(insurers, row.text(9), job, estimate, value, days);

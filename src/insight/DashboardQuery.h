@@ -16,12 +16,11 @@ class ProgressSink;
 // formula. Values are bound, never pasted. Reads only; database failures throw RuntimeError.
 class DashboardQuery {
 public:
-    // Quotes left Quoted longer than this many days count as lost.
-    static constexpr int kLostQuoteDays = 30;
     // Stop is offered for periods longer than this many days.
     static constexpr int kLongPeriodDays = 366;
 
-    // `config` (may be null) gives the GST of the amounts owed.
+    // `config` (may be null) gives the GST of the amounts owed and the days after which a quote
+    // left Quoted is lost.
     DashboardQuery(Database& quotes, Database* config);
 
     // The last twelve months up to `today`: from the first day of the eleventh month before it.

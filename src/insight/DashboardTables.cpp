@@ -233,7 +233,8 @@ DashboardTable lostQuotes(const Figures& f) {
         t.rows.append(row(monthLabel(m.month), m));
     t.total = row(QStringLiteral("Total"), f.total());
     t.chartColumns = {2};
-    t.note = QStringLiteral("Quotes still Quoted more than %1 days after they were made.")
+    t.note = QStringLiteral("Quotes closed as lost, or still Quoted more than %1 days after they "
+                            "were made.")
                  .arg(f.lostQuoteDays);
     return t;
 }

@@ -37,11 +37,16 @@ QString Joined(const QString& a, const QString& b) {
 JobBoard::JobBoard(Database& quotes, Database* config) : m_db(quotes) {
     m_gst = QuoteDocument(quotes, config).gstPercent();
     m_hasPayments = quotes.connection()->table(QStringLiteral("Payment")) != nullptr;
+    const Connection::TableInfo* quote = quotes.connection()->table(QStringLiteral("Quote"));
+    m_hasLost = quote && quote->field(QStringLiteral("LostDate"));
 }
 
 QList<JobCard> JobBoard::cards(const JobBoardFilter& filter) const {
     QString sql = kCards;
     QVariantList values;
+    // A quote closed as lost is no longer open.
+    if (m_hasLost)
+        sql += QStringLiteral(" AND Quote.LostDate IS NULL");
     if (!filter.insurer.isEmpty()) {
         sql += QStringLiteral(" AND Vehicle.Insurer = ?");
         values.append(filter.insurer);

@@ -54,7 +54,8 @@ public:
     // `config` (may be null) gives the GST when the quote database has no business details.
     JobBoard(Database& quotes, Database* config);
 
-    // The quotes passing the filter, each status by quote number. Today is Clock::today().
+    // The quotes passing the filter, each status by quote number; quotes closed as lost are left
+    // out. Today is Clock::today().
     QList<JobCard> cards(const JobBoardFilter& filter) const;
     // The total and balance the quote window shows for the card's quote. Without a Payment table
     // (an older database) nothing has been paid.
@@ -71,4 +72,5 @@ private:
     Database& m_db;
     std::optional<float> m_gst;
     bool m_hasPayments = false;
+    bool m_hasLost = false;
 };

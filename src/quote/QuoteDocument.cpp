@@ -208,7 +208,30 @@ void QuoteDocument::StampLastModified() {
 }
 
 void QuoteDocument::SetJobStatus(int status) {
-    setFields({{QStringLiteral("Status"), status}, {ActionDateFieldName(status), Clock::now()}});
+    // A job that goes ahead was not lost after all.
+    setFields({{QStringLiteral("Status"), status},
+               {ActionDateFieldName(status), Clock::now()},
+               {QStringLiteral("LostReason"), QVariant()},
+               {QStringLiteral("LostDate"), QVariant()}});
+}
+
+bool QuoteDocument::isLost() const {
+    return !field(QStringLiteral("LostDate")).isNull();
+}
+
+void QuoteDocument::CloseAsLost(const QString& reason) {
+    const QString text = reason.trimmed();
+    if (status() != JobStatus::Quoted || isLost() || text.isEmpty())
+        throw RuntimeError(
+            5, QStringLiteral("Only a quote still quoted closes as lost, with a reason."),
+            QStringLiteral("Quote"));
+    setFields({{QStringLiteral("LostReason"), text.left(kLostReasonSize)},
+               {QStringLiteral("LostDate"), Clock::now()}});
+}
+
+void QuoteDocument::Reopen() {
+    setFields(
+        {{QStringLiteral("LostReason"), QVariant()}, {QStringLiteral("LostDate"), QVariant()}});
 }
 
 void QuoteDocument::ResetJobStatusToQuoted() {

@@ -109,6 +109,14 @@ public:
     void SetJobStatus(int status);
     // Back to Quoted with revision 0, in one transaction; the status dates stay.
     void ResetJobStatusToQuoted();
+    // A quote the client did not take up: it stays Quoted with the reason (cut to the field's
+    // 50 characters) and LostDate now, and leaves the list of open quotes. Throws RuntimeError
+    // for a quote that is not Quoted, is lost already, or an empty reason. SetJobStatus clears
+    // both, as does Reopen.
+    static constexpr int kLostReasonSize = 50;
+    bool isLost() const;
+    void CloseAsLost(const QString& reason);
+    void Reopen();
     // The revision question: once the quote has left the Quoted status, the first change of its
     // lines in a run asks whether to raise Revision by one. Yes raises it, Yes and No both mark
     // the quote as asked, a cancelled question leaves it to be asked again.

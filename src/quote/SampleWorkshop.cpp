@@ -1,5 +1,6 @@
 #include "quote/SampleWorkshop.h"
 
+#include "core/Clock.h"
 #include "core/Currency.h"
 #include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
@@ -10,6 +11,7 @@
 #include "quote/BusinessDetails.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
+#include "quote/SampleHistory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,6 +23,9 @@
 namespace {
 
 using Values = QList<QPair<QString, QVariant>>;
+
+// The GST of the sample's own business details.
+constexpr float kSampleGstPercent = 10;
 
 void insert(Database& db, const QString& table, const Values& values) {
     QStringList names;
@@ -149,7 +154,7 @@ struct CatalogueItem {
     int supplier;    // 1-based
 };
 
-constexpr std::array<CatalogueItem, 24> kItems = {{
+constexpr std::array<CatalogueItem, 36> kItems = {{
     {ItemType::Part, "Front bumper bar", "FBB", 42000, 2.5, 1, 1},
     {ItemType::Part, "Front bumper reinforcement", "FBR", 16000, 1.0, 1, 1},
     {ItemType::Part, "Headlamp assembly, left", "HLL", 31000, 0.8, 1, 1},
@@ -174,6 +179,19 @@ constexpr std::array<CatalogueItem, 24> kItems = {{
     {ItemType::Extra, "Hazardous waste levy", "HAZ", 1500, 0, 0, 3},
     {ItemType::Extra, "Wheel alignment", "ALIGN", 8900, 0, 0, 6},
     {ItemType::Extra, "Courtesy car, per day", "CAR", 4500, 0, 0, 5},
+    // The small parts and consumables that go with the panels above.
+    {ItemType::Part, "Front bumper clip kit", "FBCK", 2450, 0, 0, 1},
+    {ItemType::Part, "Rear bumper clip kit", "RBCK", 2200, 0, 0, 1},
+    {ItemType::Part, "Headlamp bracket, left", "HLBL", 3600, 0.3, 1, 1},
+    {ItemType::Part, "Door trim clip kit", "DTCK", 1850, 0, 0, 1},
+    {ItemType::Part, "Guard liner, left front", "GLLF", 8900, 0.5, 9, 2},
+    {ItemType::Part, "Tail lamp, left", "TLL", 14500, 0.5, 2, 5},
+    {ItemType::Part, "Bonnet hinge set", "BHS", 7400, 0.5, 8, 2},
+    {ItemType::Part, "Radiator", "RAD", 32000, 1.5, 0, 2},
+    {ItemType::Part, "Parking sensor", "PDC", 9500, 0.4, 0, 1},
+    {ItemType::Part, "Mirror glass, right", "MGR", 6800, 0.3, 6, 1},
+    {ItemType::Extra, "Coolant", "COOL", 2800, 0, 0, 3},
+    {ItemType::Extra, "Air conditioning regas", "ACR", 16500, 0, 0, 6},
 }};
 
 // Rates of each class in cents an hour, by rate type.
@@ -396,16 +414,17 @@ void addVehicles(Database& db) {
     }
 }
 
-// 16 quotes: the job status runs through all four in turn, the repair through the six kinds.
-// Even quotes are insurance jobs on insured vehicles, with assessor, claim and excess.
-void addQuotes(Database& db) {
+// 16 quotes, one a day in the five weeks before today: the job status runs through all four in
+// turn, the repair through the six kinds. Even quotes are insurance jobs on insured vehicles, with
+// assessor, claim and excess.
+void addQuotes(Database& db, const QDate& today) {
     const QList<RepairJob> kinds = repairs();
     qint32 detailId = 0;
     for (int i = 0; i < 16; ++i) {
         const int status = i % 4;
         const bool insured = i % 2 == 0;
         const RateClass& rateClass = kRateClasses[insured ? 1 : (i % 4 == 1 ? 0 : 2)];
-        const QDateTime quoted = at(2026, 2, 2 + i, 8 + i % 8, 15 * (i % 4));
+        const QDateTime quoted(today.addDays(-35 + i), QTime(8 + i % 8, 15 * (i % 4)));
         const auto dateFrom = [&](int forStatus, int days) {
             return status >= forStatus ? QVariant(quoted.addDays(days)) : QVariant();
         };
@@ -453,7 +472,6 @@ void addQuotes(Database& db) {
 // was authorised); two invoiced insurance jobs have the owner's excess paid and await the
 // insurer.
 void addPayments(Database& db) {
-    constexpr float kSampleGstPercent = 10;
     struct Plan {
         qint32 quote;
         Currency deposit; // paid on the authorisation day, by cash
@@ -526,7 +544,7 @@ void addBusiness(Database& db) {
                                            "032-999, account 123456, Riverina Smash Repairs.")},
             {"PaymentThankyouText", QStringLiteral("Thank you for choosing Riverina Smash Repairs. "
                                                    "We hope to see you again.")},
-            {"GST", 10.0f}});
+            {"GST", kSampleGstPercent}});
 }
 
 } // namespace
@@ -552,8 +570,9 @@ bool Create(const QString& path, QString* error) {
             Transaction t = db.BeginTransaction();
             addMasterData(db);
             addVehicles(db);
-            addQuotes(db);
+            addQuotes(db, Clock::today());
             addPayments(db);
+            SampleHistory::Add(db, Clock::now(), kSampleGstPercent);
             addBusiness(db);
             LineAssociations(db).LearnAll();
             t.Commit();

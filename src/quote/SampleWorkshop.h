@@ -4,8 +4,9 @@
 
 // A made-up workshop to look around in before the user's own is typed in: clients, vehicles,
 // insurers, suppliers, employees, catalogue items, rates and quotes in every view and every job
-// status, with the payments of the invoiced and paid jobs. The data is fixed (no clock, no
-// randomness), so every run writes the same records and the manual's pictures of it never change.
+// status, with the payments of the invoiced and paid jobs. Quotes 1 to 16, the ones the manual's
+// pictures show, are the same every time, dated in the five weeks before Clock::today(); after
+// them comes a year of history (SampleHistory). The same day always gives the same records.
 namespace SampleWorkshop {
 
 // "SAMPLE.MDB", kept in the program folder.

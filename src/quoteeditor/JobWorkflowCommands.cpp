@@ -5,9 +5,11 @@
 #include "core/RuntimeError.h"
 #include "database/Recordset.h"
 #include "quote/JobWorkflow.h"
+#include "quote/LostReasons.h"
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/JobStatusText.h"
 #include "quoteeditor/QuoteEditorHost.h"
+#include "quoteeditor/frmCloseAsLost.h"
 #include "quoteeditor/frmInvoice.h"
 #include "quoteeditor/frmPayments.h"
 #include "quoteeditor/frmQuote.h"
@@ -100,6 +102,46 @@ void mnuResetJobStatusToEstimatedQuoteEd_Click(mdiQuoteEd& editor) {
     }
 }
 
+void mnuCloseAsLostQuoteEd_Click(mdiQuoteEd& editor, const JobWorkflowContext& context) {
+    frmQuote* quote = editor.ActiveQuoteOrReport(QStringLiteral("mnuCloseAsLostQuoteEd_Click"));
+    if (!quote)
+        return;
+    try {
+        editor.imgSaveAddQuote_MouseUp();
+        if (quote->CancelUnload() || quote->Status() != JobStatus::Quoted || quote->IsLost())
+            return;
+        QStringList reasons;
+        if (context.QuoteDB)
+            for (const LostReasons::Entry& entry : LostReasons(*context.QuoteDB).List())
+                reasons.append(entry.name);
+        frmCloseAsLost dialog(&editor);
+        dialog.SetInterfaceData(QString::number(quote->QuoteID()), reasons);
+        dialog.exec();
+        QString reason;
+        if (!dialog.GetInterfaceData(reason))
+            return;
+        editor.ActiveDocument()->CloseAsLost(reason);
+        quote->ReloadQuoteRecord();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("mnuCloseAsLostQuoteEd_Click:ErrorHandler"));
+    }
+    quote->setFocus();
+}
+
+void mnuReopenQuoteQuoteEd_Click(mdiQuoteEd& editor) {
+    frmQuote* quote = editor.ActiveQuoteOrReport(QStringLiteral("mnuReopenQuoteQuoteEd_Click"));
+    if (!quote)
+        return;
+    try {
+        editor.ActiveDocument()->Reopen();
+        quote->ReloadQuoteRecord();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err,
+                               QStringLiteral("mnuReopenQuoteQuoteEd_Click:ErrorHandler"));
+    }
+}
+
 void AttachJobWorkflowCommands(mdiQuoteEd& editor,
                                const std::function<JobWorkflowContext()>& context) {
     mdiQuoteEd* frame = &editor;
@@ -113,6 +155,10 @@ void AttachJobWorkflowCommands(mdiQuoteEd& editor,
                              [frame, context] { mnuPaymentsQuoteEd_Click(*frame, context()); });
     editor.SetCommandHandler(QStringLiteral("mnuResetJobStatusQuoteEd"),
                              [frame] { mnuResetJobStatusToEstimatedQuoteEd_Click(*frame); });
+    editor.SetCommandHandler(QStringLiteral("mnuCloseAsLostQuoteEd"),
+                             [frame, context] { mnuCloseAsLostQuoteEd_Click(*frame, context()); });
+    editor.SetCommandHandler(QStringLiteral("mnuReopenQuoteQuoteEd"),
+                             [frame] { mnuReopenQuoteQuoteEd_Click(*frame); });
 }
 
 void AttachJobWorkflow(QuoteEditorHost& editors, EmailReportFunction emailReport,

@@ -588,7 +588,7 @@ bool frmQuote::Form_Load() {
             m_document->setRevisionPrompts(m_prompts);
             connect(m_document, &QuoteDocument::recordChanged, this, [this] {
                 txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
-                lblJobStatus->setText(JobStatusText(Status()));
+                ShowJobStatus();
             });
             connect(m_document, &QuoteDocument::linesChanged, this, &frmQuote::ShowWrittenLines);
             fraSuggested->SetDocument(m_document);
@@ -669,6 +669,18 @@ int frmQuote::Status() const {
     return m_document ? m_document->status() : 0;
 }
 
+bool frmQuote::IsLost() const {
+    return m_document && m_document->isLost();
+}
+
+void frmQuote::ShowJobStatus() {
+    QString text = JobStatusText(Status());
+    if (IsLost())
+        text = QStringLiteral("Lost (%1)")
+                   .arg(FieldOf(m_document, QStringLiteral("LostReason")).toString());
+    lblJobStatus->setText(text);
+}
+
 int frmQuote::QuoteRevisionNumber() const {
     return m_document ? m_document->revisionNumber() : 0;
 }
@@ -687,7 +699,7 @@ void frmQuote::ReloadQuoteRecord() {
     try {
         Document().reload();
         txtQuoteRevision->setText(TextOf(FieldOf(m_document, QStringLiteral("Revision"))));
-        lblJobStatus->setText(JobStatusText(Status()));
+        ShowJobStatus();
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("ReloadQuoteRecord:ErrorHandler"));
     }
@@ -699,7 +711,7 @@ void frmQuote::InitUnboundControls() {
         dbcVehicle_Click();
     if (!FieldOf(m_document, QStringLiteral("RateClass")).isNull())
         dbcRateClass_Click();
-    lblJobStatus->setText(JobStatusText(Status()));
+    ShowJobStatus();
     UpdateTotals();
 }
 

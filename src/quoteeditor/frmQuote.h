@@ -72,6 +72,8 @@ public:
     // The quote shown, 0 for none.
     qint32 QuoteID() const;
     int Status() const;
+    // Closed as lost (and still Quoted).
+    bool IsLost() const;
     int QuoteRevisionNumber() const;
 
     void SetFormCaption();
@@ -146,6 +148,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The job status label: the status, or "Lost (reason)" for a quote closed as lost.
+    void ShowJobStatus();
     // The grid's Delete key and the user's own selection changes; true when the event is taken.
     bool GridEvent(QObject* watched, QEvent* event);
     // Writes a line of the shown view through the document and reports how it failed; the line's

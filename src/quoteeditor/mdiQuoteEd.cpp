@@ -58,6 +58,8 @@ const QStringList kAttachedCommands = {QStringLiteral("mnuDeleteQuoteEd"),
                                        QStringLiteral("mnuPaymentsQuoteEd"),
                                        QStringLiteral("mnuPurgeQuoteEd"),
                                        QStringLiteral("mnuResetJobStatusQuoteEd"),
+                                       QStringLiteral("mnuCloseAsLostQuoteEd"),
+                                       QStringLiteral("mnuReopenQuoteQuoteEd"),
                                        QStringLiteral("mnuLinkObjectsQuoteEd"),
                                        QStringLiteral("mnuSaveTemplateQuoteEd"),
                                        QStringLiteral("mnuInsertTemplateQuoteEd"),
@@ -161,6 +163,8 @@ void mdiQuoteEd::BuildMenus() {
     AddItem(file, QStringLiteral("mnuPurgeQuoteEd"), QStringLiteral("P&urge Quotes"));
     AddItem(file, QStringLiteral("mnuResetJobStatusQuoteEd"),
             QStringLiteral("Rese&t Job Status To Quoted"));
+    AddItem(file, QStringLiteral("mnuCloseAsLostQuoteEd"), QStringLiteral("Close as &Lost..."));
+    AddItem(file, QStringLiteral("mnuReopenQuoteQuoteEd"), QStringLiteral("Reopen &Quote"));
     connect(AddItem(file, QStringLiteral("mnuPropertiesQuoteEd"), QStringLiteral("P&roperties...")),
             &QAction::triggered, this, &mdiQuoteEd::mnuPropertiesQuoteEd_Click);
     file->addSeparator();
@@ -392,6 +396,8 @@ void mdiQuoteEd::RunHandler(const QString& name) {
         {QStringLiteral("mnuPaymentsQuoteEd"), QStringLiteral("mnuPaymentsQuoteEd_Click")},
         {QStringLiteral("mnuResetJobStatusQuoteEd"),
          QStringLiteral("mnuResetJobStatusToEstimatedQuoteEd_Click")},
+        {QStringLiteral("mnuCloseAsLostQuoteEd"), QStringLiteral("mnuCloseAsLostQuoteEd_Click")},
+        {QStringLiteral("mnuReopenQuoteQuoteEd"), QStringLiteral("mnuReopenQuoteQuoteEd_Click")},
         {QStringLiteral("mnuLinkObjectsQuoteEd"), QStringLiteral("mnuPhotosQuoteEd_Click")},
         {QStringLiteral("mnuMakeEstimate"), QStringLiteral("ModifyItemType")},
         {QStringLiteral("mnuMakeSublet"), QStringLiteral("ModifyItemType")},
@@ -863,6 +869,10 @@ void mdiQuoteEd::RefreshMenus() {
     set("mnuPurgeQuoteEd", !has && attached("mnuPurgeQuoteEd"));
     set("mnuResetJobStatusQuoteEd",
         has && quote->Status() != JobStatus::Quoted && attached("mnuResetJobStatusQuoteEd"));
+    const bool lost = has && quote->IsLost();
+    set("mnuCloseAsLostQuoteEd",
+        has && quote->Status() == JobStatus::Quoted && !lost && attached("mnuCloseAsLostQuoteEd"));
+    set("mnuReopenQuoteQuoteEd", lost && attached("mnuReopenQuoteQuoteEd"));
     set("mnuSetEmailPasswordQuoteEd", attached("mnuSetEmailPasswordQuoteEd"));
     // Edit.
     const int lines = has ? quote->ViewLineCount() : 0;

@@ -7,6 +7,7 @@
 #include "database/Recordset.h"
 #include "mailtransport/MailSettings.h"
 #include "report/ExportFormat.h"
+#include "settings/LostReasonsBox.h"
 #include "settings/MailProfiles.h"
 #include "settings/RateTypes.h"
 #include "shell/OpenDocument.h"
@@ -289,6 +290,26 @@ void frmOptions::BuildQuotingTab() {
     suggestedForm->addRow(note(QStringLiteral("The quote window suggests items usually quoted "
                                               "with a quote's lines and missing from it.")));
     layout->addWidget(suggested);
+    auto* lost = new QHBoxLayout;
+    spnQuoteLostDays = new QSpinBox;
+    spnQuoteLostDays->setObjectName(QStringLiteral("spnQuoteLostDays"));
+    spnQuoteLostDays->setRange(1, 365);
+    spnQuoteLostDays->setSuffix(QStringLiteral(" days"));
+    spnQuoteLostDays->setToolTip(QStringLiteral("A quote still Quoted after this many days counts "
+                                                "as lost on the dashboard"));
+    auto* lostLabel = new QLabel(QStringLiteral("Quotes are &lost after"));
+    lostLabel->setBuddy(spnQuoteLostDays);
+    auto* lostDays = new QHBoxLayout;
+    lostDays->addWidget(lostLabel);
+    lostDays->addWidget(spnQuoteLostDays);
+    lostDays->addStretch();
+    fraLostReasons = new LostReasonsBox;
+    auto* lostColumn = new QVBoxLayout;
+    lostColumn->addLayout(lostDays);
+    lostColumn->addStretch();
+    lost->addLayout(lostColumn);
+    lost->addWidget(fraLostReasons, 1);
+    layout->addLayout(lost);
     auto* invoice = new QGroupBox(QStringLiteral("Invoice Text"));
     auto* invoiceForm = new QFormLayout(invoice);
     add(invoiceForm, "InvoiceText", "Text4", QString(),
@@ -602,6 +623,7 @@ void frmOptions::Form_Load() {
         spnSuggestionShare->setValue(share.isNull() ? 60 : share.toInt());
         const QVariant minimum = config.value(QStringLiteral("SuggestionMinQuotes"));
         spnSuggestionMinQuotes->setValue(minimum.isNull() ? 5 : minimum.toInt());
+        spnQuoteLostDays->setValue(ConfigStore(*m_context.ConfigDB).QuoteLostDays());
         txtThankyouNotes->setPlainText(
             config.value(QStringLiteral("PaymentThankyouText")).toString());
         const qsizetype format =
@@ -615,6 +637,7 @@ void frmOptions::Form_Load() {
                                                : percentageText(markup.Fields(it.key()).Value()));
         markup.Close();
         RefreshRateTypes(0);
+        fraLostReasons->SetDatabase(m_context.QuoteDB.get());
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("Form_Load:ErrorHandler"));
         return;
@@ -777,6 +800,7 @@ void frmOptions::SaveOptions() {
     set("QuoteValidDays", spnQuoteValidDays->value());
     set("SuggestionShare", spnSuggestionShare->value());
     set("SuggestionMinQuotes", spnSuggestionMinQuotes->value());
+    set("QuoteLostDays", spnQuoteLostDays->value());
     set("PaymentThankyouText", textOrNull(txtThankyouNotes->toPlainText()));
     set("QuoteExportFormat", kExportCodes.value(optQuoteExportFormat->checkedId(), 2));
     set("CompactDatabaseOnStartup", chkCompactDatabaseOnStartup->isChecked());

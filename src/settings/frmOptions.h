@@ -9,6 +9,7 @@
 #include <memory>
 
 class Database;
+class LostReasonsBox;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -24,10 +25,11 @@ class RuntimeError;
 struct MailSettings;
 
 // "Options and Preferences": the business details, markups and GST, the texts printed on the
-// documents, the e-mail service and SMTP account with its named profiles, the rate types and
-// their print order, and the general preferences. Closing it ("Save and Exit") checks the
-// percentages and the post code and saves everything, one transaction per database; a failed
-// check keeps it open with the box to mend focused.
+// documents, when quotes count as lost and the reasons offered for them, the e-mail service and
+// SMTP account with its named profiles, the rate types and their print order, and the general
+// preferences. Closing it ("Save and Exit") checks the percentages and the post code and saves
+// everything, one transaction per database; a failed check keeps it open with the box to mend
+// focused.
 class frmOptions : public QWidget {
     Q_OBJECT
 public:
@@ -110,6 +112,8 @@ private:
     QSpinBox* spnQuoteValidDays = nullptr;
     QSpinBox* spnSuggestionShare = nullptr;
     QSpinBox* spnSuggestionMinQuotes = nullptr;
+    QSpinBox* spnQuoteLostDays = nullptr;
+    LostReasonsBox* fraLostReasons = nullptr;
     QPlainTextEdit* txtThankyouNotes = nullptr;
 
     QButtonGroup* optQuoteExportFormat = nullptr;

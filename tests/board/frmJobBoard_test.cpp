@@ -12,7 +12,10 @@
 #include "quote/JobBoardModel.h"
 #include "quoteeditor/JobWorkflowCommands.h"
 #include "quoteeditor/QuoteEditorHost.h"
+#include "quoteeditor/frmCloseAsLost.h"
 #include "quoteeditor/frmInvoice.h"
+#include "quoteeditor/frmQuote.h"
+#include "quoteeditor/mdiQuoteEd.h"
 #include "shell/AppState.h"
 #include "shell/frmQMain.h"
 
@@ -131,6 +134,86 @@ TEST_F(JobBoardWindowTest, AJobCardFromTheMenuKeyRunsTheJobWorkflowAndMovesTheCa
     EXPECT_EQ(quoteField(id, QStringLiteral("Status")).toInt(), JobStatus::Authorised);
     EXPECT_EVENTUALLY_EQ(ids(JobStatus::Authorised), QList<qint32>{id});
     EXPECT_TRUE(ids(JobStatus::Quoted).isEmpty());
+}
+
+// Close as Lost from the card's menu asks the reason from the list (picked in the combo's list);
+// the quote keeps its status, takes the reason and the day and leaves the board. Reopen Quote in
+// the quote window brings it back.
+TEST_F(JobBoardWindowTest, ClosingAQuoteAsLostTakesItsReasonAndReopeningBringsItBack) {
+    const qint32 lost = quote(JobStatus::Quoted, 1);
+    const qint32 open = quote(JobStatus::Quoted, 2);
+    showBoard();
+    clickCard(JobStatus::Quoted, lost);
+    bool asked = false;
+    ModalDialogHelper::onNextShown<QMenu>([](QMenu* menu) {
+        auto* item = menu->findChild<QAction*>(QStringLiteral("mnuCloseAsLostBoard"));
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->isEnabled());
+        EXPECT_EQ(item->text(), QStringLiteral("Close as &Lost..."));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    });
+    ModalDialogHelper::onNextShown<frmCloseAsLost>([&asked, lost](frmCloseAsLost* d) {
+        asked = true;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Close as Lost"));
+        EXPECT_EQ(d->lblQuote->text(), QStringLiteral("Why was quote %1 lost?").arg(lost));
+        ASSERT_EQ(d->cmbLostReason->count(), 5);
+        EXPECT_EQ(d->cmbLostReason->currentText(), QStringLiteral("Price"));
+        EXPECT_EQ(d->focusWidget(), d->cmbLostReason);
+        pick(d->cmbLostReason, 1);
+        QTest::keyClick(d->cmbLostReason, Qt::Key_Return);
+    });
+    QTest::keyClick(column(JobStatus::Quoted), Qt::Key_Menu);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_EQ(quoteField(lost, QStringLiteral("Status")).toInt(), JobStatus::Quoted);
+    EXPECT_EQ(quoteField(lost, QStringLiteral("LostReason")).toString(),
+              QStringLiteral("Insurer chose another repairer"));
+    EXPECT_EQ(quoteField(lost, QStringLiteral("LostDate")).toDateTime(), Clock::now());
+    QTRY_COMPARE(ids(JobStatus::Quoted), QList<qint32>{open});
+
+    // The quote window shows it lost, offers Reopen and no second closing.
+    mdiQuoteEd* frame = editors.Current();
+    ASSERT_TRUE(frame && frame->ActiveQuote());
+    EXPECT_EQ(Control<QLabel>(frame->ActiveQuote(), QStringLiteral("lblJobStatus"))->text(),
+              QStringLiteral("Lost (Insurer chose another repairer)"));
+    frame->RefreshMenus();
+    EXPECT_FALSE(frame->MenuItem(QStringLiteral("mnuCloseAsLostQuoteEd"))->isEnabled());
+    QAction* reopen = frame->MenuItem(QStringLiteral("mnuReopenQuoteQuoteEd"));
+    ASSERT_TRUE(reopen->isEnabled());
+    reopen->trigger();
+    EXPECT_TRUE(quoteField(lost, QStringLiteral("LostReason")).isNull());
+    EXPECT_TRUE(quoteField(lost, QStringLiteral("LostDate")).isNull());
+    EXPECT_EQ(Control<QLabel>(frame->ActiveQuote(), QStringLiteral("lblJobStatus"))->text(),
+              QStringLiteral("Quoted"));
+    QTRY_COMPARE(ids(JobStatus::Quoted), (QList<qint32>{lost, open}));
+}
+
+// Cancelling leaves the quote open; a card past Quoted cannot be closed as lost.
+TEST_F(JobBoardWindowTest, CancellingTheReasonLeavesTheQuoteOpen) {
+    const qint32 id = quote(JobStatus::Quoted, 1);
+    const qint32 authorised = quote(JobStatus::Authorised, 2);
+    showBoard();
+    clickCard(JobStatus::Quoted, id);
+    ModalDialogHelper::onNextShown<QMenu>([](QMenu* menu) {
+        auto* item = menu->findChild<QAction*>(QStringLiteral("mnuCloseAsLostBoard"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    });
+    ModalDialogHelper::onNextShown<frmCloseAsLost>(
+        [](frmCloseAsLost* d) { QTest::keyClick(d->cmbLostReason, Qt::Key_Escape); });
+    QTest::keyClick(column(JobStatus::Quoted), Qt::Key_Menu);
+    EXPECT_TRUE(quoteField(id, QStringLiteral("LostDate")).isNull());
+
+    board->activateWindow();
+    clickCard(JobStatus::Authorised, authorised);
+    bool shown = false;
+    ModalDialogHelper::onNextShown<QMenu>([&shown](QMenu* menu) {
+        shown = true;
+        EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("mnuCloseAsLostBoard"))->isEnabled());
+        menu->close();
+    });
+    QTest::keyClick(column(JobStatus::Authorised), Qt::Key_Menu);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ids(JobStatus::Quoted), QList<qint32>{id});
 }
 
 TEST_F(JobBoardWindowTest, ArrowsMoveBetweenColumnsAndEnterOrADoubleClickOpensTheQuote) {

@@ -55,6 +55,17 @@ TEST_F(ConfigStoreTest, WithoutTheRecordReadsAreEmptyAndASaveFails) {
     }
 }
 
+// The dashboard's "quotes are lost after N days": the options' range of 1 to 365, else 30.
+TEST_F(ConfigStoreTest, QuotesAreLostAfterTheDaysSetOrThirty) {
+    EXPECT_EQ(store.QuoteLostDays(), 30);
+    const QList<std::pair<QVariant, int>> cases = {{45, 45}, {1, 1},    {365, 365},
+                                                   {0, 30},  {366, 30}, {-5, 30}};
+    for (const auto& [stored, days] : cases) {
+        store.Save("QuoteLostDays", stored);
+        EXPECT_EQ(store.QuoteLostDays(), days) << stored.toString().toStdString();
+    }
+}
+
 TEST_F(ConfigStoreTest, AFieldAnOlderFileLacksReadsAsNull) {
     Database old = Database::Create(dir.filePath("OLD.MDB"));
     TableDef table = old.CreateTableDef("Config");

@@ -543,6 +543,43 @@ TEST_F(TavrinUpgradeTest, ADatabaseWithoutRepairTemplatesGainsTheirTables) {
     EXPECT_EQ(column(db, "SELECT * FROM RepairTemplateLine", "RateTypeID"), QVariantList{-1});
 }
 
+// Lost quotes came after "010.000": such a database gains the quote's reason and day (empty on
+// every quote) and the list of reasons with the usual ones; run again, the step changes nothing,
+// and a list the workshop emptied stays empty.
+TEST_F(TavrinUpgradeTest, ADatabaseWithoutLostQuotesGainsTheirFieldsAndReasonsOnce) {
+    const QString file = path("NOLOST.MDB");
+    QString error;
+    ASSERT_TRUE(CreateDeliveredTavrinDatabase(file, &error)) << error.toStdString();
+    Database db = Database::Open(file);
+    OldQuoteDatabase::fill(db, 10);
+    db.DeleteTableDef("LostReason");
+    for (const QString field : {"LostReason", "LostDate"})
+        db.TableDefs("Quote").DeleteField(field);
+    const QStringList data = dumpData(db);
+
+    const TavrinUpgradeResult result = upgrade(db, "010.000");
+    ASSERT_TRUE(result.ok()) << result.step.toStdString();
+    EXPECT_EQ(ReadTavrinRevision(db), "010.000");
+    Database current = delivered();
+    EXPECT_EQ(describe(db), describe(current));
+    QStringList kept;
+    for (QString row : dumpData(db))
+        if (!row.startsWith("LostReason: "))
+            kept << row.remove(" LostDate=<null> LostReason=<null>");
+    EXPECT_EQ(kept, data);
+    EXPECT_EQ(column(db, "SELECT * FROM LostReason ORDER BY LostReasonID", "Name"),
+              QVariantList({QString("Price"), QString("Insurer chose another repairer"),
+                            QString("Customer did not proceed"), QString("Written off"),
+                            QString("Other")}));
+
+    db.Execute("DELETE FROM LostReason");
+    db.Execute("UPDATE Quote SET LostReason = 'Price', LostDate = ? WHERE QuoteID = 1",
+               {QDateTime(QDate(2026, 3, 14), QTime(9, 0))});
+    const QStringList upgraded = describe(db) + dumpData(db);
+    ASSERT_TRUE(upgrade(db, "010.000").ok());
+    EXPECT_EQ(describe(db) + dumpData(db), upgraded);
+}
+
 TEST(LinkedObjectSourcePath, ReadsThePathOfLinkedAndPackagedFilesOnly) {
     using namespace OldQuoteDatabase;
     const QByteArray linked = linkedObject("C:\\Photos\\car 1.jpg");

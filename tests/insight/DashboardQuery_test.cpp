@@ -171,6 +171,20 @@ TEST_P(DashboardQueryTest, CountsEachQuoteInTheMonthOfItsStatusDate) {
     EXPECT_EQ(DashboardFigures::percent(total.quotedBecameJobs, total.quoted), 66.7);
 }
 
+TEST_P(DashboardQueryTest, AQuoteIsLostWhenClosedAsLostOrLeftQuotedPastTheDaysSet) {
+    // Today's quote closed as lost counts at once; with 50 days set, January's 42-day-old quote
+    // is not lost yet.
+    db.Execute(QStringLiteral("UPDATE Quote SET LostReason = 'Price', LostDate = ? WHERE "
+                              "QuoteID = 6"),
+               {Clock::now()});
+    config.Execute(QStringLiteral("ALTER TABLE Config ADD COLUMN QuoteLostDays INTEGER"));
+    config.Execute(QStringLiteral("UPDATE Config SET QuoteLostDays = 50"));
+    const DashboardFigures f = yearFigures();
+    EXPECT_EQ(f.lostQuoteDays, 50);
+    EXPECT_EQ(month(f, 2026, 1).lost, 0);
+    EXPECT_EQ(month(f, 2026, 3).lost, 1);
+}
+
 TEST_P(DashboardQueryTest, MoneyIsTheLineFormulaPerMonthWithPartsLabourAndMarkup) {
     const DashboardFigures f = yearFigures();
     const DashboardFigures::Month& jan = month(f, 2026, 1);

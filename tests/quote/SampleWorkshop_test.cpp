@@ -1,29 +1,66 @@
 #include "TestProgramFolder.h"
+#include "core/Clock.h"
 #include "core/QuoteCodes.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "quote/QuoteDocument.h"
 #include "quote/QuotePayments.h"
+#include "quote/SampleHistory.h"
 #include "quote/SampleWorkshop.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
 class SampleWorkshopTest : public testing::Test {
 protected:
     void SetUp() override {
+        Clock::setNow(kNow);
         path = folder.filePath(SampleWorkshop::fileName());
         QString error;
         ASSERT_TRUE(SampleWorkshop::Create(path, &error)) << error.toStdString();
         db = Database::Open(path);
     }
 
+    void TearDown() override { Clock::reset(); }
+
+    qint64 rows(const QString& sql) {
+        qint64 n = 0;
+        for (Recordset rs = db.OpenRecordset(sql, RecordsetType::Snapshot); !rs.IsEOF();
+             rs.MoveNext())
+            ++n;
+        return n;
+    }
     qint64 count(const QString& sql) {
         Recordset rs = db.OpenRecordset(sql, RecordsetType::Snapshot);
         return rs.Fields(0).Value().toLongLong();
     }
+    // Every value of the tables, row by row.
+    static QStringList contents(Database& from, const QStringList& tables) {
+        QStringList out;
+        for (const QString& table : tables)
+            for (Recordset rs = from.OpenRecordset(table, RecordsetType::Snapshot); !rs.IsEOF();
+                 rs.MoveNext()) {
+                QStringList row{table};
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    row.append(rs.Fields(i).Value().toString());
+                out.append(row.join(QLatin1Char('|')));
+            }
+        return out;
+    }
+    // A configuration with the sample's GST, for the quote document.
+    Database config(float gst) {
+        Database c = Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB")));
+        TableDef table = c.CreateTableDef(QStringLiteral("Config"));
+        table.AppendField(TableDef::CreateField(QStringLiteral("GST"), FieldType::Single));
+        c.AppendTableDef(table);
+        c.Execute(QStringLiteral("INSERT INTO Config (GST) VALUES (?)"), {gst});
+        return c;
+    }
+
+    const QDateTime kNow{QDate(2026, 12, 14), QTime(10, 30)};
 
     TestProgramFolder folder;
     QString path;
@@ -203,19 +240,136 @@ TEST_F(SampleWorkshopTest, WritingAgainReplacesTheSampleWithTheSameData) {
     QString error;
     ASSERT_TRUE(SampleWorkshop::Create(path, &error)) << error.toStdString();
     db = Database::Open(path);
-    EXPECT_EQ(count("SELECT Count(*) FROM Client"), 30);
+    EXPECT_EQ(count("SELECT Count(*) FROM Client"), 30 + SampleHistory::kClients);
     const QString other = folder.filePath(QStringLiteral("OTHER.MDB"));
     ASSERT_TRUE(SampleWorkshop::Create(other, &error));
     Database second = Database::Open(other);
-    for (const char* table : {"Client", "Quote", "QuoteDetail", "Item"}) {
-        QStringList a, b;
-        for (auto [rs, out] : {std::pair{db.OpenRecordset(table, RecordsetType::Snapshot), &a},
-                               std::pair{second.OpenRecordset(table, RecordsetType::Snapshot), &b}})
-            for (; !rs.IsEOF(); rs.MoveNext())
-                for (int i = 0; i < rs.FieldCount(); ++i)
-                    out->append(rs.Fields(i).Value().toString());
-        EXPECT_EQ(a, b) << table;
+    const QStringList tables = {"Client", "Vehicle", "Quote", "QuoteDetail", "Payment", "Item"};
+    EXPECT_EQ(contents(db, tables), contents(second, tables));
+
+    // Another day: the same history, its dates moved with the day.
+    second.Close();
+    ASSERT_TRUE(QFile::remove(other));
+    Clock::setNow(kNow.addDays(40));
+    ASSERT_TRUE(SampleWorkshop::Create(other, &error));
+    second = Database::Open(other);
+    const QStringList fixed = {"Client", "QuoteDetail", "Item"};
+    EXPECT_EQ(contents(db, fixed), contents(second, fixed));
+    const auto history = [](Database& from, int shift) {
+        QStringList out;
+        for (Recordset rs = from.OpenRecordset("SELECT * FROM Quote WHERE QuoteID > 16",
+                                               RecordsetType::Snapshot);
+             !rs.IsEOF(); rs.MoveNext())
+            for (const char* field : {"QuoteID", "Status", "LostReason", "Date", "AuthDate",
+                                      "InvoiceDate", "PaidDate", "LostDate"}) {
+                const QVariant value = rs.Fields(field).Value();
+                out.append(value.userType() == QMetaType::QDateTime
+                               ? value.toDateTime().addDays(-shift).toString(Qt::ISODate)
+                               : value.toString());
+            }
+        return out;
+    };
+    const QStringList before = history(db, 0);
+    const QStringList after = history(second, 40);
+    EXPECT_EQ(before, after);
+}
+
+// The year before today as a workshop lives it: every job status, quotes closed as lost and
+// quotes left quoted, insurance work over several insurers and assessors, supplementary work,
+// payments whole and in part; and the lines that go together go together.
+TEST_F(SampleWorkshopTest, AYearOfHistoryInEveryStatusWithItsPayments) {
+    const QDate today = kNow.date();
+    EXPECT_EQ(count("SELECT Count(*) FROM Quote"), 16 + SampleHistory::kQuotes);
+    const QString history = " FROM Quote WHERE QuoteID > 16";
+    // Work in progress is the fewest: jobs authorised in the last weeks.
+    const std::pair<int, int> least[] = {{JobStatus::Quoted, 20},
+                                         {JobStatus::Authorised, 8},
+                                         {JobStatus::Invoiced, 8},
+                                         {JobStatus::Paid, 100}};
+    for (const auto& [status, atLeast] : least)
+        EXPECT_GE(count("SELECT Count(*)" + history + QString(" AND Status = %1").arg(status)),
+                  atLeast)
+            << status;
+    EXPECT_GE(count("SELECT Count(*)" + history + " AND LostDate IS NOT NULL"), 15);
+    EXPECT_EQ(count("SELECT Count(*)" + history +
+                    " AND LostDate IS NOT NULL AND (Status <> 0 OR "
+                    "LostReason IS NULL OR LostDate < [Date])"),
+              0);
+    EXPECT_EQ(count("SELECT Count(*)" + history +
+                    " AND LostReason NOT IN (SELECT Name FROM "
+                    "LostReason)"),
+              0);
+    // Left quoted past 30 days, for the dashboard's lost quotes.
+    EXPECT_GE(count(QString("SELECT Count(*)%1 AND Status = 0 AND LostDate IS NULL AND [Date] < "
+                            "#%2#")
+                        .arg(history, today.addDays(-30).toString("MM-dd-yyyy"))),
+              5);
+    EXPECT_GE(rows("SELECT DISTINCT Vehicle.Insurer FROM Quote INNER JOIN Vehicle ON "
+                   "Vehicle.VehicleID = Quote.VehicleID WHERE QuoteID > 16 AND Vehicle.Insurer "
+                   "<> ''"),
+              5);
+    EXPECT_GE(rows("SELECT DISTINCT Assessor" + history + " AND Assessor <> ''"), 5);
+    const QString supplemented =
+        " AND QuoteID IN (SELECT QuoteID FROM QuoteDetail WHERE Revision = 4)";
+    EXPECT_GE(count("SELECT Count(*)" + history + supplemented), 20);
+    EXPECT_EQ(count("SELECT Count(*)" + history + supplemented + " AND Status = 0"), 0);
+    // A bumper comes with its clips and its refinishing.
+    const QString withBumper = "SELECT Count(*) FROM Quote WHERE QuoteID > 16 AND EXISTS (SELECT 1 "
+                               "FROM QuoteDetail WHERE QuoteDetail.QuoteID = Quote.QuoteID AND "
+                               "Name = 'Front bumper bar')";
+    const qint64 bumpers = count(withBumper);
+    ASSERT_GE(bumpers, 20);
+    for (const char* companion : {"Front bumper clip kit", "Refinish front bumper bar"})
+        EXPECT_GE(count(withBumper + QString(" AND EXISTS (SELECT 1 FROM QuoteDetail WHERE "
+                                             "QuoteDetail.QuoteID = Quote.QuoteID AND Name = '%1')")
+                                         .arg(companion)) *
+                      10,
+                  bumpers * 8)
+            << companion;
+
+    // Each quote's payments agree with the totals the quote window shows.
+    Database gst = config(10);
+    QuoteDocument document(db, &gst);
+    int partlyPaid = 0, excessOnly = 0;
+    for (qint32 id = 17; id <= 16 + SampleHistory::kQuotes; ++id) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(document.LoadQuote(id));
+        const QuotePayments payments(db, id);
+        const Currency balance = payments.balance(document);
+        const Currency excess = document.field("Excess").value<Currency>();
+        // A job is claimed only when it costs more than the excess.
+        EXPECT_GT(document.UpdateTotals(QuoteView::Estimate).grandTotal, Currency());
+        const QDateTime quoted = document.field("Date").toDateTime();
+        EXPECT_GE(quoted.date(), today.addDays(-366));
+        EXPECT_LE(quoted.date(), today);
+        QDateTime last = quoted;
+        for (const char* field : {"AuthDate", "InvoiceDate", "PaidDate"}) {
+            const QVariant when = document.field(field);
+            if (when.isNull())
+                continue;
+            EXPECT_GE(when.toDateTime(), last) << field;
+            last = when.toDateTime();
+        }
+        EXPECT_LE(last.date(), today);
+        switch (document.status()) {
+        case JobStatus::Paid:
+            EXPECT_EQ(balance, Currency());
+            EXPECT_EQ(payments.list().last().date, document.field("PaidDate").toDate());
+            break;
+        case JobStatus::Invoiced:
+        case JobStatus::Authorised:
+            EXPECT_GT(balance, Currency());
+            if (!payments.list().isEmpty())
+                ++partlyPaid;
+            if (payments.paidBy(Payment::Owner) == excess && excess > Currency())
+                ++excessOnly;
+            break;
+        default:
+            EXPECT_TRUE(payments.list().isEmpty());
+        }
     }
+    EXPECT_GE(partlyPaid, 5);
+    EXPECT_GE(excessOnly, 3);
 }
 
 TEST_F(SampleWorkshopTest, AFailureLeavesNoFileAndNamesIt) {

@@ -159,6 +159,51 @@ TEST_F(OptionsWindowTest, EveryChoiceIsSavedWithItsStoredCode) {
     EXPECT_EQ(config("AuthenticationMode").toString(), "NONE");
 }
 
+// The Quoting tab keeps when quotes count as lost and the reasons offered for them: a reason
+// already listed is refused and asked again; each change of the list is stored at once.
+TEST_F(OptionsWindowTest, LostQuoteDaysAndReasonsAreKept) {
+    open();
+    clickTab(2);
+    auto* lostDays = control<QSpinBox>("spnQuoteLostDays");
+    EXPECT_EQ(lostDays->value(), 30);
+    lostDays->setFocus();
+    QTest::keyClick(lostDays, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(lostDays, "45");
+
+    auto* list = control<QListWidget>("lstLostReasons");
+    ASSERT_EQ(list->count(), 5);
+    prompter.answerInput(QStringLiteral("price"))
+        .answer(MsgAnswer::OK)
+        .answerInput(QStringLiteral(" Parts unavailable "));
+    click("cmdAddLostReason");
+    ASSERT_EQ(prompter.prompts().size(), 3);
+    EXPECT_EQ(prompter.prompts()[0].text, "Enter the new reason");
+    EXPECT_EQ(prompter.prompts()[1].text, "The reason 'Price' is in the list already.");
+    EXPECT_EQ(prompter.prompts()[2].text, "Enter the new reason");
+    ASSERT_EQ(list->count(), 6);
+    EXPECT_EQ(list->currentItem()->text(), "Parts unavailable");
+
+    const QRect first = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    prompter.answerInput(QStringLiteral("Price too high"));
+    click("cmdRenameLostReason");
+    EXPECT_EQ(prompter.last().text, "Edit the reason");
+    const QRect second = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    click("cmdRemoveLostReason");
+    QStringList stored;
+    for (Recordset rs = quoteDB->OpenRecordset("SELECT Name FROM LostReason ORDER BY LostReasonID",
+                                               RecordsetType::Snapshot);
+         !rs.IsEOF(); rs.MoveNext())
+        stored.append(rs.Fields(0).Value().toString());
+    EXPECT_EQ(stored, (QStringList{"Price too high", "Customer did not proceed", "Written off",
+                                   "Other", "Parts unavailable"}));
+
+    saveAndExit();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(config("QuoteLostDays").toInt(), 45);
+}
+
 TEST_F(OptionsWindowTest, ProfilesLoadIntoTheBoxesAndAreSavedWithTheWindow) {
     open();
     prompter.answer(MsgAnswer::OK);

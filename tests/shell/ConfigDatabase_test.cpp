@@ -66,7 +66,8 @@ const QStringList kAddedInOrder = {"GST",
                                    "TrustedCertificateFile",
                                    "EmailTimeLimit",
                                    "PlainLogonAccounts",
-                                   "QuoteValidDays"};
+                                   "QuoteValidDays",
+                                   "QuoteLostDays"};
 
 TEST_F(ConfigDatabaseTest, DeliveredFileHoldsTheOlderFieldsAndOneRecord) {
     const TableDef table = config.TableDefs("Config");
@@ -129,6 +130,7 @@ TEST_F(ConfigDatabaseTest, OlderFileGainsEveryFieldInOrderWithItsFirstValue) {
         {"EmailTimeLimit", 120},
         {"PlainLogonAccounts", ""},
         {"QuoteValidDays", 30},
+        {"QuoteLostDays", 30},
     };
     for (const auto& [field, first] : expected) {
         const QVariant stored = value(field);

@@ -9,6 +9,7 @@
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "database/TavrinUpgrade.h"
+#include "quote/SampleHistory.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/LocalArchiveCommands.h"
@@ -410,7 +411,7 @@ TEST_F(Opener, TheSampleWorkshopIsWrittenAfreshInPlaceOfTheOpenDatabase) {
 
     main->MenuItem("mnuSampleWorkshop")->trigger();
     EXPECT_EQ(app.TavrinDBName, sample);
-    EXPECT_EQ(quoteCount(*app.TavrinDB), 16);
+    EXPECT_EQ(quoteCount(*app.TavrinDB), 16 + SampleHistory::kQuotes);
     // The sample does not take the place of the workshop's own database.
     EXPECT_EQ(main->LastDatabaseCaption(), delivered);
     EXPECT_EQ(config("DatabaseName").toString(), delivered);
@@ -418,7 +419,7 @@ TEST_F(Opener, TheSampleWorkshopIsWrittenAfreshInPlaceOfTheOpenDatabase) {
     app.TavrinDB->Execute("DELETE FROM Quote");
     main->MenuItem("mnuSampleWorkshop")->trigger();
     EXPECT_EQ(app.TavrinDBName, sample);
-    EXPECT_EQ(quoteCount(*app.TavrinDB), 16);
+    EXPECT_EQ(quoteCount(*app.TavrinDB), 16 + SampleHistory::kQuotes);
     EXPECT_EQ(prompter.prompts().size(), 1);
     EXPECT_TRUE(reporter.reports().isEmpty());
 }

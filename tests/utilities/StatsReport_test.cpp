@@ -104,6 +104,9 @@ TEST_F(StatsReportTest, TheSampleWorkshopsPaidJobCountsWhatWasPaid) {
     QString error;
     ASSERT_TRUE(SampleWorkshop::Create(path, &error)) << error.toStdString();
     Database sample = Database::Open(path);
+    // The jobs of the sample's year of history may be paid on the same day.
+    sample.Execute(QStringLiteral("DELETE FROM Payment WHERE QuoteID > 16"));
+    sample.Execute(QStringLiteral("DELETE FROM Quote WHERE QuoteID > 16"));
     const QDate paid = sample
                            .OpenRecordset(QStringLiteral("SELECT PaidDate FROM Quote WHERE "
                                                          "QuoteID = 4"),
