@@ -170,8 +170,8 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
     f.from = from;
     f.to = to;
     f.today = Clock::today();
-    f.lostQuoteDays = m_config ? ConfigStore(*m_config).QuoteLostDays()
-                               : ConfigStore::kDefaultQuoteLostDays;
+    f.lostQuoteDays =
+        m_config ? ConfigStore(*m_config).QuoteLostDays() : ConfigStore::kDefaultQuoteLostDays;
     const char* const wip[] = {"0-7 days", "8-14 days", "15-30 days", "Over 30 days"};
     const char* const owed[] = {"0-30 days", "31-60 days", "61-90 days", "Over 90 days"};
     const char* const stages[] = {"Quoted to authorised", "Authorised to invoiced",

@@ -40,6 +40,8 @@ protected:
         config = Database::Create(folder.filePath(QStringLiteral("CONFIG.MDB")));
         TableDef table = config.CreateTableDef(QStringLiteral("Config"));
         table.AppendField(TableDef::CreateField(QStringLiteral("GST"), FieldType::Single));
+        table.AppendField(
+            TableDef::CreateField(QStringLiteral("QuoteLostDays"), FieldType::Integer));
         config.AppendTableDef(table);
         config.Execute(QStringLiteral("INSERT INTO Config (GST) VALUES (10)"));
 
@@ -177,7 +179,6 @@ TEST_P(DashboardQueryTest, AQuoteIsLostWhenClosedAsLostOrLeftQuotedPastTheDaysSe
     db.Execute(QStringLiteral("UPDATE Quote SET LostReason = 'Price', LostDate = ? WHERE "
                               "QuoteID = 6"),
                {Clock::now()});
-    config.Execute(QStringLiteral("ALTER TABLE Config ADD COLUMN QuoteLostDays INTEGER"));
     config.Execute(QStringLiteral("UPDATE Config SET QuoteLostDays = 50"));
     const DashboardFigures f = yearFigures();
     EXPECT_EQ(f.lostQuoteDays, 50);
