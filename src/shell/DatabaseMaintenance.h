@@ -60,16 +60,20 @@ public:
                    RuntimeError* failure = nullptr);
 
     // The recovery wizard on a database (empty: chosen later), its window over `parent`. True
-    // when the target file exists afterwards.
+    // when the target file exists afterwards. On a server database the server repairs it and its
+    // dump (archived or from a backup) restores it; true when that succeeded.
     bool RunDatabaseRecoveryWizard(const QString& targetPath, QWidget* parent = nullptr);
 
     // The Tools | Database Utilities commands. When the last database opened is a server
-    // database, compaction and repair first offer that one (No: a file is chosen as before).
+    // database, compaction, repair and the recovery wizard first offer that one (No: a file is
+    // chosen as before).
     void mnuCompactDBQMain_Click(const QString& lastDatabase = QString());
     void mnuRepairDBQMain_Click(const QString& lastDatabase = QString());
-    void mnuDataBaseRecoveryWizardQMain_Click(QWidget* parent);
+    void mnuDataBaseRecoveryWizardQMain_Click(QWidget* parent,
+                                              const QString& lastDatabase = QString());
 
 private:
+    bool serverOption(int option, const QString& address);
     bool repairOption(QString& target);
     bool backupOption(const QString& target);
 

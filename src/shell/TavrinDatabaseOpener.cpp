@@ -384,7 +384,7 @@ void InstallDatabaseCommands(frmQMain& window) {
         app.Maintenance.mnuRepairDBQMain_Click(window.LastDatabaseCaption());
     });
     window.SetCommandHandler(QStringLiteral("mnuDataBaseRecoveryWizardQMain"), [&app, &window] {
-        app.Maintenance.mnuDataBaseRecoveryWizardQMain_Click(&window);
+        app.Maintenance.mnuDataBaseRecoveryWizardQMain_Click(&window, window.LastDatabaseCaption());
     });
     window.SetCommandHandler(QStringLiteral("mnuRestoreLastKnownWorkingDatabase"),
                              [&app] { mnuRestoreLastKnownWorkingDatabase_Click(app); });

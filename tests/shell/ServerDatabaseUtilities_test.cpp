@@ -4,12 +4,14 @@
 #include "database/Database.h"
 #include "database/ServerAddress.h"
 #include "database/ServerConnection.h"
+#include "database/ServerMaintenance.h"
 #include "database/TavrinSchema.h"
 #include "shell/AppState.h"
 #include "shell/ConfigDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/LocalArchiveCommands.h"
 #include "shell/TavrinDatabaseOpener.h"
+#include "shell/frmDatabaseRecoveryOptions.h"
 #include "shell/frmQMain.h"
 #include "shell/frmServerPassword.h"
 
@@ -27,7 +29,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -171,6 +175,92 @@ TEST_F(ServerDatabaseUtilities, TheArchiveOfAServerDatabaseIsItsDumpAndRestoresI
               "Database '" + shown + "' successfully restored from local archive.");
     EXPECT_EQ(rateTypes(), delivered);
     EXPECT_TRUE(reporter.reports().isEmpty());
+}
+
+// The recovery wizard on the last database, a server one: its three roads are the server's repair,
+// its archived dump and a dump brought back from a backup.
+TEST_F(ServerDatabaseUtilities, TheRecoveryWizardRepairsOrRestoresTheLastServerDatabase) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    const qint64 delivered = rateTypes();
+    const QString saved = QDir(home.path()).filePath("saved.dump");
+    DumpServerDatabase(address, saved);
+    QStringList asked;
+    bool backupDone = true;
+    app.Maintenance.SetBackupRestoreHandler([&](const QString& name) {
+        asked << name;
+        QFile::remove(home.filePath(name));
+        return backupDone && QFile::copy(saved, home.filePath(name));
+    });
+    frmQMain main(app);
+    InstallDatabaseCommands(main);
+    main.LogonComplete("super");
+    main.SetLastDatabaseCaption(address);
+
+    QString target;
+    std::array<bool, 3> enabled{};
+    const auto choose = [&](int option) {
+        ModalDialogHelper::onNextShown<frmDatabaseRecoveryOptions>(
+            [&, option](frmDatabaseRecoveryOptions* d) {
+                target = Control<QLabel>(d, "lblTargetDatabase")->text();
+                for (int i = 0; i < 3; ++i)
+                    enabled[i] =
+                        Control<QRadioButton>(d, QStringLiteral("optRecoveryOption(%1)").arg(i))
+                            ->isEnabled();
+                auto* radio =
+                    Control<QRadioButton>(d, QStringLiteral("optRecoveryOption(%1)").arg(option));
+                QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+                QTest::mouseClick(Control<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+            });
+        prompter.clear();
+        prompter.answer(MsgAnswer::Yes).answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+        main.MenuItem("mnuDataBaseRecoveryWizardQMain")->trigger();
+    };
+
+    // Repair, with no archive yet.
+    choose(0);
+    EXPECT_EQ(prompter.prompts()[0].text, "Recover the server database '" + shown +
+                                              "'? Click No to choose a database file instead.");
+    EXPECT_TRUE(prompter.prompts()[1].text.startsWith(
+        "Warning: The Database Recovery Wizard may OVERWRITE your current"));
+    EXPECT_EQ(target, shown);
+    EXPECT_EQ(enabled, (std::array<bool, 3>{true, false, true}));
+    EXPECT_TRUE(prompter.last().text.startsWith("Database '" + shown + "' successfully repaired."))
+        << prompter.last().text.toStdString();
+
+    // The archived dump.
+    ASSERT_GT(UpdateLocalDatabaseArchive(address, *app.ConfigDB), 0);
+    Database::Open(address).Execute("DELETE FROM RateType");
+    choose(1);
+    EXPECT_EQ(enabled, (std::array<bool, 3>{true, true, true}));
+    EXPECT_EQ(prompter.last().text,
+              "Database '" + shown + "' successfully restored from local archive.");
+    EXPECT_EQ(rateTypes(), delivered);
+
+    // The dump from a backup: asked for by its file name, restored once it is back.
+    Database::Open(address).Execute("DELETE FROM RateType");
+    choose(2);
+    const QString dumpName = ServerConnection::databaseName(address) + ".DUMP";
+    EXPECT_EQ(asked, QStringList{dumpName});
+    EXPECT_EQ(prompter.last().text,
+              "Database '" + shown + "' successfully restored from backup file.");
+    EXPECT_EQ(rateTypes(), delivered);
+
+    // A backup restore that did not finish leaves the database as it is.
+    Database::Open(address).Execute("DELETE FROM RateType");
+    backupDone = false;
+    choose(2);
+    EXPECT_EQ(prompter.last().text, "The restore operation was unsuccessful.");
+    EXPECT_EQ(rateTypes(), 0);
+    EXPECT_TRUE(reporter.reports().isEmpty());
+
+    // No: a database file is chosen as before.
+    prompter.clear();
+    prompter.answer(MsgAnswer::No).answer(MsgAnswer::Yes).answerOpenFile(QString());
+    main.MenuItem("mnuDataBaseRecoveryWizardQMain")->trigger();
+    EXPECT_TRUE(
+        prompter.prompts()[1].text.startsWith("Do you want to select a database to recover?"));
+    EXPECT_EQ(prompter.last().text, "Select a database to recover");
+    app.IsShuttingDown = true;
 }
 
 } // namespace
