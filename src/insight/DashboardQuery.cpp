@@ -85,6 +85,12 @@ const QString kPaidOfInvoiced = QStringLiteral(
     "ON Quote.QuoteID = Payment.QuoteID WHERE Quote.Status = 2 GROUP BY Payment.QuoteID, "
     "Payment.Payer;");
 
+// The quotes made in the period and closed as lost, by day and reason.
+const QString kLostByReason = QStringLiteral(
+    "SELECT Int(Quote.[Date]), Quote.LostReason, COUNT(1) FROM Quote WHERE Quote.LostDate IS NOT "
+    "NULL AND Quote.Status = ? AND Quote.[Date] >= ? AND Quote.[Date] < ? GROUP BY "
+    "Int(Quote.[Date]), Quote.LostReason;");
+
 const QDate kEpoch(1899, 12, 30);
 
 // The day of a stored date, or nothing for Null.
@@ -257,8 +263,11 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
             if (job)
                 ++month.quotedBecameJobs;
             else if (status == JobStatus::Quoted &&
-                     (closedAsLost || today - *quoted > f.lostQuoteDays))
+                     (closedAsLost || today - *quoted > f.lostQuoteDays)) {
                 ++month.lost;
+                if (!closedAsLost)
+                    ++month.lostLeftQuoted;
+            }
             const auto days = daysBetween(quoted, authorised);
             addToParty(insurers, row.text(9), job, estimate, value, days);
             addToParty(assessors, row.text(8), job, estimate, value, days);
@@ -304,6 +313,24 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
         fillStage(f.cycle[i], cycleDays[i]);
     f.insurers = sortedParties(insurers);
     f.assessors = sortedParties(assessors);
+
+    QHash<QString, int> reasons;
+    for (RowReader row = m_db.ReadRows(kLostByReason, {JobStatus::Quoted, start, end}); row.next();)
+        if (const int m = monthIndex(int(row.integer(0))); m >= 0) {
+            QString reason = row.text(1).trimmed();
+            if (reason.isEmpty())
+                reason = QStringLiteral("(none)");
+            const int quotes = int(row.integer(2));
+            f.months[m].lostByReason[reason] += quotes;
+            reasons[reason] += quotes;
+        }
+    f.lostReasons = reasons.keys();
+    std::sort(f.lostReasons.begin(), f.lostReasons.end(),
+              [&reasons](const QString& a, const QString& b) {
+                  if (reasons[a] != reasons[b])
+                      return reasons[a] > reasons[b];
+                  return a.localeAwareCompare(b) < 0;
+              });
 
     const bool hasPayments = m_db.connection()->table(QStringLiteral("Payment")) != nullptr;
     if (hasPayments) {
