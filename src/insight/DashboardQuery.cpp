@@ -39,7 +39,8 @@ const QString kTouched = QStringLiteral(
     "OR (Quote.InvoiceDate >= ? AND Quote.InvoiceDate < ?) OR (Quote.PaidDate >= ? AND "
     "Quote.PaidDate < ?) OR Quote.Status = 1 OR Quote.Status = 2");
 
-QString quoteSql() {
+// `lost`: the database has the lost-quote fields (it is upgraded).
+QString quoteSql(bool lost) {
     const QString adjusted = QStringLiteral("QuoteDetail.Revision = 2");
     const QString added = QStringLiteral("QuoteDetail.Revision <> 2");
     const QStringList sums = {
@@ -55,17 +56,19 @@ QString quoteSql() {
         sumWhere(kLabour + QStringLiteral(" AND ") + added, kLineMarkup),
         sumWhere(kLabour + QStringLiteral(" AND ") + adjusted, kLineMarkup),
     };
-    const QString keys = QStringLiteral(
-        "Quote.QuoteID, Quote.Status, Quote.[Date], Quote.AuthDate, Quote.InvoiceDate, "
-        "Quote.PaidDate, Quote.Discount, Quote.Excess, Quote.Assessor, Vehicle.Insurer, "
-        "Quote.LostDate");
+    const QString keys =
+        QStringLiteral(
+            "Quote.QuoteID, Quote.Status, Quote.[Date], Quote.AuthDate, Quote.InvoiceDate, "
+            "Quote.PaidDate, Quote.Discount, Quote.Excess, Quote.Assessor, Vehicle.Insurer") +
+        (lost ? QStringLiteral(", Quote.LostDate") : QString());
     // The dates as day numbers.
     const QString columns =
         QStringLiteral("Quote.QuoteID, Quote.Status, Int(Quote.[Date]), Int(Quote.AuthDate), "
                        "Int(Quote.InvoiceDate), Int(Quote.PaidDate), Quote.Discount, Quote.Excess, "
                        "Quote.Assessor, Vehicle.Insurer");
     return QStringLiteral("SELECT ") + columns + QStringLiteral(", ") +
-           sums.join(QStringLiteral(", ")) + QStringLiteral(", Int(Quote.LostDate)") +
+           sums.join(QStringLiteral(", ")) +
+           (lost ? QStringLiteral(", Int(Quote.LostDate)") : QString()) +
            QStringLiteral(" FROM (Quote LEFT JOIN Vehicle ON Quote.VehicleID = "
                           "Vehicle.VehicleID) LEFT JOIN QuoteDetail ON QuoteDetail.QuoteID = "
                           "Quote.QuoteID WHERE ") +
@@ -227,7 +230,10 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
     QHash<QString, DashboardFigures::Party> assessors;
     QHash<qint32, Open> invoicedOpen;
     int read = 0;
-    for (RowReader row = m_db.ReadRows(quoteSql(), touched); row.next();) {
+    // A database not yet upgraded has no quotes closed as lost.
+    const Connection::TableInfo* quoteTable = m_db.connection()->table(QStringLiteral("Quote"));
+    const bool hasLost = quoteTable && quoteTable->field(QStringLiteral("LostDate"));
+    for (RowReader row = m_db.ReadRows(quoteSql(hasLost), touched); row.next();) {
         if (progress && ++read % kChunk == 0) {
             progress->advance();
             if (progress->stopRequested())
@@ -239,7 +245,7 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
         const std::optional<int> authorised = dayOf(row, 3);
         const std::optional<int> invoiced = dayOf(row, 4);
         const std::optional<int> paid = dayOf(row, 5);
-        const bool closedAsLost = !row.isNull(21);
+        const bool closedAsLost = hasLost && !row.isNull(21);
         // Each sum to the cent, as a document shows the quote.
         auto amount = [&row](int column) { return row.currency(column).roundedToCents(); };
         const Currency estimate = amount(10);
@@ -315,15 +321,17 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
     f.assessors = sortedParties(assessors);
 
     QHash<QString, int> reasons;
-    for (RowReader row = m_db.ReadRows(kLostByReason, {JobStatus::Quoted, start, end}); row.next();)
-        if (const int m = monthIndex(int(row.integer(0))); m >= 0) {
-            QString reason = row.text(1).trimmed();
-            if (reason.isEmpty())
-                reason = QStringLiteral("(none)");
-            const int quotes = int(row.integer(2));
-            f.months[m].lostByReason[reason] += quotes;
-            reasons[reason] += quotes;
-        }
+    if (hasLost)
+        for (RowReader row = m_db.ReadRows(kLostByReason, {JobStatus::Quoted, start, end});
+             row.next();)
+            if (const int m = monthIndex(int(row.integer(0))); m >= 0) {
+                QString reason = row.text(1).trimmed();
+                if (reason.isEmpty())
+                    reason = QStringLiteral("(none)");
+                const int quotes = int(row.integer(2));
+                f.months[m].lostByReason[reason] += quotes;
+                reasons[reason] += quotes;
+            }
     f.lostReasons = reasons.keys();
     std::sort(f.lostReasons.begin(), f.lostReasons.end(),
               [&reasons](const QString& a, const QString& b) {

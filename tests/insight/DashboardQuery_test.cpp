@@ -224,6 +224,17 @@ TEST_P(DashboardQueryTest, QuotesClosedAsLostAreCountedByReasonInTheMonthTheyWer
     EXPECT_EQ(lost.total.mid(1), QVariantList({9, 4, QVariant(44.4), 1, 2, 1}));
 }
 
+TEST_P(DashboardQueryTest, ADatabaseNotYetUpgradedHasOnlyTheQuotesLeftQuoted) {
+    TableDef quotes = db.TableDefs(QStringLiteral("Quote"));
+    quotes.DeleteField(QStringLiteral("LostReason"));
+    quotes.DeleteField(QStringLiteral("LostDate"));
+    const DashboardFigures f = yearFigures();
+    EXPECT_EQ(month(f, 2026, 1).lost, 1);
+    EXPECT_EQ(month(f, 2026, 1).lostLeftQuoted, 1);
+    EXPECT_TRUE(f.lostReasons.isEmpty());
+    EXPECT_EQ(f.total().quoted, 6);
+}
+
 TEST_P(DashboardQueryTest, MoneyIsTheLineFormulaPerMonthWithPartsLabourAndMarkup) {
     const DashboardFigures f = yearFigures();
     const DashboardFigures::Month& jan = month(f, 2026, 1);
