@@ -82,6 +82,10 @@ const char* const kPaidOfInvoiced =
     "SELECT p.QuoteID, p.Payer, SUM(p.Amount) FROM Payment p JOIN Quote q ON q.QuoteID = "
     "p.QuoteID WHERE q.Status = 2 GROUP BY p.QuoteID, p.Payer";
 
+const char* const kLostByReason =
+    "SELECT CAST(q.Date AS INTEGER), q.LostReason, COUNT(1) FROM Quote q WHERE q.LostDate IS NOT "
+    "NULL AND q.Status = 0 AND q.Date >= ?1 AND q.Date < ?2 GROUP BY 1, 2";
+
 qint64 Run(sqlite3* db, const char* sql, double from, double to) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
@@ -104,12 +108,19 @@ void Baseline(benchmark::State& state, const QDate& from) {
         qFatal("cannot open the scale database");
     registerDialectFunctions(db);
     const QByteArray perQuote = perQuoteSql();
+    // A database not yet upgraded has no lost quotes to count.
+    sqlite3_stmt* probe = nullptr;
+    const bool hasLost =
+        sqlite3_prepare_v2(db, "SELECT LostDate FROM Quote", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
     const double start = double(kEpoch.daysTo(from));
     const double end = double(kEpoch.daysTo(kLast.addDays(1)));
     for (auto _ : state) {
         qint64 sum = Run(db, perQuote.constData(), start, end);
         sum += Run(db, kReceived, start, end);
         sum += Run(db, kPaidOfInvoiced, start, end);
+        if (hasLost)
+            sum += Run(db, kLostByReason, start, end);
         benchmark::DoNotOptimize(sum);
     }
     sqlite3_close(db);

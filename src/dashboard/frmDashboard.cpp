@@ -109,6 +109,8 @@ void frmDashboard::DatabaseChanged() {
     if (m_shown) {
         m_notifier = &QuoteChangeNotifier::of(*m_shown);
         connect(m_notifier, &QuoteChangeNotifier::quoteChanged, this, [this] { m_reload.start(); });
+        connect(m_notifier, &QuoteChangeNotifier::recordsChanged, this,
+                [this] { m_reload.start(); });
     }
     const auto [from, to] = DashboardQuery::defaultPeriod(Clock::today());
     {

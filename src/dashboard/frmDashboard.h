@@ -21,8 +21,8 @@ struct Session;
 // The dashboard: the workshop's figures over a period (from the two date pickers; the last twelve
 // months at first), each a chart with its table beside it, one tab each. The figures are read
 // when the dashboard is first shown on a quote database, on "R&efresh", when the period changes
-// and, while it is shown, shortly after a quote is written; a period longer than a year shows its
-// progress with Stop.
+// and, while it is shown, shortly after a quote is written or the browser saves a record (an
+// insurer, say); a period longer than a year shows its progress with Stop.
 class frmDashboard : public QWidget {
     Q_OBJECT
 public:

@@ -19,6 +19,9 @@ DashboardFigures::Month DashboardFigures::total() const {
         sum.markupLabour += m.markupLabour;
         sum.received += m.received;
         sum.lost += m.lost;
+        sum.lostLeftQuoted += m.lostLeftQuoted;
+        for (auto it = m.lostByReason.cbegin(); it != m.lostByReason.cend(); ++it)
+            sum.lostByReason[it.key()] += it.value();
     }
     return sum;
 }

@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -37,8 +39,10 @@ struct DashboardFigures {
         // The payments received this month.
         Currency received;
         // Of the quotes made this month, those closed as lost or still Quoted past the lost-quote
-        // days.
+        // days. Of them, those still Quoted, and those closed as lost by the reason given.
         int lost = 0;
+        int lostLeftQuoted = 0;
+        QMap<QString, int> lostByReason;
 
         Currency invoicedValue() const { return invoicedParts + invoicedLabour; }
         Currency markup() const { return markupParts + markupLabour; }
@@ -89,6 +93,9 @@ struct DashboardFigures {
     std::array<CycleStage, 4> cycle;
     QList<Party> insurers;
     QList<Party> assessors;
+    // The reasons the quotes made in the period were closed as lost with, most given first;
+    // "(none)" for those closed without one.
+    QStringList lostReasons;
 
     // The sums of the months, each field the exact sum of the months' values.
     Month total() const;

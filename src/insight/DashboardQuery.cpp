@@ -39,7 +39,8 @@ const QString kTouched = QStringLiteral(
     "OR (Quote.InvoiceDate >= ? AND Quote.InvoiceDate < ?) OR (Quote.PaidDate >= ? AND "
     "Quote.PaidDate < ?) OR Quote.Status = 1 OR Quote.Status = 2");
 
-QString quoteSql() {
+// `lost`: the database has the lost-quote fields (it is upgraded).
+QString quoteSql(bool lost) {
     const QString adjusted = QStringLiteral("QuoteDetail.Revision = 2");
     const QString added = QStringLiteral("QuoteDetail.Revision <> 2");
     const QStringList sums = {
@@ -55,17 +56,19 @@ QString quoteSql() {
         sumWhere(kLabour + QStringLiteral(" AND ") + added, kLineMarkup),
         sumWhere(kLabour + QStringLiteral(" AND ") + adjusted, kLineMarkup),
     };
-    const QString keys = QStringLiteral(
-        "Quote.QuoteID, Quote.Status, Quote.[Date], Quote.AuthDate, Quote.InvoiceDate, "
-        "Quote.PaidDate, Quote.Discount, Quote.Excess, Quote.Assessor, Vehicle.Insurer, "
-        "Quote.LostDate");
+    const QString keys =
+        QStringLiteral(
+            "Quote.QuoteID, Quote.Status, Quote.[Date], Quote.AuthDate, Quote.InvoiceDate, "
+            "Quote.PaidDate, Quote.Discount, Quote.Excess, Quote.Assessor, Vehicle.Insurer") +
+        (lost ? QStringLiteral(", Quote.LostDate") : QString());
     // The dates as day numbers.
     const QString columns =
         QStringLiteral("Quote.QuoteID, Quote.Status, Int(Quote.[Date]), Int(Quote.AuthDate), "
                        "Int(Quote.InvoiceDate), Int(Quote.PaidDate), Quote.Discount, Quote.Excess, "
                        "Quote.Assessor, Vehicle.Insurer");
     return QStringLiteral("SELECT ") + columns + QStringLiteral(", ") +
-           sums.join(QStringLiteral(", ")) + QStringLiteral(", Int(Quote.LostDate)") +
+           sums.join(QStringLiteral(", ")) +
+           (lost ? QStringLiteral(", Int(Quote.LostDate)") : QString()) +
            QStringLiteral(" FROM (Quote LEFT JOIN Vehicle ON Quote.VehicleID = "
                           "Vehicle.VehicleID) LEFT JOIN QuoteDetail ON QuoteDetail.QuoteID = "
                           "Quote.QuoteID WHERE ") +
@@ -84,6 +87,12 @@ const QString kPaidOfInvoiced = QStringLiteral(
     "SELECT Payment.QuoteID, Payment.Payer, SUM(Payment.Amount) FROM Payment INNER JOIN Quote "
     "ON Quote.QuoteID = Payment.QuoteID WHERE Quote.Status = 2 GROUP BY Payment.QuoteID, "
     "Payment.Payer;");
+
+// The quotes made in the period and closed as lost, by day and reason.
+const QString kLostByReason = QStringLiteral(
+    "SELECT Int(Quote.[Date]), Quote.LostReason, COUNT(1) FROM Quote WHERE Quote.LostDate IS NOT "
+    "NULL AND Quote.Status = ? AND Quote.[Date] >= ? AND Quote.[Date] < ? GROUP BY "
+    "Int(Quote.[Date]), Quote.LostReason;");
 
 const QDate kEpoch(1899, 12, 30);
 
@@ -221,7 +230,10 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
     QHash<QString, DashboardFigures::Party> assessors;
     QHash<qint32, Open> invoicedOpen;
     int read = 0;
-    for (RowReader row = m_db.ReadRows(quoteSql(), touched); row.next();) {
+    // A database not yet upgraded has no quotes closed as lost.
+    const Connection::TableInfo* quoteTable = m_db.connection()->table(QStringLiteral("Quote"));
+    const bool hasLost = quoteTable && quoteTable->field(QStringLiteral("LostDate"));
+    for (RowReader row = m_db.ReadRows(quoteSql(hasLost), touched); row.next();) {
         if (progress && ++read % kChunk == 0) {
             progress->advance();
             if (progress->stopRequested())
@@ -233,7 +245,7 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
         const std::optional<int> authorised = dayOf(row, 3);
         const std::optional<int> invoiced = dayOf(row, 4);
         const std::optional<int> paid = dayOf(row, 5);
-        const bool closedAsLost = !row.isNull(21);
+        const bool closedAsLost = hasLost && !row.isNull(21);
         // Each sum to the cent, as a document shows the quote.
         auto amount = [&row](int column) { return row.currency(column).roundedToCents(); };
         const Currency estimate = amount(10);
@@ -257,8 +269,11 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
             if (job)
                 ++month.quotedBecameJobs;
             else if (status == JobStatus::Quoted &&
-                     (closedAsLost || today - *quoted > f.lostQuoteDays))
+                     (closedAsLost || today - *quoted > f.lostQuoteDays)) {
                 ++month.lost;
+                if (!closedAsLost)
+                    ++month.lostLeftQuoted;
+            }
             const auto days = daysBetween(quoted, authorised);
             addToParty(insurers, row.text(9), job, estimate, value, days);
             addToParty(assessors, row.text(8), job, estimate, value, days);
@@ -304,6 +319,26 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
         fillStage(f.cycle[i], cycleDays[i]);
     f.insurers = sortedParties(insurers);
     f.assessors = sortedParties(assessors);
+
+    QHash<QString, int> reasons;
+    if (hasLost)
+        for (RowReader row = m_db.ReadRows(kLostByReason, {JobStatus::Quoted, start, end});
+             row.next();)
+            if (const int m = monthIndex(int(row.integer(0))); m >= 0) {
+                QString reason = row.text(1).trimmed();
+                if (reason.isEmpty())
+                    reason = QStringLiteral("(none)");
+                const int quotes = int(row.integer(2));
+                f.months[m].lostByReason[reason] += quotes;
+                reasons[reason] += quotes;
+            }
+    f.lostReasons = reasons.keys();
+    std::sort(f.lostReasons.begin(), f.lostReasons.end(),
+              [&reasons](const QString& a, const QString& b) {
+                  if (reasons[a] != reasons[b])
+                      return reasons[a] > reasons[b];
+                  return a.localeAwareCompare(b) < 0;
+              });
 
     const bool hasPayments = m_db.connection()->table(QStringLiteral("Payment")) != nullptr;
     if (hasPayments) {

@@ -225,16 +225,24 @@ DashboardTable lostQuotes(const Figures& f) {
     DashboardTable t;
     t.title = QStringLiteral("Lost Quotes");
     t.headings = {QStringLiteral("Month"), QStringLiteral("Quoted"), QStringLiteral("Lost"),
-                  QStringLiteral("Lost share (%)")};
-    auto row = [](const QString& label, const Figures::Month& m) {
-        return QVariantList{label, m.quoted, m.lost, optional(Figures::percent(m.lost, m.quoted))};
+                  QStringLiteral("Lost share (%)"), QStringLiteral("Left Quoted")};
+    t.headings += f.lostReasons;
+    auto row = [&f](const QString& label, const Figures::Month& m) {
+        QVariantList values{label, m.quoted, m.lost, optional(Figures::percent(m.lost, m.quoted)),
+                            m.lostLeftQuoted};
+        for (const QString& reason : f.lostReasons)
+            values.append(m.lostByReason.value(reason));
+        return values;
     };
     for (const Figures::Month& m : f.months)
         t.rows.append(row(monthLabel(m.month), m));
     t.total = row(QStringLiteral("Total"), f.total());
-    t.chartColumns = {2};
-    t.note = QStringLiteral("Quotes closed as lost, or still Quoted more than %1 days after they "
-                            "were made.")
+    // A bar per month, in parts: left Quoted, then each reason.
+    for (qsizetype c = 4; c < t.headings.size(); ++c)
+        t.chartColumns.append(int(c));
+    t.chart = DashboardTable::Chart::StackedBars;
+    t.note = QStringLiteral("Quotes made in the month and lost: closed as lost, by the reason "
+                            "given, or left Quoted more than %1 days.")
                  .arg(f.lostQuoteDays);
     return t;
 }

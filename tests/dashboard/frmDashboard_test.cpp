@@ -148,6 +148,36 @@ TEST_F(DashboardWindowTest, AQuoteWrittenWhileItIsShownIsCountedShortlyAfter) {
         QTest::qWaitFor([&] { return dashboard->Figures()->total().quoted == before + 1; }));
 }
 
+TEST_F(DashboardWindowTest, ARecordSavedInTheBrowserIsShownShortlyAfterOnlyWhileShown) {
+    showDashboard();
+    QString insurer;
+    for (const DashboardFigures::Party& p : dashboard->Figures()->insurers)
+        if (p.name != QStringLiteral("(none)") && insurer.isEmpty())
+            insurer = p.name;
+    ASSERT_FALSE(insurer.isEmpty());
+    auto named = [this](const QString& name) {
+        for (const DashboardFigures::Party& p : dashboard->Figures()->insurers)
+            if (p.name == name)
+                return true;
+        return false;
+    };
+    auto rename = [this](const QString& from, const QString& to) {
+        app.TavrinDB->Execute(QStringLiteral("UPDATE Vehicle SET Insurer = ? WHERE Insurer = ?"),
+                              {to, from});
+        QuoteChangeNotifier::of(*app.TavrinDB).notifyRecordsChanged();
+    };
+    rename(insurer, QStringLiteral("Renamed Mutual"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return named(QStringLiteral("Renamed Mutual")); }));
+
+    // Hidden, it reads nothing until it is shown again.
+    dashboard->hide();
+    rename(QStringLiteral("Renamed Mutual"), QStringLiteral("Second Name"));
+    QTest::qWait(800);
+    EXPECT_TRUE(named(QStringLiteral("Renamed Mutual")));
+    dashboard->show();
+    EXPECT_TRUE(named(QStringLiteral("Second Name")));
+}
+
 TEST_F(DashboardWindowTest, ExportWritesPngPdfAndAWorkbookWithTheFigures) {
     showDashboard();
     DashboardPanel* panel = dashboard->Panel(0);

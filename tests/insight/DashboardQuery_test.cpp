@@ -186,6 +186,55 @@ TEST_P(DashboardQueryTest, AQuoteIsLostWhenClosedAsLostOrLeftQuotedPastTheDaysSe
     EXPECT_EQ(month(f, 2026, 3).lost, 1);
 }
 
+TEST_P(DashboardQueryTest, QuotesClosedAsLostAreCountedByReasonInTheMonthTheyWereMade) {
+    auto closeAsLost = [this](int id, const QVariant& reason) {
+        db.Execute(
+            QStringLiteral("UPDATE Quote SET LostReason = ?, LostDate = ? WHERE QuoteID = ?"),
+            {reason, Clock::now(), id});
+    };
+    closeAsLost(6, QStringLiteral("Price"));
+    quote(8, 1, "", 0, at(2026, 2, 3));
+    closeAsLost(8, QStringLiteral(" Price "));
+    quote(9, 2, "", 0, at(2026, 2, 27));
+    closeAsLost(9, QVariant()); // no reason given
+    quote(10, 2, "", 1, at(2026, 2, 9), at(2026, 2, 20));
+    closeAsLost(10, QStringLiteral("Went elsewhere")); // became a job after all: not lost
+    closeAsLost(5, QStringLiteral("Time"));            // made before the period
+    const DashboardFigures f = yearFigures();
+    EXPECT_EQ(f.lostReasons, QStringList({QStringLiteral("Price"), QStringLiteral("(none)")}));
+    struct Row {
+        int m, lost, leftQuoted, price, none;
+    };
+    for (const Row& r : {Row{1, 1, 1, 0, 0}, Row{2, 2, 0, 1, 1}, Row{3, 1, 0, 1, 0}}) {
+        SCOPED_TRACE(r.m);
+        const DashboardFigures::Month& m = month(f, 2026, r.m);
+        EXPECT_EQ(m.lost, r.lost);
+        EXPECT_EQ(m.lostLeftQuoted, r.leftQuoted);
+        EXPECT_EQ(m.lostByReason.value(QStringLiteral("Price")), r.price);
+        EXPECT_EQ(m.lostByReason.value(QStringLiteral("(none)")), r.none);
+    }
+    // The table: a column per reason after those left Quoted, drawn as the parts of each
+    // month's bar; the total row is the sum of the months.
+    const DashboardTable lost = DashboardTables::build(f).last();
+    EXPECT_EQ(lost.headings.mid(4),
+              QStringList({QStringLiteral("Left Quoted"), QStringLiteral("Price"),
+                           QStringLiteral("(none)")}));
+    EXPECT_EQ(lost.chartColumns, QList<int>({4, 5, 6}));
+    EXPECT_EQ(lost.chart, DashboardTable::Chart::StackedBars);
+    EXPECT_EQ(lost.total.mid(1), QVariantList({9, 4, QVariant(44.4), 1, 2, 1}));
+}
+
+TEST_P(DashboardQueryTest, ADatabaseNotYetUpgradedHasOnlyTheQuotesLeftQuoted) {
+    TableDef quotes = db.TableDefs(QStringLiteral("Quote"));
+    quotes.DeleteField(QStringLiteral("LostReason"));
+    quotes.DeleteField(QStringLiteral("LostDate"));
+    const DashboardFigures f = yearFigures();
+    EXPECT_EQ(month(f, 2026, 1).lost, 1);
+    EXPECT_EQ(month(f, 2026, 1).lostLeftQuoted, 1);
+    EXPECT_TRUE(f.lostReasons.isEmpty());
+    EXPECT_EQ(f.total().quoted, 6);
+}
+
 TEST_P(DashboardQueryTest, MoneyIsTheLineFormulaPerMonthWithPartsLabourAndMarkup) {
     const DashboardFigures f = yearFigures();
     const DashboardFigures::Month& jan = month(f, 2026, 1);
