@@ -241,8 +241,9 @@ void OpenQuoteBaseline(benchmark::State& state) {
 }
 
 // The data a quote window shows, read through the program's own path with no window: the quote's
-// record, the lines of its view (every field, as the grid reads them), its vehicle from the
-// shared vehicle list and its owner by key.
+// record, the lines of its view (every field, as the grid reads them), its vehicle read by key
+// through the shared vehicle list (as the vehicle box shows it before its list is opened) and its
+// owner by key.
 void OpenQuoteDataOurs(benchmark::State& state) {
     Workshop& w = workshop();
     Database& db = *w.app.TavrinDB;
@@ -268,12 +269,13 @@ void OpenQuoteDataOurs(benchmark::State& state) {
         for (; !detail.IsEOF(); detail.MoveNext(), ++lines)
             for (int f = 0; f < detail.FieldCount(); ++f)
                 benchmark::DoNotOptimize(detail.Fields(f).Value());
-        const int row = vehicles.rowOfKey(document.field(QStringLiteral("VehicleID")));
+        const QVector<QVariant> vehicle =
+            vehicles.valuesOfKey(document.field(QStringLiteral("VehicleID")));
         for (const char* name : {"VehicleDetails", "Chassis", "Body", "Colour", "Insurer"})
-            benchmark::DoNotOptimize(vehicles.value(row, QString::fromLatin1(name)));
+            benchmark::DoNotOptimize(vehicles.valueIn(vehicle, QString::fromLatin1(name)));
         Recordset owner = db.OpenRecordset(
             QStringLiteral("SELECT * FROM AllClientDetails2 WHERE ClientID = ?"),
-            RecordsetType::Snapshot, {vehicles.value(row, QStringLiteral("ClientID"))});
+            RecordsetType::Snapshot, {vehicles.valueIn(vehicle, QStringLiteral("ClientID"))});
         for (int f = 0; !owner.IsEOF() && f < owner.FieldCount(); ++f)
             benchmark::DoNotOptimize(owner.Fields(f).Value());
     }

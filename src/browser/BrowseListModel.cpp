@@ -247,11 +247,15 @@ QVariant BrowseListModel::keyAt(int row) const {
     return QVariant(qint32(m_keys.at(row)));
 }
 
-int BrowseListModel::rowOf(const QVariant& key) const {
+int BrowseListModel::rowOf(const QVariant& key, int near) const {
     bool ok = false;
     const qint64 wanted = key.toLongLong(&ok);
     if (key.isNull() || !ok)
         return -1;
+    const int kept = int(qMin(qsizetype(m_count), m_keys.size()));
+    for (const int row : {near, near + 1, near - 1, 0, m_complete ? kept - 1 : -1})
+        if (row >= 0 && row < kept && m_keys.at(row) == wanted)
+            return row;
     // A scan of the keys is quicker than keeping an index of them up to date.
     auto found = std::find(m_keys.cbegin(), m_keys.cend(), wanted);
     if (found == m_keys.cend() && !m_complete) {

@@ -40,8 +40,9 @@ public:
     bool isNavigationOrder() const;
 
     // The key of the row, null outside the rows; the row of a key, -1 when it is not listed.
+    // The rows next to `near` and the ends are looked at first (a step from the row shown).
     QVariant keyAt(int row) const;
-    int rowOf(const QVariant& key) const;
+    int rowOf(const QVariant& key, int near = -1) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

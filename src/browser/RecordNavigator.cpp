@@ -56,50 +56,40 @@ QVariant RecordNavigator::Step(int tab, const QVariant& key, bool forward) {
         for (int i = 0; i < fields.size(); ++i)
             here.append(current.Fields(i).Value());
     }
-    // Records after the current one in the order (nulls first): equal on the fields before
-    // field i and beyond it on field i, for some i.
-    QStringList terms;
-    QVariantList values;
-    QStringList equal;
-    QVariantList equalValues;
-    for (int i = 0; i < fields.size(); ++i) {
+    // The records after the current one in the order (nulls first) are those equal to it on the
+    // fields before field i and beyond it on field i, for some i. Each i is asked on its own,
+    // the last first (the nearest records), so that an index finds the step without walking the
+    // records that share the current one's first fields.
+    for (int i = int(fields.size()) - 1; i >= 0; --i) {
+        QStringList equal;
+        QVariantList values;
+        for (int j = 0; j < i; ++j) {
+            if (here.at(j).isNull()) {
+                equal.append(fields.at(j) + QStringLiteral(" Is Null"));
+            } else {
+                equal.append(fields.at(j) + QStringLiteral(" = ?"));
+                values.append(here.at(j));
+            }
+        }
         const QString& field = fields.at(i);
         const QVariant& value = here.at(i);
-        QString beyond;
-        if (value.isNull())
-            beyond = forward ? field + QStringLiteral(" Is Not Null") : QString();
-        else
-            beyond = forward ? field + QStringLiteral(" > ?")
-                             : QStringLiteral("(%1 < ? Or %1 Is Null)").arg(field);
-        if (!beyond.isEmpty()) {
-            QStringList term = equal;
-            term.append(beyond);
-            terms.append(QLatin1Char('(') + term.join(QStringLiteral(" And ")) + QLatin1Char(')'));
-            values += equalValues;
-            if (!value.isNull())
-                values.append(value);
-        }
-        if (value.isNull()) {
-            equal.append(field + QStringLiteral(" Is Null"));
-        } else {
-            equal.append(field + QStringLiteral(" = ?"));
-            equalValues.append(value);
+        QStringList beyond;
+        if (forward)
+            beyond.append(value.isNull() ? field + QStringLiteral(" Is Not Null")
+                                         : field + QStringLiteral(" > ?"));
+        else if (!value.isNull())
+            beyond << field + QStringLiteral(" < ?") << field + QStringLiteral(" Is Null");
+        for (const QString& term : std::as_const(beyond)) {
+            QVariantList bound = values;
+            if (term.endsWith(QLatin1Char('?')))
+                bound.append(value);
+            const QVariant found = Top(
+                tab, (QStringList(equal) << term).join(QStringLiteral(" And ")), bound, forward);
+            if (!found.isNull())
+                return found;
         }
     }
-    if (terms.isEmpty())
-        return QVariant();
-    QString condition = terms.join(QStringLiteral(" Or "));
-    const QVariant& first = here.at(0);
-    if (first.isNull())
-        return Top(tab, condition, values, forward);
-    // A range on the first field lets its index find the step; the empty ones come first of all.
-    values.prepend(first);
-    const QVariant found = Top(
-        tab, QStringLiteral("%1 %2 ? And (%3)").arg(fields.at(0), forward ? ">=" : "<=", condition),
-        values, forward);
-    if (!found.isNull() || forward)
-        return found;
-    return Top(tab, fields.at(0) + QStringLiteral(" Is Null"), {}, false);
+    return QVariant();
 }
 
 QVariant RecordNavigator::Top(int tab, const QString& condition, const QVariantList& values,

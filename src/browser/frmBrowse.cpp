@@ -726,8 +726,8 @@ void frmBrowse::SelectListRow(int tab, const QVariant& key) {
     if (!list || m_listStale[size_t(tab)])
         return;
     const QScopedValueRollback syncing(m_listSyncing, true);
-    const int row = m_lists[size_t(tab)]->rowOf(key);
     QItemSelectionModel* selection = list->selectionModel();
+    const int row = m_lists[size_t(tab)]->rowOf(key, selection->currentIndex().row());
     if (row < 0) {
         selection->clear();
         return;
@@ -769,7 +769,8 @@ std::optional<QVariant> frmBrowse::ListStep(int tab, int direction, const QVaria
     const BrowseListModel* model = m_lists[size_t(tab)];
     if (!model || m_listStale[size_t(tab)] || model->isNavigationOrder())
         return std::nullopt;
-    const int row = model->rowOf(key);
+    const QTableView* list = m_listViews[size_t(tab)];
+    const int row = model->rowOf(key, list ? list->currentIndex().row() : -1);
     const int last = model->rowCount() - 1;
     if (row < 0 || last < 0)
         return std::nullopt;

@@ -444,7 +444,7 @@ void frmQuote::BuildLayout() {
                 UpdateTotals();
                 emit commandsChanged();
             });
-    for (QComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee}) {
+    for (LookupComboBox* box : {dbcVehicle, dbcRateClass, dblEmployee}) {
         box->installEventFilter(this);
         FollowChoice(box);
     }
@@ -545,23 +545,25 @@ LookupListModel* frmQuote::ListOf(const QComboBox* box) const {
     return box == dbcVehicle ? m_vehicles : box == dblEmployee ? m_employees : m_rateClasses;
 }
 
-void frmQuote::FollowChoice(QComboBox* box) {
+void frmQuote::FollowChoice(LookupComboBox* box) {
     LookupListModel* list = ListOf(box);
-    connect(box, &QComboBox::currentIndexChanged, this, [this, box](int row) {
+    connect(box, &QComboBox::currentIndexChanged, this, [this, box] {
         if (!m_restoring.contains(box))
-            m_chosen[box] = row < 0 ? QVariant() : ListOf(box)->key(row);
+            m_chosen[box] = box->currentKey();
     });
     // The list was read again (by this window or another): the choice is shown again by key.
     connect(list, &QAbstractItemModel::modelAboutToBeReset, this,
             [this, box] { m_restoring.insert(box); });
     connect(list, &QAbstractItemModel::modelReset, this, [this, box] {
-        const QVariant kept = m_chosen.value(box);
-        const int row = ListOf(box)->rowOfKey(kept);
-        box->setCurrentIndex(row);
-        m_chosen[box] = row < 0 ? QVariant() : kept;
+        ShowChoice(box, m_chosen.value(box));
         m_restoring.remove(box);
         ShowEmptyListHint(box);
     });
+}
+
+void frmQuote::ShowChoice(LookupComboBox* box, const QVariant& key) {
+    box->setCurrentKey(key);
+    m_chosen[box] = box->currentKey();
 }
 
 // Re-reads a list so that records added or changed meanwhile appear; every box showing it keeps
@@ -597,8 +599,8 @@ bool frmQuote::Form_Load() {
         // since (the boxes' focus reads them again in any case).
         for (LookupListModel* list : {m_vehicles, m_employees, m_rateClasses})
             list->refreshIfResized();
-        for (QComboBox* box : {dbcVehicle, dblEmployee, dbcRateClass}) {
-            box->setCurrentIndex(-1);
+        for (LookupComboBox* box : {dbcVehicle, dblEmployee, dbcRateClass}) {
+            ShowChoice(box, QVariant());
             ShowEmptyListHint(box);
         }
         ReadRateTypeNames();
@@ -730,7 +732,7 @@ void frmQuote::ReadRecordIntoControls() {
         box->setText(v.isNull() ? QString() : FormatCurrency(v.value<Currency>()));
     }
     const QVariant vehicle = FieldOf(m_document, QStringLiteral("VehicleID"));
-    dbcVehicle->setCurrentIndex(m_vehicles->rowOfKey(vehicle));
+    ShowChoice(dbcVehicle, vehicle);
     const QVariant employee = FieldOf(m_document, QStringLiteral("EmployeeID"));
     dblEmployee->setCurrentIndex(m_employees->rowOfKey(employee));
     QuoteRepositioned();
@@ -795,7 +797,7 @@ bool frmQuote::SaveRecord() {
 }
 
 void frmQuote::SetFormCaption() {
-    m_savedFormCaption = dbcVehicle->currentText().trimmed();
+    m_savedFormCaption = dbcVehicle->shownText().trimmed();
     setWindowTitle(QuoteWindowCaption(m_savedFormCaption, m_view));
     if (parentWidget())
         parentWidget()->setWindowTitle(windowTitle());
@@ -952,15 +954,14 @@ void frmQuote::ClearVehicleLabels() {
 }
 
 void frmQuote::dbcVehicle_Click() {
-    const int row = dbcVehicle->currentIndex();
-    if (row < 0)
+    if (dbcVehicle->currentKey().isNull())
         return;
-    auto field = [&](const QString& name) { return TextOf(m_vehicles->value(row, name)); };
+    auto field = [&](const QString& name) { return TextOf(dbcVehicle->currentValue(name)); };
     lblChassis->setText(field(QStringLiteral("Chassis")));
     lblBody->setText(field(QStringLiteral("Body")));
     lblColour->setText(field(QStringLiteral("Colour")));
     txtInsurance->setPlainText(field(QStringLiteral("Insurer")));
-    const QVariant clientId = m_vehicles->value(row, QStringLiteral("ClientID"));
+    const QVariant clientId = dbcVehicle->currentValue(QStringLiteral("ClientID"));
     try {
         Recordset clients;
         if (!clientId.isNull())
@@ -998,9 +999,11 @@ void frmQuote::dbcVehicle_Click() {
 bool frmQuote::SelectVehicleByPrefix(const QString& text) {
     dbcVehicle->setFocus();
     const int row = text.isEmpty() ? -1 : m_vehicles->firstRowStartingWith(text);
-    dbcVehicle->setCurrentIndex(row);
-    if (row < 0)
+    if (row < 0) {
+        ShowChoice(dbcVehicle, QVariant());
         return false;
+    }
+    dbcVehicle->setCurrentIndex(row);
     dbcVehicle_Click();
     return true;
 }
@@ -1014,7 +1017,7 @@ QString frmQuote::OwnerText() const {
 }
 
 QString frmQuote::VehicleText() const {
-    return dbcVehicle->currentText();
+    return dbcVehicle->shownText();
 }
 
 void frmQuote::dbcRateClass_Click() {
@@ -1036,8 +1039,7 @@ void frmQuote::dbcRateClass_Click() {
 }
 
 QString frmQuote::VehicleMake(const QString& field) const {
-    const int row = dbcVehicle->currentIndex();
-    return row < 0 ? QString() : TextOf(m_vehicles->value(row, field));
+    return TextOf(dbcVehicle->currentValue(field));
 }
 
 void frmQuote::cmdParts_Click() {

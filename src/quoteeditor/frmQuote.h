@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class LookupComboBox;
 class LookupListModel;
 class QuoteDocument;
 class QuoteEntryRow;
@@ -180,7 +181,9 @@ private:
     void RefillList(QComboBox* box);
     LookupListModel* ListOf(const QComboBox* box) const;
     // Keeps each box's choice by key, so that it stays when a shared list is read again.
-    void FollowChoice(QComboBox* box);
+    void FollowChoice(LookupComboBox* box);
+    // Shows the record with the key in the box and takes it as the box's choice.
+    void ShowChoice(LookupComboBox* box, const QVariant& key);
     void QuoteRepositioned();
     void ShowTotals(const QuoteTotals& totals);
     void GridInputRefused(int row, int column, const QString& text);
@@ -219,9 +222,9 @@ private:
     QLineEdit* txtQuoteRevision;
     QLabel* lblJobStatus;
     QLineEdit* txtDateTime;
-    QComboBox* dblEmployee;
+    LookupComboBox* dblEmployee;
     QLineEdit* txtDateRequired;
-    QComboBox* dbcVehicle;
+    LookupComboBox* dbcVehicle;
     QLabel* lblChassis;
     QLabel* lblBody;
     QLabel* lblColour;
@@ -229,7 +232,7 @@ private:
     QLabel* lblAddress;
     QLabel* lblPhoneNumber;
     QLabel* lblFaxNumber;
-    QComboBox* dbcRateClass;
+    LookupComboBox* dbcRateClass;
     QLineEdit* txtClaimNo;
     QLineEdit* txtAssessor;
     QPlainTextEdit* txtInsurance;

@@ -340,6 +340,39 @@ int LookupListModel::rowOfKey(const QVariant& key) const {
     }
 }
 
+QVector<QVariant> LookupListModel::valuesOfKey(const QVariant& key) const {
+    if (key.isNull() || !m_db)
+        return {};
+    if (!isLarge()) {
+        const Row* r = rowAt(rowOfKey(key));
+        return r ? r->values : QVector<QVariant>();
+    }
+    Row found;
+    found.key = key;
+    QVector<Row> rows{found};
+    readValues(rows);
+    const QVector<QVariant>& values = rows.first().values;
+    const int keyAt = int(m_fields.indexOf(m_def.key, 0));
+    if (keyAt < 0 || keyAt >= values.size() || values.at(keyAt).isNull())
+        return {};
+    return values;
+}
+
+QVariant LookupListModel::valueIn(const QVector<QVariant>& values, const QString& column) const {
+    for (int i = 0; i < m_fields.size() && i < values.size(); ++i)
+        if (m_fields.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return values.at(i);
+    return {};
+}
+
+QString LookupListModel::textIn(const QVector<QVariant>& values) const {
+    return TextOf(valueIn(values, m_def.columns.value(0)));
+}
+
+QString LookupListModel::TextOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+
 int LookupListModel::firstRowStartingWith(const QString& text, int from, bool wrap) const {
     if (m_count == 0 || !m_db)
         return -1;
@@ -376,12 +409,7 @@ int LookupListModel::firstRowStartingWith(const QString& text, int from, bool wr
 
 QVariant LookupListModel::value(int row, const QString& column) const {
     const Row* r = rowAt(row);
-    if (!r)
-        return {};
-    for (int i = 0; i < m_fields.size() && i < r->values.size(); ++i)
-        if (m_fields.at(i).compare(column, Qt::CaseInsensitive) == 0)
-            return r->values.at(i);
-    return {};
+    return r ? valueIn(r->values, column) : QVariant();
 }
 
 int LookupListModel::rowCount(const QModelIndex& parent) const {
@@ -396,8 +424,7 @@ QVariant LookupListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) ||
         index.column() >= m_def.columns.size())
         return {};
-    const QVariant v = value(index.row(), m_def.columns.at(index.column()));
-    return v.isNull() ? QString() : v.toString();
+    return TextOf(value(index.row(), m_def.columns.at(index.column())));
 }
 
 QVariant LookupListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -51,6 +51,14 @@ public:
     // The row of the record with the key; -1 when there is none (or the database cannot be
     // read).
     int rowOfKey(const QVariant& key) const;
+    // The query's columns of the record with the key, read by key alone without finding its
+    // row (which in a large list counts the rows before it); empty when there is none. Throws
+    // RuntimeError when the database cannot be read.
+    QVector<QVariant> valuesOfKey(const QVariant& key) const;
+    // A column of values read by valuesOfKey; null when there is no such column.
+    QVariant valueIn(const QVector<QVariant>& values, const QString& column) const;
+    // The list's text of values read by valuesOfKey.
+    QString textIn(const QVector<QVariant>& values) const;
     // The first row from `from` on whose text starts with `text` (ignoring case); with `wrap`,
     // the first from the top when none after. -1 when none (or the database cannot be read).
     int firstRowStartingWith(const QString& text, int from = 0, bool wrap = true) const;
@@ -105,6 +113,7 @@ private:
     // The row found by key as the block from its position on; -1 when the key is gone.
     int placeByKey(const Bound& bound) const;
     bool isKept(int row) const;
+    static QString TextOf(const QVariant& value);
     void forgetOldBlocks() const;
     qint64 countWhere(const QString& condition, const QVariantList& values) const;
 

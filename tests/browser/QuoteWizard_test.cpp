@@ -149,9 +149,7 @@ TEST_F(QuoteWizardTest, AClientAndAVehicleChosenOpenANewQuoteForThePlate) {
               "Go to or add the vehicle you want to use and click on the Exit button.");
     ASSERT_NE(editors.Current(), nullptr);
     ASSERT_NE(editors.Current()->ActiveQuote(), nullptr);
-    EXPECT_TRUE(Control<QComboBox>(editors.Current()->ActiveQuote(), QStringLiteral("dbcVehicle"))
-                    ->currentText()
-                    .contains("ABC123"));
+    EXPECT_TRUE(editors.Current()->ActiveQuote()->VehicleText().contains("ABC123"));
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
@@ -238,9 +236,7 @@ TEST_F(QuoteWizardTest, ANewClientWithATitleOwnsTheNewVehicleAndTheBrowserIsUnlo
               scalar(*quoteDB, "SELECT ClientID FROM Client WHERE ContactLastName = 'Brooks'"));
     ASSERT_NE(editors.Current(), nullptr);
     ASSERT_NE(editors.Current()->ActiveQuote(), nullptr);
-    EXPECT_TRUE(Control<QComboBox>(editors.Current()->ActiveQuote(), QStringLiteral("dbcVehicle"))
-                    ->currentText()
-                    .contains("XYZ789"));
+    EXPECT_TRUE(editors.Current()->ActiveQuote()->VehicleText().contains("XYZ789"));
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 

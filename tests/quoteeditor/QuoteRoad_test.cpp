@@ -181,8 +181,7 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
     EXPECT_EQ(quote->QuoteID(), id);
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtClaimNo"))->text(),
               QStringLiteral("CL-77"));
-    EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcVehicle"))->currentText(),
-              QStringLiteral("ABC123 - Toyota Corolla 2015 Sedan"));
+    EXPECT_EQ(quote->VehicleText(), QStringLiteral("ABC123 - Toyota Corolla 2015 Sedan"));
     EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dblEmployee"))->currentText(),
               QStringLiteral("AA"));
     EXPECT_EQ(Control<QComboBox>(quote, QStringLiteral("dbcRateClass"))->currentText(),

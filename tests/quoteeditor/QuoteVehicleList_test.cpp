@@ -67,6 +67,30 @@ TEST_F(QuoteVehicleListTest, AQuoteOpensWithItsVehicleFarDownTheListAndItsOwner)
     EXPECT_EQ(quoteField(quoteId, QStringLiteral("VehicleID")).toInt(), vehicleId);
 }
 
+// The box shows the quote's vehicle read by its key; its place in the list is found only when the
+// user steps from it.
+TEST_F(QuoteVehicleListTest, ArrowKeysStepFromTheQuotesVehicleShownBeforeItsRowIsFound) {
+    editor->EditQuote(quoteId);
+    frmQuote* quote = editor->ActiveQuote();
+    ASSERT_NE(quote, nullptr);
+    // At most the list's first rows and the vehicle itself: none around the vehicle's row.
+    EXPECT_LE(rowsRead(quote), LookupListModel::kBlock + 1);
+    QComboBox* box = vehicles(quote);
+    box->setFocus();
+    EXPECT_EQ(quote->VehicleText(), QStringLiteral("M300 - Toyota Corolla 2015 Sedan"));
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(quote->VehicleText(), QStringLiteral("M302 - Toyota Corolla 2015 Sedan"));
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblChassis"))->text(),
+              QStringLiteral("CH302"));
+
+    // Read again on the focus, the list shows the vehicle by key once more.
+    quote->RefreshLists();
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(Control<QLabel>(quote, QStringLiteral("lblChassis"))->text(),
+              QStringLiteral("CH300"));
+}
+
 TEST_F(QuoteVehicleListTest, KeysTypedIntoTheClosedListReachRowsNotReadYet) {
     editor->NewQuote();
     frmQuote* quote = editor->ActiveQuote();
