@@ -3,6 +3,7 @@
 // same file (baseline). Each run swaps the first two rate types; the next run swaps them back.
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "database/RowReader.h"
 #include "database/TavrinSchema.h"
 #include "database/Transaction.h"
 #include "settings/RateTypes.h"
@@ -54,8 +55,15 @@ QuoteLines& lines() {
 
 void ours(benchmark::State& state) {
     RateTypes types(lines().db);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(types.Move(2, -1, lines().path, nullptr));
+    for (auto _ : state) {
+        // The move checks the name the user saw; the two types swap names at each move.
+        state.PauseTiming();
+        RowReader shown =
+            lines().db.ReadRows(QStringLiteral("SELECT Name FROM RateType WHERE RateTypeID = 2"));
+        const QString name = shown.next() ? shown.text(0) : QString();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(types.Move(2, name, -1, lines().path, nullptr));
+    }
 }
 
 void baseline(benchmark::State& state) {

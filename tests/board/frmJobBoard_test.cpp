@@ -159,7 +159,7 @@ TEST_F(JobBoardWindowTest, ClosingAQuoteAsLostTakesItsReasonAndReopeningBringsIt
         ASSERT_EQ(d->cmbLostReason->count(), 5);
         EXPECT_EQ(d->cmbLostReason->currentText(), QStringLiteral("Price"));
         EXPECT_EQ(d->focusWidget(), d->cmbLostReason);
-        pick(d->cmbLostReason, 1);
+        PickRow(d->cmbLostReason, 1);
         QTest::keyClick(d->cmbLostReason, Qt::Key_Return);
     });
     QTest::keyClick(column(JobStatus::Quoted), Qt::Key_Menu);
