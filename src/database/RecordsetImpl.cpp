@@ -208,7 +208,12 @@ void RecordsetImpl::detach() {
 
 void RecordsetImpl::startReading() {
     Connection& c = connection();
-    m_reader.emplace(c.prepare(m_source.sql));
+    m_mayNarrow = m_source.keyOrdered;
+    // A server sends a whole result at once: a walk reads its first rows alone, then the rest
+    // with the columns asked for by then.
+    m_limited = m_mayNarrow && c.isServer();
+    m_reader.emplace(c.prepare(
+        m_limited ? m_source.sql + QStringLiteral(" LIMIT %1").arg(kNarrowAfter) : m_source.sql));
     m_reader->bindAll(m_source.parameters);
     m_complete = false;
     m_readerRow = -1;
@@ -217,8 +222,6 @@ void RecordsetImpl::startReading() {
     m_narrowed = false;
     if (m_source.columns.isEmpty())
         readColumnsFromStatement(*m_reader);
-    // A server sends the whole result at once: nothing is saved by reading on with less.
-    m_mayNarrow = m_source.keyOrdered && !c.isServer();
     if (m_mayNarrow && m_asked.size() != size_t(m_source.columns.size()))
         m_asked.assign(size_t(m_source.columns.size()), false);
     c.registerReader(this);
@@ -234,18 +237,25 @@ void RecordsetImpl::narrowReader() {
         at[i] = int(names.size()) + 1;
         names.append(Connection::quoted(m_source.columns.at(qsizetype(i)).sourceField));
     }
-    if (names.isEmpty() || (m_readerColumns.empty() && names.size() == m_source.columns.size()))
-        return;
+    const bool all = names.isEmpty() || names.size() == m_source.columns.size();
+    if (all && m_readerColumns.empty() && !m_limited)
+        return; // it reads on as it is
+    if (all) {
+        names.clear();
+        for (const Column& col : std::as_const(m_source.columns))
+            names.append(Connection::quoted(col.sourceField));
+        at.clear();
+    }
     Connection& c = connection();
     const QString rowKey = c.rowKey();
     Statement next = c.prepare(
-        QStringLiteral("SELECT %1 AS __rid, %2 FROM %3 WHERE %1 > ? ORDER "
-                       "BY %1")
+        QStringLiteral("SELECT %1 AS __rid, %2 FROM %3 WHERE %1 > ? ORDER BY %1")
             .arg(rowKey, names.join(QStringLiteral(", ")), Connection::quoted(m_source.table)));
     next.bindAll({m_lastKeyRead});
     m_reader.emplace(std::move(next));
     m_readerColumns = std::move(at);
     m_readerRow = -1;
+    m_limited = false;
 }
 
 void RecordsetImpl::readColumnsFromStatement(Statement& statement) {

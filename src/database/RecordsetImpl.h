@@ -171,14 +171,15 @@ private:
 
     std::optional<Statement> m_reader;
     qint64 m_readerRow = -1;
-    // A key-ordered walk on a file reads on with only the columns asked for once it has read a
-    // few rows; a column asked for later widens it again.
+    // A key-ordered walk reads on with only the columns asked for once it has read a few rows;
+    // a column asked for later widens it again.
     qint64 m_readerSteps = 0;
     qint64 m_lastKeyRead = 0;
     std::vector<int> m_readerColumns; // per column; empty while the reader reads them all
     std::vector<bool> m_asked;
     bool m_mayNarrow = false;
     bool m_narrowed = false;
+    bool m_limited = false; // the reader reads only the first rows (a server's walk)
     bool m_complete = false;
 
     qint64 m_pos = -1;
