@@ -1,8 +1,10 @@
 // The quote document's totals of a 1,000-line quote among 1,000,000 lines on a throw-away
-// PostgreSQL server, against one SQL aggregate over the same lines sent with plain libpq. The
+// PostgreSQL server, against the same lines read with plain libpq and totalled by hand. The
 // server's work is not this program's CPU time: compare the wall times too.
 #include "PostgresServer.h"
 #include "core/QuoteCodes.h"
+#include "core/QuoteLine.h"
+#include "core/QuoteTotals.h"
 #include "database/Database.h"
 #include "database/TavrinSchema.h"
 #include "quote/QuoteDocument.h"
@@ -68,19 +70,45 @@ ServerQuotes& serverQuotes() {
     return q;
 }
 
+// The same work by hand: the quote's lines the totals need, read with plain libpq, and totalled
+// exactly by the same rules.
 void ServerDocumentTotalsBaseline(benchmark::State& state) {
     ServerQuotes& q = serverQuotes();
-    PQclear(PQprepare(q.pg, "totals",
-                      "SELECT sum(\"AdjustedCharge\" * \"Units\" * (1 + \"Markup\" + "
-                      "\"Freight\")) FROM \"QuoteDetail\" WHERE \"QuoteID\" = $1",
+    PQclear(PQprepare(q.pg, "lines",
+                      "SELECT \"QuoteDetailID\", \"Type\", \"Revision\", \"AdjustedCharge\", "
+                      "\"Units\", \"Markup\", \"Freight\" FROM \"QuoteDetail\" WHERE "
+                      "\"QuoteID\" = $1",
                       1, nullptr));
     const QByteArray quote = QByteArray::number(kBigQuote);
     const char* values[] = {quote.constData()};
+    const auto integer = [](PGresult* r, int row, int column) {
+        return std::strtoll(PQgetvalue(r, row, column), nullptr, 10);
+    };
+    const auto real = [](PGresult* r, int row, int column) {
+        return std::strtof(PQgetvalue(r, row, column), nullptr);
+    };
+    QuoteTotals totals;
     for (auto _ : state) {
-        PGresult* r = PQexecPrepared(q.pg, "totals", 1, values, nullptr, nullptr, 0);
-        benchmark::DoNotOptimize(std::strtod(PQgetvalue(r, 0, 0), nullptr));
+        PGresult* r = PQexecPrepared(q.pg, "lines", 1, values, nullptr, nullptr, 0);
+        QList<QuoteLine> lines;
+        const int rows = PQntuples(r);
+        lines.reserve(rows);
+        for (int row = 0; row < rows; ++row) {
+            QuoteLine l;
+            l.quoteDetailId = qint32(integer(r, row, 0));
+            l.type = int(integer(r, row, 1));
+            l.revision = int(integer(r, row, 2));
+            l.adjustedCharge = Currency::fromRaw(integer(r, row, 3));
+            l.units = real(r, row, 4);
+            l.markup = real(r, row, 5);
+            l.freight = real(r, row, 6);
+            lines.append(l);
+        }
         PQclear(r);
+        totals =
+            QuoteTotals::calculate(lines, QuoteView::Estimate, {}, 10.0f, Currency(), Currency());
     }
+    state.counters["total"] = totals.grandTotal.toDouble();
 }
 
 void ServerDocumentTotalsOurs(benchmark::State& state) {

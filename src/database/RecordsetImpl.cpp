@@ -12,6 +12,8 @@
 namespace {
 
 constexpr qint64 kAll = std::numeric_limits<qint64>::max() - 1;
+// Rows a key-ordered walk reads with every column before it reads only those asked for.
+constexpr qint64 kNarrowAfter = 64;
 
 RuntimeError noCurrentRecord() {
     return EngineError::make(EngineError::kNoCurrentRecord, QStringLiteral("No current record."));
@@ -94,9 +96,10 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openTable(std::shared_ptr<Connecti
         cols.append(connection->rowKey());
         order = QStringLiteral(" ORDER BY ") + cols.join(QStringLiteral(", "));
         s.index = found->Name;
-    } else if (connection->isServer()) {
-        // A server keeps no order of its own: the order rows were added in, as on SQLite.
+    } else {
+        // The order rows were added in (a server keeps no order of its own).
         order = QStringLiteral(" ORDER BY ") + connection->rowKey();
+        s.keyOrdered = s.keyed;
     }
     const QString all = connection->allColumns(info);
     s.sql =
@@ -205,13 +208,54 @@ void RecordsetImpl::detach() {
 
 void RecordsetImpl::startReading() {
     Connection& c = connection();
-    m_reader.emplace(c.prepare(m_source.sql));
+    m_mayNarrow = m_source.keyOrdered;
+    // A server sends a whole result at once: a walk reads its first rows alone, then the rest
+    // with the columns asked for by then.
+    m_limited = m_mayNarrow && c.isServer();
+    m_reader.emplace(c.prepare(
+        m_limited ? m_source.sql + QStringLiteral(" LIMIT %1").arg(kNarrowAfter) : m_source.sql));
     m_reader->bindAll(m_source.parameters);
     m_complete = false;
     m_readerRow = -1;
+    m_readerSteps = 0;
+    m_readerColumns.clear();
+    m_narrowed = false;
     if (m_source.columns.isEmpty())
         readColumnsFromStatement(*m_reader);
+    if (m_mayNarrow && m_asked.size() != size_t(m_source.columns.size()))
+        m_asked.assign(size_t(m_source.columns.size()), false);
     c.registerReader(this);
+}
+
+void RecordsetImpl::narrowReader() {
+    m_narrowed = true;
+    QStringList names;
+    std::vector<int> at(m_asked.size(), -1);
+    for (size_t i = 0; i < m_asked.size(); ++i) {
+        if (!m_asked[i])
+            continue;
+        at[i] = int(names.size()) + 1;
+        names.append(Connection::quoted(m_source.columns.at(qsizetype(i)).sourceField));
+    }
+    const bool all = names.isEmpty() || names.size() == m_source.columns.size();
+    if (all && m_readerColumns.empty() && !m_limited)
+        return; // it reads on as it is
+    if (all) {
+        names.clear();
+        for (const Column& col : std::as_const(m_source.columns))
+            names.append(Connection::quoted(col.sourceField));
+        at.clear();
+    }
+    Connection& c = connection();
+    const QString rowKey = c.rowKey();
+    Statement next = c.prepare(
+        QStringLiteral("SELECT %1 AS __rid, %2 FROM %3 WHERE %1 > ? ORDER BY %1")
+            .arg(rowKey, names.join(QStringLiteral(", ")), Connection::quoted(m_source.table)));
+    next.bindAll({m_lastKeyRead});
+    m_reader.emplace(std::move(next));
+    m_readerColumns = std::move(at);
+    m_readerRow = -1;
+    m_limited = false;
 }
 
 void RecordsetImpl::readColumnsFromStatement(Statement& statement) {
@@ -276,13 +320,17 @@ void RecordsetImpl::stopReading() {
 
 bool RecordsetImpl::fetchUpTo(qint64 index) {
     while (!m_complete && count() <= index) {
+        if (m_mayNarrow && !m_narrowed && m_readerSteps >= kNarrowAfter && m_reader)
+            narrowReader();
         if (!m_reader || !m_reader->step()) {
             m_complete = true;
             stopReading();
             break;
         }
+        ++m_readerSteps;
         if (m_source.keyed) {
-            m_keys.push_back(m_reader->integer(0));
+            m_lastKeyRead = m_reader->integer(0);
+            m_keys.push_back(m_lastKeyRead);
         } else if (!m_keepsRows) {
             ++m_rowCount; // the row stays in the statement
         } else {
@@ -308,7 +356,11 @@ void RecordsetImpl::finishReading() {
                 m_values.push_back(m_reader->read(i + m_offset, m_source.columns.at(i).type));
         }
     }
-    if (m_source.keyed && m_readerRow == m_pos && m_pos >= 0 && m_currentLoadedFor != m_pos) {
+    if (m_source.keyed && m_readerRow == m_pos && m_pos >= 0 && m_currentLoadedFor != m_pos &&
+        !m_readerColumns.empty()) {
+        loadRow(m_pos); // the reader holds only some of its columns
+    } else if (m_source.keyed && m_readerRow == m_pos && m_pos >= 0 &&
+               m_currentLoadedFor != m_pos) {
         QVector<QVariant> row(m_source.columns.size());
         for (int i = 0; i < row.size(); ++i)
             row[i] = m_reader->read(i + m_offset, m_source.columns.at(i).type);
@@ -551,6 +603,11 @@ const RecordsetImpl::FieldCache& RecordsetImpl::fieldCache(int column) const {
             if (!f)
                 continue;
             FieldCache& fc = m_fieldCache[i];
+            for (int j = 0; j < i; ++j) {
+                FieldCache& earlier = m_fieldCache[j];
+                if (earlier.field && earlier.field->Name.compare(f->Name, Qt::CaseInsensitive) == 0)
+                    fc.shared = earlier.shared = true;
+            }
             fc.field = *f;
             fc.constantDefault = Connection::defaultStorage(*f, false);
             fc.functionDefault = !fc.constantDefault && Connection::defaultStorage(*f, true);
@@ -578,8 +635,15 @@ QVariant RecordsetImpl::value(int column) {
         return m_reader->read(column + m_offset, m_source.columns.at(column).type);
     if (!m_source.keyed)
         return m_values[size_t((m_pos - m_valuesFrom) * m_source.columns.size() + column)];
-    if (m_reader && m_readerRow == m_pos)
-        return m_reader->read(column + m_offset, m_source.columns.at(column).type);
+    if (m_mayNarrow)
+        m_asked[size_t(column)] = true;
+    if (m_reader && m_readerRow == m_pos) {
+        const int at = readerColumn(column);
+        if (at >= 0)
+            return m_reader->read(at, m_source.columns.at(column).type);
+        // A column the narrowed reader leaves out: it reads on with this one too.
+        narrowReader();
+    }
     if (m_currentLoadedFor != m_pos && !loadRow(m_pos))
         throw EngineError::make(EngineError::kRecordDeleted, QStringLiteral("Record is deleted."));
     return m_current.at(column);
@@ -892,15 +956,16 @@ void RecordsetImpl::update() {
     QVariantList stored;
     QVarLengthArray<const FieldDef*, 32> written;
     for (int i = 0; i < n; ++i) {
-        const FieldDef* f = fieldOf(i);
+        const FieldCache& fc = fieldCache(i);
+        const FieldDef* f = fc.field ? &*fc.field : nullptr;
         if (!f || f->isAutoIncrement())
             continue;
         if (m_mode == EditModeType::InProgress ? !m_dirty[i]
                                                : (!m_dirty[i] && m_stored[i].isNull()))
             continue;
-        bool twice = false; // a query may show a field twice
-        for (const FieldDef* w : written)
-            twice = twice || w->Name.compare(f->Name, Qt::CaseInsensitive) == 0;
+        bool twice = false;
+        for (qsizetype w = 0; fc.shared && w < written.size(); ++w)
+            twice = twice || written[w]->Name.compare(f->Name, Qt::CaseInsensitive) == 0;
         if (twice)
             continue;
         written.append(f);

@@ -34,6 +34,7 @@ public:
         QVariantList parameters;
         QString table; // base table of a keyed recordset
         bool keyed = false;
+        bool keyOrdered = false; // keyed, the whole table in row key order
         bool tableType = false;
         QList<Column> columns;         // empty: taken from the statement
         QString index;                 // table recordsets: the index ordering them
@@ -139,11 +140,18 @@ private:
         std::optional<FieldDef> field;
         std::optional<QVariant> constantDefault; // stored form
         bool functionDefault = false;
+        bool shared = false; // another column shows the same field (a query may)
     };
     const FieldDef* fieldOf(int column) const;
     const FieldCache& fieldCache(int column) const;
     void endEdit();
     void readColumnsFromStatement(Statement& statement);
+    // The reader's column of a column, -1 when a narrowed reader does not read it.
+    int readerColumn(int column) const {
+        return m_readerColumns.empty() ? column + m_offset : m_readerColumns[size_t(column)];
+    }
+    // Reads on, after the last key read, only the columns asked for so far.
+    void narrowReader();
 
     std::shared_ptr<Connection> m_connection;
     Source m_source;
@@ -163,6 +171,15 @@ private:
 
     std::optional<Statement> m_reader;
     qint64 m_readerRow = -1;
+    // A key-ordered walk reads on with only the columns asked for once it has read a few rows;
+    // a column asked for later widens it again.
+    qint64 m_readerSteps = 0;
+    qint64 m_lastKeyRead = 0;
+    std::vector<int> m_readerColumns; // per column; empty while the reader reads them all
+    std::vector<bool> m_asked;
+    bool m_mayNarrow = false;
+    bool m_narrowed = false;
+    bool m_limited = false; // the reader reads only the first rows (a server's walk)
     bool m_complete = false;
 
     qint64 m_pos = -1;

@@ -1,5 +1,8 @@
 #include "database/ServerResult.h"
 
+#include "core/Currency.h"
+#include "database/ValueCodec.h"
+
 #include <libpq-fe.h>
 
 namespace {
@@ -13,6 +16,19 @@ constexpr Oid kOid = 26;
 constexpr Oid kFloat4 = 700;
 constexpr Oid kFloat8 = 701;
 constexpr Oid kNumeric = 1700;
+
+bool isInteger(Oid type) {
+    return type == kInt2 || type == kInt4 || type == kInt8 || type == kOid;
+}
+
+bool isReal(Oid type) {
+    return type == kFloat4 || type == kFloat8;
+}
+
+// Types stored() gives as text.
+bool isText(Oid type) {
+    return type != kBool && type != kBytea && type != kNumeric && !isInteger(type) && !isReal(type);
+}
 } // namespace
 
 ServerResult::ServerResult(pg_result* result)
@@ -37,7 +53,44 @@ bool ServerResult::isNull(int column) const {
 }
 
 qint64 ServerResult::integer(int column) const {
+    pg_result* r = m_result.get();
+    if (isInteger(PQftype(r, column)) && !PQgetisnull(r, m_row, column))
+        return QByteArray::fromRawData(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column))
+            .toLongLong();
     return stored(column).toLongLong();
+}
+
+QVariant ServerResult::read(int column, std::optional<FieldType> type) const {
+    pg_result* r = m_result.get();
+    if (type && !PQgetisnull(r, m_row, column)) {
+        // The common pairs straight from the text, with no stored value between.
+        const Oid oid = PQftype(r, column);
+        const QByteArray text =
+            QByteArray::fromRawData(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column));
+        switch (*type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            if (isText(oid))
+                return QVariant(QString::fromUtf8(text));
+            break;
+        case FieldType::Currency:
+            if (isInteger(oid))
+                return QVariant::fromValue(Currency::fromRaw(text.toLongLong()));
+            break;
+        case FieldType::Single:
+            if (isReal(oid))
+                return QVariant(float(text.toDouble()));
+            break;
+        case FieldType::Double:
+            if (isReal(oid))
+                return QVariant(text.toDouble());
+            break;
+        default:
+            break;
+        }
+    }
+    const QVariant value = stored(column);
+    return type ? ValueCodec::fromStorage(value, *type) : value;
 }
 
 QVariant ServerResult::stored(int column) const {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "database/FieldType.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 struct pg_result;
 
@@ -20,6 +23,8 @@ public:
     QString columnName(int column) const;
     bool isNull(int column) const;
     QVariant stored(int column) const;
+    // The value read as the type (as ValueCodec::fromStorage converts the stored one).
+    QVariant read(int column, std::optional<FieldType> type) const;
     qint64 integer(int column) const;
     // Rows changed by an INSERT, UPDATE or DELETE.
     qint64 affected() const;

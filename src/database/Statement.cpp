@@ -109,8 +109,7 @@ QString Statement::columnName(int column) {
 QVariant Statement::read(int column, std::optional<FieldType> type) const {
     if (!m_server)
         return ValueCodec::read(m_statement, column, type);
-    const QVariant stored = m_result->stored(column);
-    return type ? ValueCodec::fromStorage(stored, *type) : stored;
+    return m_result->read(column, type);
 }
 
 qint64 Statement::integer(int column) const {

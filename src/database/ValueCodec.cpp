@@ -388,62 +388,59 @@ QVariant fromStorage(const QVariant& stored, FieldType type) {
 }
 
 QVariant read(sqlite3_stmt* statement, int column, std::optional<FieldType> type) {
-    const int storage = sqlite3_column_type(statement, column);
+    // One look-up of the column, as in readInteger.
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL)
         return QVariant();
     if (!type) {
         switch (storage) {
         case SQLITE_INTEGER: {
-            const qint64 n = sqlite3_column_int64(statement, column);
+            const qint64 n = sqlite3_value_int64(value);
             if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
                 return QVariant(int(n));
             return QVariant(n);
         }
         case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(statement, column));
+            return QVariant(sqlite3_value_double(value));
         case SQLITE_BLOB: {
-            const void* p = sqlite3_column_blob(statement, column);
-            return QVariant(
-                QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(statement, column)));
+            const void* p = sqlite3_value_blob(value);
+            return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(value)));
         }
         default:
             break;
         }
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(statement, column)));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QVariant(QString::fromUtf8(p, sqlite3_value_bytes(value)));
     }
     switch (*type) {
     case FieldType::Boolean:
-        return QVariant(sqlite3_column_int64(statement, column) != 0 ? -1 : 0);
+        return QVariant(sqlite3_value_int64(value) != 0 ? -1 : 0);
     case FieldType::Byte:
     case FieldType::Integer:
     case FieldType::Long:
         if (storage == SQLITE_FLOAT)
-            return QVariant(
-                storedInteger(sqlite3_column_double(statement, column), Source{statement, column}));
-        return QVariant(
-            storedInteger(sqlite3_column_int64(statement, column), Source{statement, column}));
+            return QVariant(storedInteger(sqlite3_value_double(value), Source{statement, column}));
+        return QVariant(storedInteger(sqlite3_value_int64(value), Source{statement, column}));
     case FieldType::Currency:
         if (storage == SQLITE_FLOAT)
-            return QVariant::fromValue(storedCurrency(sqlite3_column_double(statement, column),
-                                                      Source{statement, column}));
-        return QVariant::fromValue(Currency::fromRaw(sqlite3_column_int64(statement, column)));
+            return QVariant::fromValue(
+                storedCurrency(sqlite3_value_double(value), Source{statement, column}));
+        return QVariant::fromValue(Currency::fromRaw(sqlite3_value_int64(value)));
     case FieldType::Single:
-        return QVariant(float(sqlite3_column_double(statement, column)));
+        return QVariant(float(sqlite3_value_double(value)));
     case FieldType::Double:
-        return QVariant(sqlite3_column_double(statement, column));
+        return QVariant(sqlite3_value_double(value));
     case FieldType::DateTime:
-        return QVariant(
-            storedDate(sqlite3_column_double(statement, column), Source{statement, column}));
+        return QVariant(storedDate(sqlite3_value_double(value), Source{statement, column}));
     case FieldType::Text:
     case FieldType::Memo: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(statement, column)));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QVariant(QString::fromUtf8(p, sqlite3_value_bytes(value)));
     }
     case FieldType::LongBinary: {
-        const void* p = sqlite3_column_blob(statement, column);
-        return QVariant(
-            QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(statement, column)));
+        const void* p = sqlite3_value_blob(value);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(value)));
     }
     }
     return QVariant();

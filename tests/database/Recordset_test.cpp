@@ -179,4 +179,42 @@ TEST_P(RecordsetTest, FindsWithEverNewCriteriaKeepMemoryBounded) {
     EXPECT_EQ(rs.Fields(u"Name"_s).Value().toString(), u"Door"_s);
 }
 
+// A long walk reads on with only the columns asked for: columns asked for later, edits and
+// writes elsewhere during the walk still see every row's own values.
+TEST_P(RecordsetTest, ALongWalkReadsColumnsAskedForLateAndKeepsUpWithWrites) {
+    const auto itemName = [](int i) { return u"N"_s + QString::number(i).rightJustified(3, u'0'); };
+    {
+        Transaction t = db.BeginTransaction();
+        for (int i = 0; i < 200; ++i)
+            addItem(itemName(i), i);
+        t.Commit();
+    }
+    Recordset rs = db.OpenRecordset(u"Item"_s, RecordsetType::Dynaset);
+    for (int i = 0; i < 4; ++i)
+        rs.MoveNext();
+    int i = 0;
+    while (!rs.IsEOF()) {
+        const QString name = rs.Fields(u"Name"_s).Value().toString();
+        ASSERT_EQ(name, itemName(i));
+        if (i >= 100)
+            ASSERT_EQ(rs.Fields(u"Price"_s).Value().value<Currency>(), Currency::fromCents(i)) << i;
+        if (i == 150) {
+            rs.Edit();
+            rs.Fields(u"Qty"_s).SetValue(2.5);
+            rs.Update();
+            EXPECT_FLOAT_EQ(rs.Fields(u"Qty"_s).Value().toFloat(), 2.5f);
+        }
+        if (i == 160) {
+            db.Execute(u"DELETE FROM Item WHERE Name = 'N161'"_s);
+            EXPECT_EQ(rs.Fields(u"Note"_s).Value(), QVariant());
+            EXPECT_TRUE(rs.Fields(u"Active"_s).Value().toBool());
+            ++i;
+        }
+        rs.MoveNext();
+        ++i;
+    }
+    EXPECT_EQ(i, 200);
+    EXPECT_EQ(rs.RecordCount(), 203);
+}
+
 TAVRIN_ON_EACH_ENGINE(RecordsetTest);
