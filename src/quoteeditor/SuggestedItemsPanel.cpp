@@ -121,11 +121,13 @@ void SuggestedItemsPanel::ShowSuggestions() {
         add->setObjectName(QStringLiteral("cmdAddSuggestion"));
         add->setText(QStringLiteral("&Add"));
         add->setToolTip(QStringLiteral("Add '%1' to the view shown").arg(s.line.name));
+        add->setAccessibleName(QStringLiteral("Add %1").arg(s.line.name));
         auto* dismiss = new QToolButton;
         dismiss->setObjectName(QStringLiteral("cmdDismissSuggestion"));
         dismiss->setText(QStringLiteral("Dismiss"));
         dismiss->setToolTip(
             QStringLiteral("Do not suggest '%1' for this quote again").arg(s.line.name));
+        dismiss->setAccessibleName(QStringLiteral("Dismiss %1").arg(s.line.name));
         buttons->addWidget(add);
         buttons->addWidget(dismiss);
         buttons->addStretch();

@@ -67,6 +67,8 @@ const QStringList kAddedInOrder = {"GST",
                                    "EmailTimeLimit",
                                    "PlainLogonAccounts",
                                    "QuoteValidDays",
+                                   "SuggestionShare",
+                                   "SuggestionMinQuotes",
                                    "QuoteLostDays"};
 
 TEST_F(ConfigDatabaseTest, DeliveredFileHoldsTheOlderFieldsAndOneRecord) {
