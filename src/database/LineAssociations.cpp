@@ -354,10 +354,14 @@ QList<LineAssociations::Suggestion> LineAssociations::Suggest(qint32 quoteId,
     if (!available())
         return {};
     QHash<QString, QString> nameOf;
+    // A part typed here under a catalogue item's name is that item, though their keys differ.
+    QSet<QString> partNames;
     for (const QuoteLine& line : lines) {
         const QString key = LineKey(line);
         if (!key.isEmpty() && !nameOf.contains(key))
             nameOf.insert(key, line.name.simplified());
+        if (!IsLabourItemType(line.type))
+            partNames.insert(line.name.simplified().toCaseFolded());
     }
     if (nameOf.isEmpty())
         return {};
@@ -439,7 +443,9 @@ QList<LineAssociations::Suggestion> LineAssociations::Suggest(qint32 quoteId,
                                    Marks(part.size()) + QStringLiteral(")"),
                                QVariantList(part.cbegin(), part.cend()));
              rows.next();) {
-            if (dismissed.contains(rows.text(1)))
+            if (dismissed.contains(rows.text(1)) ||
+                (!IsLabourItemType(int(rows.integer(2))) &&
+                 partNames.contains(rows.text(3).simplified().toCaseFolded())))
                 continue;
             const Best& b = best[qint32(rows.integer(0))];
             Suggestion s;

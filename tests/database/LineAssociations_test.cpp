@@ -177,6 +177,15 @@ TEST_P(LineAssociationsTest, DismissedSuggestionsStayDismissedForThatQuoteOnly) 
     EXPECT_EQ(suggested(first, 60, 5), QStringList{"Item 8 100% of 5 with Item 7"});
 }
 
+TEST_P(LineAssociationsTest, APartTypedUnderTheSuggestedItemsNameIsThatItem) {
+    LineAssociations learning(db);
+    for (int i = 0; i < 5; ++i)
+        learning.Learn(addQuote({"I7", "I8"}));
+    EXPECT_EQ(suggested(addQuote({"I7", "P:item  8"}), 60, 5), QStringList());
+    EXPECT_EQ(suggested(addQuote({"I7", "P:Item 9"}), 60, 5),
+              QStringList{"Item 8 100% of 5 with Item 7"});
+}
+
 // Quotes learned one save at a time, with lines added, renamed and removed and a quote
 // emptied, end where learning everything again from nothing ends.
 TEST_P(LineAssociationsTest, LearningEachSaveEqualsLearningEverythingAgain) {
