@@ -3,11 +3,11 @@
 #include "database/LineAssociations.h"
 #include "quote/QuoteDocument.h"
 #include "quoteeditor/QuoteOutputCommands.h"
+#include "ui/frmPdfViewer.h"
 
-#include "ModalDialogHelper.h"
+#include "FindControl.h"
 #include "ReportTemplateFolder.h"
 
-#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QToolButton>
 
@@ -150,9 +150,10 @@ TEST_F(SuggestedItemsTest, PrintingWithOpenSuggestionsNotesHowMany) {
     ASSERT_NE(quote, nullptr);
     auto* note = Control<QLabel>(quote, QStringLiteral("lblSuggestedNote"));
     EXPECT_TRUE(note->isHidden());
-    ModalDialogHelper::onNextShown<QPrintPreviewDialog>(
-        [](QPrintPreviewDialog* preview) { preview->reject(); });
     editor->MenuItem(QStringLiteral("mnuPrintPreviewQuoteEd"))->trigger();
+    // The preview is a viewer beside the quote, closed here.
+    for (frmPdfViewer* viewer : ShownWindows<frmPdfViewer>())
+        viewer->close();
     EXPECT_FALSE(note->isHidden());
     EXPECT_EQ(note->text(), QStringLiteral("This quote has 2 open suggestions."));
     click(quote, "cmdDismissSuggestion", 0);
