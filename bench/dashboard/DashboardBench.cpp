@@ -37,11 +37,10 @@ void Ours(benchmark::State& state, const QDate& from) {
     state.counters["quotes"] = double(quoted);
 }
 
-// The same aggregates, each one plain statement on the same file.
-const char* const kLine = "jet_linesubtotal(d.AdjustedCharge, d.Units, d.Markup, d.Freight)";
-const char* const kMarkup = "CASE WHEN d.Markup = 0 THEN 0 ELSE "
-                            "jet_linesubtotal(d.AdjustedCharge, d.Units, d.Markup, 0) - "
-                            "jet_linesubtotal(d.AdjustedCharge, d.Units, 0, 0) END";
+// The same aggregates, each one plain statement on the same file: each line's amount and markup
+// to the cent, summed by view and kind.
+const char* const kAmount = "jet_lineamount(d.AdjustedCharge, d.Units, d.Markup, d.Freight)";
+const char* const kMarkup = "jet_linemarkup(d.AdjustedCharge, d.Units, d.Markup)";
 
 QByteArray perQuoteSql() {
     auto sum = [](const char* condition, const char* value) {
@@ -49,17 +48,19 @@ QByteArray perQuoteSql() {
             .arg(QLatin1String(condition), QLatin1String(value));
     };
     const QStringList sums = {
-        sum("d.Revision = 0", kLine),
-        sum("d.Revision = 4", kLine),
+        sum("d.Revision = 0 AND d.Type <= 1", kAmount),
+        sum("d.Revision = 0 AND d.Type >= 2", kAmount),
+        sum("d.Revision = 4 AND d.Type <= 1", kAmount),
+        sum("d.Revision = 4 AND d.Type >= 2", kAmount),
         QStringLiteral("SUM(d.Revision = 4)"),
-        sum("d.Type <= 1 AND d.Revision <> 2", kLine),
-        sum("d.Type <= 1 AND d.Revision = 2", kLine),
-        sum("d.Type >= 2 AND d.Revision <> 2", kLine),
-        sum("d.Type >= 2 AND d.Revision = 2", kLine),
-        sum("d.Type <= 1 AND d.Revision <> 2", kMarkup),
-        sum("d.Type <= 1 AND d.Revision = 2", kMarkup),
-        sum("d.Type >= 2 AND d.Revision <> 2", kMarkup),
-        sum("d.Type >= 2 AND d.Revision = 2", kMarkup),
+        sum("d.Revision NOT IN (0, 2, 4) AND d.Type <= 1", kAmount),
+        sum("d.Revision NOT IN (0, 2, 4) AND d.Type >= 2", kAmount),
+        sum("d.Revision = 2 AND d.Type <= 1", kAmount),
+        sum("d.Revision = 2 AND d.Type >= 2", kAmount),
+        sum("d.Revision <> 2 AND d.Type <= 1 AND d.Markup <> 0", kMarkup),
+        sum("d.Revision <> 2 AND d.Type >= 2 AND d.Markup <> 0", kMarkup),
+        sum("d.Revision = 2 AND d.Type <= 1 AND d.Markup <> 0", kMarkup),
+        sum("d.Revision = 2 AND d.Type >= 2 AND d.Markup <> 0", kMarkup),
     };
     return (QStringLiteral(
                 "SELECT q.QuoteID, q.Status, CAST(q.Date AS INTEGER), CAST(q.AuthDate AS "

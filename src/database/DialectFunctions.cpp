@@ -828,6 +828,35 @@ void fnLineSubtotal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, subtotal->raw());
 }
 
+// LineAmount(charge in ten-thousandths, units, markup, freight): the line formula to the cent, as
+// the quote window shows and totals a line, in ten-thousandths.
+void fnLineAmount(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    for (int i = 0; i < 4; ++i)
+        if (isNull(argv[i]))
+            return sqlite3_result_null(ctx);
+    const auto amount = LineFormula::subtotal(
+        Currency::fromRaw(sqlite3_value_int64(argv[0])), float(sqlite3_value_double(argv[1])),
+        float(sqlite3_value_double(argv[2])), float(sqlite3_value_double(argv[3])),
+        LineFormula::Places::Cents);
+    if (!amount)
+        return resultError(ctx, QStringLiteral("Overflow."));
+    sqlite3_result_int64(ctx, amount->raw());
+}
+
+// LineMarkup(charge in ten-thousandths, units, markup): the markup in a line's amount to the
+// cent, as the quote window totals it, in ten-thousandths.
+void fnLineMarkup(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    for (int i = 0; i < 3; ++i)
+        if (isNull(argv[i]))
+            return sqlite3_result_null(ctx);
+    const auto markup = LineFormula::markup(
+        Currency::fromRaw(sqlite3_value_int64(argv[0])), float(sqlite3_value_double(argv[1])),
+        float(sqlite3_value_double(argv[2])), LineFormula::Places::Cents);
+    if (!markup)
+        return resultError(ctx, QStringLiteral("Overflow."));
+    sqlite3_result_int64(ctx, markup->raw());
+}
+
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**) {
     const QDateTime now = Clock::now();
     sqlite3_result_double(
@@ -969,6 +998,8 @@ void registerDialectFunctions(sqlite3* db) {
         {"jet_dateadd", 3, fnDateAdd, true},
         {"jet_datediff", 3, fnDateDiff, true},
         {"jet_linesubtotal", 4, fnLineSubtotal, true},
+        {"jet_lineamount", 4, fnLineAmount, true},
+        {"jet_linemarkup", 3, fnLineMarkup, true},
     };
     for (const Fn& f : functions)
         sqlite3_create_function_v2(db, f.name, f.args,

@@ -341,6 +341,20 @@ LANGUAGE sql IMMUTABLE STRICT SET extra_float_digits = 1 AS $$ SELECT v::real::t
         QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_linesubtotal(c double precision,
  u double precision, m double precision, f double precision) RETURNS bigint LANGUAGE sql
  IMMUTABLE STRICT AS $$ SELECT jet_linesubtotal(round(c)::bigint, u, m, f) $$)"),
+        // The same to the cent, halves away from zero, as the quote window totals a line, and
+        // the markup in it.
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_lineamount(c bigint, u double precision,
+ m double precision, f double precision) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT AS $$
+ SELECT round(c * jet_single(u) * (1 + jet_single(m) + jet_single(f)), -2)::bigint $$)"),
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_lineamount(c double precision,
+ u double precision, m double precision, f double precision) RETURNS bigint LANGUAGE sql
+ IMMUTABLE STRICT AS $$ SELECT jet_lineamount(round(c)::bigint, u, m, f) $$)"),
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_linemarkup(c bigint, u double precision,
+ m double precision) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT AS $$
+ SELECT round(c * jet_single(u) * jet_single(m), -2)::bigint $$)"),
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_linemarkup(c double precision,
+ u double precision, m double precision) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT AS $$
+ SELECT jet_linemarkup(round(c)::bigint, u, m) $$)"),
         QStringLiteral(R"(CREATE OR REPLACE FUNCTION jet_pow(a double precision, b double precision)
 RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT power(a, b) $$)"),
         // "Now" as the program set it for the statement (see ServerConnection).

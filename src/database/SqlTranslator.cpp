@@ -819,19 +819,24 @@ TExpr Translator::call(const SqlExpr& e, Scope& scope) {
             r.sql = scaledLiteral(*a.number);
         return r;
     }
-    if (fn == "LINESUBTOTAL") {
+    if (fn == "LINESUBTOTAL" || fn == "LINEAMOUNT" || fn == "LINEMARKUP") {
         // LineSubtotal(AdjustedCharge, Units, Markup, Freight): a line's amount as the program
-        // works it out, to the currency's four decimals.
-        arity(4, 4);
+        // works it out, to the currency's four decimals; LineAmount the same to the cent, as the
+        // quote window totals it; LineMarkup(AdjustedCharge, Units, Markup) the markup in it, to
+        // the cent.
+        const int count = fn == "LINEMARKUP" ? 3 : 4;
+        arity(count, count);
         const TExpr charge = asValue(args[0]);
         QString chargeSql = charge.cat == Cat::Currency
                                 ? charge.sql
                                 : QStringLiteral("jet_round(%1 * 10000, 0)").arg(charge.sql);
         if (charge.number)
             chargeSql = scaledLiteral(*charge.number);
+        QStringList values = {chargeSql};
+        for (int i = 1; i < count; ++i)
+            values.append(numArg(i));
         r.cat = Cat::Currency;
-        r.sql = QStringLiteral("jet_linesubtotal(%1, %2, %3, %4)")
-                    .arg(chargeSql, numArg(1), numArg(2), numArg(3));
+        r.sql = QStringLiteral("jet_%1(%2)").arg(fn.toLower(), values.join(QStringLiteral(", ")));
         return r;
     }
     if (fn == "CBOOL") {

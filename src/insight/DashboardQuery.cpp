@@ -19,20 +19,46 @@
 namespace {
 
 // The quotes the period touches (made, authorised, invoiced or paid in it) and the open jobs
-// (for the work in progress and what is owed), each with its lines summed by view and kind. A
-// line's amount is worked out once; the markup on cost only for lines with a markup.
-const QString kLine = QStringLiteral("LineSubtotal(QuoteDetail.AdjustedCharge, QuoteDetail.Units, "
-                                     "QuoteDetail.Markup, QuoteDetail.Freight)");
-const QString kLineMarkup =
-    QStringLiteral("IIf(QuoteDetail.Markup = 0, 0, LineSubtotal(QuoteDetail.AdjustedCharge, "
-                   "QuoteDetail.Units, QuoteDetail.Markup, 0) - "
-                   "LineSubtotal(QuoteDetail.AdjustedCharge, QuoteDetail.Units, 0, 0))");
+// (for the work in progress and what is owed), each with its lines summed by view and kind. The
+// amounts are the quote window's own: each line's amount and its markup to the cent, then added.
+// The sums' conditions do not overlap, so each line's amount and markup are worked out once.
+const QString kAmount = QStringLiteral("LineAmount(QuoteDetail.AdjustedCharge, QuoteDetail.Units, "
+                                       "QuoteDetail.Markup, QuoteDetail.Freight)");
+const QString kMarkup =
+    QStringLiteral("LineMarkup(QuoteDetail.AdjustedCharge, QuoteDetail.Units, QuoteDetail.Markup)");
 const QString kParts = QStringLiteral("QuoteDetail.Type <= 1");
 const QString kLabour = QStringLiteral("QuoteDetail.Type >= 2");
+const QString kEstimate = QStringLiteral("QuoteDetail.Revision = 0");
+const QString kSupplementary = QStringLiteral("QuoteDetail.Revision = 4");
+const QString kAdjustment = QStringLiteral("QuoteDetail.Revision = 2");
+// Sublet and any other view.
+const QString kOther = QStringLiteral("QuoteDetail.Revision <> 0 AND QuoteDetail.Revision <> 2 AND "
+                                      "QuoteDetail.Revision <> 4");
+const QString kAdded = QStringLiteral("QuoteDetail.Revision <> 2");
+const QString kMarked = QStringLiteral("QuoteDetail.Markup <> 0");
 
-QString sumWhere(const QString& condition, const QString& value) {
-    return QStringLiteral("SUM(IIf(%1, %2, 0))").arg(condition, value);
+QString sumWhere(const QStringList& conditions, const QString& value) {
+    return QStringLiteral("SUM(IIf(%1, %2, 0))")
+        .arg(conditions.join(QStringLiteral(" AND ")), value);
 }
+
+// The columns of the line sums, after the quote's own.
+enum LineSum {
+    EstimateParts = 10,
+    EstimateLabour,
+    SupplementaryParts,
+    SupplementaryLabour,
+    SupplementaryLines,
+    OtherParts,
+    OtherLabour,
+    AdjustmentParts,
+    AdjustmentLabour,
+    MarkupAddedParts,
+    MarkupAddedLabour,
+    MarkupAdjustmentParts,
+    MarkupAdjustmentLabour,
+    LostDate,
+};
 
 const QString kTouched = QStringLiteral(
     "(Quote.[Date] >= ? AND Quote.[Date] < ?) OR (Quote.AuthDate >= ? AND Quote.AuthDate < ?) "
@@ -41,20 +67,20 @@ const QString kTouched = QStringLiteral(
 
 // `lost`: the database has the lost-quote fields (it is upgraded).
 QString quoteSql(bool lost) {
-    const QString adjusted = QStringLiteral("QuoteDetail.Revision = 2");
-    const QString added = QStringLiteral("QuoteDetail.Revision <> 2");
     const QStringList sums = {
-        sumWhere(QStringLiteral("QuoteDetail.Revision = 0"), kLine),
-        sumWhere(QStringLiteral("QuoteDetail.Revision = 4"), kLine),
-        QStringLiteral("SUM(IIf(QuoteDetail.Revision = 4, 1, 0))"),
-        sumWhere(kParts + QStringLiteral(" AND ") + added, kLine),
-        sumWhere(kParts + QStringLiteral(" AND ") + adjusted, kLine),
-        sumWhere(kLabour + QStringLiteral(" AND ") + added, kLine),
-        sumWhere(kLabour + QStringLiteral(" AND ") + adjusted, kLine),
-        sumWhere(kParts + QStringLiteral(" AND ") + added, kLineMarkup),
-        sumWhere(kParts + QStringLiteral(" AND ") + adjusted, kLineMarkup),
-        sumWhere(kLabour + QStringLiteral(" AND ") + added, kLineMarkup),
-        sumWhere(kLabour + QStringLiteral(" AND ") + adjusted, kLineMarkup),
+        sumWhere({kEstimate, kParts}, kAmount),
+        sumWhere({kEstimate, kLabour}, kAmount),
+        sumWhere({kSupplementary, kParts}, kAmount),
+        sumWhere({kSupplementary, kLabour}, kAmount),
+        sumWhere({kSupplementary}, QStringLiteral("1")),
+        sumWhere({kOther, kParts}, kAmount),
+        sumWhere({kOther, kLabour}, kAmount),
+        sumWhere({kAdjustment, kParts}, kAmount),
+        sumWhere({kAdjustment, kLabour}, kAmount),
+        sumWhere({kAdded, kParts, kMarked}, kMarkup),
+        sumWhere({kAdded, kLabour, kMarked}, kMarkup),
+        sumWhere({kAdjustment, kParts, kMarked}, kMarkup),
+        sumWhere({kAdjustment, kLabour, kMarked}, kMarkup),
     };
     const QString keys =
         QStringLiteral(
@@ -245,16 +271,17 @@ std::optional<DashboardFigures> DashboardQuery::calculate(const QDate& from, con
         const std::optional<int> authorised = dayOf(row, 3);
         const std::optional<int> invoiced = dayOf(row, 4);
         const std::optional<int> paid = dayOf(row, 5);
-        const bool closedAsLost = hasLost && !row.isNull(21);
-        // Each sum to the cent, as a document shows the quote.
-        auto amount = [&row](int column) { return row.currency(column).roundedToCents(); };
-        const Currency estimate = amount(10);
-        const Currency supplementary = amount(11);
-        const qint64 supplementaryLines = row.integer(12);
-        const Currency parts = amount(13) - amount(14);
-        const Currency labour = amount(15) - amount(16);
-        const Currency markupParts = amount(17) - amount(18);
-        const Currency markupLabour = amount(19) - amount(20);
+        const bool closedAsLost = hasLost && !row.isNull(LostDate);
+        auto amount = [&row](int column) { return row.currency(column); };
+        const Currency estimate = amount(EstimateParts) + amount(EstimateLabour);
+        const Currency supplementary = amount(SupplementaryParts) + amount(SupplementaryLabour);
+        const qint64 supplementaryLines = row.integer(SupplementaryLines);
+        const Currency parts = amount(EstimateParts) + amount(SupplementaryParts) +
+                               amount(OtherParts) - amount(AdjustmentParts);
+        const Currency labour = amount(EstimateLabour) + amount(SupplementaryLabour) +
+                                amount(OtherLabour) - amount(AdjustmentLabour);
+        const Currency markupParts = amount(MarkupAddedParts) - amount(MarkupAdjustmentParts);
+        const Currency markupLabour = amount(MarkupAddedLabour) - amount(MarkupAdjustmentLabour);
         const Currency value = parts + labour;
         auto daysBetween = [](std::optional<int> a, std::optional<int> b) -> std::optional<int> {
             if (!a || !b || *b < *a)

@@ -11,9 +11,9 @@ class ProgressSink;
 
 // Works out the dashboard's figures from the quote database: SQL aggregates through the engine
 // adapter (one pass over the quotes the period touches with their lines summed per quote, one
-// over the payments), so it runs on either engine. Amounts are the program's own line formula
-// (LineSubtotal), each quote's sums rounded to the cent; the markup is the markup on cost of that
-// formula. Values are bound, never pasted. Reads only; database failures throw RuntimeError.
+// over the payments), so it runs on either engine. Amounts add up the lines as the quote window
+// does (QuoteTotals): each line's amount and its markup on cost rounded to the cent, then summed.
+// Values are bound, never pasted. Reads only; database failures throw RuntimeError.
 class DashboardQuery {
 public:
     // Stop is offered for periods longer than this many days.

@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "core/LinePricing.h"
+#include "core/QuoteTotals.h"
 #include "database/EngineError.h"
 #include "database/SchemaHelpers.h"
 
@@ -236,7 +237,8 @@ TEST_P(QueryTest, SchemaStatementsAndManyDistinctStatementsKeepTheCatalogRight) 
 
 // LineSubtotal in SQL gives what the program's formula gives, to the ten-thousandth, on values
 // where working in floating point goes wrong (a single below its decimal, halves, signs, the
-// ends of the range).
+// ends of the range); LineAmount and LineMarkup give the quote window's line amount and markup,
+// rounded once to the cent.
 TEST_P(QueryTest, LineSubtotalFunctionGivesTheProgramsFigure) {
     TableDef t = db.CreateTableDef(u"Line"_s);
     FieldDef id = TableDef::CreateField(u"LineID"_s, FieldType::Long);
@@ -266,6 +268,9 @@ TEST_P(QueryTest, LineSubtotalFunctionGivesTheProgramsFigure) {
         {10000, 1e-7f, 0, 0, 0},
         {Currency::max().raw(), 1, 0, 0, Currency::max().raw()},
         {Currency::min().raw(), 1, 0, 0, Currency::min().raw()},
+        // 0.0003 x 16.5 = 0.00495: 0.0050 to four places, but 0.00 to the cent.
+        {3, 16.5f, 0, 0, 50},
+        {10000, 1, 0.005f, 0, 10050}, // 1.005, markup 0.005: 1.01 and 0.01 to the cent
     };
     for (const Case& c : cases) {
         Recordset rs = db.OpenRecordset(u"Line"_s, RecordsetType::Dynaset);
@@ -277,8 +282,9 @@ TEST_P(QueryTest, LineSubtotalFunctionGivesTheProgramsFigure) {
         rs.Update();
     }
     Recordset rs = db.OpenRecordset(
-        u"SELECT LineSubtotal(Charge, Units, Markup, Freight) AS Subtotal FROM Line ORDER BY "
-        "LineID"_s,
+        u"SELECT LineSubtotal(Charge, Units, Markup, Freight) AS Subtotal, LineAmount(Charge, "
+        "Units, Markup, Freight) AS Amount, LineMarkup(Charge, Units, Markup) AS LineMarkup FROM "
+        "Line ORDER BY LineID"_s,
         RecordsetType::Snapshot);
     for (const Case& c : cases) {
         ASSERT_FALSE(rs.IsEOF());
@@ -287,8 +293,24 @@ TEST_P(QueryTest, LineSubtotalFunctionGivesTheProgramsFigure) {
         EXPECT_EQ(program.raw(), c.subtotal) << c.charge << " x " << c.units;
         EXPECT_EQ(rs.Fields(u"Subtotal"_s).Value().value<Currency>(), program)
             << c.charge << " x " << c.units;
+        QuoteLine line;
+        line.adjustedCharge = Currency::fromRaw(c.charge);
+        line.units = c.units;
+        line.markup = c.markup;
+        line.freight = c.freight;
+        EXPECT_EQ(rs.Fields(u"Amount"_s).Value().value<Currency>(), QuoteTotals::lineAmount(line))
+            << c.charge << " x " << c.units;
+        EXPECT_EQ(rs.Fields(u"LineMarkup"_s).Value().value<Currency>(),
+                  QuoteTotals::lineMarkup(line))
+            << c.charge << " x " << c.units;
         rs.MoveNext();
     }
+    rs.MoveFirst();
+    rs.Move(12);
+    EXPECT_EQ(rs.Fields(u"Amount"_s).Value().value<Currency>(), Currency());
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(u"Amount"_s).Value().value<Currency>(), Currency::fromCents(101));
+    EXPECT_EQ(rs.Fields(u"LineMarkup"_s).Value().value<Currency>(), Currency::fromCents(1));
 
     // Null in, Null out; a product past the range is an error, not a figure.
     EXPECT_TRUE(db.OpenRecordset(u"SELECT LineSubtotal(Null, 1, 0, 0) AS S FROM Line"_s)

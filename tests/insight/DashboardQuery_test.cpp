@@ -7,6 +7,7 @@
 #include "database/Transaction.h"
 #include "insight/DashboardQuery.h"
 #include "insight/DashboardTables.h"
+#include "quote/QuoteDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,42 @@ TEST_P(DashboardQueryTest, MoneyIsTheLineFormulaPerMonthWithPartsLabourAndMarkup
     EXPECT_EQ(total.received, cents(10000 + 40600 + 1000));
     EXPECT_EQ(DashboardFigures::average(total.invoicedValue(), total.invoiced), cents(20999));
     EXPECT_EQ(DashboardFigures::percent(jan.supplementary, jan.estimate), 14.0);
+}
+
+// Each line is rounded to the cent before it is added, as the quote window adds it: half-cent
+// lines make the job's figures differ from its lines' exact sum rounded once.
+TEST_P(DashboardQueryTest, MoneyAgreesToTheCentWithTheQuoteWindowsTotals) {
+    quote(8, 2, "", 2, at(2026, 2, 2), at(2026, 2, 3), at(2026, 2, 10));
+    auto halfCentLine = [this](int view, int type, qint64 charge, float markup) {
+        db.Execute(QStringLiteral("INSERT INTO QuoteDetail (QuoteDetailID, QuoteID, Revision, "
+                                  "Type, Name, Units, AdjustedCharge, Markup, Freight) VALUES "
+                                  "(?, 8, ?, ?, 'x', 1, ?, ?, 0)"),
+                   {++lines, view, type, QVariant::fromValue(Currency::fromRaw(charge)), markup});
+    };
+    for (int i = 0; i < 3; ++i) {
+        halfCentLine(0, 0, 10000, 0.005f); // 1.005 with 0.005 markup: 1.01 and 0.01
+        halfCentLine(0, 2, 50, 0);         // 0.005: 0.01
+    }
+    halfCentLine(4, 2, 50, 0);    // supplementary 0.01
+    halfCentLine(2, 0, 50, 0.5f); // an adjustment of 0.0075 (markup 0.0025): 0.01 and 0.00
+    halfCentLine(1, 1, 10050, 0); // sublet 1.005: 1.01
+
+    QuoteDocument document(db, &config);
+    ASSERT_TRUE(document.LoadQuote(8));
+    const QuoteTotals totals = document.UpdateTotals(0);
+    EXPECT_EQ(totals.jobParts, cents(303 - 1 + 101));
+    EXPECT_EQ(totals.grandTotal, cents(407 + 41)); // GST 0.407: 0.41
+
+    const DashboardFigures f = yearFigures();
+    const DashboardFigures::Month& feb = month(f, 2026, 2);
+    EXPECT_EQ(feb.invoicedParts, totals.jobParts);
+    EXPECT_EQ(feb.invoicedLabour, totals.jobLabour);
+    EXPECT_EQ(feb.invoicedValue(), totals.jobSum);
+    EXPECT_EQ(feb.markup(), totals.markupTotal);
+    EXPECT_EQ(feb.estimate, totals.estimate);
+    EXPECT_EQ(feb.supplementary, totals.supplementary);
+    // Owed: the job's grand total, beside quote 4's 86.98.
+    EXPECT_EQ(f.owedTotal(), cents(8698) + totals.grandTotal);
 }
 
 TEST_P(DashboardQueryTest, WorkInProgressAndOwedAreAgedFromToday) {
