@@ -313,17 +313,21 @@ TEST_P(QueryTest, LineSubtotalFunctionGivesTheProgramsFigure) {
     EXPECT_EQ(rs.Fields(u"LineMarkup"_s).Value().value<Currency>(), Currency::fromCents(1));
 
     // Null in, Null out; a product past the range is an error, not a figure.
-    EXPECT_TRUE(db.OpenRecordset(u"SELECT LineSubtotal(Null, 1, 0, 0) AS S FROM Line"_s)
-                    .Fields(u"S"_s)
-                    .Value()
-                    .isNull());
-    EXPECT_NE(engineErrorOf([&] {
-                  db.OpenRecordset(u"SELECT LineSubtotal(Charge, 2, 0, 0) AS S FROM Line WHERE "
-                                   "Charge > 100000000"_s)
-                      .Fields(u"S"_s)
-                      .Value();
-              }),
-              0);
+    for (const QString& call : {u"LineSubtotal(%1, 2, 0, 0)"_s, u"LineAmount(%1, 2, 0, 0)"_s,
+                                u"LineMarkup(%1, 2, 1)"_s}) {
+        SCOPED_TRACE(call.toStdString());
+        EXPECT_TRUE(db.OpenRecordset(u"SELECT "_s + call.arg(u"Null"_s) + u" AS S FROM Line"_s)
+                        .Fields(u"S"_s)
+                        .Value()
+                        .isNull());
+        EXPECT_NE(engineErrorOf([&] {
+                      db.OpenRecordset(u"SELECT "_s + call.arg(u"Charge"_s) +
+                                       u" AS S FROM Line WHERE Charge > 100000000"_s)
+                          .Fields(u"S"_s)
+                          .Value();
+                  }),
+                  0);
+    }
 }
 
 TAVRIN_ON_EACH_ENGINE(QueryTest);
