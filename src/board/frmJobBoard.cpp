@@ -8,7 +8,6 @@
 #include "database/Database.h"
 #include "database/ServerConnection.h"
 #include "quote/JobBoardModel.h"
-#include "quote/QuoteChangeNotifier.h"
 #include "quote/QuoteDocument.h"
 #include "quote/SampleWorkshop.h"
 #include "quoteeditor/QuoteEditorHost.h"
@@ -63,11 +62,12 @@ bool IsSampleWorkshop(const QString& path) {
 } // namespace
 
 frmJobBoard::frmJobBoard(Session& session, QuoteEditorHost& editors, QWidget* parent)
-    : QWidget(parent), m_session(session), m_editors(editors) {
+    : QWidget(parent), m_session(session), m_editors(editors), m_watch(session) {
     setObjectName(QStringLiteral("frmJobBoard"));
     m_reload.setSingleShot(true);
     m_reload.setInterval(0);
     connect(&m_reload, &QTimer::timeout, this, &frmJobBoard::Reload);
+    connect(&m_watch, &OpenDatabaseWatch::saved, &m_reload, qOverload<>(&QTimer::start));
     BuildControls();
     setVisible(false);
 }
@@ -213,28 +213,21 @@ void frmJobBoard::BuildControls() {
 }
 
 void frmJobBoard::DatabaseChanged() {
-    if (m_session.TavrinDB == m_shown)
+    if (!m_watch.follow())
         return;
-    if (m_notifier)
-        disconnect(m_notifier, nullptr, this, nullptr);
-    m_notifier = nullptr;
-    m_shown = m_session.TavrinDB;
     m_board.reset();
     for (JobBoardModel* model : m_models)
         model->setCards(nullptr, {}, Clock::today());
-    if (!m_shown) {
+    if (!m_watch.shown()) {
         setVisible(false);
         return;
     }
     try {
-        m_board = std::make_unique<JobBoard>(*m_shown, m_session.ConfigDB.get());
+        m_board = std::make_unique<JobBoard>(*m_watch.shown(), m_session.ConfigDB.get());
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("DatabaseChanged:ErrorHandler"));
         return;
     }
-    m_notifier = &QuoteChangeNotifier::of(*m_shown);
-    connect(m_notifier, &QuoteChangeNotifier::quoteChanged, this, [this] { m_reload.start(); });
-    connect(m_notifier, &QuoteChangeNotifier::recordsChanged, this, [this] { m_reload.start(); });
     lblDatabaseName->setText(DatabaseName(m_session.TavrinDBName));
     lblDatabaseName->setToolTip(IsSampleWorkshop(m_session.TavrinDBName)
                                     ? QStringLiteral("The sample workshop")
@@ -293,7 +286,7 @@ JobBoardFilter frmJobBoard::Filter() const {
 
 void frmJobBoard::Reload() {
     m_reload.stop();
-    if (!m_board || !m_shown->isOpen())
+    if (!m_board || !m_watch.shown()->isOpen())
         return;
     // The card in hand stays in hand when it is still shown.
     int focusStatus = -1;
@@ -310,7 +303,7 @@ void frmJobBoard::Reload() {
     // Read afresh each time: the GST may have changed in the options since.
     QList<JobCard> cards;
     try {
-        auto board = std::make_unique<JobBoard>(*m_shown, m_session.ConfigDB.get());
+        auto board = std::make_unique<JobBoard>(*m_watch.shown(), m_session.ConfigDB.get());
         cards = board->cards(Filter());
         m_board = std::move(board);
     } catch (const RuntimeError& err) {

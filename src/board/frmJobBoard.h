@@ -1,14 +1,13 @@
 #pragma once
 
 #include "quote/JobBoard.h"
+#include "shell/OpenDatabaseWatch.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <memory>
 
-class Database;
 class JobBoardModel;
 class QCheckBox;
 class QComboBox;
@@ -16,7 +15,6 @@ class QDateEdit;
 class QLabel;
 class QListView;
 class QPushButton;
-class QuoteChangeNotifier;
 class QuoteEditorHost;
 struct Session;
 
@@ -61,9 +59,8 @@ private:
 
     Session& m_session;
     QuoteEditorHost& m_editors;
-    std::shared_ptr<Database> m_shown;
+    OpenDatabaseWatch m_watch;
     std::unique_ptr<JobBoard> m_board;
-    QPointer<QuoteChangeNotifier> m_notifier;
     QTimer m_reload;
 
     QLabel* lblDatabaseName = nullptr;

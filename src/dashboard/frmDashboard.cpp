@@ -5,7 +5,6 @@
 #include "dashboard/DashboardPanel.h"
 #include "insight/DashboardQuery.h"
 #include "insight/DashboardTables.h"
-#include "quote/QuoteChangeNotifier.h"
 #include "ui/ErrorReporter.h"
 #include "ui/ProgressWindowSink.h"
 #include "ui/Prompter.h"
@@ -35,7 +34,7 @@ const char* const kTabCaptions[] = {"&Quotes and Jobs", "&Work in Progress", "C&
 } // namespace
 
 frmDashboard::frmDashboard(Session& session, QWidget* parent)
-    : QWidget(parent), m_session(session) {
+    : QWidget(parent), m_session(session), m_watch(session) {
     setObjectName(QStringLiteral("frmDashboard"));
     BuildControls();
     // Quotes saved one after another are read once.
@@ -47,6 +46,7 @@ frmDashboard::frmDashboard(Session& session, QWidget* parent)
         else
             m_stale = true;
     });
+    connect(&m_watch, &OpenDatabaseWatch::saved, &m_reload, qOverload<>(&QTimer::start));
 }
 
 frmDashboard::~frmDashboard() = default;
@@ -99,19 +99,9 @@ void frmDashboard::BuildControls() {
 }
 
 void frmDashboard::DatabaseChanged() {
-    if (m_session.TavrinDB == m_shown)
+    if (!m_watch.follow())
         return;
-    if (m_notifier)
-        disconnect(m_notifier, nullptr, this, nullptr);
-    m_notifier = nullptr;
-    m_shown = m_session.TavrinDB;
     m_figures.reset();
-    if (m_shown) {
-        m_notifier = &QuoteChangeNotifier::of(*m_shown);
-        connect(m_notifier, &QuoteChangeNotifier::quoteChanged, this, [this] { m_reload.start(); });
-        connect(m_notifier, &QuoteChangeNotifier::recordsChanged, this,
-                [this] { m_reload.start(); });
-    }
     const auto [from, to] = DashboardQuery::defaultPeriod(Clock::today());
     {
         const QSignalBlocker fromBlocker(dtpFrom);
@@ -133,7 +123,7 @@ void frmDashboard::showEvent(QShowEvent* event) {
 
 void frmDashboard::Reload() {
     m_stale = false;
-    if (!m_shown)
+    if (!m_watch.shown())
         return;
     const QDate from = dtpFrom->date();
     const QDate to = dtpTo->date();
@@ -151,7 +141,8 @@ void frmDashboard::Reload() {
         progress = std::make_unique<ProgressWindowSink>(window(), true);
     try {
         std::optional<DashboardFigures> figures =
-            DashboardQuery(*m_shown, m_session.ConfigDB.get()).calculate(from, to, progress.get());
+            DashboardQuery(*m_watch.shown(), m_session.ConfigDB.get())
+                .calculate(from, to, progress.get());
         if (!figures)
             return; // stopped: the figures shown stay
         m_figures = std::move(figures);

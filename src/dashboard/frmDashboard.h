@@ -1,21 +1,19 @@
 #pragma once
 
 #include "insight/DashboardFigures.h"
+#include "shell/OpenDatabaseWatch.h"
 
 #include <QList>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
-class Database;
 class DashboardPanel;
 class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QuoteChangeNotifier;
 struct Session;
 
 // The dashboard: the workshop's figures over a period (from the two date pickers; the last twelve
@@ -47,8 +45,7 @@ private:
     void ShowFigures();
 
     Session& m_session;
-    std::shared_ptr<Database> m_shown;
-    QPointer<QuoteChangeNotifier> m_notifier;
+    OpenDatabaseWatch m_watch;
     QTimer m_reload;
     bool m_stale = true;
     std::optional<DashboardFigures> m_figures;
