@@ -28,19 +28,15 @@ frmCloseAsLost::frmCloseAsLost(QWidget* parent) : QDialog(parent) {
 
     cmdOK = makeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
                        QStringLiteral("Close the quote as lost for this reason"));
-    cmdOK->setDefault(true);
     cmdCancel = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
                            QStringLiteral("Leave the quote open"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = acceptCancelRow(this, cmdOK, cmdCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rows);
     layout->addWidget(buttons);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmCloseAsLost::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmCloseAsLost::SetInterfaceData(const QString& quoteNumber, const QStringList& reasons) {

@@ -32,14 +32,10 @@ frmInsertTemplate::frmInsertTemplate(QWidget* parent) : QDialog(parent) {
 
     cmdInsert = makeButton(this, QStringLiteral("cmdInsert"), QStringLiteral("&Insert"),
                            QStringLiteral("Add the template's lines to the quote"));
-    cmdInsert->setDefault(true);
     cmdCancel = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
                            QStringLiteral("Close without inserting"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(cmdInsert, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = acceptCancelRow(this, cmdInsert, cmdCancel);
     connect(cmdInsert, &QPushButton::clicked, this, &frmInsertTemplate::cmdInsert_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lstTemplates, &QListWidget::itemActivated, this, &frmInsertTemplate::cmdInsert_Click);
 
     auto* layout = new QVBoxLayout(this);

@@ -51,19 +51,15 @@ frmPayment::frmPayment(QWidget* parent) : QDialog(parent) {
 
     cmdOK = makeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
                        QStringLiteral("Record this payment"));
-    cmdOK->setDefault(true);
     cmdCancel = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
                            QStringLiteral("Close without recording a payment"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = acceptCancelRow(this, cmdOK, cmdCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rows);
     layout->addWidget(buttons);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmPayment::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmPayment::SetInterfaceData(const QuotePayments* payments, Currency balance,

@@ -1,5 +1,7 @@
 #include "ui/DialogControls.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +14,15 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     button->setToolTip(tip);
     button->setAutoDefault(false);
     return button;
+}
+
+QDialogButtonBox* acceptCancelRow(QDialog* dialog, QPushButton* accept, QPushButton* cancel) {
+    accept->setDefault(true);
+    auto* row = new QDialogButtonBox(dialog);
+    row->addButton(accept, QDialogButtonBox::AcceptRole);
+    row->addButton(cancel, QDialogButtonBox::RejectRole);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
 }
 
 QLineEdit* readOnlyBox(QWidget* parent, const QString& name) {
