@@ -5,6 +5,7 @@
 #include "database/TavrinUpgrade.h"
 
 #include "DatabaseFixture.h"
+#include "LearnedCounts.h"
 #include "PostgresServer.h"
 #include "TestProgramFolder.h"
 
@@ -71,30 +72,8 @@ protected:
             lines.append(QuoteLineOf(rows));
         return lines;
     }
-    // What is learned, by key texts only (numbering may differ).
-    QStringList learned() {
-        QStringList out;
-        for (RowReader rows = db.ReadRows(QStringLiteral("SELECT KeyText, Quotes FROM LineKey"));
-             rows.next();)
-            out << rows.text(0) + QStringLiteral(" ") + QString::number(rows.integer(1));
-        for (RowReader rows = db.ReadRows(QStringLiteral(
-                 "SELECT a.KeyText, b.KeyText, LinePair.Quotes FROM (LinePair INNER JOIN LineKey "
-                 "AS a ON LinePair.LineKeyID = a.LineKeyID) INNER JOIN LineKey AS b ON "
-                 "LinePair.OtherKeyID = b.LineKeyID"));
-             rows.next();) {
-            QStringList pair{rows.text(0), rows.text(1)};
-            pair.sort();
-            out << pair.join(QStringLiteral(" + ")) + QStringLiteral(" ") +
-                       QString::number(rows.integer(2));
-        }
-        for (RowReader rows = db.ReadRows(QStringLiteral(
-                 "SELECT QuoteLineKey.QuoteID, LineKey.KeyText FROM QuoteLineKey "
-                 "INNER JOIN LineKey ON QuoteLineKey.LineKeyID = LineKey.LineKeyID"));
-             rows.next();)
-            out << QString::number(rows.integer(0)) + QStringLiteral(" holds ") + rows.text(1);
-        out.sort();
-        return out;
-    }
+    // What is learned, with each quote's keys.
+    QStringList learned() { return learnedCounts(db, true); }
     QStringList suggested(qint32 quoteId, int share, int minimum) {
         QStringList out;
         LineAssociations learning(db);

@@ -1,3 +1,4 @@
+#include "LearnedCounts.h"
 #include "QuoteFixture.h"
 #include "database/LineAssociations.h"
 #include "quote/QuoteDeletion.h"
@@ -6,25 +7,7 @@ namespace {
 
 class QuoteLearningTest : public QuoteDocumentTest {
 protected:
-    // What is learned, by key texts (numbering differs between learning each save and all).
-    std::string learned() {
-        QStringList out;
-        for (RowReader rows = db.ReadRows(QStringLiteral("SELECT KeyText, Quotes FROM LineKey"));
-             rows.next();)
-            out << rows.text(0) + QStringLiteral(" ") + QString::number(rows.integer(1));
-        for (RowReader rows = db.ReadRows(QStringLiteral(
-                 "SELECT a.KeyText, b.KeyText, LinePair.Quotes FROM (LinePair INNER JOIN LineKey "
-                 "AS a ON LinePair.LineKeyID = a.LineKeyID) INNER JOIN LineKey AS b ON "
-                 "LinePair.OtherKeyID = b.LineKeyID"));
-             rows.next();) {
-            QStringList pair{rows.text(0), rows.text(1)};
-            pair.sort();
-            out << pair.join(QStringLiteral(" + ")) + QStringLiteral(" ") +
-                       QString::number(rows.integer(2));
-        }
-        out.sort();
-        return out.join(QStringLiteral(" / ")).toStdString();
-    }
+    std::string learned() { return learnedCounts(db).join(QStringLiteral(" / ")).toStdString(); }
 };
 
 // Every way the document changes lines is learned as it is saved: added, renamed in the grid,
