@@ -437,9 +437,11 @@ QList<LineAssociations::Suggestion> LineAssociations::Suggest(qint32 quoteId,
     for (qsizetype from = 0; from < wanted.size(); from += kChunk) {
         const QList<qint32> part = wanted.mid(from, kChunk);
         for (RowReader rows =
-                 m_db.ReadRows(QStringLiteral("SELECT LineKeyID, KeyText, ") +
-                                   QString::fromLatin1(kLineKeyFields) +
-                                   QStringLiteral(" FROM LineKey WHERE LineKeyID IN (") +
+                 m_db.ReadRows(QStringLiteral("SELECT LineKeyID, KeyText, LineKey.Type, "
+                                              "LineKey.Name, ItemID, Attrib, LineKey.RateTypeID, "
+                                              "Units, Markup, Freight, RateType.Name FROM LineKey "
+                                              "LEFT JOIN RateType ON LineKey.RateTypeID = "
+                                              "RateType.RateTypeID WHERE LineKeyID IN (") +
                                    Marks(part.size()) + QStringLiteral(")"),
                                QVariantList(part.cbegin(), part.cend()));
              rows.next();) {
@@ -459,6 +461,7 @@ QList<LineAssociations::Suggestion> LineAssociations::Suggest(qint32 quoteId,
             s.line.units = float(rows.real(7));
             s.line.markup = float(rows.real(8));
             s.line.freight = float(rows.real(9));
+            s.rateTypeName = rows.text(10);
             s.because = becauseOf.value(b.because);
             s.together = int(b.together);
             s.holding = int(b.holding);

@@ -34,6 +34,8 @@ public:
         QString key;
         // The line to add, as last learned: its price is to be set from the catalogue or rates.
         QuoteLine line;
+        // The name of the line's rate type when it was suggested (labour).
+        QString rateTypeName;
         // The description of this quote's line it goes with.
         QString because;
         // Other quotes holding both, and holding `because`.

@@ -95,8 +95,9 @@ public:
     void cmdRates_Click();
     void AddPart(qint32 ItemID, const QString& Name, float Units, Currency CostPerUnit,
                  float Markup, float Freight, int ItemType, int ItemAttrib, bool IsNewLine);
+    // RateTypeName: the name of RateTypeID's type as the user picked it.
     void AddLabour(const QString& Description, float Hours, Currency Rate, int ItemType,
-                   qint32 RateTypeID, bool IsNewLine);
+                   qint32 RateTypeID, const QString& RateTypeName, bool IsNewLine);
     void dbgQuoteDetails_DblClick();
     void DisplayQuoteProperties();
 
@@ -154,8 +155,9 @@ private:
     // The grid's Delete key and the user's own selection changes; true when the event is taken.
     bool GridEvent(QObject* watched, QEvent* event);
     // Writes a line of the shown view through the document and reports how it failed; the line's
-    // QuoteDetailID when it was written, 0 when not.
-    qint32 WriteLine(QuoteLine line, bool part, bool isNewLine);
+    // QuoteDetailID when it was written, 0 when not (`refusal` hears a rule's refusal).
+    qint32 WriteLine(QuoteLine line, bool part, bool isNewLine,
+                     const QString& rateTypeName = QString(), QString* refusal = nullptr);
     // The grid's lines of the shown view, in section order.
     void OpenViewLines();
     // The rate types' names the grid shows for labour lines.
