@@ -2,6 +2,7 @@
 
 #include "core/QuoteLine.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -70,6 +71,9 @@ public:
     void Dismiss(qint32 quoteId, const QString& key);
     // Forgets what was dismissed for the quote (it is deleted).
     void ForgetDismissals(qint32 quoteId);
+    // The rate types were renumbered (each key of `moves` is now its value): the labour keys and
+    // the dismissals name their type by its new number. Runs inside the caller's transaction.
+    void FollowRateTypes(const QHash<qint32, qint32>& moves);
 
 private:
     Database& m_db;
