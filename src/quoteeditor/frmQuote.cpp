@@ -1103,14 +1103,15 @@ void frmQuote::AddPart(qint32 ItemID, const QString& Name, float Units, Currency
 }
 
 void frmQuote::AddLabour(const QString& Description, float Hours, Currency Rate, int ItemType,
-                         qint32 RateTypeID, const QString& RateTypeName, bool IsNewLine) {
+                         qint32 RateTypeID, const QString& RateTypeName, bool IsNewLine,
+                         QString* refusal) {
     QuoteLine line;
     line.name = Description;
     line.units = Hours;
     line.adjustedCharge = Rate;
     line.type = ItemType;
     line.rateTypeId = RateTypeID;
-    WriteLine(line, false, IsNewLine, RateTypeName);
+    WriteLine(line, false, IsNewLine, RateTypeName, refusal);
 }
 
 QuoteLine frmQuote::LineOfRow(int row) const {
@@ -1223,22 +1224,12 @@ void frmQuote::dbgQuoteDetails_DblClick() {
                             d.ItemAttrib, false);
             }
         } else if (IsLabourItemType(type)) {
-            frmLabour labour(m_session, this);
-            Recordset rates =
-                frmLabour::RatesOfClass(QuoteDB(m_session), dbcRateClass->currentText());
-            const qint32 rateTypeId = value(QStringLiteral("RateTypeID")).toInt();
-            if (labour.SetInterfaceData(
-                    dbcRateClass->currentText(), rates, VehicleMake(QStringLiteral("Make")),
-                    VehicleMake(QStringLiteral("Model")), VehicleMake(QStringLiteral("Year")),
-                    VehicleMake(QStringLiteral("Body")), TextOf(value(QStringLiteral("Name"))),
-                    value(QStringLiteral("AdjustedCharge")).value<Currency>(),
-                    value(QStringLiteral("Units")).toFloat(), type, rateTypeId,
-                    m_viewModel->rateTypeName(rateTypeId))) {
-                labour.exec();
-                const frmLabour::InterfaceData d = labour.GetInterfaceData();
-                if (d.CancelFlag == 0)
-                    AddLabour(d.Description, d.Hrs, d.Rate, d.ItemType, d.RateTypeID,
-                              d.RateTypeName, false);
+            const qint32 id = value(QStringLiteral("QuoteDetailID")).toInt();
+            while (EditLabourLine(row)) {
+                row = m_viewModel->findRow(QStringLiteral("QuoteDetailID"), id);
+                if (row < 0)
+                    break;
+                dbgQuoteDetails->setCurrentIndex(m_viewModel->index(row, 1));
             }
         } else {
             ReportInternalError(
@@ -1253,6 +1244,29 @@ void frmQuote::dbgQuoteDetails_DblClick() {
                                QStringLiteral("dbgQuoteDetails_DblClick:ErrorHandler"));
     }
     setFocus();
+}
+
+bool frmQuote::EditLabourLine(int row) {
+    auto value = [&](const QString& f) { return m_viewModel->value(row, f); };
+    frmLabour labour(m_session, this);
+    Recordset rates = frmLabour::RatesOfClass(QuoteDB(m_session), dbcRateClass->currentText());
+    const qint32 rateTypeId = value(QStringLiteral("RateTypeID")).toInt();
+    if (!labour.SetInterfaceData(
+            dbcRateClass->currentText(), rates, VehicleMake(QStringLiteral("Make")),
+            VehicleMake(QStringLiteral("Model")), VehicleMake(QStringLiteral("Year")),
+            VehicleMake(QStringLiteral("Body")), TextOf(value(QStringLiteral("Name"))),
+            value(QStringLiteral("AdjustedCharge")).value<Currency>(),
+            value(QStringLiteral("Units")).toFloat(), value(QStringLiteral("Type")).toInt(),
+            rateTypeId, m_viewModel->rateTypeName(rateTypeId)))
+        return false;
+    labour.exec();
+    const frmLabour::InterfaceData d = labour.GetInterfaceData();
+    if (d.CancelFlag != 0)
+        return false;
+    QString refusal;
+    AddLabour(d.Description, d.Hrs, d.Rate, d.ItemType, d.RateTypeID, d.RateTypeName, false,
+              &refusal);
+    return refusal == QuoteDocument::kRateTypesChanged;
 }
 
 void frmQuote::DisplayQuoteProperties() {

@@ -95,9 +95,11 @@ public:
     void cmdRates_Click();
     void AddPart(qint32 ItemID, const QString& Name, float Units, Currency CostPerUnit,
                  float Markup, float Freight, int ItemType, int ItemAttrib, bool IsNewLine);
-    // RateTypeName: the name of RateTypeID's type as the user picked it.
+    // RateTypeName: the name of RateTypeID's type as the user picked it. `refusal` hears a
+    // rule's refusal.
     void AddLabour(const QString& Description, float Hours, Currency Rate, int ItemType,
-                   qint32 RateTypeID, const QString& RateTypeName, bool IsNewLine);
+                   qint32 RateTypeID, const QString& RateTypeName, bool IsNewLine,
+                   QString* refusal = nullptr);
     void dbgQuoteDetails_DblClick();
     void DisplayQuoteProperties();
 
@@ -170,6 +172,9 @@ private:
     void ShowWrittenLines();
     // The line of a grid row.
     QuoteLine LineOfRow(int row) const;
+    // The labour window on the labour line of the grid's current row; true when the rate types
+    // changed at another workstation meanwhile, so that the line is to be shown again.
+    bool EditLabourLine(int row);
     // A cell typed into the grid, written through the document: why it was refused, empty when
     // written.
     QString WriteGridEdit(int row, const QString& field, const QVariant& value);

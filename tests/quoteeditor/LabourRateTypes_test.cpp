@@ -5,6 +5,8 @@
 #include "quoteeditor/QuoteGridModel.h"
 #include "settings/RateTypes.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
@@ -74,6 +76,52 @@ TEST_F(QuoteEditorTest, LabourWhoseTypeWasReorderedWhileItWasPickedIsEnteredAgai
     auto* grid = qobject_cast<QuoteGridModel*>(linesOf(quote));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->sectionHeading(0), QStringLiteral("Labour: Repair"));
+}
+
+// The same while a labour line is edited: refused, its labour window is shown again with the
+// line as it now is, and saved from there the line stays Repair labour.
+TEST_F(QuoteEditorTest, AnEditedLabourLineWhoseTypeWasReorderedIsShownAgain) {
+    ScriptedPrompter prompter;
+    frmQuote* quote = newQuoteWithVehicle();
+    ASSERT_NE(quote, nullptr);
+    quote->AddLabour(QStringLiteral("Panel"), 1, Currency::fromCents(5500), ItemType::Labour, 1,
+                     QStringLiteral("Repair"), true);
+    Database there = Database::Open(app.TavrinDBName);
+    RateTypes types(there);
+
+    bool shownAgain = false;
+    ModalDialogHelper::onNextShown<frmLabour>([&](frmLabour* labour) {
+        ASSERT_EQ(types.Move(1, QStringLiteral("Repair"), +1, app.TavrinDBName, nullptr), 2);
+        ASSERT_EQ(types.Move(2, QStringLiteral("Repair"), +1, app.TavrinDBName, nullptr), 3);
+        prompter.answer(MsgAnswer::OK);
+        ModalDialogHelper::onNextShown<frmLabour>([&](frmLabour* again) {
+            shownAgain = true;
+            EXPECT_EQ(prompter.prompts().size(), 1);
+            auto* list = again->findChild<QListView*>(QStringLiteral("dblRateSubClass"));
+            EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Panel"));
+            EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("txtHours"))->text(),
+                      QStringLiteral("1"));
+            Retype(again, QStringLiteral("txtHours"), QStringLiteral("3"));
+            ClickButton(again, QStringLiteral("cmdOk"));
+        });
+        Retype(labour, QStringLiteral("txtHours"), QStringLiteral("3"));
+        ClickButton(labour, QStringLiteral("cmdOk"));
+    });
+    const QHeaderView* selectors = gridOf(quote)->verticalHeader();
+    QTest::mouseDClick(selectors->viewport(), Qt::LeftButton, {},
+                       QPoint(selectors->width() / 2, selectors->sectionViewportPosition(0) +
+                                                          selectors->sectionSize(0) / 2));
+
+    ASSERT_TRUE(shownAgain);
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.last().text, kRateTypesChanged);
+    Recordset stored = db().OpenRecordset(
+        QStringLiteral("SELECT QuoteDetail.Units, RateType.Name FROM QuoteDetail LEFT JOIN "
+                       "RateType ON QuoteDetail.RateTypeID = RateType.RateTypeID"),
+        RecordsetType::Snapshot);
+    ASSERT_FALSE(stored.IsEOF());
+    EXPECT_EQ(stored.Fields(0).Value().toFloat(), 3.0f);
+    EXPECT_EQ(stored.Fields(1).Value().toString(), QStringLiteral("Repair"));
 }
 
 } // namespace
