@@ -20,8 +20,9 @@ QList<LineCompletion> LineCompletions::find(const QString& typed, int limit) con
     const QString pattern = LikePattern::Literal(prefix) + QLatin1Char('*');
     if (!m_rateClass.isEmpty()) {
         RowReader rates = m_db.ReadRows(
-            QStringLiteral("SELECT TOP %1 SubClass, Rate, Type, RateTypeID FROM Rate WHERE Class "
-                           "= ? AND SubClass LIKE ? ORDER BY SubClass")
+            QStringLiteral("SELECT TOP %1 SubClass, Rate, Type, Rate.RateTypeID, RateType.Name "
+                           "FROM Rate LEFT JOIN RateType ON Rate.RateTypeID = RateType.RateTypeID "
+                           "WHERE Class = ? AND SubClass LIKE ? ORDER BY SubClass")
                 .arg(limit),
             {m_rateClass, pattern});
         while (out.size() < limit && rates.next()) {
@@ -31,6 +32,7 @@ QList<LineCompletion> LineCompletions::find(const QString& typed, int limit) con
             c.price = rates.currency(1);
             c.itemType = int(rates.integer(2));
             c.rateTypeId = qint32(rates.integer(3));
+            c.rateTypeName = rates.text(4);
             out.append(c);
         }
     }

@@ -17,6 +17,8 @@ struct LineCompletion {
     Currency price;
     int itemType = ItemType::Part;
     qint32 rateTypeId = 0;
+    // The name of the rate's type as read with it (labour).
+    QString rateTypeName;
     // The vehicle a part is for ("Toyota Corolla"), empty for others.
     QString vehicle;
 };

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/InternalError.h"
 #include "core/RegionalRules.h"
+#include "database/Database.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ClipboardToolBar.h"
 #include "ui/DialogControls.h"
@@ -141,10 +142,19 @@ frmLabour::~frmLabour() {
     delete m_partsList;
 }
 
+Recordset frmLabour::RatesOfClass(Database& db, const QString& rateClass) {
+    return db.OpenRecordset(
+        QStringLiteral("SELECT SubClass, Rate, Type, LastModified, Rate.RateTypeID, RateType.Name "
+                       "AS RateTypeName FROM Rate LEFT JOIN RateType ON Rate.RateTypeID = "
+                       "RateType.RateTypeID WHERE Class = ? ORDER BY SubClass DESC"),
+        RecordsetType::Snapshot, {rateClass});
+}
+
 bool frmLabour::SetInterfaceData(const QString& RatesBase, const Recordset& Rates,
                                  const QString& Make, const QString& Model, const QString& Year,
                                  const QString& Body, const QString& Description, Currency Rate,
-                                 float Hrs, int ItemType, qint32 RateTypeID) {
+                                 float Hrs, int ItemType, qint32 RateTypeID,
+                                 const QString& RateTypeName) {
     if (Description.isNull()) {
         ReportInternalError(kModule, QStringLiteral("SetInterfaceData"),
                             QStringLiteral("'Description' argument is NULL"),
@@ -160,6 +170,7 @@ bool frmLabour::SetInterfaceData(const QString& RatesBase, const Recordset& Rate
     m_data.Hrs = Hrs;
     m_data.ItemType = ItemType;
     m_data.RateTypeID = RateTypeID;
+    m_data.RateTypeName = RateTypeName;
     try {
         m_rates->setRecordset(Rates);
         dblRateSubClass->setEnabled(true);
@@ -257,9 +268,13 @@ void frmLabour::cmdOk_Click() {
     m_data.Hrs = float(hours);
     m_data.Rate = rate;
     try {
-        if (m_ratePicked && m_rates->currentRow() >= 0)
-            m_data.RateTypeID =
-                m_rates->recordset().Fields(QStringLiteral("RateTypeID")).Value().toInt();
+        if (m_ratePicked && m_rates->currentRow() >= 0) {
+            const Recordset& rs = m_rates->recordset();
+            m_data.RateTypeID = rs.Fields(QStringLiteral("RateTypeID")).Value().toInt();
+            m_data.RateTypeName = rs.HasField(QStringLiteral("RateTypeName"))
+                                      ? rs.Fields(QStringLiteral("RateTypeName")).Value().toString()
+                                      : QString();
+        }
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, QStringLiteral("cmdOk_Click:ErrorHandler"));
         return;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <vector>
@@ -437,9 +438,11 @@ QList<LineAssociations::Suggestion> LineAssociations::Suggest(qint32 quoteId,
     for (qsizetype from = 0; from < wanted.size(); from += kChunk) {
         const QList<qint32> part = wanted.mid(from, kChunk);
         for (RowReader rows =
-                 m_db.ReadRows(QStringLiteral("SELECT LineKeyID, KeyText, ") +
-                                   QString::fromLatin1(kLineKeyFields) +
-                                   QStringLiteral(" FROM LineKey WHERE LineKeyID IN (") +
+                 m_db.ReadRows(QStringLiteral("SELECT LineKeyID, KeyText, LineKey.Type, "
+                                              "LineKey.Name, ItemID, Attrib, LineKey.RateTypeID, "
+                                              "Units, Markup, Freight, RateType.Name FROM LineKey "
+                                              "LEFT JOIN RateType ON LineKey.RateTypeID = "
+                                              "RateType.RateTypeID WHERE LineKeyID IN (") +
                                    Marks(part.size()) + QStringLiteral(")"),
                                QVariantList(part.cbegin(), part.cend()));
              rows.next();) {
@@ -459,6 +462,7 @@ QList<LineAssociations::Suggestion> LineAssociations::Suggest(qint32 quoteId,
             s.line.units = float(rows.real(7));
             s.line.markup = float(rows.real(8));
             s.line.freight = float(rows.real(9));
+            s.rateTypeName = rows.text(10);
             s.because = becauseOf.value(b.because);
             s.together = int(b.together);
             s.holding = int(b.holding);
@@ -496,4 +500,63 @@ void LineAssociations::ForgetDismissals(qint32 quoteId) {
     if (available())
         m_db.Execute(QStringLiteral("DELETE FROM SuggestionDismissal WHERE QuoteID = ?"),
                      {quoteId});
+}
+
+void LineAssociations::FollowRateTypes(const QHash<qint32, qint32>& moves) {
+    QVariantList from;
+    for (auto it = moves.cbegin(); it != moves.cend(); ++it)
+        if (it.value() != it.key())
+            from.append(it.key());
+    if (from.isEmpty() || !available())
+        return;
+    // Two keys may change places: each moved key first takes a text no key has.
+    struct Moved {
+        qint32 id;
+        qint32 rateTypeId;
+        QString key;
+    };
+    QList<Moved> moved;
+    for (RowReader rows = m_db.ReadRows(
+             QStringLiteral("SELECT LineKeyID, Type, Name, RateTypeID FROM LineKey WHERE "
+                            "RateTypeID IN (") +
+                 Marks(from.size()) + QLatin1Char(')'),
+             from);
+         rows.next();) {
+        QuoteLine line;
+        line.type = int(rows.integer(1));
+        line.name = rows.text(2);
+        line.rateTypeId = moves.value(qint32(rows.integer(3)));
+        if (IsLabourItemType(line.type))
+            moved.append({qint32(rows.integer(0)), line.rateTypeId, LineKey(line)});
+    }
+    for (const Moved& m : moved)
+        m_db.Execute(QStringLiteral("UPDATE LineKey SET KeyText = ? WHERE LineKeyID = ?"),
+                     {QStringLiteral("#%1").arg(m.id), m.id});
+    for (const Moved& m : moved)
+        m_db.Execute(
+            QStringLiteral("UPDATE LineKey SET KeyText = ?, RateTypeID = ? WHERE LineKeyID = ?"),
+            {m.key, m.rateTypeId, m.id});
+
+    static const QRegularExpression labourKey(QStringLiteral("^L(-?\\d+):"));
+    QList<std::pair<qint32, QString>> dismissed;
+    for (RowReader rows =
+             m_db.ReadRows(QStringLiteral("SELECT QuoteID, KeyText FROM SuggestionDismissal"));
+         rows.next();)
+        dismissed.append({qint32(rows.integer(0)), rows.text(1)});
+    QList<std::pair<qint32, QString>> renamed;
+    for (const auto& [quote, key] : dismissed) {
+        const QRegularExpressionMatch match = labourKey.match(key);
+        if (!match.hasMatch() || !moves.contains(match.captured(1).toInt()))
+            continue;
+        m_db.Execute(
+            QStringLiteral("DELETE FROM SuggestionDismissal WHERE QuoteID = ? AND KeyText = ?"),
+            {quote, key});
+        renamed.append({quote, (QStringLiteral("L%1:").arg(moves.value(match.captured(1).toInt())) +
+                                key.mid(match.capturedLength()))
+                                   .left(kKeySize)});
+    }
+    for (const auto& [quote, key] : renamed)
+        m_db.Execute(
+            QStringLiteral("INSERT INTO SuggestionDismissal (QuoteID, KeyText) VALUES (?, ?)"),
+            {quote, key});
 }

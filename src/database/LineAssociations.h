@@ -2,6 +2,7 @@
 
 #include "core/QuoteLine.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,8 @@ public:
         QString key;
         // The line to add, as last learned: its price is to be set from the catalogue or rates.
         QuoteLine line;
+        // The name of the line's rate type when it was suggested (labour).
+        QString rateTypeName;
         // The description of this quote's line it goes with.
         QString because;
         // Other quotes holding both, and holding `because`.
@@ -68,6 +71,9 @@ public:
     void Dismiss(qint32 quoteId, const QString& key);
     // Forgets what was dismissed for the quote (it is deleted).
     void ForgetDismissals(qint32 quoteId);
+    // The rate types were renumbered (each key of `moves` is now its value): the labour keys and
+    // the dismissals name their type by its new number. Runs inside the caller's transaction.
+    void FollowRateTypes(const QHash<qint32, qint32>& moves);
 
 private:
     Database& m_db;

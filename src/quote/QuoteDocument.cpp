@@ -115,9 +115,11 @@ bool QuoteDocument::LoadQuote(qint32 quoteId) {
                                           RecordsetType::Snapshot, {quoteId});
     if (record.IsEOF())
         return false;
+    // Read to its end: a record still being read keeps this connection from seeing what other
+    // connections write meanwhile.
+    record.MoveLast();
     m_record = record;
     m_quoteId = quoteId;
-    m_rateTypeNames = RateTypeNames();
     const QScopedValueRollback loading(m_loading, true);
     emit recordChanged();
     emit linesChanged();
@@ -133,6 +135,8 @@ void QuoteDocument::reload() {
         return;
     m_record = m_db.OpenRecordset(QStringLiteral("SELECT * FROM Quote WHERE QuoteID = ?"),
                                   RecordsetType::Snapshot, {m_quoteId});
+    if (!m_record.IsEOF())
+        m_record.MoveLast();
 }
 
 qint32 QuoteDocument::quoteId() const {
@@ -405,7 +409,7 @@ QuoteDocument::LineFailure QuoteDocument::TryWriteLine(const QuoteLine& line, Li
 }
 
 QuoteDocument::LineWrite QuoteDocument::WriteLine(const QuoteLine& line, LineKind kind,
-                                                  bool isNewLine) {
+                                                  bool isNewLine, const QString& rateTypeName) {
     LineWrite result;
     result.id = isNewLine ? 0 : line.quoteDetailId;
     QuoteLine checked = line;
@@ -417,7 +421,7 @@ QuoteDocument::LineWrite QuoteDocument::WriteLine(const QuoteLine& line, LineKin
     }
     Transaction t = m_db.BeginTransaction();
     HoldQuote();
-    if (kind == LineKind::Labour && !HoldRateType(line.rateTypeId)) {
+    if (kind == LineKind::Labour && !HoldRateTypes({{line.rateTypeId, rateTypeName}}).isEmpty()) {
         t.Rollback();
         emit linesChanged();
         result.failure = LineFailure::Refused;
@@ -448,7 +452,8 @@ QuoteDocument::LineWrite QuoteDocument::WriteLine(const QuoteLine& line, LineKin
     return result;
 }
 
-QuoteDocument::LinesInsert QuoteDocument::InsertLines(const QList<QuoteLine>& lines) {
+QuoteDocument::LinesInsert QuoteDocument::InsertLines(const QList<QuoteLine>& lines,
+                                                      const QHash<qint32, QString>& rateTypeNames) {
     LinesInsert result;
     if (lines.isEmpty())
         return result;
@@ -467,15 +472,24 @@ QuoteDocument::LinesInsert QuoteDocument::InsertLines(const QList<QuoteLine>& li
     }
     Transaction t = m_db.BeginTransaction();
     HoldQuote();
+    QHash<qint32, QString> labourTypes;
     for (const QuoteLine& line : lines)
-        if (IsLabourItemType(line.type) && !HoldRateType(line.rateTypeId)) {
-            t.Rollback();
-            emit linesChanged();
-            result.failure = LineFailure::Refused;
-            result.refusal = kRateTypesChanged;
-            result.name = line.name;
-            return result;
-        }
+        if (IsLabourItemType(line.type))
+            labourTypes.insert(line.rateTypeId, rateTypeNames.value(line.rateTypeId));
+    if (const QSet<qint32> changed =
+            labourTypes.isEmpty() ? QSet<qint32>() : HoldRateTypes(labourTypes);
+        !changed.isEmpty()) {
+        t.Rollback();
+        emit linesChanged();
+        result.failure = LineFailure::Refused;
+        result.refusal = kRateTypesChanged;
+        for (const QuoteLine& line : lines)
+            if (IsLabourItemType(line.type) && changed.contains(line.rateTypeId)) {
+                result.name = line.name;
+                break;
+            }
+        return result;
+    }
     m_db.Execute(QStringLiteral("UPDATE Info SET Revision = Revision"));
     for (const QuoteLine& line : lines) {
         const LineKind kind = IsLabourItemType(line.type) ? LineKind::Labour : LineKind::Part;
@@ -654,27 +668,24 @@ QHash<qint32, QString> QuoteDocument::RateTypePrintNames() const {
     return printNames;
 }
 
-QHash<qint32, QString> QuoteDocument::RateTypeNames() const {
-    QHash<qint32, QString> names;
-    for (RowReader rows = m_db.ReadRows(QStringLiteral("SELECT RateTypeID, Name FROM RateType"));
+QSet<qint32> QuoteDocument::HoldRateTypes(const QHash<qint32, QString>& names) {
+    QVariantList ids;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        ids.append(it.key());
+    const QString in = QStringLiteral(" WHERE RateTypeID IN (") +
+                       QStringList(ids.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                       QLatin1Char(')');
+    m_db.Execute(QStringLiteral("UPDATE RateType SET RateTypeID = RateTypeID") + in, ids);
+    QHash<qint32, QString> stored;
+    for (RowReader rows =
+             m_db.ReadRows(QStringLiteral("SELECT RateTypeID, Name FROM RateType") + in, ids);
          rows.next();)
-        names.insert(qint32(rows.integer(0)), rows.text(1));
-    return names;
-}
-
-bool QuoteDocument::HoldRateType(qint32 rateTypeId) {
-    m_db.Execute(QStringLiteral("UPDATE RateType SET RateTypeID = RateTypeID WHERE RateTypeID = ?"),
-                 {rateTypeId});
-    Recordset rs =
-        m_db.OpenRecordset(QStringLiteral("SELECT Name FROM RateType WHERE RateTypeID = ?"),
-                           RecordsetType::Snapshot, {rateTypeId});
-    const QString now = rs.IsEOF() ? QString() : rs.Fields(0).Value().toString();
-    rs.Close();
-    // A type added since the quote was loaded stands for nothing else.
-    if (!m_rateTypeNames.contains(rateTypeId) || m_rateTypeNames.value(rateTypeId) == now)
-        return true;
-    m_rateTypeNames = RateTypeNames();
-    return false;
+        stored.insert(qint32(rows.integer(0)), rows.text(1));
+    QSet<qint32> changed;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        if (stored.value(it.key()) != it.value())
+            changed.insert(it.key());
+    return changed;
 }
 
 QuoteDocument::NumberedLines QuoteDocument::AssignSectionPrintFields() {

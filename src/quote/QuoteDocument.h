@@ -135,12 +135,13 @@ public:
     // Adds (isNewLine) or changes (the line of line.quoteDetailId) a line of line.revision's view,
     // then asks the revision question and stamps LastModifiedDate, all in one transaction. A new
     // line's QuoteDetailID is one more than the highest in the table (1 for an empty table); its
-    // Name is cut to the field's size - 1 when it does not fit. A labour line is refused
-    // (kRateTypesChanged) when its rate type's name is no longer the one it had when the quote
-    // was loaded or last refused such a line: another workstation reordered or renamed the rate
-    // types, so its RateTypeID may stand for another type now. The rate type is held from the
-    // check to the write.
-    LineWrite WriteLine(const QuoteLine& line, LineKind kind, bool isNewLine);
+    // Name is cut to the field's size - 1 when it does not fit. A labour line names its rate type
+    // as the user picked it (rateTypeName; empty for a RateTypeID no type has): when the stored
+    // type of that RateTypeID has another name now, another workstation reordered or renamed the
+    // rate types since they were read, so the line is refused (kRateTypesChanged) and nothing is
+    // written. The rate type is held from the check to the write.
+    LineWrite WriteLine(const QuoteLine& line, LineKind kind, bool isNewLine,
+                        const QString& rateTypeName = QString());
     // How adding several lines ended: the number added, or why none was (a line the rules
     // refuse, its text; or a write that failed twice, its kind and the line's name).
     struct LinesInsert {
@@ -151,10 +152,12 @@ public:
         bool ok() const { return failure == LineFailure::None; }
     };
     // Adds new lines, each as WriteLine adds one (parts and extras with their item, labour with
-    // its rate type, checked as WriteLine checks it), then asks the revision question once and
+    // its rate type, checked as WriteLine checks it against rateTypeNames: the name of each
+    // RateTypeID as the caller read it with the lines), then asks the revision question once and
     // stamps LastModifiedDate: all in one transaction, so a refusal or a failure leaves the quote
     // as it was. Every line must pass checkLine with the lines before it in place.
-    LinesInsert InsertLines(const QList<QuoteLine>& lines);
+    LinesInsert InsertLines(const QList<QuoteLine>& lines,
+                            const QHash<qint32, QString>& rateTypeNames = {});
     // Sets one field of a line, as a cell typed into the quote grid does: Name, Units,
     // AdjustedCharge, Markup or Freight (Null empties it). The line with the value in place must
     // pass checkLine: a refusal comes back (its text) and nothing is written. One transaction;
@@ -223,11 +226,10 @@ private:
     int NameSize();
     // The PrintName of each RateTypeID.
     QHash<qint32, QString> RateTypePrintNames() const;
-    // Inside a write's transaction: holds the rate type until the write ends, so a reorder at
-    // another workstation waits; false when its name is not the one known here for that id (the
-    // names known are then read again).
-    bool HoldRateType(qint32 rateTypeId);
-    QHash<qint32, QString> RateTypeNames() const;
+    // Inside a write's transaction: holds these rate types until the write ends, so a reorder at
+    // another workstation waits. Returns those now stored under another name than the one given
+    // (none for a RateTypeID no type has).
+    QSet<qint32> HoldRateTypes(const QHash<qint32, QString>& names);
 
     Database& m_db;
     Database* m_config;
@@ -235,7 +237,6 @@ private:
     RevisionQuestion* m_question = nullptr;
     qint32 m_quoteId = 0;
     Recordset m_record;
-    QHash<qint32, QString> m_rateTypeNames; // as they were when the quote was loaded
     int m_nameSize = 0;
     bool m_loading = false;
 };

@@ -89,12 +89,17 @@ qint32 RepairTemplateStore::save(const QString& name, const QList<RepairTemplate
     return id;
 }
 
-QList<RepairTemplateLine> RepairTemplateStore::lines(qint32 templateId) const {
+QList<RepairTemplateLine> RepairTemplateStore::lines(qint32 templateId,
+                                                     QHash<qint32, QString>* rateTypeNames) const {
     QList<RepairTemplateLine> out;
+    // The type's name in the same statement: a reorder moves both together.
     for (RowReader rows = m_db.ReadRows(
-             QStringLiteral("SELECT Type, Name, ItemID, Attrib, RateTypeID, Units, Markup, "
-                            "Freight FROM RepairTemplateLine WHERE RepairTemplateID = ? ORDER BY "
-                            "LineNumber, RepairTemplateLineID"),
+             QStringLiteral(
+                 "SELECT RepairTemplateLine.Type, RepairTemplateLine.Name, ItemID, Attrib, "
+                 "RepairTemplateLine.RateTypeID, Units, Markup, Freight, RateType.Name "
+                 "FROM RepairTemplateLine LEFT JOIN RateType ON "
+                 "RepairTemplateLine.RateTypeID = RateType.RateTypeID WHERE "
+                 "RepairTemplateID = ? ORDER BY LineNumber, RepairTemplateLineID"),
              {templateId});
          rows.next();) {
         RepairTemplateLine l;
@@ -106,6 +111,8 @@ QList<RepairTemplateLine> RepairTemplateStore::lines(qint32 templateId) const {
         l.units = float(rows.real(5));
         l.markup = float(rows.real(6));
         l.freight = float(rows.real(7));
+        if (rateTypeNames && IsLabourItemType(l.type))
+            rateTypeNames->insert(l.rateTypeId, rows.text(8));
         out.append(l);
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include "core/QuoteLine.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -51,7 +52,10 @@ public:
     // name; returns its RepairTemplateID. An empty or too long name, or no lines, throws.
     qint32 save(const QString& name, const QList<RepairTemplateLine>& lines);
     // The lines of a template, in the order they were saved; empty for one that is gone.
-    QList<RepairTemplateLine> lines(qint32 templateId) const;
+    // `rateTypeNames` hears the name of each labour line's rate type as read with the lines
+    // (empty for a type that is gone), for QuoteDocument::InsertLines.
+    QList<RepairTemplateLine> lines(qint32 templateId,
+                                    QHash<qint32, QString>* rateTypeNames = nullptr) const;
     // False when there is no template with that id.
     bool remove(qint32 templateId);
 

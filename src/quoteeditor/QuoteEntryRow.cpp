@@ -215,6 +215,7 @@ std::optional<QuoteEntryRow::Entry> QuoteEntryRow::enteredLine() {
             return std::nullopt;
         e.itemType = m_picked->itemType;
         e.rateTypeId = m_picked->rateTypeId;
+        e.rateTypeName = m_picked->rateTypeName;
     } else {
         if (!ChargeItemChecks::PartBoxesAccepted(e.name, txtEntryPrice, txtEntryQuantity) ||
             !ValidatePercentageField(txtEntryMarkup))
@@ -236,6 +237,14 @@ void QuoteEntryRow::addLine() {
         return;
     clear();
     txtEntryName->setFocus();
+}
+
+void QuoteEntryRow::offerAgain() {
+    m_picked.reset();
+    showKind();
+    offerCompletions(txtEntryName->text());
+    txtEntryName->setFocus();
+    m_completer->complete();
 }
 
 bool QuoteEntryRow::eventFilter(QObject* watched, QEvent* event) {

@@ -30,6 +30,7 @@ public:
         float markup = 0; // a fraction
         int itemType = 0;
         qint32 rateTypeId = 0;
+        QString rateTypeName; // as read with the rate
     };
     // Writes the line; true when it was written (the row is then emptied for the next one).
     using Writer = std::function<bool(const Entry&)>;
@@ -46,6 +47,9 @@ public:
     void clear();
     // Checks the boxes and writes the line, as Enter does.
     void addLine();
+    // Forgets the line picked and offers the lines for the description again, as they are now
+    // (a rate's type changed at another workstation after it was offered).
+    void offerAgain();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,6 +17,8 @@ public:
 
     // The name of each RateTypeID.
     void setRateTypeNames(const QHash<qint32, QString>& names);
+    // The name shown for the rate type; empty for one that is gone.
+    QString rateTypeName(qint32 rateTypeId) const { return m_rateTypeNames.value(rateTypeId); }
 
     QuoteLine line(int row) const;
     QString typeText(int row) const;

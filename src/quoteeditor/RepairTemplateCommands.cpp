@@ -133,12 +133,14 @@ void RepairTemplateCommands::mnuInsertTemplateQuoteEd_Click() {
                 return;
         }
         QuoteDocument& document = quote->Document();
+        QHash<qint32, QString> rateTypeNames;
         const RepairTemplatePricing::Priced priced = RepairTemplatePricing::price(
-            *db, store.lines(templateId), document.quoteId(), quote->View(),
+            *db, store.lines(templateId, &rateTypeNames), document.quoteId(), quote->View(),
             document.field(QStringLiteral("RateClass")).toString());
         if (priced.lines.isEmpty())
             return;
-        const QuoteDocument::LinesInsert inserted = document.InsertLines(priced.lines);
+        const QuoteDocument::LinesInsert inserted =
+            document.InsertLines(priced.lines, rateTypeNames);
         if (inserted.failure == QuoteDocument::LineFailure::Refused) {
             MsgBox(QStringLiteral("The template '") + name +
                        QStringLiteral("' was not inserted: the line '") + inserted.name +

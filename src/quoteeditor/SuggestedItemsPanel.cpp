@@ -158,7 +158,8 @@ void SuggestedItemsPanel::AddSuggestion(int index) {
         const RepairTemplatePricing::Priced priced = RepairTemplatePricing::price(
             *m_session.TavrinDB, {RepairTemplateLine::fromQuoteLine(s.line)}, m_document->quoteId(),
             m_quote.View(), m_document->field(QStringLiteral("RateClass")).toString());
-        const QuoteDocument::LinesInsert inserted = m_document->InsertLines(priced.lines);
+        const QuoteDocument::LinesInsert inserted =
+            m_document->InsertLines(priced.lines, {{s.line.rateTypeId, s.rateTypeName}});
         if (inserted.failure == QuoteDocument::LineFailure::Refused) {
             MsgBox(QStringLiteral("The line '") + inserted.name +
                        QStringLiteral("' was not added: ") + inserted.refusal,

@@ -331,7 +331,10 @@ void frmQuote::BuildLayout() {
         line.type = e.itemType;
         line.attrib = PartAttrib::New;
         line.rateTypeId = e.rateTypeId;
-        const qint32 id = WriteLine(line, !e.labour, true);
+        QString refusal;
+        const qint32 id = WriteLine(line, !e.labour, true, e.rateTypeName, &refusal);
+        if (refusal == QuoteDocument::kRateTypesChanged)
+            m_entryRow->offerAgain();
         // The new line is shown where its section puts it; the selection stays as it was.
         const int row = id > 0 ? m_viewModel->findRow(QStringLiteral("QuoteDetailID"), id) : -1;
         if (row >= 0)
@@ -1066,9 +1069,7 @@ void frmQuote::cmdRates_Click() {
         frmLabour labour(m_session, this);
         Recordset rates;
         try {
-            QueryDef q = QuoteDB(m_session).QueryDefs(QStringLiteral("RateDetailsGivenClass"));
-            q.Parameters(QStringLiteral("parClass")).SetValue(dbcRateClass->currentText());
-            rates = q.OpenRecordset(RecordsetType::Snapshot);
+            rates = frmLabour::RatesOfClass(QuoteDB(m_session), dbcRateClass->currentText());
         } catch (const RuntimeError& err) {
             ReportNonCriticalError(kModule, err, QStringLiteral("cmdRates_Click:ErrorHandler"));
             break;
@@ -1082,7 +1083,7 @@ void frmQuote::cmdRates_Click() {
         const frmLabour::InterfaceData d = labour.GetInterfaceData();
         if (d.CancelFlag != 0)
             break;
-        AddLabour(d.Description, d.Hrs, d.Rate, d.ItemType, d.RateTypeID, true);
+        AddLabour(d.Description, d.Hrs, d.Rate, d.ItemType, d.RateTypeID, d.RateTypeName, true);
     }
     setFocus();
 }
@@ -1102,14 +1103,15 @@ void frmQuote::AddPart(qint32 ItemID, const QString& Name, float Units, Currency
 }
 
 void frmQuote::AddLabour(const QString& Description, float Hours, Currency Rate, int ItemType,
-                         qint32 RateTypeID, bool IsNewLine) {
+                         qint32 RateTypeID, const QString& RateTypeName, bool IsNewLine,
+                         QString* refusal) {
     QuoteLine line;
     line.name = Description;
     line.units = Hours;
     line.adjustedCharge = Rate;
     line.type = ItemType;
     line.rateTypeId = RateTypeID;
-    WriteLine(line, false, IsNewLine);
+    WriteLine(line, false, IsNewLine, RateTypeName, refusal);
 }
 
 QuoteLine frmQuote::LineOfRow(int row) const {
@@ -1120,7 +1122,8 @@ QString frmQuote::WriteGridEdit(int row, const QString& field, const QVariant& v
     return Document().SetLineField(LineOfRow(row), field, value);
 }
 
-qint32 frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
+qint32 frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine, const QString& rateTypeName,
+                           QString* refusal) {
     const QString procedure = part ? QStringLiteral("AddPart") : QStringLiteral("AddLabour");
     if (!isNewLine) {
         const int row = dbgQuoteDetails->currentIndex().row();
@@ -1131,8 +1134,8 @@ qint32 frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
     QuoteDocument::LineWrite result;
     try {
         result = Document().WriteLine(
-            line, part ? QuoteDocument::LineKind::Part : QuoteDocument::LineKind::Labour,
-            isNewLine);
+            line, part ? QuoteDocument::LineKind::Part : QuoteDocument::LineKind::Labour, isNewLine,
+            rateTypeName);
     } catch (const RuntimeError& err) {
         ReportNonCriticalError(kModule, err, procedure + QStringLiteral(":ErrorHandler"));
         return 0;
@@ -1140,6 +1143,8 @@ qint32 frmQuote::WriteLine(QuoteLine line, bool part, bool isNewLine) {
     using Failure = QuoteDocument::LineFailure;
     if (result.failure == Failure::Refused) {
         MsgBox(result.refusal, MsgButtons::OK, MsgIcon::Warning, QStringLiteral("Tavrin"));
+        if (refusal)
+            *refusal = result.refusal;
         return 0;
     }
     if (result.ok())
@@ -1176,6 +1181,12 @@ void frmQuote::ShowWrittenLines() {
     if (m_loading)
         return;
     m_pressTarget = nullptr;
+    // Another workstation may have reordered or renamed the rate types.
+    try {
+        ReadRateTypeNames();
+    } catch (const RuntimeError& err) {
+        ReportNonCriticalError(kModule, err, QStringLiteral("ShowWrittenLines:ErrorHandler"));
+    }
     m_viewModel->reread();
     UpdateTotals();
 }
@@ -1213,21 +1224,12 @@ void frmQuote::dbgQuoteDetails_DblClick() {
                             d.ItemAttrib, false);
             }
         } else if (IsLabourItemType(type)) {
-            frmLabour labour(m_session, this);
-            QueryDef q = QuoteDB(m_session).QueryDefs(QStringLiteral("RateDetailsGivenClass"));
-            q.Parameters(QStringLiteral("parClass")).SetValue(dbcRateClass->currentText());
-            Recordset rates = q.OpenRecordset(RecordsetType::Snapshot);
-            if (labour.SetInterfaceData(
-                    dbcRateClass->currentText(), rates, VehicleMake(QStringLiteral("Make")),
-                    VehicleMake(QStringLiteral("Model")), VehicleMake(QStringLiteral("Year")),
-                    VehicleMake(QStringLiteral("Body")), TextOf(value(QStringLiteral("Name"))),
-                    value(QStringLiteral("AdjustedCharge")).value<Currency>(),
-                    value(QStringLiteral("Units")).toFloat(), type,
-                    value(QStringLiteral("RateTypeID")).toInt())) {
-                labour.exec();
-                const frmLabour::InterfaceData d = labour.GetInterfaceData();
-                if (d.CancelFlag == 0)
-                    AddLabour(d.Description, d.Hrs, d.Rate, d.ItemType, d.RateTypeID, false);
+            const qint32 id = value(QStringLiteral("QuoteDetailID")).toInt();
+            while (EditLabourLine(row)) {
+                row = m_viewModel->findRow(QStringLiteral("QuoteDetailID"), id);
+                if (row < 0)
+                    break;
+                dbgQuoteDetails->setCurrentIndex(m_viewModel->index(row, 1));
             }
         } else {
             ReportInternalError(
@@ -1242,6 +1244,29 @@ void frmQuote::dbgQuoteDetails_DblClick() {
                                QStringLiteral("dbgQuoteDetails_DblClick:ErrorHandler"));
     }
     setFocus();
+}
+
+bool frmQuote::EditLabourLine(int row) {
+    auto value = [&](const QString& f) { return m_viewModel->value(row, f); };
+    frmLabour labour(m_session, this);
+    Recordset rates = frmLabour::RatesOfClass(QuoteDB(m_session), dbcRateClass->currentText());
+    const qint32 rateTypeId = value(QStringLiteral("RateTypeID")).toInt();
+    if (!labour.SetInterfaceData(
+            dbcRateClass->currentText(), rates, VehicleMake(QStringLiteral("Make")),
+            VehicleMake(QStringLiteral("Model")), VehicleMake(QStringLiteral("Year")),
+            VehicleMake(QStringLiteral("Body")), TextOf(value(QStringLiteral("Name"))),
+            value(QStringLiteral("AdjustedCharge")).value<Currency>(),
+            value(QStringLiteral("Units")).toFloat(), value(QStringLiteral("Type")).toInt(),
+            rateTypeId, m_viewModel->rateTypeName(rateTypeId)))
+        return false;
+    labour.exec();
+    const frmLabour::InterfaceData d = labour.GetInterfaceData();
+    if (d.CancelFlag != 0)
+        return false;
+    QString refusal;
+    AddLabour(d.Description, d.Hrs, d.Rate, d.ItemType, d.RateTypeID, d.RateTypeName, false,
+              &refusal);
+    return refusal == QuoteDocument::kRateTypesChanged;
 }
 
 void frmQuote::DisplayQuoteProperties() {

@@ -95,8 +95,11 @@ public:
     void cmdRates_Click();
     void AddPart(qint32 ItemID, const QString& Name, float Units, Currency CostPerUnit,
                  float Markup, float Freight, int ItemType, int ItemAttrib, bool IsNewLine);
+    // RateTypeName: the name of RateTypeID's type as the user picked it. `refusal` hears a
+    // rule's refusal.
     void AddLabour(const QString& Description, float Hours, Currency Rate, int ItemType,
-                   qint32 RateTypeID, bool IsNewLine);
+                   qint32 RateTypeID, const QString& RateTypeName, bool IsNewLine,
+                   QString* refusal = nullptr);
     void dbgQuoteDetails_DblClick();
     void DisplayQuoteProperties();
 
@@ -154,8 +157,9 @@ private:
     // The grid's Delete key and the user's own selection changes; true when the event is taken.
     bool GridEvent(QObject* watched, QEvent* event);
     // Writes a line of the shown view through the document and reports how it failed; the line's
-    // QuoteDetailID when it was written, 0 when not.
-    qint32 WriteLine(QuoteLine line, bool part, bool isNewLine);
+    // QuoteDetailID when it was written, 0 when not (`refusal` hears a rule's refusal).
+    qint32 WriteLine(QuoteLine line, bool part, bool isNewLine,
+                     const QString& rateTypeName = QString(), QString* refusal = nullptr);
     // The grid's lines of the shown view, in section order.
     void OpenViewLines();
     // The rate types' names the grid shows for labour lines.
@@ -168,6 +172,9 @@ private:
     void ShowWrittenLines();
     // The line of a grid row.
     QuoteLine LineOfRow(int row) const;
+    // The labour window on the labour line of the grid's current row; true when the rate types
+    // changed at another workstation meanwhile, so that the line is to be shown again.
+    bool EditLabourLine(int row);
     // A cell typed into the grid, written through the document: why it was refused, empty when
     // written.
     QString WriteGridEdit(int row, const QString& field, const QVariant& value);

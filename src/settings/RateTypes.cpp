@@ -3,6 +3,7 @@
 #include "core/ProgressSink.h"
 #include "database/Connection.h"
 #include "database/Database.h"
+#include "database/LineAssociations.h"
 #include "database/Recordset.h"
 #include "database/Transaction.h"
 
@@ -146,11 +147,12 @@ void UpdateRateIDsInRateTable(Database& db, const QHash<qint32, qint32>& moves,
         QVariantList values;
         db.Execute(statement(QStringLiteral("Rate"), QString(), values), values);
     }
-    // Template labour keeps its kind of work.
+    // Template labour keeps its kind of work, and so does what the quotes taught.
     if (db.connection()->table(QStringLiteral("RepairTemplateLine"))) {
         QVariantList values;
         db.Execute(statement(QStringLiteral("RepairTemplateLine"), QString(), values), values);
     }
+    LineAssociations(db).FollowRateTypes(moves);
     if (progress)
         progress->advance();
 

@@ -60,7 +60,8 @@ QString RateTypeProgressText(const QString& table, const QString& databaseName);
 // The second progress text while the quote lines are re-pointed in chunks.
 QString RateTypeRecordsText(qint64 first, qint64 last, qint64 count);
 
-// Re-points every Rate and QuoteDetail row whose RateTypeID is a key of `moves` to its value.
+// Re-points every Rate, RepairTemplateLine and QuoteDetail row whose RateTypeID is a key of
+// `moves` to its value, and the labour the quotes taught (LineAssociations::FollowRateTypes).
 // Each statement maps all moves at once, so a row is changed at most once (a swap A->B, B->A
 // moves each row once). The quote lines go in chunks of 100 by QuoteDetailID, each shown on
 // `records` ("Processing records first to last of count"). Runs inside the caller's

@@ -29,19 +29,17 @@ protected:
                       QDateTime(QDate(2024, 1, 15), QTime(0, 0))});
     }
 
-    Recordset rates() {
-        QueryDef query = db().QueryDefs("RateDetailsGivenClass");
-        query.Parameters("parClass").SetValue("Standard");
-        return query.OpenRecordset(RecordsetType::Snapshot);
-    }
+    Recordset rates() { return frmLabour::RatesOfClass(db(), "Standard"); }
 
     frmLabour::InterfaceData run(std::function<void(frmLabour*)> act,
                                  const QString& description = "", Currency rate = Currency(),
-                                 float hours = 0, int type = 0, qint32 rateTypeID = 0) {
+                                 float hours = 0, int type = 0, qint32 rateTypeID = 0,
+                                 const QString& rateTypeName = {}) {
         frmLabour dialog(session);
         Recordset rows = rates();
         EXPECT_TRUE(dialog.SetInterfaceData("Standard", rows, "Ford", "Falcon", "1998", "Sedan",
-                                            description, rate, hours, type, rateTypeID));
+                                            description, rate, hours, type, rateTypeID,
+                                            rateTypeName));
         ModalDialogHelper::onNextShown<frmLabour>(act);
         dialog.exec();
         EXPECT_FALSE(dialog.isVisible());
@@ -89,6 +87,7 @@ TEST_F(LabourTest, PickingASubclassSetsTypeDescriptionAndRate) {
     EXPECT_FLOAT_EQ(line.Hrs, 1.5f);
     EXPECT_EQ(line.ItemType, 3);
     EXPECT_EQ(line.RateTypeID, 1);
+    EXPECT_EQ(line.RateTypeName, "Repair");
 }
 
 TEST_F(LabourTest, ANewLineNeedsARateFromTheList) {
@@ -173,10 +172,17 @@ TEST_F(LabourTest, AnEditedLineIsShownOnItsRate) {
                       "Panel Repair");
             click(d, "cmdOk");
         },
-        "  Fit bonnet ", dollars(57.5), 3, 2, 1);
+        "  Fit bonnet ", dollars(57.5), 3, 2, 1, "Shown as");
     EXPECT_EQ(line.ItemType, 2);
     EXPECT_EQ(line.RateTypeID, 1);
+    EXPECT_EQ(line.RateTypeName, "Repair"); // as read with its rate
     EXPECT_EQ(line.Description, "Fit bonnet");
+
+    // A type the class has no rate of keeps the name the caller showed it by.
+    const frmLabour::InterfaceData other =
+        run([](frmLabour* d) { click(d, "cmdOk"); }, "Blend", dollars(40), 1, 4, 7, "Blending");
+    EXPECT_EQ(other.RateTypeID, 7);
+    EXPECT_EQ(other.RateTypeName, "Blending");
 }
 
 TEST_F(LabourTest, SelectPartBringsThePartsHoursAndCanStoreChangedOnes) {
@@ -204,6 +210,7 @@ TEST_F(LabourTest, SelectPartBringsThePartsHoursAndCanStoreChangedOnes) {
     EXPECT_EQ(line.Description, "Remove and Replace (Bonnet)");
     EXPECT_FLOAT_EQ(line.Hrs, 3);
     EXPECT_EQ(line.RateTypeID, 2);
+    EXPECT_EQ(line.RateTypeName, "Remove and Replace");
 }
 
 TEST_F(LabourTest, APartWithoutHoursLeavesTheHoursAndAsksNothing) {

@@ -10,6 +10,7 @@
 #include "quote/QuoteDocument.h"
 #include "quote/RevisionQuestion.h"
 
+#include <QHash>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -77,11 +78,20 @@ protected:
         line.rateTypeId = 1;
         return line;
     }
+    // The rate types' names as a user sees them now.
+    QHash<qint32, QString> rateTypeNames() {
+        QHash<qint32, QString> names;
+        for (RowReader rows = db.ReadRows(QStringLiteral("SELECT RateTypeID, Name FROM RateType"));
+             rows.next();)
+            names.insert(qint32(rows.integer(0)), rows.text(1));
+        return names;
+    }
+    // Adds the line as the user picked it: labour under its type's name as it is now.
     QuoteDocument::LineWrite add(const QuoteLine& line) {
-        return document->WriteLine(line,
-                                   IsLabourItemType(line.type) ? QuoteDocument::LineKind::Labour
-                                                               : QuoteDocument::LineKind::Part,
-                                   true);
+        const bool labour = IsLabourItemType(line.type);
+        return document->WriteLine(
+            line, labour ? QuoteDocument::LineKind::Labour : QuoteDocument::LineKind::Part, true,
+            labour ? rateTypeNames().value(line.rateTypeId) : QString());
     }
     // Every row of both tables as text: what "the quote as it was" means in the tests.
     QStringList fileState() {

@@ -194,7 +194,7 @@ TEST_F(RepairTemplatesTest, InsertedLinesAreOneChangeAskedOnceWithExactTotals) {
     QObject::connect(document.get(), &QuoteDocument::linesChanged, [&] { ++changes; });
 
     const auto priced = RepairTemplatePricing::price(db, frontBumper(), id, 0, "Insurer A");
-    const QuoteDocument::LinesInsert done = document->InsertLines(priced.lines);
+    const QuoteDocument::LinesInsert done = document->InsertLines(priced.lines, rateTypeNames());
     ASSERT_TRUE(done.ok()) << done.refusal.toStdString();
     EXPECT_EQ(done.added, 3);
     EXPECT_EQ(question.asked.size(), 1);
@@ -229,7 +229,7 @@ TEST_F(RepairTemplatesTest, ARefusedOrFailedLineLeavesTheQuoteAsItWas) {
 
     db.Execute(QStringLiteral("CREATE TRIGGER fault BEFORE UPDATE ON Quote BEGIN SELECT "
                               "RAISE(ABORT, 'disk full'); END"));
-    EXPECT_THROW(document->InsertLines(priced.lines), RuntimeError);
+    EXPECT_THROW(document->InsertLines(priced.lines, rateTypeNames()), RuntimeError);
     EXPECT_EQ(fileState(), before);
 }
 

@@ -9,9 +9,9 @@
 #include "quote/RevisionQuestion.h"
 
 #include "PostgresServer.h"
+#include "ServerWorkstations.h"
 #include "TestFiles.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -24,7 +24,6 @@
 
 namespace {
 // The other workstation: a second copy of this program, told through these variables.
-const char* const kAddressVariable = "TAVRIN_WORKSTATION_ADDRESS";
 const char* const kNumbersVariable = "TAVRIN_WORKSTATION_NUMBERS";
 const char* const kLinesOfVariable = "TAVRIN_WORKSTATION_LINES_OF";
 // The quote a workstation writes a line to while the other purges it; the file it says when its
@@ -131,7 +130,7 @@ QList<qint32> numbersIn(const QString& file) {
 } // namespace
 
 TEST(QuoteCreatingWorkstation, Child) {
-    const QString address = qEnvironmentVariable(kAddressVariable);
+    const QString address = qEnvironmentVariable(kWorkstationAddressVariable);
     if (address.isEmpty())
         GTEST_SKIP() << "run by the PostgreSQLTwoWorkstations tests";
     Database db = Database::Open(address);
@@ -143,7 +142,7 @@ TEST(QuoteCreatingWorkstation, Child) {
 }
 
 TEST(BatchInsertingWorkstation, Child) {
-    const QString address = qEnvironmentVariable(kAddressVariable);
+    const QString address = qEnvironmentVariable(kWorkstationAddressVariable);
     if (address.isEmpty())
         GTEST_SKIP() << "run by the PostgreSQLTwoWorkstations tests";
     Database db = Database::Open(address);
@@ -155,7 +154,7 @@ TEST(BatchInsertingWorkstation, Child) {
 // Writes a line to the quote, pausing inside the write, and another once the other workstation
 // has purged: their results (or the error's number and text) go to the numbers file.
 TEST(LineWritingWorkstation, Child) {
-    const QString address = qEnvironmentVariable(kAddressVariable);
+    const QString address = qEnvironmentVariable(kWorkstationAddressVariable);
     if (address.isEmpty())
         GTEST_SKIP() << "run by the PostgreSQLTwoWorkstations tests";
     Database db = Database::Open(address);
@@ -183,7 +182,7 @@ TEST(LineWritingWorkstation, Child) {
 // Saves quotes of kLinesOfAWholeQuote lines, each in one transaction, saying when the first is
 // saved, until a write fails: its number and text go to the failure file.
 TEST(SavingWorkstation, Child) {
-    const QString address = qEnvironmentVariable(kAddressVariable);
+    const QString address = qEnvironmentVariable(kWorkstationAddressVariable);
     if (address.isEmpty())
         GTEST_SKIP() << "run by the PostgreSQLTwoWorkstations tests";
     Database db = Database::Open(address);
@@ -209,18 +208,8 @@ TEST(SavingWorkstation, Child) {
     }
 }
 
-class PostgreSQLTwoWorkstations : public testing::Test {
+class PostgreSQLTwoWorkstations : public ServerWorkstations {
 protected:
-    void SetUp() override {
-        PostgresServer& server = PostgresServer::instance();
-        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-        address = server.newDatabaseAddress();
-        QString error;
-        ASSERT_TRUE(CreateDeliveredTavrinDatabase(address, &error)) << error.toStdString();
-        here = Database::Open(address);
-        there = Database::Open(address);
-    }
-
     // Starts the other workstation; it writes what it did to `numbersFile`.
     void startOther(QProcess& other, const QString& numbersFile, const QString& linesOf = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -230,22 +219,9 @@ protected:
         start(other, environment, "QuoteCreatingWorkstation.Child");
     }
 
-    void start(QProcess& other, QProcessEnvironment environment, const char* child) {
-        environment.insert(kAddressVariable, address);
-        other.setProcessEnvironment(environment);
-        other.setProcessChannelMode(QProcess::ForwardedChannels);
-        other.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=") + QLatin1String(child)});
-        ASSERT_TRUE(other.waitForStarted());
-    }
-
     qint64 count(const QString& sql) {
         return there.OpenRecordset(sql, RecordsetType::Snapshot).Fields(0).Value().toLongLong();
     }
-
-    QString address;
-    Database here;
-    Database there;
 };
 
 TEST_F(PostgreSQLTwoWorkstations, QuotesCreatedAtOnceGetNumbersOfTheirOwn) {

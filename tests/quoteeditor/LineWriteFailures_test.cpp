@@ -111,7 +111,7 @@ TEST_P(LineWriteFault, IsTriedAgainThenReportedByItsKind) {
 
     if (f.labour)
         quote->AddLabour(QStringLiteral("Wheel arch"), 2, Currency::fromCents(9000),
-                         ItemType::Labour, 1, f.newLine);
+                         ItemType::Labour, 1, QStringLiteral("Repair"), f.newLine);
     else
         quote->AddPart(-1, QStringLiteral("Wheel arch"), 2, Currency::fromCents(9000), 0, 0,
                        ItemType::Part, 0, f.newLine);

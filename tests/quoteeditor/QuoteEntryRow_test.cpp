@@ -6,6 +6,7 @@
 #include "core/QuoteLine.h"
 #include "database/RowReader.h"
 #include "quoteeditor/QuoteGridModel.h"
+#include "settings/RateTypes.h"
 #include "shell/frmGenSetting.h"
 
 #include <QAbstractItemView>
@@ -247,13 +248,58 @@ TEST_F(QuoteEntryRowTest, BadInputIsRefusedWithTheDialogsMessagesAndEscClearsThe
     }
 }
 
+// Another workstation (a second connection) reorders the rate types after the quote was opened,
+// and twice after "Panel" (a Repair rate) was picked in the list: the line is refused, the list
+// is offered again, and picked again it goes in under Repair.
+TEST_F(QuoteEntryRowTest, LabourWhoseTypeWasReorderedAfterItWasPickedIsOfferedAgain) {
+    ScriptedPrompter prompter;
+    frmQuote* quote = openQuote();
+    Database there = Database::Open(app.TavrinDBName);
+    RateTypes types(there);
+    ASSERT_EQ(types.Move(1, QStringLiteral("Repair"), +1, app.TavrinDBName, nullptr), 2);
+    const auto pickPanel = [&] {
+        QAbstractItemView* popup = offered(quote);
+        const QModelIndexList found =
+            popup->model()->match(popup->model()->index(0, 0), Qt::DisplayRole,
+                                  QStringLiteral("Panel  (labour"), 1, Qt::MatchStartsWith);
+        ASSERT_EQ(found.size(), 1);
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                          popup->visualRect(found[0]).center());
+    };
+    typeDescription(quote, QStringLiteral("pan"));
+    pickPanel();
+    ASSERT_EQ(types.Move(2, QStringLiteral("Repair"), +1, app.TavrinDBName, nullptr), 3);
+    ASSERT_EQ(types.Move(2, QStringLiteral("Refinishing"), -1, app.TavrinDBName, nullptr), 1);
+    prompter.answer(MsgAnswer::OK);
+    QTest::keyClick(entryBox(quote, "txtEntryQuantity"), Qt::Key_Return);
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.last().text,
+              QStringLiteral("The rate types were reordered or renamed at another workstation "
+                             "after this quote was opened, so this labour line was not saved. The "
+                             "quote now shows its lines as they are; enter the labour again."));
+    EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
+    EXPECT_TRUE(storedLines().isEmpty());
+
+    pickPanel();
+    QTest::keyClick(entryBox(quote, "txtEntryQuantity"), Qt::Key_Return);
+    const QList<QuoteLine> lines = storedLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].name, QStringLiteral("Panel"));
+    EXPECT_EQ(lines[0].rateTypeId, 3);
+    EXPECT_EQ(lines[0].units, 1.0f);
+    RowReader type =
+        db().ReadRows(QStringLiteral("SELECT Name FROM RateType WHERE RateTypeID = 3"));
+    ASSERT_TRUE(type.next());
+    EXPECT_EQ(type.text(0), QStringLiteral("Repair"));
+}
+
 TEST_F(QuoteEntryRowTest, F2EditsTheQuantityInPlaceAndTheDialogStaysWhereNothingIsEditable) {
     ScriptedPrompter prompter;
     frmQuote* quote = openQuote();
     quote->AddPart(-1, QStringLiteral("Door"), 2, Currency::fromCents(10000), 0, 0, ItemType::Part,
                    PartAttrib::New, true);
     quote->AddLabour(QStringLiteral("Panel"), 10, Currency::fromCents(5500), ItemType::Labour, 1,
-                     true);
+                     QStringLiteral("Repair"), true);
     QTableView* grid = gridOf(quote);
     const auto click = [grid](int row, int column) {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},

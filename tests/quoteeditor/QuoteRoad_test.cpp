@@ -111,7 +111,7 @@ TEST_F(QuoteEditorTest, TheRoadOfOneQuote) {
     quote->AddPart(-1, QStringLiteral("Bonnet"), 2, Currency::fromCents(10000), 0.25f, 0.05f,
                    ItemType::Part, PartAttrib::New, true);
     quote->AddLabour(QStringLiteral("Panel beating"), 1.5f, Currency::fromCents(5500),
-                     ItemType::Labour, 1, true);
+                     ItemType::Labour, 1, QStringLiteral("Repair"), true);
     quote->UpdateTotals();
     // 260.00 part (markup 200 x 25 % = 50) + 82.50 labour = 342.50; GST 34.25.
     EXPECT_EQ(Control<QLineEdit>(quote, QStringLiteral("txtJobPartsTotal"))->text(),
@@ -397,9 +397,9 @@ TEST_F(QuoteEditorTest, SectionNumbersFollowTheLineKindAndTheRateType) {
     quote->AddPart(-1, QStringLiteral("Rags"), 1, Currency::fromCents(100), 0, 0, ItemType::Extra,
                    0, true);
     quote->AddLabour(QStringLiteral("Paint"), 1, Currency::fromCents(6000), ItemType::Labour, 3,
-                     true);
+                     QStringLiteral("Refinishing"), true);
     quote->AddLabour(QStringLiteral("Lost rate"), 1, Currency::fromCents(6000), ItemType::Labour, 9,
-                     true);
+                     QString(), true);
     editor->AssignSectionPrintFields();
     Recordset rs = db().OpenRecordset(QStringLiteral("SELECT SectionPrintNumber, SectionPrintText "
                                                      "FROM QuoteDetail ORDER BY QuoteDetailID"),

@@ -145,7 +145,7 @@ TEST_F(QuoteWindowInputTest, TheGridRefusesWhatTheDialogsRefuse) {
     quote->AddPart(-1, QStringLiteral("Door"), 2, Currency::fromCents(10000), 0, 0, ItemType::Part,
                    PartAttrib::New, true);
     quote->AddLabour(QStringLiteral("Panel"), 10, Currency::fromCents(5500), ItemType::Labour, 1,
-                     true);
+                     QStringLiteral("Repair"), true);
     ASSERT_EQ(quote->ViewLineCount(), 2);
     quote->UpdateTotals();
     const QString total = Control<QLineEdit>(quote, QStringLiteral("txtGrandTotal"))->text();
@@ -220,7 +220,7 @@ TEST_F(QuoteWindowInputTest, AmountsPastTheLargestAreRefusedWhenALineIsAdded) {
 
     prompter.answer(MsgAnswer::OK);
     quote->AddLabour(QStringLiteral("Panel"), -2, Currency::fromCents(5500), ItemType::Labour, 1,
-                     true);
+                     QStringLiteral("Repair"), true);
     EXPECT_EQ(prompter.last().text,
               QStringLiteral("'-2' is not a valid number of hours: hours cannot be negative."));
     EXPECT_EQ(lineCount(), 1);

@@ -85,7 +85,9 @@ TEST_F(RepairTemplateCommandsTest, SelectedLinesSavedAsATemplateAreInsertedIntoA
     paint.units = 2.5f;
     paint.rateTypeId = 3;
     paint.adjustedCharge = Currency::fromCents(6000);
-    ASSERT_TRUE(doc.WriteLine(paint, QuoteDocument::LineKind::Labour, true).ok());
+    ASSERT_TRUE(
+        doc.WriteLine(paint, QuoteDocument::LineKind::Labour, true, QStringLiteral("Refinishing"))
+            .ok());
     ASSERT_EQ(linesOf(first)->rowCount(), 3);
 
     // Nothing selected: told so, nothing asked.

@@ -1,6 +1,8 @@
 #include "SettingsFixture.h"
 #include "core/ProgressSink.h"
+#include "core/QuoteCodes.h"
 #include "core/RuntimeError.h"
+#include "database/LineAssociations.h"
 #include "settings/RateTypes.h"
 
 #include <sqlite3.h>
@@ -113,6 +115,43 @@ TEST_F(RateTypesTest, AFailureWhileMovingLeavesEveryRateAsItWas) {
     EXPECT_THROW(RateTypes(*quoteDB).Move(2, kDelivered[2], -1, quotePath(), nullptr),
                  RuntimeError);
     EXPECT_EQ(everything(), before);
+}
+
+// What the quotes taught follows its type too: labour learned under Repair is still suggested
+// as Repair labour, and a suggestion dismissed stays dismissed.
+TEST_F(RateTypesTest, LearnedLabourAndDismissalsFollowTheirType) {
+    // "Panel" labour learned under Repair and under Remove and Replace, the first dismissed for
+    // quote 7; and a part of that name.
+    for (qint32 type : {1, 2}) {
+        QuoteLine labour;
+        labour.type = ItemType::Labour;
+        labour.name = QStringLiteral("Panel");
+        labour.rateTypeId = type;
+        quoteDB->Execute(QStringLiteral("INSERT INTO LineKey (LineKeyID, KeyText, Quotes, Type, "
+                                        "Name, RateTypeID) VALUES (?, ?, 5, ?, 'Panel', ?)"),
+                         {type, LineAssociations::LineKey(labour), labour.type, type});
+    }
+    quoteDB->Execute(QStringLiteral("INSERT INTO LineKey (LineKeyID, KeyText, Quotes, Type, Name, "
+                                    "RateTypeID) VALUES (3, 'P0:panel', 5, 0, 'Panel', -1)"));
+    quoteDB->Execute(QStringLiteral(
+        "INSERT INTO SuggestionDismissal (QuoteID, KeyText) VALUES (7, 'L1:panel')"));
+
+    ASSERT_EQ(RateTypes(*quoteDB).Move(1, kDelivered[1], +1, quotePath(), nullptr), 2);
+    QStringList keys;
+    for (RowReader rows = quoteDB->ReadRows(
+             QStringLiteral("SELECT LineKeyID, KeyText, RateTypeID FROM LineKey ORDER BY "
+                            "LineKeyID"));
+         rows.next();)
+        keys << QStringLiteral("%1 %2 %3")
+                    .arg(rows.integer(0))
+                    .arg(rows.text(1))
+                    .arg(rows.integer(2));
+    EXPECT_EQ(keys, (QStringList{"1 L2:panel 2", "2 L1:panel 1", "3 P0:panel -1"}));
+    RowReader dismissed = quoteDB->ReadRows(
+        QStringLiteral("SELECT KeyText FROM SuggestionDismissal WHERE QuoteID = 7"));
+    ASSERT_TRUE(dismissed.next());
+    EXPECT_EQ(dismissed.text(0), QStringLiteral("L2:panel"));
+    EXPECT_FALSE(dismissed.next());
 }
 
 TEST_F(RateTypesTest, AddsRenamesAndDeletes) {
