@@ -49,8 +49,8 @@ QString linkField(int slot) {
 } // namespace
 
 const QString QuoteDocument::kRateTypesChanged = QStringLiteral(
-    "The rate types were reordered or renamed at another workstation after this quote was "
-    "opened, so this labour line was not saved. The quote now shows its lines as they are; "
+    "The rate types were reordered or renamed at another workstation after this labour's type "
+    "was picked, so this labour line was not saved. The quote now shows its lines as they are; "
     "enter the labour again.");
 
 QuoteDocument::QuoteDocument(Database& quotes, Database* config, QObject* parent)

@@ -14,8 +14,8 @@ namespace {
 
 const QString kRateTypesChanged =
     QStringLiteral("The rate types were reordered or renamed at another workstation after this "
-                   "quote was opened, so this labour line was not saved. The quote now shows its "
-                   "lines as they are; enter the labour again.");
+                   "labour's type was picked, so this labour line was not saved. The quote now "
+                   "shows its lines as they are; enter the labour again.");
 
 // Clicks the rate of that subclass in the labour window's list, gives the hours and clicks OK.
 void enterLabour(frmLabour* labour, const QString& subClass) {

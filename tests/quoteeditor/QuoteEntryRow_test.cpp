@@ -275,8 +275,9 @@ TEST_F(QuoteEntryRowTest, LabourWhoseTypeWasReorderedAfterItWasPickedIsOfferedAg
     ASSERT_EQ(prompter.prompts().size(), 1);
     EXPECT_EQ(prompter.last().text,
               QStringLiteral("The rate types were reordered or renamed at another workstation "
-                             "after this quote was opened, so this labour line was not saved. The "
-                             "quote now shows its lines as they are; enter the labour again."));
+                             "after this labour's type was picked, so this labour line was not "
+                             "saved. The quote now shows its lines as they are; enter the labour "
+                             "again."));
     EXPECT_EQ(prompter.last().icon, MsgIcon::Warning);
     EXPECT_TRUE(storedLines().isEmpty());
 

@@ -142,9 +142,9 @@ void PickedTypeAcrossReorders(Database& here, Database& there, const QString& da
     const QuoteDocument::LineWrite refused = mine.WriteLine(picked, labour, true, "Repair");
     EXPECT_EQ(refused.failure, QuoteDocument::LineFailure::Refused);
     EXPECT_EQ(refused.refusal,
-              "The rate types were reordered or renamed at another workstation after this quote "
-              "was opened, so this labour line was not saved. The quote now shows its lines as "
-              "they are; enter the labour again.");
+              "The rate types were reordered or renamed at another workstation after this "
+              "labour's type was picked, so this labour line was not saved. The quote now shows "
+              "its lines as they are; enter the labour again.");
     EXPECT_EQ(refreshed, 1);
     QuoteLine door = labourLine(quote, "Door", 0);
     door.type = ItemType::Part;
