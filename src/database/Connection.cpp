@@ -1062,10 +1062,10 @@ bool Connection::serverRulesKnown(const TableInfo& t) {
             "conrelid = r.oid AND contype = 'c'), (SELECT count(*) FROM pg_constraint WHERE "
             "conrelid = r.oid AND contype NOT IN ('c', 'p')) + (SELECT count(*) FROM pg_trigger "
             "WHERE tgrelid = r.oid AND NOT tgisinternal) + (SELECT count(*) FROM pg_index i WHERE "
-            "i.indrelid = r.oid AND i.indisunique AND (i.indnatts <> 1 OR (SELECT attname FROM "
-            "pg_attribute WHERE attrelid = r.oid AND attnum = i.indkey[0]) <> ALL "
-            "(string_to_array(?, "
-            "chr(1))))) FROM pg_class r WHERE r.oid = to_regclass(?)"));
+            "i.indrelid = r.oid AND i.indisunique AND (i.indnatts <> 1 OR coalesce((SELECT "
+            "CAST(attname AS text) FROM pg_attribute WHERE attrelid = r.oid AND attnum = "
+            "i.indkey[0]), '') <> ALL (string_to_array(?, chr(1))))) FROM pg_class r WHERE r.oid "
+            "= to_regclass(?)"));
         s.bindAll({keys.join(QChar(1)), quoted(t.name)});
         if (s.step()) {
             QStringList names =

@@ -227,6 +227,34 @@ TEST_P(DatabaseTest, ARowBreakingARuleInATransactionFailsAloneWhereTheKeyIsNumbe
 
 TAVRIN_ON_EACH_ENGINE(DatabaseTest);
 
+// A rule the server has beyond the catalog's (here a unique index made by hand) keeps every new
+// row's savepoint: a row that breaks it fails alone.
+TEST(PostgreSQLDatabase, ARuleOutsideTheCatalogKeepsEachNewRowFailingAlone) {
+    PostgresServer& server = PostgresServer::instance();
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    Database db = Database::Create(server.newDatabaseAddress());
+    TableDef t = db.CreateTableDef(u"Part"_s);
+    FieldDef id = TableDef::CreateField(u"PartID"_s, FieldType::Long);
+    id.Attributes |= FieldDef::kAutoIncrement;
+    t.AppendField(id);
+    t.AppendField(TableDef::CreateField(u"Name"_s, FieldType::Text, 20));
+    t.AppendIndex({u"PrimaryKey"_s, true, true, {u"PartID"_s}});
+    db.AppendTableDef(t);
+    db.connection()->exec(u"CREATE UNIQUE INDEX by_name ON \"Part\" (upper(\"Name\"))"_s);
+    const auto add = [&](const QString& name) {
+        Recordset rs = db.OpenRecordset(u"Part"_s, RecordsetType::Dynaset);
+        rs.AddNew();
+        rs.Fields(u"Name"_s).SetValue(name);
+        rs.Update();
+    };
+    Transaction transaction = db.BeginTransaction();
+    add(u"Bolt"_s);
+    EXPECT_EQ(engineErrorOf([&] { add(u"bolt"_s); }), EngineError::kDuplicateKey);
+    add(u"Nut"_s);
+    transaction.Commit();
+    EXPECT_EQ(db.TableDefs(u"Part"_s).RecordCount(), 2);
+}
+
 TEST(PostgreSQLDatabase, ReopensWithItsCatalogAndRefusesWhatFilesRefuse) {
     PostgresServer& server = PostgresServer::instance();
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
