@@ -362,6 +362,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
+            // With repetitions the median stands for the work.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
             const std::string name = r.benchmark_name();
             const std::string work = name.substr(0, name.find("/iterations"));
             times[work] = r.GetAdjustedCPUTime();

@@ -6,6 +6,7 @@
 #include "database/EngineError.h"
 #include "database/NetworkFileSystem.h"
 #include "database/ServerConnection.h"
+#include "database/ServerConversion.h"
 #include "database/ServerFunctions.h"
 #include "database/SqlTranslator.h"
 #include "database/ValueCodec.h"
@@ -17,6 +18,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -520,10 +522,10 @@ void Connection::writeColumn(const QString& table, const QString& column,
         {QString::fromUtf8(keys), QString::fromUtf8(values)});
 }
 
-qint64 Connection::insertRow(const QString& sql, const QVariantList& stored) {
+qint64 Connection::insertRow(const QString& sql, const QVariantList& stored, bool meetsRules) {
     if (m_server) {
         ServerResult r =
-            m_server->exec(sql + QStringLiteral(" RETURNING ") + kServerRowKey, stored);
+            m_server->exec(sql + QStringLiteral(" RETURNING ") + kServerRowKey, stored, meetsRules);
         r.next();
         return r.integer(0);
     }
@@ -744,6 +746,7 @@ void Connection::refresh() {
             d.DefaultValue = f.read(7, FieldType::Text).toString();
             d.SourceTable = it->name;
             it->fields.append(d);
+            it->catalogued = true;
         }
         Statement i = prepare(QStringLiteral("SELECT table_name, index_name, is_primary, "
                                              "is_unique, fields FROM __catalog_indexes"));
@@ -823,6 +826,7 @@ void Connection::refresh() {
         for (int i = 0; i < it->fields.size(); ++i)
             it->fields[i].OrdinalPosition = i;
     m_tables = tables;
+    m_serverRulesKnown.clear();
     ++m_generation;
     m_translations.clear();
     m_conditions.clear();
@@ -925,55 +929,181 @@ QString Connection::columnDefinition(const FieldDef& field) {
     return def;
 }
 
-QStringList Connection::serverChecks(const FieldDef& field) {
-    const QString q = quoted(field.Name);
-    QStringList checks;
-    auto check = [&](const QString& kind, const QString& condition) {
-        checks.append(QStringLiteral("CONSTRAINT %1 CHECK (%2)")
-                          .arg(quoted(kind + QLatin1Char(':') + field.Name), condition));
+namespace {
+
+struct ServerCheck {
+    QString name;
+    QString condition;
+};
+
+// The rules a server checks for a field, by name: r, s, t, z (the order it checks them in).
+QList<ServerCheck> serverChecksOf(const FieldDef& field) {
+    const QString q = Connection::quoted(field.Name);
+    QList<ServerCheck> checks;
+    auto check = [&](const char* kind, const QString& condition) {
+        checks.append({QLatin1String(kind) + QLatin1Char(':') + field.Name, condition});
     };
-    // The server checks them in the order of their names: r, s, t, z.
     if (field.Required)
-        check(QStringLiteral("r"), q + QStringLiteral(" IS NOT NULL"));
+        check("r", q + QStringLiteral(" IS NOT NULL"));
     if (field.Type == FieldType::Text && field.Size > 0)
-        check(QStringLiteral("s"), QStringLiteral("length(%1) <= %2").arg(q).arg(field.Size));
+        check("s", QStringLiteral("length(%1) <= %2").arg(q).arg(field.Size));
     if (field.Type == FieldType::Boolean)
-        check(QStringLiteral("t"), QStringLiteral("%1 IN (-1, 0)").arg(q));
+        check("t", QStringLiteral("%1 IN (-1, 0)").arg(q));
     if (field.Type == FieldType::Byte)
-        check(QStringLiteral("t"), QStringLiteral("%1 BETWEEN 0 AND 255").arg(q));
+        check("t", QStringLiteral("%1 BETWEEN 0 AND 255").arg(q));
     if (field.isText() && !field.AllowZeroLength)
-        check(QStringLiteral("z"), q + QStringLiteral(" <> ''"));
+        check("z", q + QStringLiteral(" <> ''"));
     return checks;
 }
 
-QString Connection::serverColumnDefinition(const FieldDef& field, bool withChecks) {
-    QString type;
-    switch (field.Type) {
+// Whether a stored value meets the rules the server checks for its field, and fits its column
+// (a Null in a required field, an empty text, a number out of range do not). Where it cannot be
+// sure (a text of characters its collation may ignore) it says no.
+bool meetsServerRules(const FieldDef& f, const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return !f.Required;
+    const int t = v.typeId();
+    const bool integral = t == QMetaType::LongLong || t == QMetaType::Int;
+    const auto within = [&](qint64 low, qint64 high) {
+        return integral && v.toLongLong() >= low && v.toLongLong() <= high;
+    };
+    switch (f.Type) {
     case FieldType::Boolean:
+        return within(-1, 0);
     case FieldType::Byte:
+        return within(0, 255);
     case FieldType::Integer:
-        type = QStringLiteral("smallint");
-        break;
+        return within(-32768, 32767);
     case FieldType::Long:
-        type = QStringLiteral("integer");
-        break;
+        return within(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
     case FieldType::Currency:
-        type = QStringLiteral("bigint"); // ten-thousandths, exact
-        break;
+        return integral;
     case FieldType::Single:
     case FieldType::Double:
     case FieldType::DateTime:
-        type = QStringLiteral("double precision");
-        break;
+        return integral || t == QMetaType::Double;
+    case FieldType::Text:
+    case FieldType::Memo: {
+        if (t != QMetaType::QString)
+            return false;
+        const QString text = v.toString();
+        if (f.Type == FieldType::Text && f.Size > 0 && text.size() > f.Size)
+            return false;
+        if (f.AllowZeroLength)
+            return true;
+        // Printable ASCII is never ignored by the server's case-blind comparison with ''.
+        for (const QChar c : text)
+            if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+                return true;
+        return false;
+    }
+    case FieldType::LongBinary:
+        return t == QMetaType::QByteArray;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList Connection::serverChecks(const FieldDef& field) {
+    QStringList checks;
+    for (const ServerCheck& c : serverChecksOf(field))
+        checks.append(QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(quoted(c.name), c.condition));
+    return checks;
+}
+
+bool Connection::insertMeetsRules(const QString& tableName,
+                                  std::span<const FieldDef* const> written,
+                                  const QVariantList& stored) {
+    if (!m_server || written.size() != size_t(stored.size()))
+        return false;
+    const TableInfo* t = table(tableName);
+    if (!t || !serverRulesKnown(*t))
+        return false;
+    for (size_t i = 0; i < written.size(); ++i)
+        if (!meetsServerRules(*written[i], stored.at(qsizetype(i))))
+            return false;
+    // A required field left out gets Null.
+    for (const FieldDef& f : t->fields) {
+        if (!f.Required || f.isAutoIncrement())
+            continue;
+        bool given = false;
+        for (size_t i = 0; i < written.size() && !given; ++i)
+            given = written[i]->Name == f.Name;
+        if (!given)
+            return false;
+    }
+    return true;
+}
+
+bool Connection::serverRulesKnown(const TableInfo& t) {
+    const QString k = key(t.name);
+    const auto it = m_serverRulesKnown.constFind(k);
+    if (it != m_serverRulesKnown.constEnd())
+        return *it;
+    // The catalog's rules are the server's own: its checks, no other constraints or triggers,
+    // and no unique index but over the row key and the numbered field.
+    QStringList expected;
+    QStringList keys = {kServerRowKey};
+    bool catalogued = t.catalogued;
+    for (const FieldDef& f : t.fields) {
+        for (const ServerCheck& c : serverChecksOf(f))
+            expected.append(c.name);
+        if (f.isAutoIncrement())
+            keys.append(f.Name);
+    }
+    for (const IndexDef& x : t.indexes)
+        if (x.Unique && !(x.Fields.size() == 1 && keys.contains(x.Fields.first())))
+            catalogued = false;
+    bool known = false;
+    if (catalogued) {
+        Statement s = prepare(QStringLiteral(
+            "SELECT (SELECT string_agg(conname, chr(1) ORDER BY conname) FROM pg_constraint WHERE "
+            "conrelid = r.oid AND contype = 'c'), (SELECT count(*) FROM pg_constraint WHERE "
+            "conrelid = r.oid AND contype NOT IN ('c', 'p')) + (SELECT count(*) FROM pg_trigger "
+            "WHERE tgrelid = r.oid AND NOT tgisinternal) + (SELECT count(*) FROM pg_index i WHERE "
+            "i.indrelid = r.oid AND i.indisunique AND (i.indnatts <> 1 OR coalesce((SELECT "
+            "CAST(attname AS text) FROM pg_attribute WHERE attrelid = r.oid AND attnum = "
+            "i.indkey[0]), '') <> ALL (string_to_array(?, chr(1))))) FROM pg_class r WHERE r.oid "
+            "= to_regclass(?)"));
+        s.bindAll({keys.join(QChar(1)), quoted(t.name)});
+        if (s.step()) {
+            QStringList names =
+                s.read(0, FieldType::Text).toString().split(QChar(1), Qt::SkipEmptyParts);
+            names.sort();
+            expected.sort();
+            known = names == expected && s.integer(1) == 0;
+        }
+    }
+    m_serverRulesKnown.insert(k, known);
+    return known;
+}
+
+QString Connection::serverType(FieldType type) {
+    switch (type) {
+    case FieldType::Boolean:
+    case FieldType::Byte:
+    case FieldType::Integer:
+        return QStringLiteral("smallint");
+    case FieldType::Long:
+        return QStringLiteral("integer");
+    case FieldType::Currency:
+        return QStringLiteral("bigint"); // ten-thousandths, exact
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::DateTime:
+        return QStringLiteral("double precision");
     case FieldType::Text:
     case FieldType::Memo:
-        type = QStringLiteral("text COLLATE nocase");
-        break;
+        return QStringLiteral("text COLLATE nocase");
     case FieldType::LongBinary:
-        type = QStringLiteral("bytea");
         break;
     }
-    QString def = quoted(field.Name) + QLatin1Char(' ') + type;
+    return QStringLiteral("bytea");
+}
+
+QString Connection::serverColumnDefinition(const FieldDef& field, bool withChecks) {
+    QString def = quoted(field.Name) + QLatin1Char(' ') + serverType(field.Type);
     if (field.isAutoIncrement())
         return def + QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY");
     if (const auto d = defaultStorage(field, false))
@@ -1379,6 +1509,84 @@ void Connection::replaceField(const QString& tableName, const QString& fieldName
             sources.insert(f.Name.toLower(), f.Name);
     sources.insert(finalName.toLower(), before.fields.at(keepValues ? at : with).Name);
     changeSchema([&] { rebuildTable(before, after, sources); });
+}
+
+bool Connection::changeFieldInPlace(const QString& tableName, const QString& fieldName,
+                                    FieldDef field) {
+    if (!m_server)
+        return false;
+    requireWritable();
+    const TableInfo before = requireTable(tableName);
+    const int at = before.fieldIndex(fieldName);
+    if (at < 0)
+        throw EngineError::itemNotFound(fieldName);
+    const FieldDef old = before.fields.at(at);
+    if (old.isAutoIncrement() || field.isAutoIncrement())
+        return false;
+    field.Name = old.Name;
+    field.SourceTable = before.name;
+    if (field.Type != FieldType::Text || field.Size <= 0)
+        field.Size = FieldDef::defaultSize(field.Type);
+    const QString column = quoted(old.Name);
+    const std::optional<QString> value = ServerConversion::expression(column, old, field);
+    if (!value)
+        return false;
+    // As after a rebuild: the field comes last and the indexes over it go.
+    TableInfo after = before;
+    after.fields.removeAt(at);
+    after.fields.append(field);
+    after.indexes.removeIf(
+        [&](const IndexDef& x) { return x.Fields.contains(old.Name, Qt::CaseInsensitive); });
+    validateTable(after);
+    changeSchema([&] {
+        const QString table = quoted(before.name);
+        for (const IndexDef& x : before.indexes)
+            if (x.Fields.contains(old.Name, Qt::CaseInsensitive))
+                exec(QStringLiteral("DROP INDEX %1")
+                         .arg(quoted(sqliteIndexName(before.name, x.Name))));
+        QStringList changes;
+        for (const char* kind : {"r", "s", "t", "z"})
+            changes.append(QStringLiteral("DROP CONSTRAINT IF EXISTS %1")
+                               .arg(quoted(QLatin1String(kind) + QLatin1Char(':') + old.Name)));
+        changes.append(QStringLiteral("ALTER COLUMN %1 DROP DEFAULT").arg(column));
+        const QString type = serverType(field.Type);
+        const bool retyped = serverType(old.Type) != type;
+        // Values written anew must meet the new rules, as when the program writes them: a
+        // Null in a required field or an empty text where none is allowed fails the change.
+        bool changed = false;
+        if (retyped && (field.Required || (field.isText() && !field.AllowZeroLength))) {
+            static const QStringList whole = {QStringLiteral("smallint"), QStringLiteral("integer"),
+                                              QStringLiteral("bigint")};
+            Statement s = prepare(
+                QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                    .arg(table, whole.contains(serverType(old.Type)) && whole.contains(type)
+                                    ? QStringLiteral("%1 IS DISTINCT FROM (%2)").arg(column, *value)
+                                    : column + QStringLiteral(" IS NOT NULL")));
+            s.step();
+            changed = s.integer(0) != 0;
+        }
+        if (retyped)
+            changes.append(
+                QStringLiteral("ALTER COLUMN %1 TYPE %2 USING %3").arg(column, type, *value));
+        exec(QStringLiteral("ALTER TABLE %1 %2").arg(table, changes.join(QStringLiteral(", "))));
+        // Only the rows whose value changes are written.
+        if (!retyped && *value != column)
+            changed = run(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS DISTINCT FROM (%3)")
+                              .arg(table, column, *value),
+                          {}) > 0;
+        // Rows kept as they were stay as they are; new writes meet the rules.
+        QStringList rules;
+        if (const auto d = defaultStorage(field, false))
+            rules.append(
+                QStringLiteral("ALTER COLUMN %1 SET DEFAULT %2").arg(column, sqlLiteral(*d)));
+        for (const QString& c : serverChecks(field))
+            rules.append(QStringLiteral("ADD %1%2")
+                             .arg(c, changed ? QString() : QStringLiteral(" NOT VALID")));
+        if (!rules.isEmpty())
+            exec(QStringLiteral("ALTER TABLE %1 %2").arg(table, rules.join(QStringLiteral(", "))));
+        writeTableCatalog(after);
+    });
+    return true;
 }
 
 void Connection::renameField(const QString& tableName, const QString& oldName,

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,7 @@ public:
         QString name;
         QList<FieldDef> fields;
         QList<IndexDef> indexes;
+        bool catalogued = false; // its fields read from the catalog, not guessed from the columns
         int fieldIndex(const QString& name) const;
         const FieldDef* field(const QString& name) const;
     };
@@ -87,8 +89,15 @@ public:
     void writeColumn(const QString& table, const QString& column,
                      const std::vector<std::pair<qint64, QVariant>>& rows, size_t from,
                      size_t count);
-    // Runs an INSERT and gives the new row's key.
-    qint64 insertRow(const QString& sql, const QVariantList& stored);
+    // Runs an INSERT and gives the new row's key. `meetsRules`: the row is known to meet every
+    // rule the server checks (insertMeetsRules), so it needs no savepoint of its own.
+    qint64 insertRow(const QString& sql, const QVariantList& stored, bool meetsRules = false);
+    // On a server: true when an INSERT into `table` of the stored values into the written fields
+    // (the others Null, the numbered field left to the server) certainly meets the table's rules:
+    // required fields, text sizes and empty texts, value ranges; its only unique keys are
+    // numbered by the server. False on a file, or when in doubt.
+    bool insertMeetsRules(const QString& table, std::span<const FieldDef* const> written,
+                          const QVariantList& stored);
 
     // Statements: cached ones go back to the cache when released. The idle ones are forgotten
     // when the cache holds this many.
@@ -132,6 +141,12 @@ public:
     // `keepValues` the replacement takes the values of `field`.
     void replaceField(const QString& table, const QString& field, const QString& replacement,
                       bool keepValues = false);
+    // On a server: gives the field `field`'s definition in place, its values converted by the
+    // server as the program converts them; it becomes the table's last field and the indexes
+    // over it go, as with replaceField(). False (nothing done) when the server cannot convert
+    // these types as the program does; throws when a value turns out to be one only the program
+    // converts (the change is then undone).
+    bool changeFieldInPlace(const QString& table, const QString& fieldName, FieldDef field);
     void renameField(const QString& table, const QString& oldName, const QString& newName);
     void addIndex(const QString& table, const IndexDef& index);
     void deleteIndex(const QString& table, const QString& index);
@@ -144,6 +159,8 @@ public:
     static QString columnDefinition(const FieldDef& field);
     // The same on a server; its rule checks apart, as ALTER TABLE clauses.
     static QString serverColumnDefinition(const FieldDef& field, bool withChecks = true);
+    // The server's column type of a field type.
+    static QString serverType(FieldType type);
     static QStringList serverChecks(const FieldDef& field);
     static QString quoted(const QString& identifier);
     // The stored default of a field when its default expression is a constant (or, with
@@ -172,6 +189,9 @@ private:
                       const QHash<QString, QString>& sourceOfField);
     void rebuildServerTable(const TableInfo& before, const TableInfo& after,
                             const QStringList& into, const QStringList& from);
+    // Whether the server checks exactly the rules the catalog gives the table (read once per
+    // catalog).
+    bool serverRulesKnown(const TableInfo& table);
     // The sequence numbering a server table's field, quoted for SQL.
     QString sequenceOf(const QString& table, const QString& field);
     void createIndexes(const TableInfo& info);
@@ -199,4 +219,5 @@ private:
     // Translations depend on the catalog: dropped whenever it is read again.
     mutable QHash<QString, PreparedSql> m_translations;
     mutable QHash<QString, PreparedSql> m_conditions;
+    QHash<QString, bool> m_serverRulesKnown; // by lower-case table name
 };

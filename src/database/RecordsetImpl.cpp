@@ -996,7 +996,8 @@ void RecordsetImpl::update() {
         }
     }
     if (adding) {
-        const qint64 key = c.insertRow(sql, stored);
+        const qint64 key = c.insertRow(
+            sql, stored, c.isServer() && c.insertMeetsRules(m_source.table, written, stored));
         m_keys.push_back(key);
         if (m_positionsValid)
             m_positions.insert(key, qint64(m_keys.size()) - 1);

@@ -42,6 +42,19 @@ int normalisedSize(FieldType type, int size) {
     return size > 0 ? size : FieldDef::defaultSize(type);
 }
 
+// A field as the helpers are asked for it.
+FieldDef requestedField(const QString& fieldName, FieldType type, int size,
+                        const QVariant& defaultValue, bool allowZeroLength, int attributes,
+                        bool required) {
+    FieldDef field = TableDef::CreateField(fieldName, type, size);
+    if (type == FieldType::Text)
+        field.AllowZeroLength = allowZeroLength;
+    field.DefaultValue = defaultText(defaultValue);
+    field.Required = required;
+    field.Attributes = attributes;
+    return field;
+}
+
 bool checkUpdatable(const Database& db, const QString& tableName, SchemaError* error) {
     if (db.Updatable())
         return true;
@@ -168,19 +181,13 @@ bool AddFieldToTable(Database& db, const QString& tableName, const QString& fiel
                 return true;
             }
         }
-        FieldDef field = TableDef::CreateField(fieldName, type, size);
-        if (type == FieldType::Text) {
-            field.AllowZeroLength = allowZeroLength;
-        } else if (allowZeroLength) {
+        if (type != FieldType::Text && allowZeroLength)
             return failed(error, QStringLiteral("AddFieldToTable"),
                           RuntimeError(-22, QStringLiteral("attempt to create non-text field "
                                                            "with AllowZeroLength = True")),
                           false);
-        }
-        field.DefaultValue = defaultText(defaultValue);
-        field.Required = required;
-        field.Attributes = attributes;
-        table.AppendField(field);
+        table.AppendField(requestedField(fieldName, type, size, defaultValue, allowZeroLength,
+                                         attributes, required));
         db.Refresh();
         return true;
     } catch (const RuntimeError& e) {
@@ -216,6 +223,48 @@ bool sameStored(const QVariant& a, const QVariant& b) {
     return a.typeId() == b.typeId() && a == b;
 }
 
+// On a server the values are converted in place by the server where it converts them as the
+// program does; false when the table is to be rebuilt instead (nothing then changed).
+bool changedInPlace(ProgressSink* progress, Database& db, const QString& tableName,
+                    const FieldDef& old, const FieldDef& target) {
+    std::shared_ptr<Connection> c = db.connection();
+    if (!c->isServer())
+        return false;
+    qint64 total = 0;
+    if (progress) {
+        Statement s = c->prepare(QStringLiteral("SELECT count(*) FROM %1")
+                                     .arg(Connection::quoted(db.TableDefs(tableName).Name())));
+        s.step();
+        total = s.integer(0);
+    }
+    const bool progressShown = progress && total > 0;
+    if (progressShown)
+        progress->begin(QStringLiteral("Updating field '%1' in table '%2' in database "
+                                       "'%3'. \r\nPlease be patient, this process may take "
+                                       "several minutes to complete.")
+                            .arg(old.Name, tableName, db.Name()),
+                        int(total), int(total));
+    bool changed = false;
+    try {
+        changed = c->changeFieldInPlace(tableName, old.Name, target);
+    } catch (const RuntimeError& e) {
+        // A value only the program converts, or a server that cannot: the table is rebuilt.
+        if (progressShown)
+            progress->end();
+        if (e.number() == EngineError::kConnectionLost)
+            throw;
+        return false;
+    }
+    if (progressShown) {
+        for (qint64 i = 0; i < total && changed; ++i) {
+            progress->setDetail(QStringLiteral("Processing record %1 of %2.").arg(i).arg(total));
+            progress->advance();
+        }
+        progress->end();
+    }
+    return changed;
+}
+
 } // namespace
 
 bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tableName,
@@ -235,6 +284,14 @@ bool ModifyFieldInTable(ProgressSink* progress, Database& db, const QString& tab
             return true;
         // All or nothing: a failure leaves the table as it was.
         Transaction transaction = db.BeginTransaction();
+        if ((type == FieldType::Text || !allowZeroLength) &&
+            changedInPlace(progress, db, tableName, old,
+                           requestedField(fieldName, type, size, defaultValue, allowZeroLength,
+                                          attributes, required))) {
+            transaction.Commit();
+            db.Refresh();
+            return true;
+        }
         if (!AddFieldToTable(db, tableName, temp, type, size, defaultValue, allowZeroLength,
                              required, attributes, nullptr, error))
             return false;

@@ -5,10 +5,12 @@
 #include "database/ServerAddress.h"
 #include "database/ValueCodec.h"
 
+#include <QLocale>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVarLengthArray>
 #include <cctype>
+#include <cmath>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -133,9 +135,15 @@ bool ServerConnection::inTransaction() const {
     return status != PQTRANS_IDLE && status != PQTRANS_UNKNOWN;
 }
 
-const QByteArray& ServerConnection::numbered(const QString& sql) {
-    auto it = m_numbered.find(sql);
-    if (it != m_numbered.end())
+ServerConnection::Numbered::Numbered(const QByteArray& text)
+    : text(text), preparable(::preparable(text)), changesSchema(::changesSchema(text)),
+      readsNow(text.contains("jet_now()") || text.contains("jet_date()") ||
+               text.contains("jet_time()")),
+      setsSession(startsWithWord(text, "SET") && text.contains(" SESSION ")) {}
+
+const ServerConnection::Numbered& ServerConnection::numbered(const QString& sql) {
+    auto it = m_numbered.constFind(sql);
+    if (it != m_numbered.constEnd())
         return it.value();
     // '?' outside quotes becomes $1, $2 ...
     QString out;
@@ -156,7 +164,7 @@ const QByteArray& ServerConnection::numbered(const QString& sql) {
     }
     if (m_numbered.size() > 1000)
         m_numbered.clear();
-    return m_numbered.insert(sql, out.toUtf8()).value();
+    return m_numbered.insert(sql, Numbered(out.toUtf8())).value();
 }
 
 void ServerConnection::control(const QString& sql) {
@@ -165,31 +173,32 @@ void ServerConnection::control(const QString& sql) {
         reconnectIfLost();
     else if (sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK"))
         m_transactionOpen = false; // ended whether or not the server hears it
-    run(sql.toUtf8(), {});
+    run(Numbered(sql.toUtf8()), {});
     if (begins)
         m_transactionOpen = true;
 }
 
-ServerResult ServerConnection::exec(const QString& sql, const QVariantList& stored) {
+ServerResult ServerConnection::exec(const QString& sql, const QVariantList& stored,
+                                    bool meetsRules) {
     if (!m_transactionOpen)
         reconnectIfLost();
-    const QByteArray& text = numbered(sql);
-    if (text.contains("jet_now()") || text.contains("jet_date()") || text.contains("jet_time()")) {
+    const Numbered& statement = numbered(sql);
+    if (statement.readsNow) {
         // "Now" is the program's, as on SQLite, not the server's.
         const QDateTime now = Clock::now();
-        run(QByteArrayLiteral("SELECT set_config('tavrin.now', $1, false)"),
+        run(Numbered(QByteArrayLiteral("SELECT set_config('tavrin.now', $1, false)")),
             {QString::number(
                 ValueCodec::toDays(QDateTime(
                     now.date(), QTime(0, 0).addSecs(now.time().msecsSinceStartOfDay() / 1000))),
                 'g', 17)});
     }
     if (!inTransaction()) {
-        ServerResult r = run(text, stored);
-        if (startsWithWord(text, "SET") && text.contains(" SESSION "))
-            m_sessionSettings.append(text);
+        ServerResult r = run(statement, stored);
+        if (statement.setsSession)
+            m_sessionSettings.append(statement.text);
         return r;
     }
-    return runInSavepoint(text, stored);
+    return meetsRules ? run(statement, stored) : runInSavepoint(statement, stored);
 }
 
 namespace {
@@ -224,10 +233,15 @@ ServerParameters::ServerParameters(const QVariantList& stored)
             b = QByteArray::number(v.toLongLong());
             types[i] = kInt8;
             break;
-        case QMetaType::Double:
-            b = QByteArray::number(v.toDouble(), 'g', 17);
+        case QMetaType::Double: {
+            // The shortest text that reads back as the same number (a negative zero too).
+            const double d = v.toDouble();
+            b = d == 0 && std::signbit(d)
+                    ? QByteArrayLiteral("-0")
+                    : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
             types[i] = kFloat8;
             break;
+        }
         case QMetaType::QByteArray:
             b = v.toByteArray();
             types[i] = kBytea;
@@ -292,11 +306,12 @@ ServerConnection::Prepared* ServerConnection::preparedFor(const QByteArray& key)
     return &p;
 }
 
-ServerResult ServerConnection::run(const QByteArray& text, const QVariantList& stored) {
+ServerResult ServerConnection::run(const Numbered& statement, const QVariantList& stored) {
+    const QByteArray& text = statement.text;
     const ServerParameters params(stored);
     const int n = params.count;
     PGresult* r = nullptr;
-    if (preparable(text)) {
+    if (statement.preparable) {
         const QByteArray key = preparedKey(text, params);
         Prepared& p = *preparedFor(key);
         if (p.uses >= 2 && p.name.isEmpty()) {
@@ -332,20 +347,22 @@ ServerResult ServerConnection::run(const QByteArray& text, const QVariantList& s
                          params.lengths.data(), params.formats.data(), 0);
     if (!succeeded(r))
         throw failure(r);
-    if (!m_prepared.isEmpty() && changesSchema(text))
+    if (!m_prepared.isEmpty() && statement.changesSchema)
         forgetPrepared();
     return ServerResult(r);
 }
 
 // The savepoint, the statement (prepared first when it is due) and the savepoint's release go
 // to the server together and come back together: one round trip instead of three.
-ServerResult ServerConnection::runInSavepoint(const QByteArray& text, const QVariantList& stored) {
+ServerResult ServerConnection::runInSavepoint(const Numbered& statement,
+                                              const QVariantList& stored) {
+    const QByteArray& text = statement.text;
     const ServerParameters params(stored);
     const int n = params.count;
     QByteArray key;
     QByteArray name;
     bool preparing = false;
-    if (preparable(text)) {
+    if (statement.preparable) {
         key = preparedKey(text, params);
         Prepared& p = *preparedFor(key);
         if (p.uses >= 2 && p.name.isEmpty()) {
@@ -411,7 +428,7 @@ ServerResult ServerConnection::runInSavepoint(const QByteArray& text, const QVar
         PQclear(savepoint);
         PQclear(made);
         PQclear(release);
-        if (!m_prepared.isEmpty() && changesSchema(text))
+        if (!m_prepared.isEmpty() && statement.changesSchema)
             forgetPrepared();
         return ServerResult(r);
     }
@@ -431,8 +448,8 @@ ServerResult ServerConnection::runInSavepoint(const QByteArray& text, const QVar
     }
     const RuntimeError error = failure(first);
     if (!m_lost && savepoint && PQresultStatus(savepoint) == PGRES_COMMAND_OK) {
-        run(QByteArrayLiteral("ROLLBACK TO SAVEPOINT __statement"), {});
-        run(QByteArrayLiteral("RELEASE SAVEPOINT __statement"), {});
+        run(Numbered(QByteArrayLiteral("ROLLBACK TO SAVEPOINT __statement")), {});
+        run(Numbered(QByteArrayLiteral("RELEASE SAVEPOINT __statement")), {});
     }
     throw error;
 }

@@ -27,7 +27,10 @@ public:
 
     // Runs one statement with the stored values bound to its '?' marks in order. Inside a
     // transaction a failed statement is undone alone, as on SQLite, and the transaction goes on.
-    ServerResult exec(const QString& sql, const QVariantList& stored = {});
+    // `meetsRules`: the caller has checked the values against every rule the server checks, so
+    // the statement runs without its savepoint (one that fails all the same, as a server that
+    // stops does, ends the transaction's work).
+    ServerResult exec(const QString& sql, const QVariantList& stored = {}, bool meetsRules = false);
     // BEGIN, COMMIT, SAVEPOINT and the like.
     void control(const QString& sql);
     // True inside BEGIN ... COMMIT on a live connection.
@@ -49,9 +52,19 @@ private:
         int uses = 0;
     };
 
-    const QByteArray& numbered(const QString& sql);
-    ServerResult run(const QByteArray& sql, const QVariantList& stored);
-    ServerResult runInSavepoint(const QByteArray& sql, const QVariantList& stored);
+    // A statement's text for the server ('?' numbered) and what it does, worked out once.
+    struct Numbered {
+        explicit Numbered(const QByteArray& text = {});
+        QByteArray text;
+        bool preparable = false;    // the server can keep it prepared
+        bool changesSchema = false; // plans kept before it may no longer fit
+        bool readsNow = false;      // asks for the program's "now"
+        bool setsSession = false;   // a session setting, made again on a new connection
+    };
+
+    const Numbered& numbered(const QString& sql);
+    ServerResult run(const Numbered& statement, const QVariantList& stored);
+    ServerResult runInSavepoint(const Numbered& statement, const QVariantList& stored);
     // The statement's entry among the prepared ones, its use counted.
     Prepared* preparedFor(const QByteArray& key);
     // The engine error of a failed result (or of the connection when null); frees the result.
@@ -66,7 +79,7 @@ private:
     bool m_transactionOpen = false;
     bool m_lost = false;                 // the server ended the session or the connection broke
     QList<QByteArray> m_sessionSettings; // SET SESSION statements, made again on a new connection
-    QHash<QString, QByteArray> m_numbered;
+    QHash<QString, Numbered> m_numbered;
     QHash<QByteArray, Prepared> m_prepared;
     int m_preparedNames = 0;
     bool m_savepointsPrepared = false; // the statements' savepoint and its release

@@ -424,5 +424,35 @@ DECLARE x timestamp := jet_ts(a); y timestamp := jet_ts(b); secs bigint; BEGIN
     WHEN 's' THEN RETURN secs;
     ELSE RAISE EXCEPTION 'Invalid DateDiff interval ''%''.', lower(i);
   END CASE; END $$)"),
+        // A field's values changed to another type in place, as the program converts them
+        // (Null where a value does not fit): x is the value as a number, as the program reads
+        // it. Written as single expressions, so that the server works them into the statement.
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION tavrin_to_boolean(x double precision)
+RETURNS smallint LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(CASE WHEN x <> 0 THEN -1
+ WHEN x = 0 THEN 0 END AS smallint) $$)"),
+        // Rounded half to even, as the program rounds to a whole number.
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION tavrin_to_whole(x double precision, lo bigint,
+ hi bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN round(x) BETWEEN lo
+ AND hi THEN CAST(round(x) AS bigint) END $$)"),
+        // Ten-thousandths, halves away from zero.
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION tavrin_to_currency(x double precision)
+RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN abs(x) < 920000000000000
+ THEN CAST(trunc(x * 10000) + CASE WHEN x * 10000 - trunc(x * 10000) >= 0.5 THEN 1
+ WHEN x * 10000 - trunc(x * 10000) <= -0.5 THEN -1 ELSE 0 END AS bigint) END $$)"),
+        // Null past the largest Single, else the nearest Single (zero below the smallest).
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION tavrin_to_single(x double precision)
+RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT CASE
+ WHEN abs(x) > 3.4028234663852886e38 THEN NULL WHEN abs(x) <= 7.006492321624085e-46 THEN x * 0
+ ELSE CAST(CAST(x AS real) AS double precision) END $$)"),
+        // A text's length as the program counts it: characters past U+FFFF count twice.
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION tavrin_utf16_length(t text) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$ SELECT length(t) + length(regexp_replace(t COLLATE "C",
+ '[^\U00010000-\U0010FFFF]', '', 'g')) $$)"),
+        // Ends a change in place that meets a value only the program converts (NaN, Infinity):
+        // the field is then rebuilt by the program.
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION tavrin_not_in_place() RETURNS text
+LANGUAGE plpgsql VOLATILE AS $$ BEGIN
+  RAISE EXCEPTION 'A value is left to the program''s conversion.' USING ERRCODE = 'TV001';
+END $$)"),
     };
 }

@@ -187,7 +187,73 @@ TEST_P(DatabaseTest, AFailedWriteInATransactionLeavesTheRestToCommit) {
     EXPECT_EQ(names(db.OpenRecordset(u"Item"_s)), (QStringList{u"Kept"_s, u"After"_s, u"Last"_s}));
 }
 
+// On a table keyed only by its numbered field, a row the program knows meets the rules is
+// written without a savepoint of its own on a server; one that breaks a rule, or may, still
+// fails alone.
+TEST_P(DatabaseTest, ARowBreakingARuleInATransactionFailsAloneWhereTheKeyIsNumbered) {
+    TableDef t = db.CreateTableDef(u"Line"_s);
+    FieldDef id = TableDef::CreateField(u"LineID"_s, FieldType::Long);
+    id.Attributes |= FieldDef::kAutoIncrement;
+    t.AppendField(id);
+    FieldDef name = TableDef::CreateField(u"Name"_s, FieldType::Text, 10);
+    name.Required = true;
+    t.AppendField(name);
+    t.AppendField(TableDef::CreateField(u"Qty"_s, FieldType::Byte));
+    t.AppendIndex({u"PrimaryKey"_s, true, true, {u"LineID"_s}});
+    db.AppendTableDef(t);
+    const auto add = [&](const QVariant& name, const QVariant& qty) {
+        Recordset rs = db.OpenRecordset(u"Line"_s, RecordsetType::Dynaset);
+        rs.AddNew();
+        rs.Fields(u"Name"_s).SetValue(name);
+        rs.Fields(u"Qty"_s).SetValue(qty);
+        rs.Update();
+    };
+    Transaction transaction = db.BeginTransaction();
+    add(u"First"_s, 1);
+    EXPECT_EQ(engineErrorOf([&] { add(QVariant(), 1); }), EngineError::kRequired);
+    EXPECT_EQ(engineErrorOf([&] { add(u""_s, 1); }), EngineError::kZeroLength);
+    EXPECT_EQ(engineErrorOf([&] { add(u"Second"_s, 256); }), EngineError::kOverflow);
+    // A text the server's case-blind comparison may take for empty: refused there, kept here.
+    const bool kept = engineErrorOf([&] { add(u"\u200b"_s, 2); }) == 0;
+    add(u"Last"_s, 3);
+    transaction.Commit();
+    Recordset rs = db.OpenRecordset(u"SELECT Name FROM Line ORDER BY LineID"_s);
+    QStringList expected = {u"First"_s, u"Last"_s};
+    if (kept)
+        expected.insert(1, u"\u200b"_s);
+    EXPECT_EQ(names(rs), expected);
+    EXPECT_EQ(kept, !onServer());
+}
+
 TAVRIN_ON_EACH_ENGINE(DatabaseTest);
+
+// A rule the server has beyond the catalog's (here a unique index made by hand) keeps every new
+// row's savepoint: a row that breaks it fails alone.
+TEST(PostgreSQLDatabase, ARuleOutsideTheCatalogKeepsEachNewRowFailingAlone) {
+    PostgresServer& server = PostgresServer::instance();
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    Database db = Database::Create(server.newDatabaseAddress());
+    TableDef t = db.CreateTableDef(u"Part"_s);
+    FieldDef id = TableDef::CreateField(u"PartID"_s, FieldType::Long);
+    id.Attributes |= FieldDef::kAutoIncrement;
+    t.AppendField(id);
+    t.AppendField(TableDef::CreateField(u"Name"_s, FieldType::Text, 20));
+    t.AppendIndex({u"PrimaryKey"_s, true, true, {u"PartID"_s}});
+    db.AppendTableDef(t);
+    db.connection()->exec(u"CREATE UNIQUE INDEX by_name ON \"Part\" (upper(\"Name\"))"_s);
+    const auto add = [&](const QString& name) {
+        Recordset rs = db.OpenRecordset(u"Part"_s, RecordsetType::Dynaset);
+        rs.AddNew();
+        rs.Fields(u"Name"_s).SetValue(name);
+        rs.Update();
+    };
+    Transaction transaction = db.BeginTransaction();
+    add(u"Bolt"_s);
+    EXPECT_EQ(engineErrorOf([&] { add(u"bolt"_s); }), EngineError::kDuplicateKey);
+    add(u"Nut"_s);
+    transaction.Commit();
+    EXPECT_EQ(db.TableDefs(u"Part"_s).RecordCount(), 2);
+}
 
 TEST(PostgreSQLDatabase, ReopensWithItsCatalogAndRefusesWhatFilesRefuse) {
     PostgresServer& server = PostgresServer::instance();
