@@ -67,16 +67,23 @@ QString ControlText(const QWidget* widget) {
     return QString();
 }
 
+// A box whose text is already the one wanted and holds no edit of the user's is left alone: laying
+// out its text again is most of a move's work.
 void SetControlText(QWidget* widget, const QString& text) {
     if (auto* box = qobject_cast<QLineEdit*>(widget)) {
-        box->setText(text);
+        if (box->isModified() || box->text() != text)
+            box->setText(text);
         box->setCursorPosition(0);
     } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-        box->setPlainText(text);
+        if (box->document()->isUndoAvailable() || box->toPlainText() != text)
+            box->setPlainText(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         const QSignalBlocker block(combo);
-        combo->setCurrentIndex(-1);
-        combo->setEditText(text);
+        if (combo->currentIndex() != -1 || (combo->lineEdit() && combo->lineEdit()->isModified()) ||
+            combo->currentText() != text) {
+            combo->setCurrentIndex(-1);
+            combo->setEditText(text);
+        }
     }
 }
 
@@ -179,7 +186,7 @@ void RecordFormView::BuildVehicleType(const RecordForm::Field& field, QWidget* p
     controls.model->lineEdit()->setMaxLength(30);
     connect(controls.make, &QComboBox::currentTextChanged, this, [this] {
         if (!m_makeModelRefresh)
-            RefreshModels();
+            ModelsOutOfDate();
     });
     if (field.partOnly)
         m_partOnly.append(shown);
@@ -454,9 +461,9 @@ void RecordFormView::ShowVehicleType(const VehicleTypeControls& controls,
     m_makeModelRefresh = true;
     SetControlText(controls.make, value.Make);
     m_makeModelRefresh = refresh;
-    RefreshModels();
     SetControlText(controls.model, value.Model);
-    controls.year->setText(value.Year);
+    ModelsOutOfDate();
+    SetControlText(controls.year, value.Year);
     SetControlText(controls.body, value.Body);
 }
 
@@ -843,19 +850,35 @@ void RecordFormView::RefreshMakes() {
     m_makeModelRefresh = refresh;
 }
 
+void RecordFormView::ModelsOutOfDate() {
+    if (!m_vehicleType)
+        return;
+    m_modelsFilled = false;
+    // A box being typed into gets its list at once; any other when it is entered.
+    QComboBox* model = m_vehicleType->model;
+    if (model->hasFocus() || model->lineEdit()->hasFocus())
+        RefreshModels();
+}
+
 void RecordFormView::RefreshModels() {
     if (!m_vehicleType)
         return;
     QComboBox* combo = m_vehicleType->model;
     const QString text = combo->currentText();
+    const bool modified = combo->lineEdit()->isModified();
     try {
         const QStringList models =
             m_form->Types().ModelsGivenMake(m_vehicleType->make->currentText());
         const QSignalBlocker block(combo);
         combo->clear();
         combo->addItems(models);
-        combo->setCurrentIndex(-1);
-        combo->setEditText(text);
+        // The model shown is the list's current entry, so the list opens on it.
+        const int shown = combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        combo->setCurrentIndex(shown);
+        if (shown < 0)
+            combo->setEditText(text);
+        combo->lineEdit()->setModified(modified);
+        m_modelsFilled = true;
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("RefreshModels:ErrorHandler"));
     }
@@ -999,6 +1022,11 @@ void RecordFormView::ShowPartsList(QLineEdit* name) {
 // Focus
 
 void RecordFormView::FocusEntered(QWidget* widget) {
+    if (m_vehicleType && widget == m_vehicleType->model) {
+        if (!m_modelsFilled)
+            RefreshModels();
+        return;
+    }
     if (auto* combo = qobject_cast<LookupCombo*>(widget)) {
         try {
             combo->Refresh();

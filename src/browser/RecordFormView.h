@@ -134,6 +134,8 @@ private:
     void ShowOption(const RecordForm::Field& field, int value);
     void ShowVehicleType(const VehicleTypeControls& controls, const VehicleTypeValue& value);
     void RefreshMakes();
+    // The models list no longer matches the make shown: it is read again when the box is entered.
+    void ModelsOutOfDate();
     void RefreshModels();
     void OptionClicked(const RecordForm::Field& field, int value);
     void ChoiceClicked(const RecordForm::Field& field, QListWidget* list);
@@ -173,5 +175,6 @@ private:
     bool m_recordShown = false;
     bool m_checking = false;
     bool m_makeModelRefresh = false;
-    bool m_choiceFlag = false; // set while a choice list is positioned
+    bool m_modelsFilled = false; // the models list is that of the make shown
+    bool m_choiceFlag = false;   // set while a choice list is positioned
 };
