@@ -767,12 +767,12 @@ void RecordFormView::Navigate(int direction) {
             target = m_navigator.First(tab);
             break;
         case -1:
-            target = m_navigator.Previous(tab, m_key);
+            target = m_navigator.Previous(tab, *m_record);
             if (target.isNull())
                 target = m_navigator.First(tab);
             break;
         case 1:
-            target = m_navigator.Next(tab, m_key);
+            target = m_navigator.Next(tab, *m_record);
             if (target.isNull())
                 target = m_navigator.Last(tab);
             break;

@@ -30,6 +30,14 @@ QVariant RecordNavigator::Previous(int tab, const QVariant& key) {
     return Step(tab, key, false);
 }
 
+QVariant RecordNavigator::Next(int tab, const QHash<QString, QVariant>& shown) {
+    return Step(tab, shown, true);
+}
+
+QVariant RecordNavigator::Previous(int tab, const QHash<QString, QVariant>& shown) {
+    return Step(tab, shown, false);
+}
+
 QVariant RecordNavigator::FirstWhere(int tab, const QString& field, const QVariant& value) {
     return Top(tab, field + QStringLiteral(" = ?"), {value}, true);
 }
@@ -56,6 +64,23 @@ QVariant RecordNavigator::Step(int tab, const QVariant& key, bool forward) {
         for (int i = 0; i < fields.size(); ++i)
             here.append(current.Fields(i).Value());
     }
+    return StepFrom(tab, here, forward);
+}
+
+QVariant RecordNavigator::Step(int tab, const QHash<QString, QVariant>& shown, bool forward) {
+    const QStringList fields = orderFields(tab);
+    QVariantList here;
+    for (const QString& field : fields) {
+        const auto it = shown.constFind(field);
+        if (it == shown.constEnd())
+            return Step(tab, shown.value(BrowseTabs::KeyField(tab)), forward);
+        here.append(it.value());
+    }
+    return here.constLast().isNull() ? QVariant() : StepFrom(tab, here, forward);
+}
+
+QVariant RecordNavigator::StepFrom(int tab, const QVariantList& here, bool forward) {
+    const QStringList fields = orderFields(tab);
     // The records after the current one in the order (nulls first) are those equal to it on the
     // fields before field i and beyond it on field i, for some i. Each i is asked on its own,
     // the last first (the nearest records), so that an index finds the step without walking the

@@ -2,6 +2,7 @@
 
 #include "database/Recordset.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -21,6 +22,11 @@ public:
     // record no longer exists.
     QVariant Next(int tab, const QVariant& key);
     QVariant Previous(int tab, const QVariant& key);
+    // The same from the record as shown (its fields by name, the key among them): the step is
+    // taken from where the record stands in the order as the user saw it, without reading it.
+    // A record lacking a field of the order is read as above.
+    QVariant Next(int tab, const QHash<QString, QVariant>& shown);
+    QVariant Previous(int tab, const QHash<QString, QVariant>& shown);
     // The key of the first record whose field holds the value; null when none does.
     QVariant FirstWhere(int tab, const QString& field, const QVariant& value);
     // The record with the key alone, updatable; empty when the key is null or gone.
@@ -28,6 +34,8 @@ public:
 
 private:
     QVariant Step(int tab, const QVariant& key, bool forward);
+    QVariant Step(int tab, const QHash<QString, QVariant>& shown, bool forward);
+    QVariant StepFrom(int tab, const QVariantList& here, bool forward);
     QVariant Top(int tab, const QString& condition, const QVariantList& values, bool forward);
 
     Database& m_db;

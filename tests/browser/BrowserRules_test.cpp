@@ -44,8 +44,8 @@ TEST_F(Rules, EachRequiredFieldRefusesWithItsTabsMessage) {
         EXPECT_EQ(refusal->message.caption, "Orlenta Tavrin");
         EXPECT_EQ(refusal->message.icon, MsgIcon::Information);
     }
-    EXPECT_FALSE(MakeRecordForm(BrowseTabs::Vehicle, db())
-                     ->Check({{"ClientID", "3"}, {"Plate", "ABC123"}}));
+    EXPECT_FALSE(
+        MakeRecordForm(BrowseTabs::Vehicle, db())->Check({{"ClientID", "3"}, {"Plate", "ABC123"}}));
 }
 
 TEST_F(Rules, SavingStampsARateOnlyWhenItsAmountChanges) {
@@ -129,8 +129,7 @@ TEST_F(Rules, EachUseRefusesADeleteWithItsMessage) {
              .arg(item)},
     };
     for (const Case& c : cases) {
-        const RecordForm::DeleteResult result =
-            MakeRecordForm(c.tab, db())->Delete(false, c.key);
+        const RecordForm::DeleteResult result = MakeRecordForm(c.tab, db())->Delete(false, c.key);
         EXPECT_EQ(result.deleted, 0);
         EXPECT_EQ(result.refusal, c.message);
     }
@@ -299,6 +298,33 @@ TEST_F(Rules, SteppingByKeyVisitsTheSourcesRecordsInItsOrder) {
     EXPECT_EQ(alone.Fields(QStringLiteral("ClientID")).Value(), expected.at(1));
     alone.MoveNext();
     EXPECT_TRUE(alone.IsEOF());
+    alone.Close();
+
+    // From the record as shown, read or not: the same steps, and a record deleted since it was
+    // shown still leads to its neighbours.
+    const auto shown = [this](const QVariant& key) {
+        QHash<QString, QVariant> values;
+        Recordset rs = db().OpenRecordset(QStringLiteral("SELECT * FROM Client WHERE ClientID = ?"),
+                                          RecordsetType::Snapshot, {key});
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            values.insert(rs.Fields(i).Name(), rs.Fields(i).Value());
+        return values;
+    };
+    QList<QVariant> fromShown;
+    for (QVariant key = navigator.First(BrowseTabs::Client); !key.isNull();
+         key = navigator.Next(BrowseTabs::Client, shown(key)))
+        fromShown.append(key);
+    EXPECT_EQ(fromShown, expected);
+    fromShown.clear();
+    for (QVariant key = navigator.Last(BrowseTabs::Client); !key.isNull();
+         key = navigator.Previous(BrowseTabs::Client, shown(key)))
+        fromShown.prepend(key);
+    EXPECT_EQ(fromShown, expected);
+    const QHash<QString, QVariant> gone = shown(expected.at(3));
+    db().Execute(QStringLiteral("DELETE FROM Client WHERE ClientID = ?"), {expected.at(3)});
+    EXPECT_EQ(navigator.Next(BrowseTabs::Client, gone), expected.at(4));
+    EXPECT_EQ(navigator.Previous(BrowseTabs::Client, gone), expected.at(2));
+    EXPECT_TRUE(navigator.Next(BrowseTabs::Client, expected.at(3)).isNull());
 }
 
 } // namespace
