@@ -472,9 +472,9 @@ void RecordFormView::ShowRecord() {
     emit RecordShown(CurrentKey());
 }
 
-void RecordFormView::ReadRecord() {
+void RecordFormView::ReadRecord(const std::optional<RecordForm::Values>* read) {
     try {
-        m_record = m_form->Read(m_key);
+        m_record = read ? *read : m_form->Read(m_key);
         if (!m_record) {
             Clear();
             m_recordShown = false;
@@ -754,7 +754,6 @@ void RecordFormView::Navigate(int direction) {
         if (!m_record)
             return;
         const int tab = m_form->Tab();
-        QVariant target;
         if (m_stepper) {
             if (const std::optional<QVariant> step = m_stepper(direction, m_key)) {
                 if (!step->isNull())
@@ -762,25 +761,29 @@ void RecordFormView::Navigate(int direction) {
                 return;
             }
         }
+        // The step reads the record it reaches whole, so it is shown without reading it again.
+        std::optional<RecordForm::Values> target;
         switch (direction) {
         case -2:
-            target = m_navigator.First(tab);
+            target = m_navigator.FirstRow(tab);
             break;
         case -1:
-            target = m_navigator.Previous(tab, *m_record);
-            if (target.isNull())
-                target = m_navigator.First(tab);
+            target = m_navigator.PreviousRow(tab, *m_record);
+            if (!target)
+                target = m_navigator.FirstRow(tab);
             break;
         case 1:
-            target = m_navigator.Next(tab, *m_record);
-            if (target.isNull())
-                target = m_navigator.Last(tab);
+            target = m_navigator.NextRow(tab, *m_record);
+            if (!target)
+                target = m_navigator.LastRow(tab);
             break;
         default:
-            target = m_navigator.Last(tab);
+            target = m_navigator.LastRow(tab);
             break;
         }
-        ShowKey(target);
+        m_key = target ? target->value(m_form->KeyField()) : QVariant();
+        ReadRecord(&target);
+        emit RecordShown(CurrentKey());
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("Navigate:ErrorHandler"));
     }

@@ -129,7 +129,8 @@ private:
     QVariant StoredValue(const Binding& binding) const;
     bool IsChanged() const { return Texts() != m_shown; }
     void Clear();
-    void ReadRecord();
+    // Shows the record with the key as stored, or as already `read` with it.
+    void ReadRecord(const std::optional<RecordForm::Values>* read = nullptr);
     void SetState(int state);
     void ShowOption(const RecordForm::Field& field, int value);
     void ShowVehicleType(const VehicleTypeControls& controls, const VehicleTypeValue& value);

@@ -300,30 +300,29 @@ TEST_F(Rules, SteppingByKeyVisitsTheSourcesRecordsInItsOrder) {
     EXPECT_TRUE(alone.IsEOF());
     alone.Close();
 
-    // From the record as shown, read or not: the same steps, and a record deleted since it was
-    // shown still leads to its neighbours.
-    const auto shown = [this](const QVariant& key) {
-        QHash<QString, QVariant> values;
-        Recordset rs = db().OpenRecordset(QStringLiteral("SELECT * FROM Client WHERE ClientID = ?"),
-                                          RecordsetType::Snapshot, {key});
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            values.insert(rs.Fields(i).Name(), rs.Fields(i).Value());
-        return values;
+    // Whole records from the record as shown, read or not: the same steps, and a record deleted
+    // since it was shown still leads to its neighbours.
+    const auto key = [](const std::optional<RecordNavigator::Row>& row) {
+        return row ? row->value(QStringLiteral("ClientID")) : QVariant();
     };
-    QList<QVariant> fromShown;
-    for (QVariant key = navigator.First(BrowseTabs::Client); !key.isNull();
-         key = navigator.Next(BrowseTabs::Client, shown(key)))
-        fromShown.append(key);
-    EXPECT_EQ(fromShown, expected);
-    fromShown.clear();
-    for (QVariant key = navigator.Last(BrowseTabs::Client); !key.isNull();
-         key = navigator.Previous(BrowseTabs::Client, shown(key)))
-        fromShown.prepend(key);
-    EXPECT_EQ(fromShown, expected);
-    const QHash<QString, QVariant> gone = shown(expected.at(3));
+    QList<QVariant> rows;
+    for (std::optional<RecordNavigator::Row> row = navigator.FirstRow(BrowseTabs::Client); row;
+         row = navigator.NextRow(BrowseTabs::Client, *row))
+        rows.append(key(row));
+    EXPECT_EQ(rows, expected);
+    rows.clear();
+    for (std::optional<RecordNavigator::Row> row = navigator.LastRow(BrowseTabs::Client); row;
+         row = navigator.PreviousRow(BrowseTabs::Client, *row))
+        rows.prepend(key(row));
+    EXPECT_EQ(rows, expected);
+    const std::optional<RecordNavigator::Row> gone =
+        navigator.NextRow(BrowseTabs::Client, {{QStringLiteral("ClientID"), expected.at(2)}});
+    ASSERT_EQ(key(gone), expected.at(3));
+    EXPECT_EQ(gone->value(QStringLiteral("ContactFirstName")),
+              field("Client", expected.at(3).toInt(), "ContactFirstName"));
     db().Execute(QStringLiteral("DELETE FROM Client WHERE ClientID = ?"), {expected.at(3)});
-    EXPECT_EQ(navigator.Next(BrowseTabs::Client, gone), expected.at(4));
-    EXPECT_EQ(navigator.Previous(BrowseTabs::Client, gone), expected.at(2));
+    EXPECT_EQ(key(navigator.NextRow(BrowseTabs::Client, *gone)), expected.at(4));
+    EXPECT_EQ(key(navigator.PreviousRow(BrowseTabs::Client, *gone)), expected.at(2));
     EXPECT_TRUE(navigator.Next(BrowseTabs::Client, expected.at(3)).isNull());
 }
 
