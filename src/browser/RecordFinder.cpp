@@ -63,11 +63,11 @@ QList<RecordFinder::FieldEntry> RecordFinder::FieldList(int tab) {
 
 QList<QVariant> RecordFinder::MatchingKeys(int tab, const QString& criterion) {
     QList<QVariant> keys;
-    Recordset rs = m_db.OpenRecordset(
-        QStringLiteral("SELECT %1.%2 FROM %3 WHERE %4")
-            .arg(BrowseTabs::Table(tab), BrowseTabs::KeyField(tab), SearchSource(tab), criterion),
-        RecordsetType::ForwardOnly);
-    for (; !rs.IsEOF(); rs.MoveNext())
-        keys.append(rs.Fields(0).Value());
+    // Keys are Long: each is read straight from the engine, as many as match.
+    for (RowReader rows = m_db.ReadRows(QStringLiteral("SELECT %1.%2 FROM %3 WHERE %4")
+                                            .arg(BrowseTabs::Table(tab), BrowseTabs::KeyField(tab),
+                                                 SearchSource(tab), criterion));
+         rows.next();)
+        keys.append(QVariant(qint32(rows.integer(0))));
     return keys;
 }

@@ -67,16 +67,23 @@ QString ControlText(const QWidget* widget) {
     return QString();
 }
 
+// A box whose text is already the one wanted and holds no edit of the user's is left alone: laying
+// out its text again is most of a move's work.
 void SetControlText(QWidget* widget, const QString& text) {
     if (auto* box = qobject_cast<QLineEdit*>(widget)) {
-        box->setText(text);
+        if (box->isModified() || box->text() != text)
+            box->setText(text);
         box->setCursorPosition(0);
     } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-        box->setPlainText(text);
+        if (box->document()->isUndoAvailable() || box->toPlainText() != text)
+            box->setPlainText(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         const QSignalBlocker block(combo);
-        combo->setCurrentIndex(-1);
-        combo->setEditText(text);
+        if (combo->currentIndex() != -1 || (combo->lineEdit() && combo->lineEdit()->isModified()) ||
+            combo->currentText() != text) {
+            combo->setCurrentIndex(-1);
+            combo->setEditText(text);
+        }
     }
 }
 
@@ -179,7 +186,7 @@ void RecordFormView::BuildVehicleType(const RecordForm::Field& field, QWidget* p
     controls.model->lineEdit()->setMaxLength(30);
     connect(controls.make, &QComboBox::currentTextChanged, this, [this] {
         if (!m_makeModelRefresh)
-            RefreshModels();
+            ModelsOutOfDate();
     });
     if (field.partOnly)
         m_partOnly.append(shown);
@@ -454,9 +461,9 @@ void RecordFormView::ShowVehicleType(const VehicleTypeControls& controls,
     m_makeModelRefresh = true;
     SetControlText(controls.make, value.Make);
     m_makeModelRefresh = refresh;
-    RefreshModels();
     SetControlText(controls.model, value.Model);
-    controls.year->setText(value.Year);
+    ModelsOutOfDate();
+    SetControlText(controls.year, value.Year);
     SetControlText(controls.body, value.Body);
 }
 
@@ -465,9 +472,9 @@ void RecordFormView::ShowRecord() {
     emit RecordShown(CurrentKey());
 }
 
-void RecordFormView::ReadRecord() {
+void RecordFormView::ReadRecord(const std::optional<RecordForm::Values>* read) {
     try {
-        m_record = m_form->Read(m_key);
+        m_record = read ? *read : m_form->Read(m_key);
         if (!m_record) {
             Clear();
             m_recordShown = false;
@@ -747,7 +754,6 @@ void RecordFormView::Navigate(int direction) {
         if (!m_record)
             return;
         const int tab = m_form->Tab();
-        QVariant target;
         if (m_stepper) {
             if (const std::optional<QVariant> step = m_stepper(direction, m_key)) {
                 if (!step->isNull())
@@ -755,25 +761,29 @@ void RecordFormView::Navigate(int direction) {
                 return;
             }
         }
+        // The step reads the record it reaches whole, so it is shown without reading it again.
+        std::optional<RecordForm::Values> target;
         switch (direction) {
         case -2:
-            target = m_navigator.First(tab);
+            target = m_navigator.FirstRow(tab);
             break;
         case -1:
-            target = m_navigator.Previous(tab, m_key);
-            if (target.isNull())
-                target = m_navigator.First(tab);
+            target = m_navigator.PreviousRow(tab, *m_record);
+            if (!target)
+                target = m_navigator.FirstRow(tab);
             break;
         case 1:
-            target = m_navigator.Next(tab, m_key);
-            if (target.isNull())
-                target = m_navigator.Last(tab);
+            target = m_navigator.NextRow(tab, *m_record);
+            if (!target)
+                target = m_navigator.LastRow(tab);
             break;
         default:
-            target = m_navigator.Last(tab);
+            target = m_navigator.LastRow(tab);
             break;
         }
-        ShowKey(target);
+        m_key = target ? target->value(m_form->KeyField()) : QVariant();
+        ReadRecord(&target);
+        emit RecordShown(CurrentKey());
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("Navigate:ErrorHandler"));
     }
@@ -843,19 +853,35 @@ void RecordFormView::RefreshMakes() {
     m_makeModelRefresh = refresh;
 }
 
+void RecordFormView::ModelsOutOfDate() {
+    if (!m_vehicleType)
+        return;
+    m_modelsFilled = false;
+    // A box being typed into gets its list at once; any other when it is entered.
+    QComboBox* model = m_vehicleType->model;
+    if (model->hasFocus() || model->lineEdit()->hasFocus())
+        RefreshModels();
+}
+
 void RecordFormView::RefreshModels() {
     if (!m_vehicleType)
         return;
     QComboBox* combo = m_vehicleType->model;
     const QString text = combo->currentText();
+    const bool modified = combo->lineEdit()->isModified();
     try {
         const QStringList models =
             m_form->Types().ModelsGivenMake(m_vehicleType->make->currentText());
         const QSignalBlocker block(combo);
         combo->clear();
         combo->addItems(models);
-        combo->setCurrentIndex(-1);
-        combo->setEditText(text);
+        // The model shown is the list's current entry, so the list opens on it.
+        const int shown = combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        combo->setCurrentIndex(shown);
+        if (shown < 0)
+            combo->setEditText(text);
+        combo->lineEdit()->setModified(modified);
+        m_modelsFilled = true;
     } catch (const RuntimeError& err) {
         Report(err, QStringLiteral("RefreshModels:ErrorHandler"));
     }
@@ -999,6 +1025,11 @@ void RecordFormView::ShowPartsList(QLineEdit* name) {
 // Focus
 
 void RecordFormView::FocusEntered(QWidget* widget) {
+    if (m_vehicleType && widget == m_vehicleType->model) {
+        if (!m_modelsFilled)
+            RefreshModels();
+        return;
+    }
     if (auto* combo = qobject_cast<LookupCombo*>(widget)) {
         try {
             combo->Refresh();

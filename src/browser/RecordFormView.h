@@ -129,11 +129,14 @@ private:
     QVariant StoredValue(const Binding& binding) const;
     bool IsChanged() const { return Texts() != m_shown; }
     void Clear();
-    void ReadRecord();
+    // Shows the record with the key as stored, or as already `read` with it.
+    void ReadRecord(const std::optional<RecordForm::Values>* read = nullptr);
     void SetState(int state);
     void ShowOption(const RecordForm::Field& field, int value);
     void ShowVehicleType(const VehicleTypeControls& controls, const VehicleTypeValue& value);
     void RefreshMakes();
+    // The models list no longer matches the make shown: it is read again when the box is entered.
+    void ModelsOutOfDate();
     void RefreshModels();
     void OptionClicked(const RecordForm::Field& field, int value);
     void ChoiceClicked(const RecordForm::Field& field, QListWidget* list);
@@ -173,5 +176,6 @@ private:
     bool m_recordShown = false;
     bool m_checking = false;
     bool m_makeModelRefresh = false;
-    bool m_choiceFlag = false; // set while a choice list is positioned
+    bool m_modelsFilled = false; // the models list is that of the make shown
+    bool m_choiceFlag = false;   // set while a choice list is positioned
 };

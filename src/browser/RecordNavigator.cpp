@@ -23,11 +23,31 @@ QVariant RecordNavigator::Last(int tab) {
 }
 
 QVariant RecordNavigator::Next(int tab, const QVariant& key) {
-    return Step(tab, key, true);
+    const std::optional<QVariantList> here = OrderValues(tab, key);
+    const std::optional<Row> row = here ? StepFrom(tab, *here, true) : std::nullopt;
+    return row ? row->value(BrowseTabs::KeyField(tab)) : QVariant();
 }
 
 QVariant RecordNavigator::Previous(int tab, const QVariant& key) {
-    return Step(tab, key, false);
+    const std::optional<QVariantList> here = OrderValues(tab, key);
+    const std::optional<Row> row = here ? StepFrom(tab, *here, false) : std::nullopt;
+    return row ? row->value(BrowseTabs::KeyField(tab)) : QVariant();
+}
+
+std::optional<RecordNavigator::Row> RecordNavigator::FirstRow(int tab) {
+    return TopRow(tab, QString(), {}, true);
+}
+
+std::optional<RecordNavigator::Row> RecordNavigator::LastRow(int tab) {
+    return TopRow(tab, QString(), {}, false);
+}
+
+std::optional<RecordNavigator::Row> RecordNavigator::NextRow(int tab, const Row& shown) {
+    return StepRow(tab, shown, true);
+}
+
+std::optional<RecordNavigator::Row> RecordNavigator::PreviousRow(int tab, const Row& shown) {
+    return StepRow(tab, shown, false);
 }
 
 QVariant RecordNavigator::FirstWhere(int tab, const QString& field, const QVariant& value) {
@@ -40,22 +60,41 @@ Recordset RecordNavigator::Open(int tab, const QVariant& key) {
                               RecordsetType::Dynaset, {key});
 }
 
-QVariant RecordNavigator::Step(int tab, const QVariant& key, bool forward) {
+std::optional<QVariantList> RecordNavigator::OrderValues(int tab, const QVariant& key) {
     if (key.isNull())
-        return QVariant();
+        return std::nullopt;
     const QStringList fields = orderFields(tab);
+    Recordset current =
+        m_db.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                               .arg(fields.join(QStringLiteral(", ")), BrowseTabs::Table(tab),
+                                    BrowseTabs::KeyField(tab)),
+                           RecordsetType::ForwardOnly, {key});
+    if (current.IsEOF())
+        return std::nullopt;
     QVariantList here;
-    {
-        Recordset current =
-            m_db.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                   .arg(fields.join(QStringLiteral(", ")), BrowseTabs::Table(tab),
-                                        BrowseTabs::KeyField(tab)),
-                               RecordsetType::ForwardOnly, {key});
-        if (current.IsEOF())
-            return QVariant();
-        for (int i = 0; i < fields.size(); ++i)
-            here.append(current.Fields(i).Value());
+    for (int i = 0; i < fields.size(); ++i)
+        here.append(current.Fields(i).Value());
+    return here;
+}
+
+std::optional<RecordNavigator::Row> RecordNavigator::StepRow(int tab, const Row& shown,
+                                                             bool forward) {
+    QVariantList here;
+    for (const QString& field : orderFields(tab)) {
+        const auto it = shown.constFind(field);
+        if (it == shown.constEnd()) {
+            const std::optional<QVariantList> read =
+                OrderValues(tab, shown.value(BrowseTabs::KeyField(tab)));
+            return read ? StepFrom(tab, *read, forward) : std::nullopt;
+        }
+        here.append(it.value());
     }
+    return here.constLast().isNull() ? std::nullopt : StepFrom(tab, here, forward);
+}
+
+std::optional<RecordNavigator::Row> RecordNavigator::StepFrom(int tab, const QVariantList& here,
+                                                              bool forward) {
+    const QStringList fields = orderFields(tab);
     // The records after the current one in the order (nulls first) are those equal to it on the
     // fields before field i and beyond it on field i, for some i. Each i is asked on its own,
     // the last first (the nearest records), so that an index finds the step without walking the
@@ -83,13 +122,13 @@ QVariant RecordNavigator::Step(int tab, const QVariant& key, bool forward) {
             QVariantList bound = values;
             if (term.endsWith(QLatin1Char('?')))
                 bound.append(value);
-            const QVariant found = Top(
+            std::optional<Row> found = TopRow(
                 tab, (QStringList(equal) << term).join(QStringLiteral(" And ")), bound, forward);
-            if (!found.isNull())
+            if (found)
                 return found;
         }
     }
-    return QVariant();
+    return std::nullopt;
 }
 
 QVariant RecordNavigator::Top(int tab, const QString& condition, const QVariantList& values,
@@ -105,4 +144,26 @@ QVariant RecordNavigator::Top(int tab, const QString& condition, const QVariantL
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     Recordset rs = m_db.OpenRecordset(sql, RecordsetType::ForwardOnly, values);
     return rs.IsEOF() ? QVariant() : rs.Fields(0).Value();
+}
+
+std::optional<RecordNavigator::Row> RecordNavigator::TopRow(int tab, const QString& condition,
+                                                            const QVariantList& values,
+                                                            bool forward) {
+    QStringList order = orderFields(tab);
+    if (!forward)
+        for (QString& field : order)
+            field += QStringLiteral(" DESC");
+    QString sql = QStringLiteral("SELECT TOP 1 * FROM %1").arg(BrowseTabs::Table(tab));
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    Recordset rs = m_db.OpenRecordset(sql, RecordsetType::ForwardOnly, values);
+    if (rs.IsEOF())
+        return std::nullopt;
+    Row row;
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        const ::Field field = rs.Fields(i);
+        row.insert(field.Name(), field.Value());
+    }
+    return row;
 }

@@ -733,11 +733,13 @@ void frmBrowse::SelectListRow(int tab, const QVariant& key) {
         return;
     }
     const QModelIndex index = m_lists[size_t(tab)]->index(row, 0);
-    if (selection->currentIndex().row() != row || !selection->isRowSelected(row)) {
+    const bool moved = selection->currentIndex().row() != row;
+    if (moved || !selection->isRowSelected(row))
         selection->setCurrentIndex(index,
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    list->scrollTo(index);
+    // A shown list scrolls to its new current row itself.
+    if (!moved || !list->isVisible())
+        list->scrollTo(index);
 }
 
 void frmBrowse::RefreshList(int tab, bool always) {

@@ -287,13 +287,20 @@ void RecordsetImpl::readColumnsFromStatement(Statement& statement) {
         return;
     }
     const int n = sqlite3_column_count(s);
+    // Columns mostly come from one table in a row: its catalog entry is looked up once for them.
+    QByteArray lastTable;
+    const Connection::TableInfo* lastInfo = nullptr;
     for (int i = m_offset; i < n; ++i) {
         Column col;
         col.name = QString::fromUtf8(sqlite3_column_name(s, i));
         const char* table = sqlite3_column_table_name(s, i);
         const char* origin = sqlite3_column_origin_name(s, i);
         if (table && origin) {
-            if (const Connection::TableInfo* t = connection().table(QString::fromUtf8(table))) {
+            if (!lastInfo || lastTable != table) {
+                lastTable = table;
+                lastInfo = connection().table(QString::fromUtf8(table));
+            }
+            if (const Connection::TableInfo* t = lastInfo) {
                 if (const FieldDef* f = t->field(QString::fromUtf8(origin))) {
                     col.type = f->Type;
                     col.size = f->Size;

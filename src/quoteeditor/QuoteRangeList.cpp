@@ -49,9 +49,21 @@ QVariant QuoteRangeList::Previous(const QVariant& quoteId) {
 }
 
 qint64 QuoteRangeList::Position(const QVariant& quoteId) {
-    Recordset rs = m_db.OpenRecordset(
-        QStringLiteral("SELECT Count(*) FROM Quote WHERE Status BETWEEN ? AND ? AND QuoteID <= ?"),
-        RecordsetType::ForwardOnly, {m_lo, m_hi, quoteId});
+    // Each status named on its own lets the engine seek the status index to the quotes up to this
+    // one, so the count reads only those instead of every quote of the range.
+    QStringList marks;
+    QVariantList values;
+    for (int status = m_lo; status <= m_hi; ++status) {
+        marks.append(QStringLiteral("?"));
+        values.append(status);
+    }
+    if (marks.isEmpty())
+        return 0;
+    values.append(quoteId);
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Quote WHERE Status IN "
+                                                     "(%1) AND QuoteID <= ?")
+                                          .arg(marks.join(QStringLiteral(", "))),
+                                      RecordsetType::ForwardOnly, values);
     return rs.IsEOF() ? 0 : rs.Fields(0).Value().toLongLong();
 }
 

@@ -75,7 +75,7 @@ QPushButton* Button(const QString& name, const QString& caption, const QString& 
 } // namespace
 
 frmFindQuote::frmFindQuote(Session& session, QWidget* parent)
-    : QDialog(parent), m_session(session), m_builder(new frmQueryBuilder(session.TavrinDB, this)) {
+    : QDialog(parent), m_session(session) {
     setObjectName(QStringLiteral("frmEditQuote"));
     auto* root = new QVBoxLayout(this);
 
@@ -177,6 +177,12 @@ frmFindQuote::frmFindQuote(Session& session, QWidget* parent)
 }
 
 frmFindQuote::~frmFindQuote() = default;
+
+frmQueryBuilder* frmFindQuote::QueryBuilder() {
+    if (!m_builder)
+        m_builder = new frmQueryBuilder(m_session.TavrinDB, this);
+    return m_builder;
+}
 
 bool frmFindQuote::IsEmpty() const {
     return !m_range || m_count == 0;
@@ -287,7 +293,8 @@ void frmFindQuote::cmdOpen_Click() {
 
 void frmFindQuote::reject() {
     m_result.CancelFlag = -1;
-    m_builder->hide();
+    if (m_builder)
+        m_builder->hide();
     QDialog::reject();
 }
 
@@ -328,11 +335,12 @@ void frmFindQuote::cmdFindQuoteID_Click() {
 }
 
 void frmFindQuote::FindFields(const QStringList& names) {
-    m_builder->QueryBuilderClear();
+    frmQueryBuilder* builder = QueryBuilder();
+    builder->QueryBuilderClear();
     for (int i = 0; i < m_list.FieldCount(); ++i) {
         const ::Field f = m_list.Fields(i);
         if (names.contains(f.Name(), Qt::CaseInsensitive))
-            m_builder->AddField(
+            builder->AddField(
                 (f.SourceTable().isEmpty() ? QString() : f.SourceTable() + QLatin1Char('.')) +
                     f.Name(),
                 int(f.Type()));
@@ -370,17 +378,18 @@ void frmFindQuote::cmdFindDate_Click() {
 
 void frmFindQuote::BuildAndInvokeQuery() {
     try {
-        m_builder->SelectRecordsBox()->setChecked(false);
-        m_builder->SelectRecordsBox()->setEnabled(false);
-        m_builder->SetSearchRecordset(m_range ? m_range->Open() : Recordset());
-        m_builder->SetIsHidden(false);
-        m_builder->open();
-        while (!m_builder->IsHidden() && m_builder->isVisible())
+        frmQueryBuilder* builder = QueryBuilder();
+        builder->SelectRecordsBox()->setChecked(false);
+        builder->SelectRecordsBox()->setEnabled(false);
+        builder->SetSearchRecordset(m_range ? m_range->Open() : Recordset());
+        builder->SetIsHidden(false);
+        builder->open();
+        while (!builder->IsHidden() && builder->isVisible())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        m_builder->SetIsHidden(true);
-        if (m_builder->QueryStr().isEmpty())
+        builder->SetIsHidden(true);
+        if (builder->QueryStr().isEmpty())
             return;
-        m_condition = m_builder->QueryStr();
+        m_condition = builder->QueryStr();
         if (IsEmpty()) {
             MsgBox(QStringLiteral("Record matching '") + m_condition +
                        QStringLiteral("' not found."),

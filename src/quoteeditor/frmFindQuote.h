@@ -31,7 +31,8 @@ public:
     Result GetInterfaceData() const { return m_result; }
     // Finds by the condition the query builder returns; the caller has filled its field list.
     void BuildAndInvokeQuery();
-    frmQueryBuilder* QueryBuilder() const { return m_builder; }
+    // The query builder, made when first wanted.
+    frmQueryBuilder* QueryBuilder();
     const QString& SearchCondition() const { return m_condition; }
 
     void cmdFindQuoteID_Click();
@@ -81,5 +82,5 @@ private:
     QString m_condition;
     Result m_result;
     Session& m_session;
-    frmQueryBuilder* m_builder;
+    frmQueryBuilder* m_builder = nullptr;
 };

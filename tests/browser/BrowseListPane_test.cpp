@@ -71,6 +71,33 @@ TEST_F(BrowseListPane, ARowClickedShowsItsRecordAndTheArrowsSelectTheirRow) {
     EXPECT_EQ(selectedRow(clients), 1);
 }
 
+// A record the arrows reach beyond the rows in view has its row scrolled into view.
+TEST_F(BrowseListPane, TheArrowsScrollTheRowOfTheRecordReachedIntoView) {
+    for (int i = 0; i < 80; ++i)
+        addClient(QStringLiteral("Client%1").arg(i, 2, 10, QLatin1Char('0')));
+    openBrowser();
+    QTableView* clients = list();
+    QApplication::processEvents();
+    const auto inView = [clients](int row) {
+        return clients->viewport()->rect().contains(
+            clients->visualRect(clients->model()->index(row, 0)));
+    };
+    ASSERT_FALSE(inView(79));
+    navigate("cmdClientLast");
+    EXPECT_EQ(lastName(), "Client79");
+    EXPECT_EQ(selectedRow(clients), 79);
+    EXPECT_TRUE(inView(79));
+    navigate("cmdClientFirst");
+    navigate("cmdClientNext");
+    EXPECT_EQ(selectedRow(clients), 1);
+    EXPECT_TRUE(inView(0));
+    for (int i = 0; i < 40; ++i)
+        navigate("cmdClientNext");
+    EXPECT_EQ(lastName(), "Client41");
+    EXPECT_EQ(selectedRow(clients), 41);
+    EXPECT_TRUE(inView(41));
+}
+
 // Leaving an edited record through the list runs its check: a refusal keeps the record and its
 // row; a record that passes is saved before the row clicked is shown.
 TEST_F(BrowseListPane, LeavingAnEditedRecordThroughTheListChecksAndSavesIt) {

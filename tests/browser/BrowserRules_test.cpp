@@ -44,8 +44,8 @@ TEST_F(Rules, EachRequiredFieldRefusesWithItsTabsMessage) {
         EXPECT_EQ(refusal->message.caption, "Orlenta Tavrin");
         EXPECT_EQ(refusal->message.icon, MsgIcon::Information);
     }
-    EXPECT_FALSE(MakeRecordForm(BrowseTabs::Vehicle, db())
-                     ->Check({{"ClientID", "3"}, {"Plate", "ABC123"}}));
+    EXPECT_FALSE(
+        MakeRecordForm(BrowseTabs::Vehicle, db())->Check({{"ClientID", "3"}, {"Plate", "ABC123"}}));
 }
 
 TEST_F(Rules, SavingStampsARateOnlyWhenItsAmountChanges) {
@@ -129,8 +129,7 @@ TEST_F(Rules, EachUseRefusesADeleteWithItsMessage) {
              .arg(item)},
     };
     for (const Case& c : cases) {
-        const RecordForm::DeleteResult result =
-            MakeRecordForm(c.tab, db())->Delete(false, c.key);
+        const RecordForm::DeleteResult result = MakeRecordForm(c.tab, db())->Delete(false, c.key);
         EXPECT_EQ(result.deleted, 0);
         EXPECT_EQ(result.refusal, c.message);
     }
@@ -299,6 +298,32 @@ TEST_F(Rules, SteppingByKeyVisitsTheSourcesRecordsInItsOrder) {
     EXPECT_EQ(alone.Fields(QStringLiteral("ClientID")).Value(), expected.at(1));
     alone.MoveNext();
     EXPECT_TRUE(alone.IsEOF());
+    alone.Close();
+
+    // Whole records from the record as shown, read or not: the same steps, and a record deleted
+    // since it was shown still leads to its neighbours.
+    const auto key = [](const std::optional<RecordNavigator::Row>& row) {
+        return row ? row->value(QStringLiteral("ClientID")) : QVariant();
+    };
+    QList<QVariant> rows;
+    for (std::optional<RecordNavigator::Row> row = navigator.FirstRow(BrowseTabs::Client); row;
+         row = navigator.NextRow(BrowseTabs::Client, *row))
+        rows.append(key(row));
+    EXPECT_EQ(rows, expected);
+    rows.clear();
+    for (std::optional<RecordNavigator::Row> row = navigator.LastRow(BrowseTabs::Client); row;
+         row = navigator.PreviousRow(BrowseTabs::Client, *row))
+        rows.prepend(key(row));
+    EXPECT_EQ(rows, expected);
+    const std::optional<RecordNavigator::Row> gone =
+        navigator.NextRow(BrowseTabs::Client, {{QStringLiteral("ClientID"), expected.at(2)}});
+    ASSERT_EQ(key(gone), expected.at(3));
+    EXPECT_EQ(gone->value(QStringLiteral("ContactFirstName")),
+              field("Client", expected.at(3).toInt(), "ContactFirstName"));
+    db().Execute(QStringLiteral("DELETE FROM Client WHERE ClientID = ?"), {expected.at(3)});
+    EXPECT_EQ(key(navigator.NextRow(BrowseTabs::Client, *gone)), expected.at(4));
+    EXPECT_EQ(key(navigator.PreviousRow(BrowseTabs::Client, *gone)), expected.at(2));
+    EXPECT_TRUE(navigator.Next(BrowseTabs::Client, expected.at(3)).isNull());
 }
 
 } // namespace

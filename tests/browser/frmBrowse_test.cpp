@@ -259,6 +259,43 @@ TEST_F(Browse, AVehicleIsSavedWithItsOwnerAndAReusedVehicleType) {
     clickToolbar("tbrCancel");
 }
 
+// The models of the make shown are read when the model box is entered, not at every move; the
+// box shows the vehicle's model all along and its list opens on it.
+TEST_F(Browse, TheModelsListIsReadWhenItsBoxIsEntered) {
+    const qint32 falcon = addVehicleType("Ford", "Falcon", "1998", "Sedan");
+    addVehicleType("Ford", "Territory", "2005", "Wagon");
+    const qint32 commodore = addVehicleType("Holden", "Commodore", "2001", "Sedan");
+    const qint32 owner = addClient("Smith");
+    addVehicle(owner, "AAA111", falcon);
+    addVehicle(owner, "BBB222", commodore);
+    openBrowser();
+    clickTab(BrowseTabs::Vehicle);
+    auto* model = control<QComboBox>("cmbVehicleModel");
+    EXPECT_EQ(model->currentText(), "Falcon");
+    EXPECT_EQ(model->count(), 0);
+
+    QTest::mouseClick(model->lineEdit(), Qt::LeftButton);
+    ASSERT_EQ(model->count(), 2);
+    EXPECT_EQ(model->itemText(0), "Falcon");
+    EXPECT_EQ(model->itemText(1), "Territory");
+    EXPECT_EQ(model->currentIndex(), 0);
+    EXPECT_EQ(model->currentText(), "Falcon");
+
+    // The next vehicle's make has other models: they are read when the box is entered again.
+    navigate("cmdVehicleNext");
+    EXPECT_EQ(model->currentText(), "Commodore");
+    QTest::mouseClick(model->lineEdit(), Qt::LeftButton);
+    ASSERT_EQ(model->count(), 1);
+    EXPECT_EQ(model->itemText(0), "Commodore");
+    EXPECT_EQ(model->currentText(), "Commodore");
+
+    // Nothing was changed, so moving on writes nothing.
+    navigate("cmdVehicleFirst");
+    EXPECT_EQ(model->currentText(), "Falcon");
+    EXPECT_EQ(count("VehicleType"), 3);
+    EXPECT_EQ(count("Vehicle", "VehicleTypeID = " + QString::number(falcon)), 1);
+}
+
 TEST_F(Browse, TheVehicleTypeGridCorrectsATypeForEveryUserAndRefusesDeletingOneInUse) {
     const qint32 falcon = addVehicleType("Frod", "Falcon", "1998", "Sedan");
     const qint32 vehicle = addVehicle(addClient("Smith"), "S1", falcon);
