@@ -3,8 +3,10 @@
 # it only calls apt-get when a package is missing, and updates the lists once.
 set -euo pipefail
 
+# llvm brings llvm-symbolizer: without it the sanitizer's reports name no functions and the
+# leak suppressions in scripts/lsan.supp cannot match.
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev llvm
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev libmspack-dev libshp-dev
   libkainjow-mustache-dev libxlsxwriter-dev zlib1g-dev poppler-utils unzip file
