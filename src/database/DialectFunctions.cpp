@@ -812,8 +812,10 @@ void fnPow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, v);
 }
 
-// LineSubtotal(charge in ten-thousandths, units, markup, freight): the line formula to four
-// decimals, in ten-thousandths.
+// The line formula over (charge in ten-thousandths, units, markup, freight), rounded to `places`,
+// in ten-thousandths: LineSubtotal to four decimals, LineAmount to the cent, as the quote window
+// shows and totals a line.
+template <LineFormula::Places places>
 void fnLineSubtotal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     for (int i = 0; i < 4; ++i)
         if (isNull(argv[i]))
@@ -821,26 +823,10 @@ void fnLineSubtotal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     // The singles were stored widened; narrowing gives them back exactly.
     const auto subtotal = LineFormula::subtotal(
         Currency::fromRaw(sqlite3_value_int64(argv[0])), float(sqlite3_value_double(argv[1])),
-        float(sqlite3_value_double(argv[2])), float(sqlite3_value_double(argv[3])),
-        LineFormula::Places::Four);
+        float(sqlite3_value_double(argv[2])), float(sqlite3_value_double(argv[3])), places);
     if (!subtotal)
         return resultError(ctx, QStringLiteral("Overflow."));
     sqlite3_result_int64(ctx, subtotal->raw());
-}
-
-// LineAmount(charge in ten-thousandths, units, markup, freight): the line formula to the cent, as
-// the quote window shows and totals a line, in ten-thousandths.
-void fnLineAmount(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    for (int i = 0; i < 4; ++i)
-        if (isNull(argv[i]))
-            return sqlite3_result_null(ctx);
-    const auto amount = LineFormula::subtotal(
-        Currency::fromRaw(sqlite3_value_int64(argv[0])), float(sqlite3_value_double(argv[1])),
-        float(sqlite3_value_double(argv[2])), float(sqlite3_value_double(argv[3])),
-        LineFormula::Places::Cents);
-    if (!amount)
-        return resultError(ctx, QStringLiteral("Overflow."));
-    sqlite3_result_int64(ctx, amount->raw());
 }
 
 // LineMarkup(charge in ten-thousandths, units, markup): the markup in a line's amount to the
@@ -997,8 +983,8 @@ void registerDialectFunctions(sqlite3* db) {
         {"jet_dateserial", 3, fnDateSerial, true},
         {"jet_dateadd", 3, fnDateAdd, true},
         {"jet_datediff", 3, fnDateDiff, true},
-        {"jet_linesubtotal", 4, fnLineSubtotal, true},
-        {"jet_lineamount", 4, fnLineAmount, true},
+        {"jet_linesubtotal", 4, fnLineSubtotal<LineFormula::Places::Four>, true},
+        {"jet_lineamount", 4, fnLineSubtotal<LineFormula::Places::Cents>, true},
         {"jet_linemarkup", 3, fnLineMarkup, true},
     };
     for (const Fn& f : functions)
